@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/fault.h"
+#include "console/file_system.h"
+#include "console/host_interface.h"
+#include "console/numbers.h"
+#include "console/screen.h"
+#include "console/types.h"
+
+namespace console {
+
+class FileTable;
+
+// Who is running: the fault report names the program, and only the chart
+// recorder watches Ctrl+Break and Ctrl+Num Lock between its steps.
+struct ProgramIdentity {
+  std::string name;                  // "chartrec" or "voltmon"
+  bool watches_break_keys = false;   // chart recorder
+  bool reports_line_number = false;  // chart recorder: "line No line number in "
+};
+
+// The console services: one screen, one cursor, the keyboard, the clock,
+// the file table and the fault report, over a host that shows them.
+class Console {
+ public:
+  Console(ConsoleHost& host, const GlyphSource& glyphs, FileSystem& files, ProgramIdentity identity);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  const Screen& screen() const { return screen_; }
+  const ProgramIdentity& identity() const { return identity_; }
+
+  // Text screen, keys, bell and clock.
+  void hide_key_labels();
+  void clear_screen();
+  void locate(std::optional<int> row, std::optional<int> column);
+  void print_text(std::string_view text, Ending ending = Ending::none);
+  void set_color(int colour);
+  int cursor_row() const;
+  int cursor_column() const;
+  std::string poll_key();
+  std::string wait_key();
+  // Waits for a key and returns its whole key text (scan code included).
+  std::string wait_key_text();
+  void beep();
+  float seconds_since_midnight();
+  std::string today_text();
+  // One step of a polling loop; break keys take effect here.
+  void idle();
+  // One step of a wait inside a board operation, where break keys must not
+  // act.
+  void idle_within_operation();
+
+  // Number printing.
+  void print_formatted(std::string_view template_text, const Number& value, Ending ending = Ending::none);
+  void print_integer(std::int32_t n, Ending ending);
+
+  // Prompted entry.
+  std::string input_line(std::string_view prompt, bool question_mark);
+  std::int16_t input_integer(std::string_view prompt, bool question_mark);
+  float input_single(std::string_view prompt, bool question_mark);
+
+  // Chart graphics screen.
+  bool set_screen_mode(ScreenMode mode);
+  void set_palette(int index, std::int32_t value);
+  void draw_line(int x1, int y1, int x2, int y2, int colour);
+  void set_pixel(int x, int y, int colour);
+
+  // Text files and the ends of a program.
+  void open_for_append(std::string_view name, int number);
+  void select_file_output(int number);
+  void close_files();
+  [[noreturn]] void end_program();
+  // The fault report and the break report; both close every file and leave
+  // the screen in the start-up mode.
+  void report_fault(std::string_view message);
+  void report_break();
+
+ private:
+  ConsoleHost& host_;
+  Screen screen_;
+  ProgramIdentity identity_;
+  std::unique_ptr<FileTable> files_;
+  int selected_file_ = 0;  // file receiving the current print statement, 0 for the screen
+};
+
+}  // namespace console

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/host_interface.h"
+#include "console/types.h"
+
+namespace console {
+
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t colour = 7;  // light grey in text mode; a palette index in chart mode
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// One palette entry, each component 0..63.
+struct Rgb6 {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+
+// The screen model: cells, cursor with its pending-wrap column 81, scroll
+// region, bottom row and, in chart mode, the 640x480 pixel plane and palette.
+// It knows nothing of hosts; back ends read it, tests inspect it.
+class Screen {
+ public:
+  static constexpr int columns = 80;
+  static constexpr int pending_wrap_column = 81;
+  static constexpr int chart_width = 640;
+  static constexpr int chart_height = 480;
+  static constexpr int cell_width = 8;
+  static constexpr int cell_height = 16;
+
+  explicit Screen(const GlyphSource& glyphs);
+
+  ScreenMode mode() const { return mode_; }
+  int rows() const { return mode_ == ScreenMode::text ? 25 : 30; }
+  // Rows and columns count from 1.
+  const Cell& cell(int row, int column) const;
+  int raw_cursor_row() const { return row_; }
+  int raw_cursor_column() const { return column_; }
+  std::uint8_t current_colour() const { return colour_; }
+  TextCursor text_cursor() const { return text_cursor_; }
+  // Pixel plane of the chart mode (colour indices).
+  std::uint8_t pixel(int x, int y) const;
+  const std::array<Rgb6, 16>& palette() const { return palette_; }
+  // Grows with every visible change, so a host can tell when to redraw.
+  std::uint64_t version() const { return version_; }
+
+  // Mode switch; the caller has checked that the host can show the mode.
+  void set_mode(ScreenMode mode);
+  void clear();
+  // Moves the cursor; the caller has range-checked the coordinates.
+  void move_cursor(int row, int column);
+  void put_character(std::uint8_t character);
+  void line_end();
+  void set_colour(std::uint8_t colour) { colour_ = colour; }
+  void set_text_cursor(TextCursor cursor);
+  void set_palette_entry(int index, Rgb6 colour);
+  // Pixel drawing clips silently.
+  void set_pixel(int x, int y, std::uint8_t colour);
+  void draw_line(int x1, int y1, int x2, int y2, std::uint8_t colour);
+
+ private:
+  void scroll_region();
+  void paint_cell(int row, int column);
+  void touch() { ++version_; }
+
+  const GlyphSource& glyphs_;
+  ScreenMode mode_ = ScreenMode::text;
+  std::vector<Cell> cells_;
+  std::vector<std::uint8_t> pixels_;
+  std::array<Rgb6, 16> palette_{};
+  int row_ = 1;
+  int column_ = 1;
+  std::uint8_t colour_ = 7;
+  TextCursor text_cursor_ = TextCursor::hidden;
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace console

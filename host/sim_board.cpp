@@ -20,9 +20,11 @@ constexpr double full_scale_codes = 1048576.0;
 // The upper half of the high data port is not wired to the converter.
 constexpr std::uint8_t unwired_high_bits = 0xF0;
 
-// A status read that finds the board busy for longer than this lets time
-// pass, so that a poll on a real clock does not spin a core.
-constexpr double short_wait = 0.001;
+// A status read that finds the board busy for longer than short_wait lets
+// time pass until the end, at most longest_wait at a time, so that a poll on
+// a real clock does not spin a core and one on a virtual clock does not take
+// millions of reads.
+constexpr double short_wait = 0.0001;
 constexpr double longest_wait = 0.005;
 
 std::uint64_t noise_key(std::uint64_t calibrations, std::int64_t conversion, std::uint64_t stream) {
@@ -140,7 +142,7 @@ void SimBoard::wait_a_little_while_busy(double seconds) {
   if (latched_ || !busy(seconds)) return;
   double end = stuck_ ? std::numeric_limits<double>::infinity() : busy_until_;
   if (end - seconds <= short_wait) return;
-  clock_.wait_until(std::min(end - short_wait / 2.0, seconds + longest_wait));
+  clock_.wait_until(std::min(end, seconds + longest_wait));
 }
 
 void SimBoard::write_control_word(std::uint8_t value) {

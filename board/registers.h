@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/port_io.h"
+
+namespace console {
+class Console;
+}
+
+namespace board {
+
+// The board as one program sees it: the ports it answers on, the program's
+// variables (base address, input mode, channel, output code and the values
+// the board interface sets), the console whose clock and idle step the
+// busy waits use, and which program is running (it picks the variant of
+// read_conversion and the differences of address entry and calibration).
+struct Board {
+  PortIo& ports;
+  BoardVariables& variables;
+  console::Console& console;
+  Program program;
+};
+
+// A busy bit that stays up this long (host time) is a board that has stopped
+// working: the wait ends with Fault "Device I/O error" instead of hanging.
+inline constexpr double busy_time_limit = 30.0;
+
+// Writes the low 8 bits of value to base+0.
+void write_control_word(Board& board, std::int16_t value);
+// Writes state (1 sets the latch, 0 releases it) to base+1.
+void write_latch(Board& board, std::int16_t state);
+// The status byte at base+3, 0 to 255; above 127 means busy.
+std::int16_t read_status(Board& board);
+// Reads the status byte until it is 127 or less. Polls without pause for a
+// few hundred reads, then takes an idle step of the console between reads;
+// Fault "Device I/O error" after busy_time_limit seconds.
+void wait_while_busy(Board& board);
+// One latched read of the data ports. The chart recorder first waits for the
+// busy bit to clear; the meter reads whatever the ports hold.
+Conversion read_conversion(Board& board);
+// The mean reading of points conversions (the caller guarantees 1 to 32767).
+float average_conversions(Board& board, std::int16_t points);
+// Volts for a mean reading: input mode 0 is the unipolar range, any other the
+// bipolar range.
+float reading_to_voltage(float mean_reading, std::int16_t input_mode);
+
+}  // namespace board

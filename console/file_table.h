@@ -1,18 +1,27 @@
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "console/file_system.h"
 
 namespace console {
 
+// Seconds of a clock that never goes back; only differences are used.
+using MonotonicClock = std::function<double()>;
+MonotonicClock steady_clock_seconds();
+
 // Files opened for appending under the numbers 1 to 255, each with its
 // write buffer and column counter.
+//
+// Every finished line (its carriage return and line feed written) is handed
+// to the host at once, and made durable at a line end when a second or more
+// has passed since the last time, and at closing: a crash loses at most the
+// line being written and the lines of the last second.
 class FileTable {
  public:
-  explicit FileTable(FileSystem& file_system);
+  explicit FileTable(FileSystem& file_system, MonotonicClock clock = steady_clock_seconds());
   ~FileTable();
 
   void open_for_append(std::string_view name, int number);
@@ -24,11 +33,17 @@ class FileTable {
   // Printable characters written since the last carriage return.
   int column(int number) const;
   // Writes every buffer and closes every file; harmless when none is open.
+  // Every file is closed even when writing one fails; the first failure is
+  // thrown afterwards.
   void close_all();
 
  private:
   struct OpenFile;
+  OpenFile& open_file(int number) const;
+  void write_buffer(OpenFile& file);
+
   FileSystem& file_system_;
+  MonotonicClock clock_;
   std::unique_ptr<OpenFile> files_[256];
 };
 

@@ -1,0 +1,142 @@
+#include "console/file_table.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "console/fault.h"
+#include "console/file_name.h"
+
+namespace console {
+namespace {
+
+constexpr std::size_t buffer_size = 512;
+// The end of a file is searched for an end-of-file mark this far back.
+constexpr std::size_t mark_search_length = 128;
+constexpr std::uint8_t end_of_file_mark = 26;
+constexpr double seconds_between_syncs = 1.0;
+
+bool valid_number(int number) { return number >= 1 && number <= 255; }
+
+std::string comparable_path(std::string_view name) {
+  return std::filesystem::path(host_path(name)).lexically_normal().string();
+}
+
+// Writing starts over the first end-of-file mark among the last bytes, or at
+// the end when there is none (or when the file cannot be read).
+std::uint64_t append_position(HostFile& file) {
+  std::uint64_t size = file.size();
+  std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, mark_search_length));
+  std::array<std::uint8_t, mark_search_length> tail{};
+  std::uint64_t start = size - length;
+  std::size_t got = length == 0 ? 0 : file.read_at(start, tail.data(), length);
+  auto mark = std::find(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(got), end_of_file_mark);
+  if (mark == tail.begin() + static_cast<std::ptrdiff_t>(got)) return size;
+  return start + static_cast<std::uint64_t>(mark - tail.begin());
+}
+
+}  // namespace
+
+MonotonicClock steady_clock_seconds() {
+  return [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+}
+
+struct FileTable::OpenFile {
+  std::string path;
+  std::unique_ptr<HostFile> host;
+  std::string buffer;
+  int column = 0;
+  // The first line end of a file is made durable at once.
+  double last_sync = -std::numeric_limits<double>::infinity();
+};
+
+FileTable::FileTable(FileSystem& file_system, MonotonicClock clock)
+    : file_system_(file_system), clock_(std::move(clock)) {}
+
+FileTable::~FileTable() {
+  try {
+    close_all();
+  } catch (const Fault&) {
+    // Only reached when the owner never closed; nobody is left to tell.
+  }
+}
+
+void FileTable::open_for_append(std::string_view name, int number) {
+  if (name.empty() || !valid_number(number)) throw Fault(fault_message::bad_file_name_or_number);
+  std::string path = comparable_path(name);
+  bool name_open = std::any_of(std::begin(files_), std::end(files_),
+                               [&](const auto& file) { return file && file->path == path; });
+  if (files_[number] || name_open) throw Fault(fault_message::file_already_open);
+  check_file_name(name);
+
+  auto file = std::make_unique<OpenFile>();
+  file->path = path;
+  file->host = file_system_.open_for_update(host_path(name));
+  file->host->seek(append_position(*file->host));
+  file->buffer.reserve(buffer_size);
+  files_[number] = std::move(file);
+}
+
+bool FileTable::is_open(int number) const { return valid_number(number) && files_[number]; }
+
+FileTable::OpenFile& FileTable::open_file(int number) const {
+  if (!is_open(number)) throw Fault(fault_message::bad_file_name_or_number);
+  return *files_[number];
+}
+
+void FileTable::write_text(int number, std::string_view text) {
+  OpenFile& file = open_file(number);
+  for (char c : text) {
+    file.buffer.push_back(c);
+    if (c == '\r') {
+      file.column = 0;
+    } else if (static_cast<unsigned char>(c) >= 32) {
+      ++file.column;
+    }
+    if (file.buffer.size() == buffer_size) write_buffer(file);
+  }
+}
+
+void FileTable::write_line_end(int number) {
+  OpenFile& file = open_file(number);
+  write_text(number, "\r\n");
+  write_buffer(file);
+  double now = clock_();
+  if (now - file.last_sync >= seconds_between_syncs) {
+    file.host->sync();
+    file.last_sync = now;
+  }
+}
+
+int FileTable::column(int number) const { return open_file(number).column; }
+
+void FileTable::write_buffer(OpenFile& file) {
+  if (file.buffer.empty()) return;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(file.buffer.data());
+  std::size_t taken = file.host->write(data, file.buffer.size());
+  file.buffer.erase(0, taken);
+  if (!file.buffer.empty()) throw Fault(fault_message::disk_full);
+}
+
+void FileTable::close_all() {
+  std::optional<Fault> first_failure;
+  for (auto& file : files_) {
+    if (!file) continue;
+    try {
+      write_buffer(*file);
+      file->host->sync();
+    } catch (const Fault& failure) {
+      if (!first_failure) first_failure = failure;
+    }
+    file.reset();
+  }
+  if (first_failure) throw *first_failure;
+}
+
+}  // namespace console

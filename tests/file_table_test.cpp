@@ -1,0 +1,292 @@
+#include "console/file_table.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/fault.h"
+#include "console/file_name.h"
+#include "host/posix_file_system.h"
+#include "temp_dir.h"
+
+namespace {
+
+using console::Fault;
+using console::FileTable;
+namespace message = console::fault_message;
+
+// The message of the fault that a call throws, or "" when it throws none.
+template <typename Call>
+std::string fault_of(Call call) {
+  try {
+    call();
+  } catch (const Fault& fault) {
+    return fault.message();
+  }
+  return "";
+}
+
+class FileTableOnDisk : public ::testing::Test {
+ protected:
+  std::string open(const std::string& name, int number = 3) {
+    return fault_of([&] { table.open_for_append(dir.path(name), number); });
+  }
+  void write_line(int number, const std::string& text) {
+    table.write_text(number, text);
+    table.write_line_end(number);
+  }
+
+  TempDir dir;
+  host::PosixFileSystem file_system;
+  FileTable table{file_system};
+};
+
+TEST_F(FileTableOnDisk, RefusesNamesAndNumbersInOrder) {
+  ASSERT_EQ(open("a.txt", 3), "");
+  std::filesystem::create_directory(dir.path("sub"));
+  struct Case {
+    std::string name;
+    int number;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"", 3, message::bad_file_name_or_number},
+      {"", 4, message::bad_file_name_or_number},
+      {"x*y", 0, message::bad_file_name_or_number},
+      {dir.path("x.txt"), 256, message::bad_file_name_or_number},
+      {"LPT1:", 3, message::file_already_open},
+      {dir.path("x.txt"), 3, message::file_already_open},
+      {dir.path("a.txt"), 4, message::file_already_open},
+      {dir.path("sub/../a.txt"), 4, message::file_already_open},
+      {"LPT1:", 4, message::device_unavailable},
+      {"lpt1:", 4, message::device_unavailable},
+      {"Cons:extra", 4, message::device_unavailable},
+      {"pipe:", 4, message::device_unavailable},
+      {"KYBD:*", 4, message::device_unavailable},
+      {"COM3:", 4, message::bad_file_name},
+      {"a*b", 4, message::bad_file_name},
+      {"a?b", 4, message::bad_file_name},
+      {"a\"b", 4, message::bad_file_name},
+      {"a\x01" "b", 4, message::bad_file_name},
+      {"[dir]/a\tb", 4, message::bad_file_name},
+      {"C:", 4, message::bad_file_name},
+      {dir.path("sub/"), 4, message::bad_file_name},
+      {std::string(300, 'n'), 4, message::bad_file_name},
+      {dir.path("missing/x.txt"), 4, message::path_not_found},
+      {dir.path("a.txt") + "/x.txt", 4, message::path_not_found},
+      {dir.path("sub"), 4, message::path_file_access_error},
+      {"/dev/null", 4, message::device_unavailable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fault_of([&] { table.open_for_append(c.name, c.number); }), c.expected) << c.name << " #" << c.number;
+  }
+  for (char c : std::string("+,:;<=>[]|")) {
+    EXPECT_EQ(open(std::string("a") + c + "b", 4), message::bad_file_name) << c;
+  }
+}
+
+TEST_F(FileTableOnDisk, ReservedCharactersAreAllowedInDirectories) {
+  std::filesystem::create_directory(dir.path("[a+b]"));
+  EXPECT_EQ(open("[a+b]\\data.txt"), "");
+  write_line(3, "x");
+  EXPECT_EQ(dir.read("[a+b]/data.txt"), "x\r\n");
+}
+
+TEST(FileNames, DosNamesMapToHostPaths) {
+  EXPECT_EQ(console::host_path("C:DATA.TXT"), "DATA.TXT");
+  EXPECT_EQ(console::host_path("c:\\logs\\run1.txt"), "/logs/run1.txt");
+  EXPECT_EQ(console::host_path("logs/run1.txt"), "logs/run1.txt");
+}
+
+TEST_F(FileTableOnDisk, CreatesAMissingFileAndWritesFromItsStart) {
+  ASSERT_EQ(open("new.txt"), "");
+  EXPECT_TRUE(table.is_open(3));
+  EXPECT_FALSE(table.is_open(4));
+  write_line(3, "    0.10 ");
+  EXPECT_EQ(dir.read("new.txt"), "    0.10 \r\n");
+}
+
+TEST_F(FileTableOnDisk, AppendsOverTheFirstEndOfFileMarkNearTheEnd) {
+  struct Case {
+    std::string old_text;
+    std::string expected;
+  };
+  std::string body(997, 'x');
+  std::string marks_far_back = std::string(10, 'y') + '\x1a' + std::string(200, 'z');
+  const Case cases[] = {
+      {body + "\r\n\x1a", body + "\r\nNEW\r\n"},  // 1000 bytes, mark at offset 999
+      {body + "\r\n", body + "\r\nNEW\r\n"},
+      {"ab\x1a" "cd\x1a" "efg", "abNEW\r\nfg"},
+      {marks_far_back, marks_far_back + "NEW\r\n"},
+  };
+  for (const Case& c : cases) {
+    dir.write("old.txt", c.old_text);
+    ASSERT_EQ(open("old.txt"), "");
+    write_line(3, "NEW");
+    table.close_all();
+    EXPECT_EQ(dir.read("old.txt"), c.expected);
+  }
+}
+
+TEST_F(FileTableOnDisk, ARecordReachesTheFileAtItsLineEnd) {
+  ASSERT_EQ(open("data.txt"), "");
+  table.write_text(3, "   12.50 ");
+  EXPECT_EQ(dir.read("data.txt"), "");
+  table.write_line_end(3);
+  EXPECT_EQ(dir.read("data.txt"), "   12.50 \r\n");
+}
+
+TEST_F(FileTableOnDisk, ALongLineGoesOutInBlocksOf512Bytes) {
+  ASSERT_EQ(open("data.txt"), "");
+  std::string line(1100, 'q');
+  table.write_text(3, line);
+  EXPECT_EQ(dir.read("data.txt"), line.substr(0, 1024));
+  EXPECT_EQ(table.column(3), 1100);
+  table.write_line_end(3);
+  EXPECT_EQ(dir.read("data.txt"), line + "\r\n");
+  EXPECT_EQ(table.column(3), 0);
+}
+
+TEST_F(FileTableOnDisk, ColumnCountsPrintableCharactersSinceTheCarriageReturn) {
+  ASSERT_EQ(open("data.txt"), "");
+  table.write_text(3, "ab\x07" "c");
+  EXPECT_EQ(table.column(3), 3);
+  table.write_text(3, "\rxy");
+  EXPECT_EQ(table.column(3), 2);
+}
+
+TEST_F(FileTableOnDisk, ClosingWritesTheBufferFreesTheNumbersAndMayBeRepeated) {
+  ASSERT_EQ(open("data.txt"), "");
+  table.write_text(3, "unfinished");
+  table.close_all();
+  EXPECT_EQ(dir.read("data.txt"), "unfinished");
+  EXPECT_FALSE(table.is_open(3));
+  EXPECT_EQ(fault_of([&] { table.write_text(3, "x"); }), message::bad_file_name_or_number);
+  table.close_all();
+  EXPECT_EQ(open("data.txt"), "");
+}
+
+TEST_F(FileTableOnDisk, AFileLockedByAnotherProgramIsRefused) {
+  dir.write("locked.txt", "");
+  int other = ::open(dir.path("locked.txt").c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(open("locked.txt"), message::permission_denied);
+  ::close(other);
+  EXPECT_EQ(open("locked.txt"), "");
+}
+
+TEST_F(FileTableOnDisk, NoFreeHandleIsTooManyFiles) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int lowest_free = ::dup(0);
+  ::close(lowest_free);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::string result = open("data.txt");
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(result, message::too_many_files);
+}
+
+TEST_F(FileTableOnDisk, AFileThatMayOnlyBeWrittenIsAppendedAtItsEnd) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  dir.write("wo.txt", "old\x1a");
+  ::chmod(dir.path("wo.txt").c_str(), 0200);
+  ASSERT_EQ(open("wo.txt"), "");
+  write_line(3, "new");
+  table.close_all();
+  ::chmod(dir.path("wo.txt").c_str(), 0600);
+  EXPECT_EQ(dir.read("wo.txt"), "old\x1anew\r\n");
+  ::chmod(dir.path("wo.txt").c_str(), 0400);
+  EXPECT_EQ(open("wo.txt"), message::path_file_access_error);
+}
+
+// A file in memory that counts how often it is made durable and can run out
+// of space.
+class MemoryFileSystem : public console::FileSystem {
+ public:
+  struct Data {
+    std::string bytes;
+    std::size_t capacity = SIZE_MAX;
+    int syncs = 0;
+  };
+
+  std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override {
+    return std::make_unique<File>(files[path]);
+  }
+
+  std::map<std::string, Data> files;
+
+ private:
+  class File : public console::HostFile {
+   public:
+    explicit File(Data& data) : data_(data) {}
+    std::uint64_t size() override { return data_.bytes.size(); }
+    std::size_t read_at(std::uint64_t offset, std::uint8_t* out, std::size_t size) override {
+      return data_.bytes.copy(reinterpret_cast<char*>(out), size, offset);
+    }
+    std::size_t write(const std::uint8_t* in, std::size_t size) override {
+      std::size_t taken = std::min(size, data_.capacity - position_);
+      data_.bytes.replace(position_, taken, reinterpret_cast<const char*>(in), taken);
+      position_ += taken;
+      return taken;
+    }
+    void seek(std::uint64_t offset) override { position_ = offset; }
+    void sync() override { ++data_.syncs; }
+
+   private:
+    Data& data_;
+    std::size_t position_ = 0;
+  };
+};
+
+TEST(FileTableDurability, LinesAreMadeDurableAtLeastOncePerSecondAndAtClose) {
+  MemoryFileSystem file_system;
+  double now = 100.0;
+  FileTable table(file_system, [&] { return now; });
+  table.open_for_append("data.txt", 3);
+  const int& syncs = file_system.files["data.txt"].syncs;
+
+  table.write_text(3, "first");
+  EXPECT_EQ(syncs, 0);
+  table.write_line_end(3);
+  EXPECT_EQ(syncs, 1);
+  for (double at : {100.3, 100.6, 100.9}) {
+    now = at;
+    table.write_line_end(3);
+  }
+  EXPECT_EQ(syncs, 1);
+  now = 101.0;
+  table.write_line_end(3);
+  EXPECT_EQ(syncs, 2);
+  now = 101.1;
+  table.write_line_end(3);
+  table.close_all();
+  EXPECT_EQ(syncs, 3);
+}
+
+TEST(FileTableDurability, ADiskThatTakesFewerBytesIsFull) {
+  MemoryFileSystem file_system;
+  file_system.files["data.txt"].capacity = 8;
+  FileTable table(file_system, [] { return 0.0; });
+  table.open_for_append("data.txt", 3);
+  table.write_text(3, "123456789");
+  EXPECT_EQ(fault_of([&] { table.write_line_end(3); }), message::disk_full);
+  EXPECT_EQ(file_system.files["data.txt"].bytes, "12345678");
+  EXPECT_EQ(fault_of([&] { table.close_all(); }), message::disk_full);
+  EXPECT_FALSE(table.is_open(3));
+  EXPECT_EQ(fault_of([&] { table.close_all(); }), "");
+}
+
+}  // namespace

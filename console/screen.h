@@ -45,13 +45,15 @@ class Screen {
   int raw_cursor_column() const { return column_; }
   std::uint8_t current_colour() const { return colour_; }
   TextCursor text_cursor() const { return text_cursor_; }
-  // Pixel plane of the chart mode (colour indices).
+  // Pixel plane of the chart mode (colour indices); 0 everywhere in text
+  // mode, which has no plane.
   std::uint8_t pixel(int x, int y) const;
   const std::array<Rgb6, 16>& palette() const { return palette_; }
   // Grows with every visible change, so a host can tell when to redraw.
   std::uint64_t version() const { return version_; }
 
   // Mode switch; the caller has checked that the host can show the mode.
+  // Asking for the mode in force changes nothing.
   void set_mode(ScreenMode mode);
   void clear();
   // Moves the cursor; the caller has range-checked the coordinates.
@@ -61,11 +63,15 @@ class Screen {
   void set_colour(std::uint8_t colour) { colour_ = colour; }
   void set_text_cursor(TextCursor cursor);
   void set_palette_entry(int index, Rgb6 colour);
-  // Pixel drawing clips silently.
+  // Pixel drawing clips silently; text mode has no plane and ignores it.
   void set_pixel(int x, int y, std::uint8_t colour);
   void draw_line(int x1, int y1, int x2, int y2, std::uint8_t colour);
 
  private:
+  Cell blank_cell() const;
+  std::size_t cell_index(int row, int column) const;
+  std::size_t pixel_index(int x, int y) const;
+  static bool on_plane(int x, int y);
   void scroll_region();
   void paint_cell(int row, int column);
   void touch() { ++version_; }

@@ -1,0 +1,124 @@
+#include "board/address_entry.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "console/console.h"
+#include "console/numbers.h"
+
+namespace board {
+
+namespace {
+
+using console::Ending;
+
+constexpr std::string_view escape_key = "\x1b";
+constexpr std::size_t switch_setting_length = 7;
+constexpr std::size_t longest_decimal_entry = 4;
+
+// The decimal address an entry gives, or nothing when it is refused.
+std::optional<std::int16_t> address_of_entry(std::string entry) {
+  if (entry.size() == switch_setting_length) entry = console::number_text(switch_setting_address(entry));
+  if (entry.size() > longest_decimal_entry) return std::nullopt;
+  // Four characters can still reach beyond the 16-bit range with an
+  // exponent ("9E99"); such an entry is refused like an overlong one.
+  double address = std::nearbyint(console::parse_number(entry));
+  if (address < -32768.0 || address > 32767.0) return std::nullopt;
+  return static_cast<std::int16_t>(address);
+}
+
+// Asks until an entry is accepted; returns the address.
+std::int16_t read_address(Board& board) {
+  console::Console& console = board.console;
+  while (true) {
+    if (board.program == Program::chart_recorder) console.clear_screen();
+    console.print_text("Enter ADC% or DIP switch setting in binary.", Ending::line_end);
+    console.print_text("(For binary, use 1 for ON and 0 for OFF. ");
+    console.print_text(" Start with switch #7)");
+    std::optional<std::int16_t> address = address_of_entry(console.input_line("", true));
+    if (address) return *address;
+  }
+}
+
+void show_address(console::Console& console, std::int16_t address) {
+  console.print_text("ADC% in decimal=");
+  console.print_integer(address, Ending::next_zone);
+  console.print_text("ADC% in Hex=");
+  console.print_text(console::hex_text(address), Ending::line_end);
+}
+
+// Steps up to the continue prompt: returns the key that confirmed an address.
+std::string take_address(Board& board) {
+  console::Console& console = board.console;
+  while (true) {
+    board.variables.base_address = read_address(board);
+    show_address(console, board.variables.base_address);
+    console.print_text("Enter space to continue or Esc to re-enter.", Ending::line_end);
+    std::string key = console.wait_key();
+    if (key != escape_key) return key;
+    console.clear_screen();
+  }
+}
+
+// The not-found dialogue: true when the user asks to enter another address.
+bool retry_after_not_found(Board& board) {
+  console::Console& console = board.console;
+  std::int16_t address = board.variables.base_address;
+  console.beep();
+  console.print_text("A Model 627 board was not");
+  console.print_text(" found at address ");
+  console.print_integer(address, Ending::none);
+  console.print_text(" (");
+  console.print_text(console::hex_text(address));
+  console.print_text(" Hex)", Ending::line_end);
+  console.print_text("Enter space to exit program or Esc to re-enter.", Ending::line_end);
+  if (console.wait_key() != escape_key) return false;
+  console.clear_screen();
+  return true;
+}
+
+bool is_one_of(const std::string& key, std::string_view accepted) {
+  return key.size() == 1 && accepted.find(key[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+int switch_setting_address(std::string_view setting) {
+  int sum = 0;
+  for (std::size_t k = 1; k <= switch_setting_length; ++k) {
+    double v = console::parse_number(setting.substr(k - 1, 1));
+    double weight = std::ldexp(1.0, static_cast<int>(switch_setting_length - k));
+    sum += static_cast<int>(std::nearbyint(weight * std::fabs(v - 1.0)));
+  }
+  return 8 * sum;
+}
+
+PresenceOutcome confirm_base_address(Board& board) {
+  console::Console& console = board.console;
+  while (true) {
+    console.print_text("ADC address = ");
+    console.print_integer(board.variables.base_address, Ending::none);
+    console.print_text("? (Y/N)", Ending::line_end);
+    std::string key = console.wait_key();
+    if (is_one_of(key, "Yy")) return ensure_board_present(board);
+    if (is_one_of(key, "Nn")) return enter_base_address(board);
+  }
+}
+
+PresenceOutcome enter_base_address(Board& board) {
+  PresenceOutcome outcome;
+  while (true) {
+    outcome.continue_key = take_address(board);
+    outcome.board_found = test_board_presence(board);
+    if (outcome.board_found || !retry_after_not_found(board)) return outcome;
+  }
+}
+
+PresenceOutcome ensure_board_present(Board& board) {
+  if (test_board_presence(board)) return {true, ""};
+  if (!retry_after_not_found(board)) return {false, ""};
+  return enter_base_address(board);
+}
+
+}  // namespace board

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "board/registers.h"
+
+namespace board {
+
+// How an address dialogue ended. The dialogues are loops: a re-entry after
+// the not-found dialogue returns here too, never by calling back in.
+struct PresenceOutcome {
+  // False when the user left the not-found dialogue with a key other than
+  // Esc: the meter then ends through its exit, the chart recorder goes back
+  // to its menu. The base address keeps the value that failed.
+  bool board_found = false;
+  // The key that last answered "Enter space to continue or Esc to re-enter."
+  // (one character; code 0 for an extended key), empty when no address was
+  // entered. The chart recorder's menu goes on with it.
+  std::string continue_key;
+};
+
+// Meter start-up: asks whether the base address is right (Y/N), then checks
+// it or takes a new one.
+PresenceOutcome confirm_base_address(Board& board);
+// Takes a base address as a decimal number or a DIP switch setting, shows it
+// in decimal and hexadecimal and ends with ensure_board_present.
+PresenceOutcome enter_base_address(Board& board);
+// Tests for the board at the base address; when none answers, the not-found
+// dialogue offers a new entry (Esc) or giving up (any other key).
+PresenceOutcome ensure_board_present(Board& board);
+// Latches the board and times the busy bit's release, at most ten seconds.
+bool test_board_presence(Board& board);
+
+// The address that a seven-character DIP switch setting gives: 8 times the
+// weighted switches that are OFF, switch 7 first. A digit above 1 counts
+// (digit - 1) times its weight, any other character as OFF.
+int switch_setting_address(std::string_view setting);
+
+}  // namespace board

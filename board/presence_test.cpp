@@ -1,0 +1,41 @@
+#include "board/address_entry.h"
+
+#include "console/console.h"
+
+namespace board {
+
+namespace {
+
+constexpr double presence_time_limit = 10.0;
+// The last moment of the day at which a full presence test still ends
+// before midnight.
+constexpr double latest_start = 86390.0;
+
+bool busy(Board& board) { return read_status(board) > 127; }
+
+}  // namespace
+
+bool test_board_presence(Board& board) {
+  console::Console& console = board.console;
+  if (board.program == Program::chart_recorder) console.clear_screen();
+  console.print_text("Testing for presence of A/D board . . .", console::Ending::line_end);
+  write_control_word(board, 128);
+  write_latch(board, 1);
+  if (!busy(board)) return false;
+  write_latch(board, 0);
+  // The ten-second window must not span midnight, where the clock starts
+  // again from 0.
+  while (console.seconds_since_midnight() > latest_start) console.idle_within_operation();
+  const double deadline = static_cast<double>(console.seconds_since_midnight()) + presence_time_limit;
+  while (true) {
+    double now = console.seconds_since_midnight();
+    bool still_busy = busy(board);
+    if (now >= deadline || !still_busy) break;
+    console.idle_within_operation();
+  }
+  if (busy(board)) return false;
+  write_latch(board, 0);
+  return !busy(board);
+}
+
+}  // namespace board

@@ -1,0 +1,167 @@
+#include "host/options.h"
+
+#include <chrono>
+
+#include "host/usage_error.h"
+
+namespace host {
+namespace {
+
+constexpr std::string_view date_time_form = "YYYY-MM-DDTHH:MM:SS.cc";
+
+DisplayChoice parse_display(std::string_view value) {
+  if (value == "auto") return DisplayChoice::automatic;
+  if (value == "window") return DisplayChoice::window;
+  if (value == "terminal") return DisplayChoice::terminal;
+  if (value == "headless") return DisplayChoice::headless;
+  throw UsageError("unknown display '" + std::string(value) + "' (auto, window, terminal or headless)");
+}
+
+BoardChoice parse_board(std::string_view value) {
+  if (value == "sim") return BoardChoice::sim;
+  if (value == "ports") return BoardChoice::ports;
+  throw UsageError("unknown board '" + std::string(value) + "' (sim or ports)");
+}
+
+void parse_clock(std::string_view value, HostOptions& options) {
+  if (value == "real") {
+    options.clock = ClockChoice::real;
+    options.virtual_start.reset();
+    return;
+  }
+  constexpr std::string_view virtual_name = "virtual";
+  if (!value.starts_with(virtual_name)) {
+    throw UsageError("unknown clock '" + std::string(value) + "' (real or virtual[:" +
+                     std::string(date_time_form) + "])");
+  }
+  std::string_view rest = value.substr(virtual_name.size());
+  options.clock = ClockChoice::virtual_time;
+  options.virtual_start.reset();
+  if (rest.empty()) return;
+  if (rest.front() != ':') throw UsageError("unknown clock '" + std::string(value) + "'");
+  options.virtual_start = parse_date_time(rest.substr(1));
+}
+
+// A fixed-width field of decimal digits within [low, high].
+int digits_field(std::string_view text, std::size_t position, std::size_t width, int low, int high) {
+  std::string_view digits = text.substr(position, width);
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') throw UsageError("malformed date and time '" + std::string(text) + "'");
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) {
+    throw UsageError("date or time out of range in '" + std::string(text) + "'");
+  }
+  return value;
+}
+
+// Splits "--name=value"; an option without '=' has no value.
+struct Argument {
+  std::string_view name;
+  std::optional<std::string_view> value;
+};
+
+Argument split_argument(std::string_view text) {
+  std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return {text, std::nullopt};
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+std::string_view required_value(const Argument& argument) {
+  if (!argument.value) throw UsageError("option " + std::string(argument.name) + " needs a value");
+  return *argument.value;
+}
+
+void parse_argument(std::string_view text, HostOptions& options) {
+  Argument argument = split_argument(text);
+  const std::string_view name = argument.name;
+  if (name == "--help" || name == "--version") {
+    if (argument.value) throw UsageError("option " + std::string(name) + " takes no value");
+    (name == "--help" ? options.help : options.version) = true;
+  } else if (name == "--display") {
+    options.display = parse_display(required_value(argument));
+  } else if (name == "--board") {
+    options.board = parse_board(required_value(argument));
+  } else if (name == "--sim") {
+    options.sim_wiring = std::string(required_value(argument));
+  } else if (name == "--clock") {
+    parse_clock(required_value(argument), options);
+  } else if (name == "--keys") {
+    options.key_script = std::string(required_value(argument));
+  } else if (name == "--screen-dump") {
+    std::string_view file = required_value(argument);
+    if (file.empty()) throw UsageError("option --screen-dump needs a file name");
+    options.screen_dump = std::string(file);
+  } else {
+    throw UsageError("unknown option '" + std::string(text) + "'");
+  }
+}
+
+}  // namespace
+
+HostOptions parse_options(std::span<const std::string_view> arguments) {
+  HostOptions options;
+  for (std::string_view argument : arguments) parse_argument(argument, options);
+  return options;
+}
+
+console::DateTime parse_date_time(std::string_view text) {
+  if (text.size() != date_time_form.size()) {
+    throw UsageError("malformed date and time '" + std::string(text) + "' (" + std::string(date_time_form) + ")");
+  }
+  for (std::size_t i = 0; i < date_time_form.size(); ++i) {
+    const bool separator = date_time_form[i] == '-' || date_time_form[i] == 'T' || date_time_form[i] == ':' ||
+                           date_time_form[i] == '.';
+    if (separator && text[i] != date_time_form[i]) {
+      throw UsageError("malformed date and time '" + std::string(text) + "' (" + std::string(date_time_form) + ")");
+    }
+  }
+  console::DateTime t;
+  t.year = digits_field(text, 0, 4, 1980, 2099);
+  t.month = digits_field(text, 5, 2, 1, 12);
+  t.day = digits_field(text, 8, 2, 1, 31);
+  t.hour = digits_field(text, 11, 2, 0, 23);
+  t.minute = digits_field(text, 14, 2, 0, 59);
+  t.second = digits_field(text, 17, 2, 0, 59);
+  t.hundredth = digits_field(text, 20, 2, 0, 99);
+  const std::chrono::year_month_day date{std::chrono::year{t.year}, std::chrono::month{unsigned(t.month)},
+                                         std::chrono::day{unsigned(t.day)}};
+  if (!date.ok()) throw UsageError("no such date in '" + std::string(text) + "'");
+  return t;
+}
+
+std::string usage_text(std::string_view program_name) {
+  std::string text = "Usage: " + std::string(program_name) + " [OPTION]...\n";
+  text +=
+      "Options choose how the machine around the program is provided; the program's\n"
+      "own settings always start from their start-up values.\n"
+      "\n"
+      "  --display=auto|window|terminal|headless\n"
+      "                        how the console is shown (default auto: a window when\n"
+      "                        a graphical display is reachable, else the terminal)\n"
+      "  --board=sim|ports     simulated board, or real I/O ports (default sim)\n"
+      "  --sim=WIRING          the simulated board's wiring, comma-separated key=value:\n"
+      "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"
+      "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"
+      "                        noise=COUNTS, din=0|1|toggle:SECONDS, busy=normal|stuck,\n"
+      "                        trace=FILE\n"
+      "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]\n"
+      "                        host clock; virtual time passes only as the program\n"
+      "                        waits (default real)\n"
+      "  --keys=SCRIPT         keys typed in order: plain characters, {Enter} {Esc}\n"
+      "                        {Backspace} {Tab} {Space} {Left} {Right} {Up} {Down}\n"
+      "                        {Home} {End} {Insert} {Delete} {F1}..{F12} {Ctrl+C}\n"
+      "                        {Ctrl+Break} {Ctrl+Left} {Ctrl+Right} {Ctrl+End}\n"
+      "                        {Ctrl+NumLock}, {wait S}, {dump FILE}, {{ for a brace;\n"
+      "                        a headless run ends as by Ctrl+Break when they run out\n"
+      "  --screen-dump=FILE    at exit, write the screen to FILE.txt and FILE.png\n"
+      "  --help                show this help and exit\n"
+      "  --version             show the version and exit\n"
+      "\n"
+      "Exit status: 0 normal end, 1 fault report or break, 2 usage error or a host\n"
+      "that cannot start.\n";
+  return text;
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/types.h"
+
+namespace host {
+
+enum class DisplayChoice { automatic, window, terminal, headless };
+enum class BoardChoice { sim, ports };
+enum class ClockChoice { real, virtual_time };
+
+// How the platform around a program is provided; the programs' own settings
+// are never taken from the command line.
+struct HostOptions {
+  DisplayChoice display = DisplayChoice::automatic;
+  BoardChoice board = BoardChoice::sim;
+  std::string sim_wiring;                          // the --sim text, parsed by the runner
+  ClockChoice clock = ClockChoice::real;
+  std::optional<console::DateTime> virtual_start;  // --clock=virtual:...; none: the default start
+  std::optional<std::string> key_script;           // --keys text
+  std::string screen_dump;                         // empty: no dump at exit
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the arguments after the program name; throws UsageError.
+HostOptions parse_options(std::span<const std::string_view> arguments);
+
+// Reads "YYYY-MM-DDTHH:MM:SS.cc" with every field in range; throws UsageError.
+console::DateTime parse_date_time(std::string_view text);
+
+// The option list printed by --help and after a usage error.
+std::string usage_text(std::string_view program_name);
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/types.h"
+#include "host/host_clock.h"
+
+namespace host {
+
+// Time that passes only when the program waits or touches a port, so that a
+// run gives the same result every time and a day-long recording takes
+// moments. It runs across midnight into the next calendar day.
+class VirtualClock : public HostClock {
+ public:
+  // A Monday morning, the start when none is given.
+  static constexpr console::DateTime default_start{1994, 3, 7, 9, 0, 0, 0};
+
+  explicit VirtualClock(const console::DateTime& start = default_start);
+
+  console::DateTime now() override;
+  double seconds_since_start() override;
+  // Jumps to the next hundredth of a second, the finest step a program sees.
+  void idle() override;
+  void port_access() override;
+  void wait_until(double seconds_since_start) override;
+
+ private:
+  std::int64_t start_microseconds_;  // the start, counted from 1970-01-01 00:00 local time
+  std::int64_t elapsed_microseconds_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "host/virtual_clock.h"
+
+namespace {
+
+using console::DateTime;
+
+void expect_time(const DateTime& t, int year, int month, int day, int hour, int minute, int second, int hundredth) {
+  EXPECT_EQ(t.year, year);
+  EXPECT_EQ(t.month, month);
+  EXPECT_EQ(t.day, day);
+  EXPECT_EQ(t.hour, hour);
+  EXPECT_EQ(t.minute, minute);
+  EXPECT_EQ(t.second, second);
+  EXPECT_EQ(t.hundredth, hundredth);
+}
+
+TEST(VirtualClock, StartsAtTheGivenMomentAndStandsStill) {
+  host::VirtualClock clock(DateTime{1994, 3, 7, 12, 0, 0, 5});
+  expect_time(clock.now(), 1994, 3, 7, 12, 0, 0, 5);
+  expect_time(clock.now(), 1994, 3, 7, 12, 0, 0, 5);
+  EXPECT_EQ(clock.seconds_since_start(), 0.0);
+}
+
+TEST(VirtualClock, DefaultStartIsFixed) {
+  host::VirtualClock a, b;
+  a.idle();
+  b.idle();
+  const DateTime ta = a.now(), tb = b.now();
+  expect_time(ta, tb.year, tb.month, tb.day, tb.hour, tb.minute, tb.second, tb.hundredth);
+}
+
+TEST(VirtualClock, IdleStepsToTheNextHundredth) {
+  host::VirtualClock clock(DateTime{2000, 1, 1, 0, 0, 0, 0});
+  clock.idle();
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.01);
+  expect_time(clock.now(), 2000, 1, 1, 0, 0, 0, 1);
+  // From inside a hundredth, idle ends at its end, not a full step later.
+  for (int i = 0; i < 2500; ++i) clock.port_access();
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.0125);
+  expect_time(clock.now(), 2000, 1, 1, 0, 0, 0, 1);
+  clock.idle();
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.02);
+  for (int i = 0; i < 98; ++i) clock.idle();
+  expect_time(clock.now(), 2000, 1, 1, 0, 0, 1, 0);
+}
+
+TEST(VirtualClock, PortAccessTakesAMicrosecond) {
+  host::VirtualClock clock;
+  for (int i = 0; i < 1000; ++i) clock.port_access();
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.001);
+}
+
+TEST(VirtualClock, CrossesMidnightIntoTheNextDay) {
+  struct Case {
+    DateTime start;
+    DateTime next_day;
+  };
+  const Case cases[] = {
+      {{1994, 3, 7, 23, 59, 59, 99}, {1994, 3, 8, 0, 0, 0, 0}},
+      {{2001, 12, 31, 23, 59, 59, 99}, {2002, 1, 1, 0, 0, 0, 0}},
+      {{2000, 2, 28, 23, 59, 59, 99}, {2000, 2, 29, 0, 0, 0, 0}},
+      {{1999, 2, 28, 23, 59, 59, 99}, {1999, 3, 1, 0, 0, 0, 0}},
+      {{1994, 4, 30, 23, 59, 59, 99}, {1994, 5, 1, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    host::VirtualClock clock(c.start);
+    clock.idle();
+    const DateTime& n = c.next_day;
+    expect_time(clock.now(), n.year, n.month, n.day, n.hour, n.minute, n.second, n.hundredth);
+  }
+}
+
+TEST(VirtualClock, RunsAWholeDayOfIdleSteps) {
+  host::VirtualClock clock(DateTime{1994, 3, 7, 12, 0, 0, 0});
+  for (int i = 0; i < 86'400 * 100; ++i) clock.idle();
+  expect_time(clock.now(), 1994, 3, 8, 12, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 86'400.0);
+}
+
+TEST(VirtualClock, WaitUntilJumpsForwardOnly) {
+  host::VirtualClock clock(DateTime{1994, 3, 7, 0, 0, 0, 0});
+  clock.wait_until(10.0);
+  EXPECT_EQ(clock.seconds_since_start(), 10.0);
+  expect_time(clock.now(), 1994, 3, 7, 0, 0, 10, 0);
+  clock.wait_until(2.0);
+  EXPECT_EQ(clock.seconds_since_start(), 10.0);
+  // A moment between microseconds is reached, not fallen short of.
+  clock.wait_until(10.0000004);
+  EXPECT_GE(clock.seconds_since_start(), 10.0000004);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 10.000001);
+}
+
+}  // namespace

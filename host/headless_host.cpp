@@ -27,13 +27,17 @@ std::optional<console::KeyEvent> HeadlessHost::next_key() {
   return key;
 }
 
+// A break or pause key the script offers now is taken out as it is
+// reported, since the program acts on it at once.
 console::ConsoleHost::Urgent HeadlessHost::urgent() {
   if (terminate_.load()) return Urgent::terminate;
   std::optional<console::KeyEvent> key = script_.peek_key();
   if (!key) return script_.exhausted() ? Urgent::terminate : Urgent::none;
-  if (key->kind == console::KeyEvent::Kind::ctrl_break) return Urgent::ctrl_break;
-  if (key->kind == console::KeyEvent::Kind::ctrl_numlock) return Urgent::pause;
-  return Urgent::none;
+  Urgent request = Urgent::none;
+  if (key->kind == console::KeyEvent::Kind::ctrl_break) request = Urgent::ctrl_break;
+  if (key->kind == console::KeyEvent::Kind::ctrl_numlock) request = Urgent::pause;
+  if (request != Urgent::none) script_.next_key();
+  return request;
 }
 
 bool HeadlessHost::pause_before_exit() { return !terminate_.load() && script_.holds_key(); }

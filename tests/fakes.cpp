@@ -5,9 +5,19 @@
 #include <stdexcept>
 #include <utility>
 
+#include "console/screen.h"
+
 namespace fakes {
 
 using console::KeyEvent;
+
+std::string row_text(const console::Screen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= console::Screen::columns; ++column) {
+    text += static_cast<char>(screen.cell(row, column).character);
+  }
+  return text;
+}
 
 FakeGlyphs::FakeGlyphs() {
   for (std::size_t c = 0; c < glyphs_.size(); ++c) {

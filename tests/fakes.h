@@ -14,7 +14,14 @@
 #include "console/host_interface.h"
 #include "console/types.h"
 
+namespace console {
+class Screen;
+}
+
 namespace fakes {
+
+// The 80 characters of one screen row, blanks included.
+std::string row_text(const console::Screen& screen, int row);
 
 // Glyphs that tell characters apart: even rows hold the character code,
 // odd rows its complement, so every cell has lit and dark pixels.

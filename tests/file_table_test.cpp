@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +13,8 @@
 #include "console/fault.h"
 #include "console/file_name.h"
 #include "host/posix_file_system.h"
-#include "temp_dir.h"
+#include "tests/fakes.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -212,51 +212,12 @@ TEST_F(FileTableOnDisk, AFileThatMayOnlyBeWrittenIsAppendedAtItsEnd) {
   EXPECT_EQ(open("wo.txt"), message::path_file_access_error);
 }
 
-// A file in memory that counts how often it is made durable and can run out
-// of space.
-class MemoryFileSystem : public console::FileSystem {
- public:
-  struct Data {
-    std::string bytes;
-    std::size_t capacity = SIZE_MAX;
-    int syncs = 0;
-  };
-
-  std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override {
-    return std::make_unique<File>(files[path]);
-  }
-
-  std::map<std::string, Data> files;
-
- private:
-  class File : public console::HostFile {
-   public:
-    explicit File(Data& data) : data_(data) {}
-    std::uint64_t size() override { return data_.bytes.size(); }
-    std::size_t read_at(std::uint64_t offset, std::uint8_t* out, std::size_t size) override {
-      return data_.bytes.copy(reinterpret_cast<char*>(out), size, offset);
-    }
-    std::size_t write(const std::uint8_t* in, std::size_t size) override {
-      std::size_t taken = std::min(size, data_.capacity - position_);
-      data_.bytes.replace(position_, taken, reinterpret_cast<const char*>(in), taken);
-      position_ += taken;
-      return taken;
-    }
-    void seek(std::uint64_t offset) override { position_ = offset; }
-    void sync() override { ++data_.syncs; }
-
-   private:
-    Data& data_;
-    std::size_t position_ = 0;
-  };
-};
-
 TEST(FileTableDurability, LinesAreMadeDurableAtLeastOncePerSecondAndAtClose) {
-  MemoryFileSystem file_system;
+  fakes::FakeFileSystem file_system;
   double now = 100.0;
   FileTable table(file_system, [&] { return now; });
   table.open_for_append("data.txt", 3);
-  const int& syncs = file_system.files["data.txt"].syncs;
+  const int& syncs = file_system.syncs;
 
   table.write_text(3, "first");
   EXPECT_EQ(syncs, 0);
@@ -277,13 +238,13 @@ TEST(FileTableDurability, LinesAreMadeDurableAtLeastOncePerSecondAndAtClose) {
 }
 
 TEST(FileTableDurability, ADiskThatTakesFewerBytesIsFull) {
-  MemoryFileSystem file_system;
-  file_system.files["data.txt"].capacity = 8;
+  fakes::FakeFileSystem file_system;
+  file_system.capacity = 8;
   FileTable table(file_system, [] { return 0.0; });
   table.open_for_append("data.txt", 3);
   table.write_text(3, "123456789");
   EXPECT_EQ(fault_of([&] { table.write_line_end(3); }), message::disk_full);
-  EXPECT_EQ(file_system.files["data.txt"].bytes, "12345678");
+  EXPECT_EQ(file_system.contents("data.txt"), "12345678");
   EXPECT_EQ(fault_of([&] { table.close_all(); }), message::disk_full);
   EXPECT_FALSE(table.is_open(3));
   EXPECT_EQ(fault_of([&] { table.close_all(); }), "");

@@ -1,0 +1,239 @@
+#include "console/line_editor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <vector>
+
+#include "console/fault.h"
+#include "console/screen.h"
+
+namespace console {
+namespace {
+
+constexpr std::size_t longest_entry = 255;
+constexpr std::size_t tab_width = 8;
+
+constexpr char enter = 13;
+constexpr char backspace = 8;
+constexpr char tab = 9;
+constexpr char escape = 27;
+constexpr char ctrl_c = 3;
+
+// Scan codes of the keys without a character that the editor knows.
+namespace scan {
+constexpr std::uint8_t ctrl_break = 0;
+constexpr std::uint8_t f1 = 59;
+constexpr std::uint8_t f10 = 68;
+constexpr std::uint8_t home = 71;
+constexpr std::uint8_t left = 75;
+constexpr std::uint8_t right = 77;
+constexpr std::uint8_t end = 79;
+constexpr std::uint8_t insert = 82;
+constexpr std::uint8_t del = 83;
+constexpr std::uint8_t ctrl_left = 115;
+constexpr std::uint8_t ctrl_right = 116;
+constexpr std::uint8_t ctrl_end = 117;
+constexpr std::uint8_t f11 = 133;
+constexpr std::uint8_t f12 = 134;
+}  // namespace scan
+
+bool in_word(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// Shows the text cursor while the editor runs and hides it however the
+// editor ends.
+class TextCursorShown {
+ public:
+  explicit TextCursorShown(Screen& screen) : screen_(screen) {}
+  ~TextCursorShown() { screen_.set_text_cursor(TextCursor::hidden); }
+  TextCursorShown(const TextCursorShown&) = delete;
+  TextCursorShown& operator=(const TextCursorShown&) = delete;
+
+ private:
+  Screen& screen_;
+};
+
+class LineEditor {
+ public:
+  LineEditor(Screen& screen, const std::function<void()>& beep)
+      : screen_(screen),
+        beep_(beep),
+        start_column_(screen.raw_cursor_column()),
+        line_rows_{screen.raw_cursor_row()} {}
+
+  std::string run(const KeyTextSource& next_key) {
+    TextCursorShown shown(screen_);
+    show_cursor_shape();
+    for (std::string key = next_key(); key != std::string(1, enter); key = next_key()) {
+      if (key.size() == 2 && key[0] == '\0') {
+        extended_key(static_cast<std::uint8_t>(key[1]));
+      } else {
+        character_key(key[0]);
+      }
+      place_cursor();
+    }
+    position_ = entry_.size();
+    place_cursor();
+    return entry_;
+  }
+
+ private:
+  void character_key(char c) {
+    switch (c) {
+      case ctrl_c:
+        throw UserBreak();
+      case backspace:
+        if (position_ > 0) --position_;
+        erase(position_, 1);
+        break;
+      case tab:
+        for (std::size_t n = tab_width - position_ % tab_width; n > 0; --n) type(' ');
+        break;
+      case escape:
+        position_ = 0;
+        erase(0, entry_.size());
+        break;
+      default:
+        type(c);
+    }
+  }
+
+  void extended_key(std::uint8_t code) {
+    switch (code) {
+      case scan::ctrl_break:
+        throw UserBreak();
+      case scan::left:
+        if (position_ > 0) --position_;
+        break;
+      case scan::right:
+        if (position_ < entry_.size()) {
+          ++position_;
+        } else {
+          type(' ');
+        }
+        break;
+      case scan::home:
+        position_ = 0;
+        break;
+      case scan::end:
+        position_ = entry_.size();
+        break;
+      case scan::ctrl_left:
+        while (position_ > 0 && !in_word(entry_[position_ - 1])) --position_;
+        while (position_ > 0 && in_word(entry_[position_ - 1])) --position_;
+        break;
+      case scan::ctrl_right:
+        while (position_ < entry_.size() && in_word(entry_[position_])) ++position_;
+        while (position_ < entry_.size() && !in_word(entry_[position_])) ++position_;
+        break;
+      case scan::del:
+        erase(position_, 1);
+        break;
+      case scan::ctrl_end:
+        erase(position_, entry_.size() - position_);
+        break;
+      case scan::insert:
+        insert_ = !insert_;
+        show_cursor_shape();
+        break;
+      default:
+        if (!is_function_key(code)) beep_();
+    }
+  }
+
+  static bool is_function_key(std::uint8_t code) {
+    return (code >= scan::f1 && code <= scan::f10) || code == scan::f11 || code == scan::f12;
+  }
+
+  // A character typed at the editing position: over the one there in
+  // overtype mode, pushing the rest right in insert mode.
+  void type(char c) {
+    bool replaces = !insert_ && position_ < entry_.size();
+    if (!replaces && entry_.size() == longest_entry) {
+      beep_();
+      return;
+    }
+    if (replaces) {
+      entry_[position_] = c;
+      draw(position_);
+    } else {
+      entry_.insert(position_, 1, c);
+      redraw_from(position_, entry_.size());
+    }
+    ++position_;
+  }
+
+  void erase(std::size_t from, std::size_t count) {
+    if (from >= entry_.size()) return;
+    std::size_t old_size = entry_.size();
+    entry_.erase(from, count);
+    redraw_from(from, old_size);
+  }
+
+  // Draws the entry from a position on, and blanks the cells that a shorter
+  // entry no longer covers.
+  void redraw_from(std::size_t from, std::size_t old_size) {
+    for (std::size_t i = from; i < std::max(old_size, entry_.size()); ++i) draw(i);
+  }
+
+  void draw(std::size_t i) {
+    std::size_t line = line_of(i);
+    make_line(line);
+    screen_.move_cursor(line_rows_[line], column_of(i));
+    screen_.put_character(static_cast<std::uint8_t>(i < entry_.size() ? entry_[i] : ' '));
+  }
+
+  // The screen holds the entry in lines of 80 cells, the first beginning at
+  // the column where the editor started.
+  std::size_t offset(std::size_t i) const { return static_cast<std::size_t>(start_column_ - 1) + i; }
+  std::size_t line_of(std::size_t i) const { return offset(i) / Screen::columns; }
+  int column_of(std::size_t i) const { return static_cast<int>(offset(i) % Screen::columns) + 1; }
+
+  // A new line of the entry comes from a line end after the last one, so it
+  // scrolls the screen as printing would; lines in the scroll region move up
+  // with it, a line on the bottom row stays.
+  void make_line(std::size_t line) {
+    while (line_rows_.size() <= line) {
+      int last_row = line_rows_.back();
+      screen_.move_cursor(last_row, 1);
+      screen_.line_end();
+      int new_row = screen_.raw_cursor_row();
+      if (new_row <= last_row) {
+        for (int& row : line_rows_) {
+          if (row < screen_.rows()) --row;
+        }
+      }
+      line_rows_.push_back(new_row);
+    }
+  }
+
+  // Right after a character in column 80 the cursor waits in the
+  // pending-wrap column of that line; the next line is made only when a
+  // character needs it.
+  void place_cursor() {
+    std::size_t line = line_of(position_);
+    if (line < line_rows_.size()) {
+      screen_.move_cursor(line_rows_[line], column_of(position_));
+    } else {
+      screen_.move_cursor(line_rows_.back(), Screen::pending_wrap_column);
+    }
+  }
+
+  void show_cursor_shape() { screen_.set_text_cursor(insert_ ? TextCursor::lower_half : TextCursor::underline); }
+
+  Screen& screen_;
+  const std::function<void()>& beep_;
+  int start_column_;
+  std::vector<int> line_rows_;
+  std::string entry_;
+  std::size_t position_ = 0;
+  bool insert_ = false;
+};
+
+}  // namespace
+
+std::string edit_line(Screen& screen, const KeyTextSource& next_key, const std::function<void()>& beep) {
+  return LineEditor(screen, beep).run(next_key);
+}
+
+}  // namespace console

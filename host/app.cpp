@@ -1,0 +1,117 @@
+#include "host/app.h"
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/display_back_ends.h"
+#include "host/key_script.h"
+#include "host/options.h"
+#include "host/posix_file_system.h"
+#include "host/psf_font.h"
+#include "host/real_clock.h"
+#include "host/screen_dump.h"
+#include "host/sim_board.h"
+#include "host/sim_wiring.h"
+#include "host/termination.h"
+#include "host/usage_error.h"
+#include "host/virtual_clock.h"
+
+namespace host {
+namespace {
+
+// The command line, checked whole before anything starts.
+struct CommandLine {
+  HostOptions options;
+  SimWiring wiring;
+  std::vector<ScriptItem> key_script;
+};
+
+CommandLine read_command_line(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine line;
+  line.options = parse_options(arguments);
+  line.wiring = parse_sim_wiring(line.options.sim_wiring);
+  line.key_script = parse_key_script(line.options.key_script.value_or(""));
+  return line;
+}
+
+std::unique_ptr<HostClock> make_clock(const HostOptions& options) {
+  if (options.clock == ClockChoice::real) return std::make_unique<RealClock>();
+  return std::make_unique<VirtualClock>(options.virtual_start.value_or(VirtualClock::default_start));
+}
+
+std::unique_ptr<board::PortIo> make_ports(const CommandLine& line, HostClock& clock) {
+  if (line.options.board == BoardChoice::sim) return std::make_unique<SimBoard>(line.wiring, clock);
+  throw HostUnavailable("port access is not available here");
+}
+
+// The program body and its three ways of ending.
+int run_body(const ProgramInfo& program, console::Console& console, board::PortIo& ports) {
+  try {
+    program.body(console, ports);
+  } catch (const console::ProgramEnd&) {
+    return 0;
+  } catch (const console::Fault& fault) {
+    console.report_fault(fault.message());
+  } catch (const console::UserBreak&) {
+    console.report_break();
+  }
+  return 1;
+}
+
+void write_final_dump(const std::string& file, const console::Console& console, const console::GlyphSource& glyphs,
+                      std::string_view program_name) {
+  try {
+    write_screen_dump(console.screen(), glyphs, file);
+  } catch (const std::exception& error) {
+    std::cerr << program_name << ": " << error.what() << '\n';
+  }
+}
+
+int run_on_host(const CommandLine& line, const ProgramInfo& program) {
+  const std::string& name = program.identity.name;
+  install_termination_handlers();
+  std::unique_ptr<HostClock> clock = make_clock(line.options);
+  const PsfGlyphSource glyphs = load_pc_glyphs();
+  std::unique_ptr<board::PortIo> ports = make_ports(line, *clock);
+  DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
+  std::unique_ptr<console::ConsoleHost> display = make_display(line.options.display, context);
+  PosixFileSystem files;
+  console::Console console(*display, glyphs, files, program.identity);
+  const int status = run_body(program, console, *ports);
+  if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
+  return status;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, const ProgramInfo& program) {
+  const std::string& name = program.identity.name;
+  CommandLine line;
+  try {
+    line = read_command_line(argc, argv);
+  } catch (const UsageError& error) {
+    std::cerr << name << ": " << error.what() << '\n' << usage_text(name);
+    return 2;
+  }
+  if (line.options.help) {
+    std::cout << usage_text(name);
+    return 0;
+  }
+  if (line.options.version) {
+    std::cout << name << ' ' << MODEL627_VERSION << '\n';
+    return 0;
+  }
+  try {
+    return run_on_host(line, program);
+  } catch (const HostUnavailable& error) {
+    std::cerr << name << ": " << error.what() << '\n';
+    return 2;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+#include "host/display_back_ends.h"
+
+#include <array>
+
+#include "host/headless_host.h"
+#include "host/usage_error.h"
+
+namespace host {
+namespace {
+
+bool always_reachable() { return true; }
+
+std::unique_ptr<console::ConsoleHost> create_headless(DisplayContext& context) {
+  return std::make_unique<HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
+                                        context.terminate);
+}
+
+// Until the window and terminal back ends join this list, auto falls to the
+// headless display.
+constexpr std::array<DisplayBackEnd, 1> built_in_back_ends = {{
+    {DisplayChoice::headless, always_reachable, create_headless},
+}};
+
+const char* display_name(DisplayChoice choice) {
+  switch (choice) {
+    case DisplayChoice::window:
+      return "window";
+    case DisplayChoice::terminal:
+      return "terminal";
+    case DisplayChoice::headless:
+      return "headless";
+    case DisplayChoice::automatic:
+      break;
+  }
+  return "auto";
+}
+
+}  // namespace
+
+std::span<const DisplayBackEnd> display_back_ends() { return built_in_back_ends; }
+
+std::unique_ptr<console::ConsoleHost> make_display(DisplayChoice choice, DisplayContext& context,
+                                                   std::span<const DisplayBackEnd> back_ends) {
+  for (const DisplayBackEnd& back_end : back_ends) {
+    const bool chosen = choice == DisplayChoice::automatic ? back_end.reachable() : back_end.choice == choice;
+    if (chosen) return back_end.create(context);
+  }
+  throw HostUnavailable(std::string("the ") + display_name(choice) + " display is not available here");
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/host_interface.h"
+#include "host/host_clock.h"
+#include "host/key_script.h"
+#include "host/options.h"
+
+namespace host {
+
+// What every display back end is built from.
+struct DisplayContext {
+  HostClock& clock;
+  const console::GlyphSource& glyphs;
+  std::string program_name;
+  std::vector<ScriptItem> key_script;
+  // Set by a termination signal: the display then ends the program as by a
+  // break.
+  const std::atomic<bool>& terminate;
+};
+
+// One way of showing the console. Back ends are listed in the order that
+// --display=auto tries them.
+struct DisplayBackEnd {
+  DisplayChoice choice;
+  // Whether the back end can be started here, for --display=auto.
+  bool (*reachable)();
+  // Throws HostUnavailable when it cannot start after all.
+  std::unique_ptr<console::ConsoleHost> (*create)(DisplayContext& context);
+};
+
+std::span<const DisplayBackEnd> display_back_ends();
+
+// Starts the chosen display, or for auto the first reachable one; throws
+// HostUnavailable when the choice is not among the back ends.
+std::unique_ptr<console::ConsoleHost> make_display(DisplayChoice choice, DisplayContext& context,
+                                                   std::span<const DisplayBackEnd> back_ends = display_back_ends());
+
+}  // namespace host

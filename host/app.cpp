@@ -74,7 +74,7 @@ void write_final_dump(const std::string& file, const console::Console& console, 
 
 int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::string& name = program.identity.name;
-  install_termination_handlers();
+  const TerminationHandlers handlers;
   std::unique_ptr<HostClock> clock = make_clock(line.options);
   const PsfGlyphSource glyphs = load_pc_glyphs();
   std::unique_ptr<board::PortIo> ports = make_ports(line, *clock);

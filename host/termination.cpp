@@ -1,7 +1,5 @@
 #include "host/termination.h"
 
-#include <signal.h>
-
 namespace host {
 namespace {
 
@@ -14,11 +12,15 @@ void note_request(int) { requested.store(true); }
 
 const std::atomic<bool>& termination_requested() { return requested; }
 
-void install_termination_handlers() {
+TerminationHandlers::TerminationHandlers() {
   struct sigaction action {};
   action.sa_handler = note_request;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal_number, &action, nullptr);
+  for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &action, &previous_[i]);
+}
+
+TerminationHandlers::~TerminationHandlers() {
+  for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &previous_[i], nullptr);
 }
 
 }  // namespace host

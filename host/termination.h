@@ -1,6 +1,9 @@
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
+#include <iterator>
 
 namespace host {
 
@@ -8,7 +11,18 @@ namespace host {
 // a request to end the program as by a break.
 const std::atomic<bool>& termination_requested();
 
-// Installs the handlers that set the flag above.
-void install_termination_handlers();
+// While it lives, those signals set the flag above instead of killing the
+// process; the handlers found before are restored at its end.
+class TerminationHandlers {
+ public:
+  TerminationHandlers();
+  ~TerminationHandlers();
+  TerminationHandlers(const TerminationHandlers&) = delete;
+  TerminationHandlers& operator=(const TerminationHandlers&) = delete;
+
+ private:
+  static constexpr int handled[] = {SIGTERM, SIGHUP, SIGINT};
+  struct sigaction previous_[std::size(handled)] {};
+};
 
 }  // namespace host

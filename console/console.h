@@ -84,6 +84,19 @@ class Console {
   void report_break();
 
  private:
+  // Printing: one print statement goes to the selected file or the screen.
+  void print_statement(std::string_view text, Ending ending, bool fit_rule);
+  void end_screen_statement(Ending ending);
+  void end_file_statement(int file, Ending ending);
+
+  // Keys and the break keys.
+  void check_break_keys();
+  [[noreturn]] void break_program();
+  void pause_until_key();
+  std::optional<KeyEvent> read_key_event();
+  std::optional<KeyEvent> poll_key_event();
+  KeyEvent wait_key_event();
+
   ConsoleHost& host_;
   Screen screen_;
   ProgramIdentity identity_;

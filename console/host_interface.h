@@ -33,7 +33,9 @@ class ConsoleHost {
   // terminate requests arrive here in order like any key.
   virtual std::optional<KeyEvent> next_key() = 0;
   // A break, pause or end request typed but not yet read, so that a program
-  // watching for it can act on it ahead of keys typed earlier.
+  // watching for it can act on it ahead of keys typed earlier. Reporting a
+  // request takes it out of the typed keys; the other keys stay in order.
+  // Only a program that watches the break keys asks.
   enum class Urgent { none, ctrl_break, pause, terminate };
   virtual Urgent urgent() = 0;
   // Throws away keys already typed but not yet read.

@@ -81,6 +81,9 @@ std::optional<KeyEvent> FakeHost::next_key() {
 }
 
 console::ConsoleHost::Urgent FakeHost::urgent() {
+  if (!reports_urgent) {
+    return Urgent::none;
+  }
   const auto found = std::find_if(typed_.begin(), typed_.end(), [this](const Typed& t) {
     return t.ready_at_step <= idle_steps && is_request(t.key);
   });
@@ -170,6 +173,14 @@ std::string FakeFileSystem::contents(const std::string& path) const {
 
 void FakeFileSystem::set_contents(const std::string& path, std::string_view bytes) {
   files_[path] = std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+}
+
+std::string TestConsole::row_text(int row) const {
+  std::string text;
+  for (int column = 1; column <= console::Screen::columns; ++column) {
+    text += static_cast<char>(console.screen().cell(row, column).character);
+  }
+  return text;
 }
 
 }  // namespace fakes

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "console/console.h"
 #include "console/file_system.h"
 #include "console/host_interface.h"
 #include "console/types.h"
@@ -67,6 +69,8 @@ class FakeHost : public console::ConsoleHost {
   int discards = 0;
   bool chart_available = true;
   bool pause_at_exit = false;
+  // When false, requests are only delivered in turn by next_key.
+  bool reports_urgent = true;
 
  private:
   struct Typed {
@@ -93,6 +97,23 @@ class FakeFileSystem : public console::FileSystem {
  private:
   class File;
   std::map<std::string, std::shared_ptr<std::vector<std::uint8_t>>> files_;
+};
+
+inline console::ProgramIdentity meter_identity() { return {"voltmon", false, false}; }
+inline console::ProgramIdentity recorder_identity() { return {"chartrec", true, true}; }
+
+// A console over the fakes above, for tests that drive it whole.
+struct TestConsole {
+  explicit TestConsole(console::ProgramIdentity identity = meter_identity())
+      : console(host, glyphs, files, std::move(identity)) {}
+
+  // The 80 characters of a screen row.
+  std::string row_text(int row) const;
+
+  FakeHost host;
+  FakeGlyphs glyphs;
+  FakeFileSystem files;
+  console::Console console;
 };
 
 }  // namespace fakes

@@ -1,0 +1,78 @@
+#include "console/console.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "console/file_table.h"
+
+namespace console {
+
+Console::Console(ConsoleHost& host, const GlyphSource& glyphs, FileSystem& files, ProgramIdentity identity)
+    : host_(host), screen_(glyphs), identity_(std::move(identity)), files_(std::make_unique<FileTable>(files)) {
+  host_.attach(screen_);
+}
+
+Console::~Console() = default;
+
+// Function-key labels are never shown, so there is nothing to take away.
+void Console::hide_key_labels() {}
+
+void Console::clear_screen() { screen_.clear(); }
+
+void Console::locate(std::optional<int> row, std::optional<int> column) {
+  const bool row_ok = !row || (*row >= 1 && *row <= screen_.rows());
+  const bool column_ok = !column || (*column >= 1 && *column <= Screen::columns);
+  if (!row_ok || !column_ok) {
+    throw Fault(fault_message::illegal_function_call);
+  }
+  screen_.move_cursor(row.value_or(screen_.raw_cursor_row()), column.value_or(screen_.raw_cursor_column()));
+}
+
+void Console::set_color(int colour) {
+  if (colour < 0 || colour > 15) {
+    throw Fault(fault_message::illegal_function_call);
+  }
+  screen_.set_colour(static_cast<std::uint8_t>(colour));
+}
+
+// In the pending-wrap state the next character goes where a line end would
+// put the cursor.
+int Console::cursor_row() const {
+  const int row = screen_.raw_cursor_row();
+  if (screen_.raw_cursor_column() != Screen::pending_wrap_column) {
+    return row;
+  }
+  const int last_region_row = screen_.rows() - 1;
+  return row >= last_region_row ? last_region_row : row + 1;
+}
+
+int Console::cursor_column() const {
+  const int column = screen_.raw_cursor_column();
+  return column == Screen::pending_wrap_column ? 1 : column;
+}
+
+void Console::beep() { host_.bell(); }
+
+// Hundredths summed in double and rounded once to single precision, so that
+// late in the day the value falls on multiples of 1/128 s.
+float Console::seconds_since_midnight() {
+  const DateTime t = host_.now();
+  const double seconds = ((((60.0 * t.hour + t.minute) * 60.0) + t.second) * 100.0 + t.hundredth) / 100.0;
+  return static_cast<float>(seconds);
+}
+
+std::string Console::today_text() {
+  const DateTime t = host_.now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
+  return text;
+}
+
+void Console::idle() {
+  host_.idle();
+  check_break_keys();
+}
+
+void Console::idle_within_operation() { host_.idle(); }
+
+}  // namespace console

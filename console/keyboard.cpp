@@ -1,0 +1,117 @@
+#include <string>
+
+#include "console/console.h"
+
+namespace console {
+
+namespace {
+
+using Kind = KeyEvent::Kind;
+
+// A key with a character gives that character; any other key gives code 0
+// followed by its scan code (0 for an unwatched Ctrl+Break).
+std::string key_text(const KeyEvent& key) {
+  if (key.kind == Kind::character) {
+    return std::string(1, static_cast<char>(key.code));
+  }
+  std::string text(2, '\0');
+  text[1] = key.kind == Kind::extended ? static_cast<char>(key.code) : '\0';
+  return text;
+}
+
+}  // namespace
+
+std::string Console::poll_key() {
+  const auto key = poll_key_event();
+  return key ? key_text(*key) : std::string();
+}
+
+std::string Console::wait_key() { return key_text(wait_key_event()).substr(0, 1); }
+
+std::string Console::wait_key_text() { return key_text(wait_key_event()); }
+
+std::optional<KeyEvent> Console::poll_key_event() {
+  check_break_keys();
+  return read_key_event();
+}
+
+KeyEvent Console::wait_key_event() {
+  for (;;) {
+    if (const auto key = poll_key_event()) {
+      return *key;
+    }
+    idle();
+  }
+}
+
+// The next key the program sees. Break and pause requests read in turn act
+// here when the program watches them; otherwise Ctrl+Break is an ordinary
+// extended key and Ctrl+Num Lock is nothing at all.
+std::optional<KeyEvent> Console::read_key_event() {
+  for (;;) {
+    const auto key = host_.next_key();
+    if (!key) {
+      return std::nullopt;
+    }
+    switch (key->kind) {
+      case Kind::terminate:
+        throw UserBreak();
+      case Kind::ctrl_break:
+        if (identity_.watches_break_keys) break_program();
+        return key;
+      case Kind::ctrl_numlock:
+        if (identity_.watches_break_keys) pause_until_key();
+        continue;
+      case Kind::character:
+      case Kind::extended:
+        return key;
+    }
+  }
+}
+
+// Acts on a break or pause request ahead of keys typed earlier.
+void Console::check_break_keys() {
+  if (!identity_.watches_break_keys) {
+    return;
+  }
+  switch (host_.urgent()) {
+    case ConsoleHost::Urgent::none:
+      return;
+    case ConsoleHost::Urgent::terminate:
+      throw UserBreak();
+    case ConsoleHost::Urgent::ctrl_break:
+      break_program();
+    case ConsoleHost::Urgent::pause:
+      pause_until_key();
+      return;
+  }
+}
+
+void Console::break_program() {
+  host_.discard_typed_keys();
+  throw UserBreak();
+}
+
+// The key that ends the pause is not delivered to the program.
+void Console::pause_until_key() {
+  for (;;) {
+    const auto key = host_.next_key();
+    if (!key) {
+      host_.idle();
+      continue;
+    }
+    switch (key->kind) {
+      case Kind::terminate:
+        throw UserBreak();
+      case Kind::ctrl_break:
+        break_program();
+      case Kind::ctrl_numlock:
+        continue;
+      case Kind::character:
+      case Kind::extended:
+        return;
+    }
+  }
+}
+
+}  // namespace console

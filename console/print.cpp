@@ -17,6 +17,9 @@ int blanks_to_next_zone(int column) { return zone_width - (column - 1) % zone_wi
 
 }  // namespace
 
+// A number that is not open is refused when the statement writes.
+void Console::select_file_output(int number) { selected_file_ = number; }
+
 void Console::print_text(std::string_view text, Ending ending) { print_statement(text, ending, true); }
 
 // Templates have no fit rule: their text simply wraps at the right edge.

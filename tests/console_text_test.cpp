@@ -261,4 +261,68 @@ TEST_F(ConsoleTextTest, TodayTextIsMonthDayYear) {
   EXPECT_EQ(console.today_text(), "11-30-2099");
 }
 
+class PrintToFileTest : public ConsoleTextTest {
+ protected:
+  PrintToFileTest() { console.open_for_append("data.txt", 3); }
+  std::string file_text() {
+    console.close_files();
+    return files.contents("data.txt");
+  }
+};
+
+TEST_F(PrintToFileTest, RecordFieldsAndLineEndGoToTheFileOnly) {
+  console.select_file_output(3);
+  console.print_formatted("#####.## ", 12.5F, Ending::none);
+  console.select_file_output(3);
+  console.print_integer(-5, Ending::none);
+  console.select_file_output(3);
+  console.print_text("", Ending::line_end);
+  EXPECT_EQ(file_text(), "   12.50 -5 \r\n");
+  EXPECT_EQ(row_text(1), padded(""));
+  EXPECT_EQ(raw_cursor(), std::make_pair(1, 1));
+}
+
+TEST_F(PrintToFileTest, TheChoiceHoldsForOneStatement) {
+  console.select_file_output(3);
+  console.print_text("to file");
+  console.print_text("to screen");
+  EXPECT_EQ(file_text(), "to file");
+  EXPECT_EQ(row_text(1), padded("to screen"));
+}
+
+TEST_F(PrintToFileTest, FileLinesAreNeverFittedOrWrapped) {
+  console.select_file_output(3);
+  console.print_text(std::string(50, 'a'));
+  console.select_file_output(3);
+  console.print_text(std::string(50, 'b'), Ending::line_end);
+  EXPECT_EQ(file_text(), std::string(50, 'a') + std::string(50, 'b') + "\r\n");
+}
+
+TEST_F(PrintToFileTest, NextZonePadsFromTheFilesColumnWithoutLineEnds) {
+  console.select_file_output(3);
+  console.print_text("ADC% in decimal=");
+  console.select_file_output(3);
+  console.print_integer(560, Ending::next_zone);
+  console.select_file_output(3);
+  console.print_text(std::string(30, 'c'), Ending::next_zone);  // from column 29 to 59, on to 71
+  console.select_file_output(3);
+  console.print_text("|", Ending::line_end);
+  console.select_file_output(3);
+  console.print_text("x", Ending::next_zone);
+  EXPECT_EQ(file_text(), "ADC% in decimal= 560        " + std::string(30, 'c') + std::string(12, ' ') + "|\r\n" +
+                             "x" + std::string(13, ' '));
+}
+
+TEST_F(PrintToFileTest, AFileNotOpenIsRefusedAndTheScreenIsChosenAgain) {
+  console.select_file_output(4);
+  try {
+    console.print_text("lost");
+    ADD_FAILURE() << "printed to a file that is not open";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.message(), "Bad file name or number");
+  }
+  console.print_text("shown");
+  EXPECT_EQ(row_text(1), padded("shown"));
+}
+
 }  // namespace

@@ -175,12 +175,6 @@ void FakeFileSystem::set_contents(const std::string& path, std::string_view byte
   files_[path] = std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
 }
 
-std::string TestConsole::row_text(int row) const {
-  std::string text;
-  for (int column = 1; column <= console::Screen::columns; ++column) {
-    text += static_cast<char>(console.screen().cell(row, column).character);
-  }
-  return text;
-}
+std::string TestConsole::row_text(int row) const { return fakes::row_text(console.screen(), row); }
 
 }  // namespace fakes

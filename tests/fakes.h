@@ -16,10 +16,6 @@
 #include "console/host_interface.h"
 #include "console/types.h"
 
-namespace console {
-class Screen;
-}
-
 namespace fakes {
 
 // The 80 characters of one screen row, blanks included.

@@ -24,13 +24,7 @@ class ScreenTest : public ::testing::Test {
     for (const char c : text) screen.put_character(static_cast<std::uint8_t>(c));
   }
 
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 1; column <= Screen::columns; ++column) {
-      text += static_cast<char>(screen.cell(row, column).character);
-    }
-    return text;
-  }
+  std::string row_text(int row) const { return fakes::row_text(screen, row); }
 
   // Each row starts with a letter of its own, so moved rows can be told apart.
   void fill_rows() {

@@ -1,0 +1,179 @@
+#include "host/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "host/usage_error.h"
+
+namespace host {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto frame_interval = std::chrono::microseconds(16'667);
+// Keys and window events are fetched at most this often by the calls that
+// do not wait, so a loop that reads the clock in a burst stays cheap.
+constexpr auto event_interval = 2ms;
+constexpr auto cursor_blink_half_period = 250ms;
+// Room for the window's title bar and frame beyond the picture.
+constexpr int window_frame_allowance = 48;
+
+std::string sdl_error() { return SDL_GetError(); }
+
+int initial_scale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return whole_scale_to_fit(console::Screen::chart_width, console::Screen::chart_height, usable.w,
+                            usable.h - window_frame_allowance);
+}
+
+SDL_Window* open_window(const std::string& title) {
+  // Sized for the taller chart picture, so that a mode switch changes the
+  // picture's bars and never the window.
+  const int scale = initial_scale();
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       console::Screen::chart_width * scale, console::Screen::chart_height * scale,
+                       SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) throw HostUnavailable("cannot open a window: " + sdl_error());
+  SDL_SetWindowMinimumSize(window, console::Screen::chart_width / 4, console::Screen::chart_height / 4);
+  return window;
+}
+
+}  // namespace
+
+WindowHost::SdlVideo::SdlVideo() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const std::string reason = sdl_error();
+    SDL_Quit();
+    throw HostUnavailable("no display for a window (" + reason + ")");
+  }
+}
+
+WindowHost::SdlVideo::~SdlVideo() { SDL_Quit(); }
+
+WindowHost::WindowHost(HostClock& clock, const console::GlyphSource& glyphs, std::string program_name)
+    : window_(open_window(program_name)),
+      clock_(clock),
+      glyphs_(glyphs),
+      program_name_(std::move(program_name)),
+      canvas_(window_.get()) {
+  SDL_StartTextInput();
+}
+
+WindowHost::~WindowHost() = default;
+
+void WindowHost::attach(const console::Screen& screen) {
+  screen_ = &screen;
+  serve_window(true);
+}
+
+std::optional<console::KeyEvent> WindowHost::next_key() {
+  serve_window(false);
+  if (typed_.empty()) {
+    if (closed_) return console::KeyEvent{console::KeyEvent::Kind::terminate, 0};
+    return std::nullopt;
+  }
+  const console::KeyEvent key = typed_.front();
+  typed_.pop_front();
+  return key;
+}
+
+console::ConsoleHost::Urgent WindowHost::urgent() {
+  serve_window(false);
+  if (closed_) return Urgent::terminate;
+  for (const console::KeyEvent& key : typed_) {
+    if (key.kind == console::KeyEvent::Kind::ctrl_break) return Urgent::ctrl_break;
+    if (key.kind == console::KeyEvent::Kind::ctrl_numlock) return Urgent::pause;
+  }
+  return Urgent::none;
+}
+
+void WindowHost::discard_typed_keys() {
+  serve_window(false);
+  typed_.clear();
+}
+
+void WindowHost::idle() {
+  serve_window(true);
+  clock_.idle();
+}
+
+console::DateTime WindowHost::now() {
+  serve_window(false);
+  return clock_.now();
+}
+
+void WindowHost::bell() { bell_.ring(); }
+
+void WindowHost::serve_window(bool now_anyway) {
+  const Moment now = std::chrono::steady_clock::now();
+  if (!now_anyway && now - last_served_ < event_interval) return;
+  last_served_ = now;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
+  if (screen_ == nullptr || closed_ || now - last_presented_ < frame_interval) return;
+  const ShownState state = state_now(now);
+  if (state != shown_ || canvas_.invalid()) {
+    present(state);
+    last_presented_ = now;
+  }
+}
+
+void WindowHost::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      close();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) close();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        canvas_.invalidate();
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (requests_screenshot(event.key.keysym)) {
+        if (event.key.repeat == 0) save_screenshot();
+        break;
+      }
+      decoder_.decode(event, typed_);
+      break;
+    default:
+      decoder_.decode(event, typed_);
+      break;
+  }
+}
+
+void WindowHost::close() {
+  // The program ends as by a break; the window goes at once so that the
+  // user sees the close take effect.
+  closed_ = true;
+  SDL_HideWindow(window_.get());
+}
+
+WindowHost::ShownState WindowHost::state_now(Moment now) const {
+  ShownState state;
+  state.version = screen_->version();
+  if (screen_->mode() == console::ScreenMode::text) {
+    state.cursor = screen_->text_cursor();
+  }
+  if (state.cursor != console::TextCursor::hidden) {
+    state.cursor_row = screen_->raw_cursor_row();
+    state.cursor_column = screen_->raw_cursor_column();
+    state.cursor_lit = (now.time_since_epoch() / cursor_blink_half_period) % 2 == 0;
+  }
+  return state;
+}
+
+void WindowHost::present(const ShownState& state) {
+  render_screen(*screen_, glyphs_, picture_);
+  if (state.cursor_lit) draw_text_cursor(*screen_, picture_);
+  canvas_.show(picture_);
+  shown_ = state;
+}
+
+void WindowHost::save_screenshot() {}
+
+}  // namespace host

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/window_geometry.h"
-#include "host/window_picture.h"
+#include "host/screen_picture.h"
 
 namespace host {
 

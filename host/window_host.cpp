@@ -45,6 +45,8 @@ SDL_Window* open_window(const std::string& title) {
 }  // namespace
 
 WindowHost::SdlVideo::SdlVideo() {
+  // The runner's own handlers turn signals into an orderly end.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const std::string reason = sdl_error();
     SDL_Quit();
@@ -54,11 +56,13 @@ WindowHost::SdlVideo::SdlVideo() {
 
 WindowHost::SdlVideo::~SdlVideo() { SDL_Quit(); }
 
-WindowHost::WindowHost(HostClock& clock, const console::GlyphSource& glyphs, std::string program_name)
+WindowHost::WindowHost(HostClock& clock, const console::GlyphSource& glyphs, std::string program_name,
+                       const std::atomic<bool>& terminate)
     : window_(open_window(program_name)),
       clock_(clock),
       glyphs_(glyphs),
       program_name_(std::move(program_name)),
+      terminate_(terminate),
       canvas_(window_.get()) {
   SDL_StartTextInput();
 }
@@ -73,7 +77,7 @@ void WindowHost::attach(const console::Screen& screen) {
 std::optional<console::KeyEvent> WindowHost::next_key() {
   serve_window(false);
   if (typed_.empty()) {
-    if (closed_) return console::KeyEvent{console::KeyEvent::Kind::terminate, 0};
+    if (ending()) return console::KeyEvent{console::KeyEvent::Kind::terminate, 0};
     return std::nullopt;
   }
   const console::KeyEvent key = typed_.front();
@@ -81,12 +85,17 @@ std::optional<console::KeyEvent> WindowHost::next_key() {
   return key;
 }
 
+// The earliest break or pause key is taken out as it is reported, since the
+// program acts on it at once.
 console::ConsoleHost::Urgent WindowHost::urgent() {
   serve_window(false);
-  if (closed_) return Urgent::terminate;
-  for (const console::KeyEvent& key : typed_) {
-    if (key.kind == console::KeyEvent::Kind::ctrl_break) return Urgent::ctrl_break;
-    if (key.kind == console::KeyEvent::Kind::ctrl_numlock) return Urgent::pause;
+  if (ending()) return Urgent::terminate;
+  for (auto key = typed_.begin(); key != typed_.end(); ++key) {
+    if (key->kind == console::KeyEvent::Kind::ctrl_break || key->kind == console::KeyEvent::Kind::ctrl_numlock) {
+      const Urgent request = key->kind == console::KeyEvent::Kind::ctrl_break ? Urgent::ctrl_break : Urgent::pause;
+      typed_.erase(key);
+      return request;
+    }
   }
   return Urgent::none;
 }
@@ -114,7 +123,7 @@ void WindowHost::serve_window(bool now_anyway) {
   last_served_ = now;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
-  if (screen_ == nullptr || closed_ || now - last_presented_ < frame_interval) return;
+  if (screen_ == nullptr || ending() || now - last_presented_ < frame_interval) return;
   const ShownState state = state_now(now);
   if (state != shown_ || canvas_.invalid()) {
     present(state);

@@ -3,6 +3,7 @@
 #include <SDL_events.h>
 #include <SDL_video.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -16,7 +17,7 @@
 #include "host/window_bell.h"
 #include "host/window_canvas.h"
 #include "host/window_keys.h"
-#include "host/window_picture.h"
+#include "host/screen_picture.h"
 
 namespace host {
 
@@ -26,8 +27,11 @@ namespace host {
 // clock, at most once per display frame.
 class WindowHost final : public console::ConsoleHost {
  public:
-  // Opens the window; throws HostUnavailable when no display can be reached.
-  WindowHost(HostClock& clock, const console::GlyphSource& glyphs, std::string program_name);
+  // Opens the window titled with the program's name; throws HostUnavailable
+  // when no display can be reached. terminate: a flag that, once set, ends
+  // the program as by a break.
+  WindowHost(HostClock& clock, const console::GlyphSource& glyphs, std::string program_name,
+             const std::atomic<bool>& terminate);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -41,7 +45,7 @@ class WindowHost final : public console::ConsoleHost {
   void bell() override;
   bool chart_mode_available() override { return true; }
   // Once the window is closed no key can end a pause.
-  bool pause_before_exit() override { return !closed_; }
+  bool pause_before_exit() override { return !ending(); }
 
  private:
   using Moment = std::chrono::steady_clock::time_point;
@@ -69,6 +73,7 @@ class WindowHost final : public console::ConsoleHost {
   void serve_window(bool now_anyway);
   void handle(const SDL_Event& event);
   void close();
+  bool ending() const { return closed_ || terminate_.load(); }
   ShownState state_now(Moment now) const;
   void present(const ShownState& state);
   void save_screenshot();
@@ -78,6 +83,7 @@ class WindowHost final : public console::ConsoleHost {
   HostClock& clock_;
   const console::GlyphSource& glyphs_;
   std::string program_name_;
+  const std::atomic<bool>& terminate_;
   const console::Screen* screen_ = nullptr;
   WindowCanvas canvas_;
   WindowBell bell_;

@@ -1,8 +1,10 @@
 #include "host/window_keys.h"
 
-#include <array>
 #include <cstdint>
+#include <string_view>
 #include <utility>
+
+#include "host/cp437.h"
 
 namespace host {
 
@@ -181,6 +183,18 @@ void KeyDecoder::decode_key_down(const SDL_KeyboardEvent& key, std::deque<KeyEve
   // A held break or pause key acts once; other keys repeat as typed.
   if (request && key.repeat != 0) return;
   typed.push_back(*event);
+}
+
+// Each character the PC has becomes its PC character; others are dropped,
+// as a PC keyboard could not have typed them.
+void KeyDecoder::decode_text(const char* utf8, std::deque<KeyEvent>& typed) {
+  const std::string_view text(utf8);
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::optional<char32_t> character = decode_utf8(text, position);
+    if (!character) return;
+    if (const auto code = cp437_from_unicode(*character)) typed.push_back(KeyEvent::character(*code));
+  }
 }
 
 }  // namespace host

@@ -142,6 +142,12 @@ TEST(WindowKeys, KeysAndTextArriveInTheOrderTyped) {
             (std::deque<KeyEvent>{character('A'), scan(75), character(13)}));
 }
 
+TEST(WindowKeys, TextBecomesPcCharactersWhereThePcHasThem) {
+  EXPECT_EQ(decode({text("a\xC3\xA9"), text("\xE2\x82\xAC"), text("\xC3\xB1\xC2\xBD"), text("~")}),
+            (std::deque<KeyEvent>{character('a'), character(130), character(164), character(171), character('~')}))
+      << "a, e acute, (no euro sign), n tilde, one half, tilde";
+}
+
 TEST(WindowKeys, TextOfAKeyTakenAsACombinationIsNotTypedAgain) {
   const SDL_Keysym alt_a = keysym(SDL_SCANCODE_A, SDLK_a, KMOD_LALT);
   const SDL_Keysym ctrl_dot = keysym(SDL_SCANCODE_PERIOD, SDLK_PERIOD, KMOD_LCTRL);

@@ -1,4 +1,4 @@
-#include "host/window_picture.h"
+#include "host/screen_picture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,6 +4,7 @@
 
 #include "host/headless_host.h"
 #include "host/usage_error.h"
+#include "host/window_host.h"
 
 namespace host {
 namespace {
@@ -15,9 +16,14 @@ std::unique_ptr<console::ConsoleHost> create_headless(DisplayContext& context) {
                                         context.terminate);
 }
 
-// Until the window and terminal back ends join this list, auto falls to the
-// headless display.
-constexpr std::array<DisplayBackEnd, 1> built_in_back_ends = {{
+std::unique_ptr<console::ConsoleHost> create_window(DisplayContext& context) {
+  return std::make_unique<WindowHost>(context.clock, context.glyphs, context.program_name, context.terminate);
+}
+
+// Until the terminal back end joins this list, auto falls to the headless
+// display when no window can be opened.
+constexpr std::array<DisplayBackEnd, 2> built_in_back_ends = {{
+    {DisplayChoice::window, WindowHost::display_reachable, create_window},
     {DisplayChoice::headless, always_reachable, create_headless},
 }};
 

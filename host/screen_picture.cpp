@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/screen_dump.h"
+
 namespace host {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 using console::Screen;
 
 constexpr console::Rgb6 text_foreground{42, 42, 42};
-constexpr Argb black = argb_of(console::Rgb6{});
+constexpr Argb black = 0xFF000000u;
 
 void render_text_cells(const Screen& screen, const console::GlyphSource& glyphs, Picture& picture) {
   const Argb foreground = argb_of(text_foreground);
@@ -47,6 +49,11 @@ bool differing_span(const Argb* a, const Argb* b, int& first, int& last) {
 }
 
 }  // namespace
+
+Argb argb_of(console::Rgb6 colour) {
+  return 0xFF000000u | Argb{colour_level(colour.red)} << 16 | Argb{colour_level(colour.green)} << 8 |
+         colour_level(colour.blue);
+}
 
 void Picture::set_height(int height) {
   height_ = height;

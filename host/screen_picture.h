@@ -12,11 +12,8 @@ namespace host {
 // One colour as the window shows it: 0xAARRGGBB.
 using Argb = std::uint32_t;
 
-// A 6-bit palette colour at full brightness range (c*255/63, rounded).
-constexpr Argb argb_of(console::Rgb6 colour) {
-  constexpr auto full_range = [](std::uint8_t component) { return (component * 255u + 31u) / 63u; };
-  return 0xFF000000u | full_range(colour.red) << 16 | full_range(colour.green) << 8 | full_range(colour.blue);
-}
+// A palette colour with each component at its 8-bit level.
+Argb argb_of(console::Rgb6 colour);
 
 // The screen at one pixel per pixel: 640x400 in the text mode (80x25 cells
 // of 8x16), 640x480 in the chart mode.

@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 
-#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
 
+#include "host/screen_dump.h"
 #include "host/usage_error.h"
 
 namespace host {
@@ -42,7 +46,31 @@ SDL_Window* open_window(const std::string& title) {
   return window;
 }
 
+// "chartrec-20260312-141503.png", or with "-2", "-3", ... when a picture of
+// that second exists, so that no file is overwritten.
+std::string screenshot_file_name(const std::string& program_name) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string stem = program_name + "-" + stamp;
+  std::string name = stem + ".png";
+  for (int copy = 2; std::filesystem::exists(name); ++copy) name = stem + "-" + std::to_string(copy) + ".png";
+  return name;
+}
+
 }  // namespace
+
+bool WindowHost::display_reachable() {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
+  try {
+    const SdlVideo probe;
+    return true;
+  } catch (const HostUnavailable&) {
+    return false;
+  }
+}
 
 WindowHost::SdlVideo::SdlVideo() {
   // The runner's own handlers turn signals into an orderly end.
@@ -50,7 +78,7 @@ WindowHost::SdlVideo::SdlVideo() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const std::string reason = sdl_error();
     SDL_Quit();
-    throw HostUnavailable("no display for a window (" + reason + ")");
+    throw HostUnavailable("cannot open a window: no graphical display is reachable (" + reason + ")");
   }
 }
 
@@ -183,6 +211,15 @@ void WindowHost::present(const ShownState& state) {
   shown_ = state;
 }
 
-void WindowHost::save_screenshot() {}
+// The picture is the screen as the program left it, without the blinking
+// cursor; a failure is reported and the program goes on undisturbed.
+void WindowHost::save_screenshot() {
+  if (screen_ == nullptr) return;
+  try {
+    write_png(screen_image(*screen_, glyphs_), screenshot_file_name(program_name_));
+  } catch (const std::exception& error) {
+    std::cerr << program_name_ << ": " << error.what() << '\n';
+  }
+}
 
 }  // namespace host

@@ -34,6 +34,8 @@ class WindowHost final : public console::ConsoleHost {
              const std::atomic<bool>& terminate);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
+  // Whether a graphical display answers, for --display=auto.
+  static bool display_reachable();
   WindowHost& operator=(const WindowHost&) = delete;
 
   void attach(const console::Screen& screen) override;

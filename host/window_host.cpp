@@ -26,6 +26,10 @@ constexpr int window_frame_allowance = 48;
 
 std::string sdl_error() { return SDL_GetError(); }
 
+// SDL falls back to drivers that draw nowhere visible when no display
+// answers; only a desktop's display shows a window.
+bool shows_on_a_desktop(const std::string& driver) { return driver == "x11" || driver == "wayland"; }
+
 int initial_scale() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
@@ -75,11 +79,17 @@ bool WindowHost::display_reachable() {
 WindowHost::SdlVideo::SdlVideo() {
   // The runner's own handlers turn signals into an orderly end.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const bool driver_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  std::string reason;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const std::string reason = sdl_error();
-    SDL_Quit();
-    throw HostUnavailable("cannot open a window: no graphical display is reachable (" + reason + ")");
+    reason = " (" + sdl_error() + ")";
+  } else if (!driver_named && !shows_on_a_desktop(SDL_GetCurrentVideoDriver())) {
+    reason = " (no X or Wayland display)";
+  } else {
+    return;
   }
+  SDL_Quit();
+  throw HostUnavailable("cannot open a window: no graphical display is reachable" + reason);
 }
 
 WindowHost::SdlVideo::~SdlVideo() { SDL_Quit(); }

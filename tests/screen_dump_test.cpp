@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "console/screen.h"
 #include "host/screen_dump.h"
 #include "tests/fakes.h"
+#include "tests/png_file.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -33,27 +33,6 @@ std::size_t code_points(const std::string& utf8) {
 void print_at(Screen& screen, int row, int column, const std::string& text) {
   screen.move_cursor(row, column);
   for (char c : text) screen.put_character(static_cast<std::uint8_t>(c));
-}
-
-struct Png {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-Png read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
-  image.format = PNG_FORMAT_RGB;
-  Png png{static_cast<int>(image.width), static_cast<int>(image.height), std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr));
-  return png;
 }
 
 TEST(ScreenDump, ColourLevelsRoundSixBitComponents) {
@@ -114,7 +93,7 @@ TEST(ScreenDump, WritesTextAndPngFiles) {
   print_at(screen, 1, 1, "A");
   host::write_screen_dump(screen, glyphs, dir.path("menu"));
   EXPECT_EQ(dir.read("menu.txt"), host::screen_text(screen));
-  const Png png = read_png(dir.path("menu.png"));
+  const Png png = read_png(dir.path("menu.png")).value();
   EXPECT_EQ(png.width, 640);
   EXPECT_EQ(png.height, 400);
   EXPECT_EQ(png.at(1, 0), (std::array<int, 3>{170, 170, 170}));  // 'A' is 0100 0001 on row 0
@@ -131,7 +110,7 @@ TEST(ScreenDump, ChartModePngShowsThePaletteColours) {
   screen.set_pixel(320, 240, 15);
   screen.set_palette_entry(3, console::Rgb6{63, 35, 0});
   host::write_screen_dump(screen, glyphs, dir.path("chart"));
-  const Png png = read_png(dir.path("chart.png"));
+  const Png png = read_png(dir.path("chart.png")).value();
   ASSERT_EQ(png.width, 640);
   ASSERT_EQ(png.height, 480);
   EXPECT_EQ(png.at(0, 0), (std::array<int, 3>{255, 85, 85}));

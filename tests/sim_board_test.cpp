@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_host_clock.h"
 #include "host/sim_board.h"
 #include "host/sim_wiring.h"
+#include "host/virtual_clock.h"
 
 namespace {
 
 using host::SimBoard;
-using testing_support::FakeHostClock;
 
 constexpr std::uint16_t base = 560;
 
@@ -47,7 +46,9 @@ struct SimFixture {
     return clock.seconds_since_start() - released;
   }
 
-  FakeHostClock clock;
+  void advance(double seconds) { clock.wait_until(clock.seconds_since_start() + seconds); }
+
+  host::VirtualClock clock;
   SimBoard board;
 };
 
@@ -59,8 +60,7 @@ TEST(SimBoard, OnlyItsFourPortsAnswerAndEveryAccessTakesAMicrosecond) {
   EXPECT_EQ(sim.board.read_port(768 + 3), 0x00);
   sim.board.write_port(560 + 1, 1);
   EXPECT_EQ(sim.board.read_port(768 + 3), 0x00) << "a latch at another address reached the board";
-  EXPECT_EQ(sim.clock.port_accesses, 6);
-  EXPECT_NEAR(sim.clock.seconds_since_start(), 6e-6, 1e-12);
+  EXPECT_EQ(sim.clock.seconds_since_start(), 6e-6);
 }
 
 TEST(SimBoard, PortsAboveTheTopOfPortSpaceWrapToZero) {
@@ -79,7 +79,7 @@ TEST(SimBoard, LatchFreezesTheDataAndReportsBusyAtOnce) {
   EXPECT_EQ(sim.status(), 0x80);
   std::uint8_t low = sim.board.read_port(base);
   std::uint8_t middle = sim.board.read_port(base + 1);
-  sim.clock.advance(0.0003);
+  sim.advance(0.0003);
   EXPECT_EQ(sim.board.read_port(base), low);
   EXPECT_EQ(sim.board.read_port(base + 1), middle);
   EXPECT_EQ(sim.status(), 0x80) << "busy must hold while the latch is set";
@@ -139,7 +139,7 @@ TEST(SimBoard, SignalsAreSampledWhenTheirConversionFinishes) {
   SimFixture sim("ch0=square:1:10");
   sim.control(128);
   std::uint32_t high_half = sim.fresh_reading();
-  sim.clock.advance(0.06);
+  sim.advance(0.06);
   std::uint32_t low_half = sim.fresh_reading();
   EXPECT_NEAR(high_half, 524288 + 104858, 1);
   EXPECT_NEAR(low_half, 524288 - 104858, 1);
@@ -171,9 +171,9 @@ TEST(SimBoard, StatusBitFourIsTheDigitalInput) {
   EXPECT_EQ(SimFixture("din=1").status(), 0x10);
   SimFixture sim("din=toggle:0.5");
   EXPECT_EQ(sim.status(), 0x00);
-  sim.clock.advance(0.5);
+  sim.advance(0.5);
   EXPECT_EQ(sim.status(), 0x10);
-  sim.clock.advance(0.5);
+  sim.advance(0.5);
   EXPECT_EQ(sim.status(), 0x00);
 }
 

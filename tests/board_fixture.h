@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/port_io.h"
+#include "board/registers.h"
+#include "console/console.h"
+#include "host/sim_board.h"
+#include "host/sim_wiring.h"
+#include "host/virtual_clock.h"
+#include "tests/fakes.h"
+
+namespace testing_support {
+
+// A virtual clock started at the given second of the day.
+inline console::DateTime time_of_day(double seconds) {
+  auto hundredths = static_cast<int>(seconds * 100.0 + 0.5);
+  return {1994, 3, 7, hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100};
+}
+
+// A console host that keeps the time of the simulated board's host clock.
+class ClockedHost : public fakes::FakeHost {
+ public:
+  explicit ClockedHost(host::HostClock& host_clock) : host_clock_(host_clock) {}
+  void idle() override {
+    FakeHost::idle();
+    host_clock_.idle();
+  }
+  console::DateTime now() override { return host_clock_.now(); }
+
+ private:
+  host::HostClock& host_clock_;
+};
+
+// Every port access on its way to the board behind it, in order.
+class RecordingPorts : public board::PortIo {
+ public:
+  struct Access {
+    bool write;
+    std::uint16_t port;
+    std::uint8_t value;
+    friend bool operator==(const Access&, const Access&) = default;
+  };
+  explicit RecordingPorts(board::PortIo& board) : board_(board) {}
+  std::uint8_t read_port(std::uint16_t port) override {
+    std::uint8_t value = board_.read_port(port);
+    log.push_back({false, port, value});
+    return value;
+  }
+  void write_port(std::uint16_t port, std::uint8_t value) override {
+    log.push_back({true, port, value});
+    board_.write_port(port, value);
+  }
+  std::vector<Access> writes() const {
+    std::vector<Access> result;
+    for (const Access& a : log) {
+      if (a.write) result.push_back(a);
+    }
+    return result;
+  }
+
+  std::vector<Access> log;
+
+ private:
+  board::PortIo& board_;
+};
+
+// One program's console and variables on a simulated board, all on one
+// virtual clock that starts at the given second of the day.
+struct BoardFixture {
+  explicit BoardFixture(const std::string& wiring, board::Program program = board::Program::meter,
+                        double start_seconds_of_day = 12 * 3600.0)
+      : clock(time_of_day(start_seconds_of_day)),
+        host(clock),
+        console(host, glyphs, files,
+                program == board::Program::meter ? fakes::meter_identity() : fakes::recorder_identity()),
+        sim(host::parse_sim_wiring(wiring), clock),
+        ports(sim),
+        board{ports, variables, console, program} {}
+
+  // The text of a screen row, trailing blanks dropped.
+  std::string row(int number) const {
+    std::string text = fakes::row_text(console.screen(), number);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  double seconds() { return clock.seconds_since_start(); }
+
+  host::VirtualClock clock;
+  ClockedHost host;
+  fakes::FakeGlyphs glyphs;
+  fakes::FakeFileSystem files;
+  console::Console console;
+  host::SimBoard sim;
+  RecordingPorts ports;
+  board::BoardVariables variables;
+  board::Board board;
+};
+
+}  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/entry_conversion.h"
 #include "console/fault.h"
 #include "console/file_system.h"
 #include "console/host_interface.h"
@@ -96,6 +97,18 @@ class Console {
   std::optional<KeyEvent> read_key_event();
   std::optional<KeyEvent> poll_key_event();
   KeyEvent wait_key_event();
+
+  // Prompted entry.
+  std::string read_entry(std::string_view prompt, bool question_mark);
+  void refuse_entry(EntryRefusal refusal);
+  // Characters one by one at the cursor, without the fit rule.
+  void put_on_screen(std::string_view text);
+
+  // The ends of a program.
+  void restore_start_up_mode();
+  void finish_report();
+  void pause_briefly();
+  void await_any_key();
 
   ConsoleHost& host_;
   Screen screen_;

@@ -7,4 +7,13 @@ void Console::open_for_append(std::string_view name, int number) { files_->open_
 
 void Console::close_files() { files_->close_all(); }
 
+void Console::end_program() {
+  close_files();
+  restore_start_up_mode();
+  throw ProgramEnd();
+}
+
+// The programs start in the text mode.
+void Console::restore_start_up_mode() { set_screen_mode(ScreenMode::text); }
+
 }  // namespace console

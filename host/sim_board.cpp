@@ -161,7 +161,8 @@ void SimBoard::set_latch(double seconds) {
   latched_ = true;
   calibration_bit_raised_ = false;
   calibration_armed_ = false;
-  if (wiring_.busy_stuck) stuck_ = true;
+  ++latch_count_;
+  if (wiring_.busy_stuck && latch_count_ > 1) stuck_ = true;
 }
 
 void SimBoard::release_latch(double seconds) {

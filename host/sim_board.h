@@ -24,7 +24,8 @@ namespace host {
 // bit 6 raised and lowered again, then the latch released: the busy bit then
 // stays up for calibration_phase_cycles clock cycles.
 //
-// With busy=stuck the busy bit never clears once the latch has first been set.
+// With busy=stuck the board answers the presence test (its first latch) and
+// then never clears the busy bit again, from the next time the latch is set.
 class SimBoard : public board::PortIo {
  public:
   static constexpr double conversion_cycles = 320.0;
@@ -61,6 +62,7 @@ class SimBoard : public board::PortIo {
   std::FILE* trace_ = nullptr;
   std::uint8_t control_word_ = 0;
   bool latched_ = false;
+  int latch_count_ = 0;
   std::uint32_t frozen_reading_ = 0;
   bool stuck_ = false;
   double busy_until_ = 0.0;

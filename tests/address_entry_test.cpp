@@ -47,14 +47,16 @@ TEST(PresenceTest, ABoardAtTheBaseAddressIsFoundAndLeftWithItsLatchReleased) {
   EXPECT_LT(f.seconds(), 0.1);
 }
 
-TEST(PresenceTest, EverythingButAQuickReleaseIsNotFoundAfterTenSeconds) {
-  for (const char* wiring : {"base=768", "busy=stuck"}) {
-    SCOPED_TRACE(wiring);
-    EntryFixture f(Program::meter, wiring);
-    EXPECT_FALSE(board::test_board_presence(f.board));
-    EXPECT_GE(f.seconds(), 10.0);
-    EXPECT_LT(f.seconds(), 10.1);
-  }
+TEST(PresenceTest, AnEmptyBusIsNotFoundAfterTenSeconds) {
+  EntryFixture f(Program::meter, "base=768");
+  EXPECT_FALSE(board::test_board_presence(f.board));
+  EXPECT_GE(f.seconds(), 10.0);
+  EXPECT_LT(f.seconds(), 10.1);
+}
+
+TEST(PresenceTest, ABoardThatSticksOnlyLaterIsFound) {
+  EntryFixture f(Program::meter, "busy=stuck");
+  EXPECT_TRUE(board::test_board_presence(f.board));
 }
 
 TEST(PresenceTest, AStatusThatNeverReportsBusyFailsAtOnceWithTheLatchSet) {
@@ -71,7 +73,7 @@ TEST(PresenceTest, AStatusThatNeverReportsBusyFailsAtOnceWithTheLatchSet) {
 }
 
 TEST(PresenceTest, ATestNearMidnightWaitsForTheNewDay) {
-  BoardFixture f("busy=stuck", Program::meter, 86395.0);
+  BoardFixture f("base=768", Program::meter, 86395.0);
   EXPECT_FALSE(board::test_board_presence(f.board));
   EXPECT_GE(f.seconds(), 15.0);
   EXPECT_LT(f.seconds(), 15.1);

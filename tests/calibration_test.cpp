@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/calibration.h"
+#include "board/address_entry.h"
 #include "console/fault.h"
 #include "tests/board_fixture.h"
 
@@ -112,6 +113,7 @@ TEST(Calibration, ACalibrationAcrossMidnightMeasuresItsTrueDuration) {
 
 TEST(Calibration, APhaseThatNeverEndsIsADeviceFault) {
   BoardFixture f("busy=stuck", Program::meter);
+  ASSERT_TRUE(board::test_board_presence(f.board));
   try {
     board::calibrate_board(f.board);
     ADD_FAILURE() << "the calibration ended";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/registers.h"
+#include "board/address_entry.h"
 #include "console/fault.h"
 #include "tests/board_fixture.h"
 
@@ -170,6 +171,7 @@ TEST(Registers, ABoardThatStaysBusyEndsTheWaitWithADeviceFault) {
   for (double start : {12 * 3600.0, 86390.0}) {
     SCOPED_TRACE(start);
     BoardFixture f("busy=stuck", Program::chart_recorder, start);
+    ASSERT_TRUE(board::test_board_presence(f.board));
     board::write_latch(f.board, 1);
     board::write_latch(f.board, 0);
     try {

@@ -210,10 +210,13 @@ TEST(SimBoard, OnlyTheWholeCalibrationSequenceStartsAPhase) {
   EXPECT_LE(phase_time(sim, 128, 0, 0), conversion) << "words written before the latch count for nothing";
 }
 
-TEST(SimBoard, StuckBusyNeverClearsOnceLatched) {
+TEST(SimBoard, StuckBusyNeverClearsAfterThePresenceTest) {
   SimFixture sim("busy=stuck");
   EXPECT_EQ(sim.status(), 0x00);
   sim.control(128);
+  sim.latch(1);
+  EXPECT_LE(sim.busy_time_after_release(), host::SimBoard::conversion_cycles / 3.58e6 + 1e-6)
+      << "the presence test's latch is answered";
   sim.latch(1);
   sim.latch(0);
   for (int i = 0; i < 3000; ++i) ASSERT_EQ(sim.status(), 0x80);

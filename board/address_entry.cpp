@@ -72,6 +72,8 @@ bool retry_after_not_found(Board& board) {
   console.print_text(" (");
   console.print_text(console::hex_text(address));
   console.print_text(" Hex)", Ending::line_end);
+  auto refused = board.ports.refusal_reason(static_cast<std::uint16_t>(address));
+  if (refused) console.print_text(*refused, Ending::line_end);
   console.print_text("Enter space to exit program or Esc to re-enter.", Ending::line_end);
   if (console.wait_key() != escape_key) return false;
   console.clear_screen();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace board {
 
@@ -10,6 +12,11 @@ class PortIo {
   virtual ~PortIo() = default;
   virtual std::uint8_t read_port(std::uint16_t port) = 0;
   virtual void write_port(std::uint16_t port, std::uint8_t value) = 0;
+  // Why the four ports at base must not be touched (one line for the
+  // not-found dialogue), or nothing when they may be. Real ports refuse
+  // addresses the board cannot have and ports another device owns; a
+  // simulated board never refuses.
+  virtual std::optional<std::string> refusal_reason(std::uint16_t /*base*/) const { return std::nullopt; }
 };
 
 }  // namespace board

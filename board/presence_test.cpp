@@ -19,6 +19,8 @@ bool test_board_presence(Board& board) {
   console::Console& console = board.console;
   if (board.program == Program::chart_recorder) console.clear_screen();
   console.print_text("Testing for presence of A/D board . . .", console::Ending::line_end);
+  // Ports that the host refuses are never touched: the board counts as absent.
+  if (board.ports.refusal_reason(static_cast<std::uint16_t>(board.variables.base_address))) return false;
   write_control_word(board, 128);
   write_latch(board, 1);
   if (!busy(board)) return false;

@@ -9,6 +9,7 @@
 
 #include "host/display_back_ends.h"
 #include "host/key_script.h"
+#include "host/linux_ports.h"
 #include "host/options.h"
 #include "host/posix_file_system.h"
 #include "host/psf_font.h"
@@ -46,7 +47,7 @@ std::unique_ptr<HostClock> make_clock(const HostOptions& options) {
 
 std::unique_ptr<board::PortIo> make_ports(const CommandLine& line, HostClock& clock) {
   if (line.options.board == BoardChoice::sim) return std::make_unique<SimBoard>(line.wiring, clock);
-  throw HostUnavailable("port access is not available here");
+  return open_linux_ports();
 }
 
 // The program body and its three ways of ending.
@@ -76,8 +77,9 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::string& name = program.identity.name;
   const TerminationHandlers handlers;
   std::unique_ptr<HostClock> clock = make_clock(line.options);
-  const PsfGlyphSource glyphs = load_pc_glyphs();
+  // Real ports give up root before anything else is opened or started.
   std::unique_ptr<board::PortIo> ports = make_ports(line, *clock);
+  const PsfGlyphSource glyphs = load_pc_glyphs();
   DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
   std::unique_ptr<console::ConsoleHost> display = make_display(line.options.display, context);
   PosixFileSystem files;

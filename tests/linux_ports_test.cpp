@@ -3,10 +3,13 @@
 #include <fcntl.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "board/address_entry.h"
 #include "console/fault.h"
+#include "fakes.h"
 #include "host/dev_port_file.h"
 #include "host/linux_ports.h"
 #include "host/usage_error.h"
@@ -39,6 +42,21 @@ constexpr std::string_view claimed_sound_card = R"(0000-0cf7 : PCI Bus 0000:00
   03f8-03ff : serial
 )";
 
+// Hardware that records every access, under the address rules of a machine
+// with a sound card at 560 but without the guard of the real ports: what the
+// board code itself touches.
+class UnguardedPorts : public RecordingHardware {
+ public:
+  explicit UnguardedPorts(std::vector<Access>& log)
+      : RecordingHardware(log), policy_(host::parse_port_table(claimed_sound_card).claims) {}
+  std::optional<std::string> refusal_reason(std::uint16_t base) const override {
+    return policy_.refusal_reason(base);
+  }
+
+ private:
+  host::PortAddressPolicy policy_;
+};
+
 struct GuardedPorts {
   GuardedPorts()
       : ports(host::PortAddressPolicy(host::parse_port_table(claimed_sound_card).claims),
@@ -64,6 +82,46 @@ TEST(LinuxPorts, OnlyTheFourPortsAtAUsableBaseReachTheHardware) {
   EXPECT_EQ(guarded.ports.refusal_reason(0x230),
             "Ports not tried: 560 to 563 (230-233 Hex) are in use by MPU-401 UART.");
   EXPECT_FALSE(guarded.ports.refusal_reason(0x300));
+}
+
+// The meter's not-found dialogue: at a refused base it says why and the board
+// code touches no port; at a usable base the test reaches the hardware (whose status
+// byte here says no board) and no reason is given.
+TEST(LinuxPorts, PresenceTestAtARefusedBaseTouchesNoPortAndSaysWhy) {
+  struct Case {
+    std::int16_t base;
+    std::string_view not_found;
+    std::string_view reason;  // empty: the base is usable
+  };
+  const Case cases[] = {
+      {560, "A Model 627 board was not found at address  560  (230 Hex)",
+       "Ports not tried: 560 to 563 (230-233 Hex) are in use by MPU-401 UART."},
+      {80, "A Model 627 board was not found at address  80  (50 Hex)",
+       "Ports not tried: ports below 256 (100 Hex) are reserved for the system board."},
+      {-1, "A Model 627 board was not found at address -1  (FFFF Hex)",
+       "Ports not tried: the board's switches give only multiples of 8 up to 1016."},
+      {768, "A Model 627 board was not found at address  768  (300 Hex)", ""},
+  };
+  const std::string exit_prompt = "Enter space to exit program or Esc to re-enter.";
+  for (const Case& c : cases) {
+    std::vector<RecordingHardware::Access> log;
+    UnguardedPorts ports(log);
+    fakes::TestConsole test;
+    board::BoardVariables variables;
+    variables.base_address = c.base;
+    board::Board board{ports, variables, test.console, board::Program::meter};
+    test.host.type(console::KeyEvent::character(' '));
+    EXPECT_FALSE(board::ensure_board_present(board).board_found);
+    EXPECT_EQ(log.empty(), !c.reason.empty()) << c.base;
+    EXPECT_EQ(test.host.bells, 1);
+    std::vector<std::string> expected = {"Testing for presence of A/D board . . .", std::string(c.not_found)};
+    if (!c.reason.empty()) expected.emplace_back(c.reason);
+    expected.push_back(exit_prompt);
+    for (std::size_t row = 1; row <= expected.size(); ++row) {
+      const std::string& line = expected[row - 1];
+      EXPECT_EQ(test.row_text(static_cast<int>(row)), line + std::string(80 - line.size(), ' ')) << c.base;
+    }
+  }
 }
 
 TEST(DevPortFile, EachPortIsTheByteAtItsOffset) {

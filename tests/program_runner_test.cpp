@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "console/console.h"
 #include "console/fault.h"
 #include "host/app.h"
+#include "host/port_privileges.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -108,12 +112,21 @@ TEST(ProgramRunner, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(bodies_run, 0);
 }
 
-TEST(ProgramRunner, RealPortsUnavailableHereIsAHostThatCannotStart) {
-  bodies_run = 0;
-  const RunResult r = run({"--display=headless", "--board=ports"}, print_and_end);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "voltmon: port access is not available here\n");
-  EXPECT_EQ(bodies_run, 0);
+// Real ports are tried in a child that runs as a plain user: the test never
+// reaches a port, and its own process keeps its rights whatever the machine.
+TEST(ProgramRunner, RealPortsWithoutPrivilegeAreAHostThatCannotStart) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0) host::drop_privileges({65534, 65534});
+    bodies_run = 0;
+    const RunResult r = run({"--display=headless", "--board=ports"}, print_and_end);
+    const bool one_line = r.err == "voltmon: --board=ports needs root: run it with sudo, or give the program both "
+                                   "capabilities with setcap cap_sys_rawio,cap_sys_admin+ep\n";
+    _exit(r.status == 2 && one_line && bodies_run == 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(ProgramRunner, NormalEndWritesTheFinalScreen) {

@@ -1,0 +1,33 @@
+#include "voltmon/measurement_loop.h"
+
+#include <string>
+
+#include "voltmon/meter_menu.h"
+#include "voltmon/readout.h"
+
+namespace voltmon {
+
+namespace {
+
+constexpr int first_readout_row = 3;
+constexpr int row_below_readouts = 23;
+
+// Space resets the minimum and maximum, M opens the menu; every other key,
+// extended keys and Ctrl+Break included, is read and ignored.
+void act_on_key(Meter& m, const std::string& key) {
+  if (key == " ") reset_minimum_and_maximum(m);
+  if (key == "m" || key == "M") run_meter_menu(m);
+}
+
+}  // namespace
+
+void run_measurement_loop(Meter& m) {
+  for (;;) {
+    m.mean_reading = board::average_conversions(m.board, m.points_to_average);
+    show_readout_line(m);
+    act_on_key(m, m.console.poll_key());
+    if (m.console.cursor_row() == row_below_readouts) m.console.locate(first_readout_row, 1);
+  }
+}
+
+}  // namespace voltmon

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/port_io.h"
+#include "board/registers.h"
+#include "console/console.h"
+
+namespace voltmon {
+
+// The meter's settings and run state, alive for the whole run. The board
+// interface reads and sets its own part (base address, input mode, input
+// channel, digital output code, calibration time) in `variables`.
+struct Meter {
+  Meter(console::Console& console_in, board::PortIo& ports)
+      : console(console_in), board{ports, variables, console_in, board::Program::meter} {}
+  Meter(const Meter&) = delete;
+  Meter& operator=(const Meter&) = delete;
+
+  console::Console& console;
+  board::BoardVariables variables;
+  board::Board board;
+
+  std::int16_t points_to_average = 1;  // conversions averaged per readout line
+  float minimum = 5.0f;                // lowest voltage since the last reset
+  float maximum = -5.0f;               // highest voltage since the last reset
+  float mean_reading = 0.0f;           // of the latest block
+  float voltage = 0.0f;                // of the latest block
+
+  std::int16_t& input_channel() { return variables.channel; }
+  std::int16_t& input_mode() { return variables.input_mode; }
+  std::int16_t& digital_output_code() { return variables.digital_output_code; }
+};
+
+inline constexpr std::int16_t bipolar = 128;
+inline constexpr std::int16_t unipolar = 0;
+
+// Minimum and maximum start over so that the next voltage replaces both.
+void reset_minimum_and_maximum(Meter& m);
+// The settings that every run starts from.
+void reset_to_start_up_values(Meter& m);
+// The board's channel, range and digital outputs as one control word.
+std::int16_t meter_control_word(Meter& m);
+
+}  // namespace voltmon

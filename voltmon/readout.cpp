@@ -1,0 +1,47 @@
+#include "voltmon/readout.h"
+
+namespace voltmon {
+
+namespace {
+
+constexpr char count_template[] = "########";
+constexpr char volts_template[] = "#####.#####";
+constexpr std::int16_t digital_input_bit = 16;
+
+void show_digital_input(Meter& m) {
+  m.console.locate(25, 77);
+  const bool input_high = (board::read_status(m.board) & digital_input_bit) != 0;
+  m.console.print_text(input_high ? "OFF" : "ON ");
+}
+
+}  // namespace
+
+void show_meter_header(Meter& m) {
+  console::Console& c = m.console;
+  c.clear_screen();
+  c.locate(25, 1);
+  c.print_text("Press space to reset Max and Min or M for Menu");
+  c.locate(25, 63);
+  c.print_text("Digital Input ");
+  c.locate(1, 1);
+  c.print_text("  Count     Volts      Min         Max        Spread");
+  c.locate(3, 1);
+}
+
+void show_readout_line(Meter& m) {
+  console::Console& c = m.console;
+  c.print_formatted(count_template, m.mean_reading);
+  m.voltage = board::reading_to_voltage(m.mean_reading, m.input_mode());
+  c.print_formatted(volts_template, m.voltage);
+  if (m.voltage < m.minimum) m.minimum = m.voltage;
+  if (m.voltage > m.maximum) m.maximum = m.voltage;
+  c.print_formatted(volts_template, m.minimum);
+  c.print_formatted(volts_template, m.maximum);
+  const auto spread = static_cast<float>(static_cast<double>(m.maximum) - static_cast<double>(m.minimum));
+  c.print_formatted(volts_template, spread, console::Ending::line_end);
+  const int next_row = c.cursor_row();
+  show_digital_input(m);
+  c.locate(next_row, 1);
+}
+
+}  // namespace voltmon

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "tests/voltmon_fixture.h"
+
+namespace {
+
+using testing_support::MeterEnd;
+using testing_support::MeterFixture;
+using testing_support::readout_fields;
+
+struct LineCase {
+  std::string wiring;
+  std::string line;
+};
+
+class ReadoutColumns : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadoutColumns, FieldsStandInTheirColumns) {
+  MeterFixture f(GetParam().wiring);
+  f.run("Y");
+  EXPECT_EQ(f.full_row(3).substr(0, 53), GetParam().line + " ");
+}
+
+// At -5 V the maximum keeps its reset value, which prints the same.
+INSTANTIATE_TEST_SUITE_P(Meter, ReadoutColumns,
+                         testing::Values(LineCase{"ch0=dc:0", "  524288    0.00000    0.00000    0.00000    0.00000"},
+                                         LineCase{"ch0=dc:1", "  629146    1.00000    1.00000    1.00000    0.00000"},
+                                         LineCase{"ch0=dc:-5", "       0   -5.00000   -5.00000   -5.00000    0.00000"},
+                                         LineCase{"ch0=dc:5", " 1048575    4.99999    4.99999    4.99999    0.00000"}));
+
+TEST(MeterReadout, DigitalInputShowsOnWhenItsBitIsClear) {
+  for (const auto& [wiring, state] : {std::pair{"din=0", "ON "}, std::pair{"din=1", "OFF"}}) {
+    MeterFixture f(wiring);
+    f.run("Y");
+    EXPECT_EQ(f.full_row(25).substr(62), std::string("Digital Input ") + state + " ") << wiring;
+  }
+}
+
+// Lines 1 to 5, a space, lines 6 to 10: each line's minimum, maximum and
+// spread follow the voltages printed since the last reset.
+TEST(MeterReadout, MinimumAndMaximumRunFromTheLastReset) {
+  MeterFixture f("ch0=noise:1");
+  f.run(std::string(testing_support::start_averaging_100) + "xxxx xxxx");
+  double low = 0.0;
+  double high = 0.0;
+  for (int row = 3; row <= 12; ++row) {
+    const auto fields = readout_fields(f.row(row));
+    const double volts = std::stod(fields.volts);
+    const bool after_reset = row == 3 || row == 8;
+    low = after_reset ? volts : std::min(low, volts);
+    high = after_reset ? volts : std::max(high, volts);
+    EXPECT_EQ(std::stod(fields.minimum), low) << "row " << row;
+    EXPECT_EQ(std::stod(fields.maximum), high) << "row " << row;
+    EXPECT_NEAR(std::stod(fields.spread), high - low, 1.5e-5) << "row " << row;
+  }
+  EXPECT_NE(readout_fields(f.row(7)).minimum, readout_fields(f.row(7)).maximum);
+  EXPECT_EQ(readout_fields(f.row(8)).spread, "    0.00000");
+  EXPECT_EQ(f.row(13), "");
+}
+
+// Twenty lines fill rows 3 to 22; the next one overwrites row 3.
+TEST(MeterReadout, LinesWrapFromRow22BackToRow3) {
+  MeterFixture twenty("ch0=noise:1");
+  twenty.run(testing_support::start_averaging_100 + std::string(19, 'x'));
+  EXPECT_EQ(twenty.console.screen().raw_cursor_row(), 23);
+  MeterFixture wrapped("ch0=noise:1");
+  wrapped.run(testing_support::start_averaging_100 + std::string(20, 'x'));
+  EXPECT_NE(wrapped.row(3), twenty.row(3));
+  for (int row = 4; row <= 22; ++row) EXPECT_EQ(wrapped.row(row), twenty.row(row)) << "row " << row;
+  for (int row : {2, 23, 24}) EXPECT_EQ(wrapped.full_row(row), std::string(80, ' ')) << "row " << row;
+  EXPECT_EQ(wrapped.console.screen().raw_cursor_row(), 4);
+  EXPECT_EQ(wrapped.console.screen().raw_cursor_column(), 1);
+}
+
+TEST(MeterReadout, ExtendedKeysAndCtrlBreakAreIgnored) {
+  MeterFixture f;
+  f.host.type_text("Y");
+  f.host.type(console::KeyEvent::extended(75));
+  f.host.type(console::KeyEvent{console::KeyEvent::Kind::ctrl_break, 0});
+  f.host.type_text("q");
+  EXPECT_EQ(f.run(""), MeterEnd::stopped);
+  for (int row = 3; row <= 6; ++row) EXPECT_EQ(f.row(row).size(), 52u) << "row " << row;
+  EXPECT_EQ(f.row(7), "");
+}
+
+}  // namespace

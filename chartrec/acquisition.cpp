@@ -1,0 +1,55 @@
+#include "chartrec/acquisition.h"
+
+#include "chartrec/board_link.h"
+#include "chartrec/elapsed_clock.h"
+#include "chartrec/plotting.h"
+#include "chartrec/single_precision.h"
+
+namespace chartrec {
+
+namespace {
+
+// Points the board at the other channel; the next reading waits one settle
+// time from now.
+void switch_channel(Recorder& r, std::int16_t channel) {
+  r.selected_channel() = channel;
+  board_write_control_word(r, 16 * channel + r.board.input_mode + r.board.digital_output_code);
+  update_elapsed_time(r);
+  r.settle_deadline = to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+}
+
+void take_both_channels(Recorder& r) {
+  r.plot_channel = r.selected_channel();
+  wait_until_deadline(r);
+  read_average(r);
+  switch_channel(r, 1);
+  plot_point(r);
+  r.plot_channel = r.selected_channel();
+  wait_until_deadline(r);
+  read_average(r);
+  switch_channel(r, 0);
+  plot_point(r);
+}
+
+}  // namespace
+
+void read_average(Recorder& r) {
+  r.mean_reading = board_mean_reading(r, r.settings.averaging_count);
+  r.voltage = board_voltage(r, r.mean_reading);
+}
+
+void take_scan(Recorder& r) {
+  if (r.two_channel_mode == 1) {
+    take_both_channels(r);
+  } else {
+    r.plot_channel = r.selected_channel();
+    read_average(r);
+    plot_point(r);
+  }
+  if (r.data_file_open == 1) {
+    r.console.select_file_output(data_file_number);
+    r.console.print_text("", console::Ending::line_end);
+  }
+}
+
+}  // namespace chartrec

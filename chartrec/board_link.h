@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "chartrec/recorder.h"
+
+namespace chartrec {
+
+// The board interface as the chart recorder uses it, over the recorder's
+// board variables.
+
+// Key "4": the address entry with its presence test. True once a board
+// answers; the key that confirmed the address is then the pressed key.
+// False when the user gave up at the not-found dialogue.
+bool board_address_entry(Recorder& r);
+// The presence test with its not-found dialogue; false when the user gave up.
+bool board_present(Recorder& r);
+// The board's calibration cycle; sets the calibration time and the board's
+// control word for the selected channel.
+void board_calibration(Recorder& r);
+// The settle time after a switch of channels that the board's conversion
+// clock, as the calibration time tells it, asks for.
+float board_settle_time(const Recorder& r);
+void board_write_control_word(Recorder& r, int value);
+// The mean of `points` conversions (waiting for each) in volts.
+float board_mean_reading(Recorder& r, int points);
+float board_voltage(Recorder& r, float mean_reading);
+
+}  // namespace chartrec

@@ -1,0 +1,31 @@
+#include "chartrec/elapsed_clock.h"
+
+#include "chartrec/single_precision.h"
+
+namespace chartrec {
+
+namespace {
+constexpr double seconds_per_day = 86400.0;
+}
+
+void update_elapsed_time(Recorder& r) {
+  // The date is read first, so a midnight between the two reads is seen at
+  // the next update at the latest.
+  const std::string today = r.console.today_text();
+  if (today != r.clock_date) {
+    r.day_offset = to_single(r.day_offset + seconds_per_day);
+    r.clock_date = today;
+  }
+  const double time_of_day = r.console.seconds_since_midnight();
+  r.elapsed_time = to_single(time_of_day + (static_cast<double>(r.day_offset) - r.time_origin));
+}
+
+void wait_until_deadline(Recorder& r) {
+  for (;;) {
+    update_elapsed_time(r);
+    if (r.elapsed_time >= r.settle_deadline) return;
+    r.console.idle();
+  }
+}
+
+}  // namespace chartrec

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "chartrec/recorder.h"
+
+namespace chartrec {
+
+// Brings the elapsed time up to date, adding one day for every change of date
+// seen since the clock date was last set.
+void update_elapsed_time(Recorder& r);
+
+// Returns once the elapsed time has reached the settle deadline; updates the
+// elapsed time at least once.
+void wait_until_deadline(Recorder& r);
+
+}  // namespace chartrec

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "chartrec/recorder.h"
+
+namespace chartrec {
+
+// How the scan loop goes on after a recording key.
+enum class KeyOutcome {
+  resume_scans,   // back to the due test
+  restart_chart,  // an accepted change: new chart, new sweep
+  leave,          // the recording is over; the menu follows
+};
+
+// The pressed key (upper-cased) during a recording: E ends the recording,
+// P, M, H and V change a full scale or a grid index; other keys do nothing.
+KeyOutcome handle_recording_key(Recorder& r);
+
+// Reads a signed decimal number typed on the prompt line until Enter.
+std::string read_answer(Recorder& r);
+
+}  // namespace chartrec

@@ -1,0 +1,52 @@
+#include "chartrec/recording_start.h"
+
+#include "chartrec/board_link.h"
+#include "chartrec/elapsed_clock.h"
+#include "chartrec/scan_scheduler.h"
+#include "chartrec/single_precision.h"
+
+namespace chartrec {
+
+namespace {
+
+void ask_for_data_file(Recorder& r) {
+  console::Console& c = r.console;
+  r.data_file_name.clear();
+  r.data_file_open = 0;
+  c.clear_screen();
+  c.locate(13, 20);
+  c.print_text("Enter name for disk file,", console::Ending::line_end);
+  c.locate(15, 20);
+  r.data_file_name = c.input_line("or just enter for no file ", true);
+  if (!r.data_file_name.empty()) {
+    r.data_file_open = 1;
+    c.open_for_append(r.data_file_name, data_file_number);
+  }
+}
+
+}  // namespace
+
+void settle_after_calibration(Recorder& r) {
+  r.board.settle_time = board_settle_time(r);
+  update_elapsed_time(r);
+  r.settle_deadline = to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+  wait_until_deadline(r);
+}
+
+void start_recording(Recorder& r) {
+  ask_for_data_file(r);
+  board_calibration(r);
+  settle_after_calibration(r);
+  r.time_origin_taken = 0;
+  r.clock_date = r.console.today_text();
+  r.day_offset = 0.0f;
+  r.scan_count = 0;
+}
+
+void run_recording(Recorder& r) {
+  start_recording(r);
+  while (start_chart(r) == RecordingOutcome::restart_chart) {
+  }
+}
+
+}  // namespace chartrec

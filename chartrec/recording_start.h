@@ -1,0 +1,18 @@
+#pragma once
+
+#include "chartrec/recorder.h"
+
+namespace chartrec {
+
+// Prepares a recording: data file prompt and opening, calibration with its
+// settle wait, recording clock and scan count reset.
+void start_recording(Recorder& r);
+
+// The settle wait that ends a calibration: the settle time is chosen from the
+// calibration time, and the wait lasts that long from now.
+void settle_after_calibration(Recorder& r);
+
+// A whole recording, from its start to the exit key.
+void run_recording(Recorder& r);
+
+}  // namespace chartrec

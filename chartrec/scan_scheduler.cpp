@@ -1,0 +1,128 @@
+#include "chartrec/scan_scheduler.h"
+
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "chartrec/acquisition.h"
+#include "chartrec/chart_screen.h"
+#include "chartrec/elapsed_clock.h"
+#include "chartrec/recording_keys.h"
+#include "chartrec/single_precision.h"
+
+namespace chartrec {
+
+namespace {
+
+constexpr int black = 0;
+constexpr int blue = 1;
+constexpr int light_grey = 7;
+constexpr int white = 15;
+
+std::string upper_case(std::string key) {
+  for (char& k : key) k = static_cast<char>(std::toupper(static_cast<unsigned char>(k)));
+  return key;
+}
+
+void erase_column(console::Console& c, int x) { c.draw_line(x, 0, x, last_chart_row, black); }
+
+// Scans taken so far, in plot intervals.
+double intervals_elapsed(const Recorder& r) {
+  return static_cast<double>(r.elapsed_time) / r.settings.plot_interval;
+}
+
+void wrap_sweep(Recorder& r) {
+  r.sweep_column = 1;
+  erase_column(r.console, 1);
+  erase_column(r.console, 2);
+}
+
+// Polls the keyboard and tests for the next due scan until it is due, or a
+// recording key ends the chart.
+std::optional<RecordingOutcome> wait_for_due_scan(Recorder& r) {
+  for (;;) {
+    r.pressed_key = upper_case(r.console.poll_key());
+    if (!r.pressed_key.empty()) {
+      switch (handle_recording_key(r)) {
+        case KeyOutcome::leave: return RecordingOutcome::leave;
+        case KeyOutcome::restart_chart: return RecordingOutcome::restart_chart;
+        case KeyOutcome::resume_scans: break;
+      }
+    }
+    update_elapsed_time(r);
+    if (!(intervals_elapsed(r) < r.scan_count)) return std::nullopt;
+    r.console.idle();
+  }
+}
+
+void advance_scan_count(Recorder& r) {
+  if (r.scan_count == std::numeric_limits<std::int32_t>::max()) throw console::Fault(console::fault_message::overflow);
+  ++r.scan_count;
+}
+
+void show_scan(Recorder& r) {
+  console::Console& c = r.console;
+  c.locate(29, 7);
+  c.print_formatted("#######  ", r.scan_count);
+  if (r.data_file_open == 1) {
+    c.select_file_output(data_file_number);
+    c.print_formatted("#####.## ", r.elapsed_time);
+  }
+  if (intervals_elapsed(r) > static_cast<double>(r.scan_count) + 1.0) {
+    c.set_color(white);
+    c.locate(30, 35);
+    c.print_text("DATA MISSED");
+  }
+}
+
+// The erased column and the cursor line run ahead of the pen; the erased
+// column gets its grid dots back.
+void clear_ahead(Recorder& r) {
+  const int next = r.sweep_column + 1;
+  erase_column(r.console, next);
+  if (is_grid_column(next, r.horizontal_grid_step)) draw_grid_dots(r, next);
+  r.console.draw_line(next + 1, 0, next + 1, last_chart_row, blue);
+}
+
+void take_due_scan(Recorder& r) {
+  ++r.sweep_column;
+  advance_scan_count(r);
+  show_scan(r);
+  clear_ahead(r);
+  take_scan(r);
+  r.first_point = 0;
+}
+
+}  // namespace
+
+RecordingOutcome start_chart(Recorder& r) {
+  set_up_chart(r);
+  if (r.time_origin_taken == 0) {
+    r.time_origin = r.console.seconds_since_midnight();
+    r.time_origin_taken = 1;
+    update_elapsed_time(r);
+    r.settle_deadline = to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+  }
+  begin_sweep(r);
+  return run_scans(r);
+}
+
+void begin_sweep(Recorder& r) {
+  r.first_point = flag_true;
+  erase_column(r.console, r.sweep_column);
+}
+
+RecordingOutcome run_scans(Recorder& r) {
+  for (;;) {
+    if (r.sweep_column == last_chart_column) {
+      wrap_sweep(r);
+      begin_sweep(r);
+    }
+    r.console.set_color(light_grey);
+    if (const auto outcome = wait_for_due_scan(r)) return *outcome;
+    take_due_scan(r);
+  }
+}
+
+}  // namespace chartrec

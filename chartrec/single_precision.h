@@ -1,0 +1,18 @@
+#pragma once
+
+namespace chartrec {
+
+// Whether a double rounds to a finite single-precision value.
+bool fits_single(double value);
+
+// A double stored in a single-precision value: rounded to nearest, and an
+// infinity of the same sign beyond the single range (without the undefined
+// behaviour of an out-of-range conversion).
+float to_single(double value);
+
+// value rounded to the nearest integer (a half to the even neighbour), then
+// limited to low..high; an infinite value counts as beyond that side, and a
+// value that is not a number as below low.
+int nearest_limited(double value, int low, int high);
+
+}  // namespace chartrec

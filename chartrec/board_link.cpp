@@ -1,12 +1,36 @@
 #include "chartrec/board_link.h"
 
+#include "board/address_entry.h"
+#include "board/calibration.h"
 #include "board/registers.h"
 
 namespace chartrec {
 
 namespace {
 board::Board board_of(Recorder& r) { return {r.ports, r.board, r.console, board::Program::chart_recorder}; }
+// The key that confirmed an address entry is the menu's pressed key from
+// then on.
+bool found_after_dialogue(Recorder& r, const board::PresenceOutcome& outcome) {
+  if (!outcome.continue_key.empty()) r.pressed_key = outcome.continue_key;
+  return outcome.board_found;
+}
+
 }  // namespace
+
+bool board_address_entry(Recorder& r) {
+  board::Board b = board_of(r);
+  return found_after_dialogue(r, board::enter_base_address(b));
+}
+
+bool board_present(Recorder& r) {
+  board::Board b = board_of(r);
+  return found_after_dialogue(r, board::ensure_board_present(b));
+}
+
+void board_calibration(Recorder& r) {
+  board::Board b = board_of(r);
+  board::calibrate_board(b);
+}
 
 void board_write_control_word(Recorder& r, int value) {
   board::Board b = board_of(r);

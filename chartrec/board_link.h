@@ -15,12 +15,10 @@ namespace chartrec {
 bool board_address_entry(Recorder& r);
 // The presence test with its not-found dialogue; false when the user gave up.
 bool board_present(Recorder& r);
-// The board's calibration cycle; sets the calibration time and the board's
-// control word for the selected channel.
+// The board's calibration cycle; sets the calibration time, the settle time
+// of the conversion clock found, and the control word for the selected
+// channel. The settle wait is the caller's.
 void board_calibration(Recorder& r);
-// The settle time after a switch of channels that the board's conversion
-// clock, as the calibration time tells it, asks for.
-float board_settle_time(const Recorder& r);
 void board_write_control_word(Recorder& r, int value);
 // The mean of `points` conversions (waiting for each) in volts.
 float board_mean_reading(Recorder& r, int points);

@@ -27,7 +27,6 @@ void ask_for_data_file(Recorder& r) {
 }  // namespace
 
 void settle_after_calibration(Recorder& r) {
-  r.board.settle_time = board_settle_time(r);
   update_elapsed_time(r);
   r.settle_deadline = to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
   wait_until_deadline(r);

@@ -8,8 +8,7 @@ namespace chartrec {
 // settle wait, recording clock and scan count reset.
 void start_recording(Recorder& r);
 
-// The settle wait that ends a calibration: the settle time is chosen from the
-// calibration time, and the wait lasts that long from now.
+// The settle wait that ends a calibration: one settle time from now.
 void settle_after_calibration(Recorder& r);
 
 // A whole recording, from its start to the exit key.

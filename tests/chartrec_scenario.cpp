@@ -1,0 +1,80 @@
+#include "chartrec_scenario.h"
+
+#include "chartrec/chartrec.h"
+#include "console/fault.h"
+#include "host/key_script.h"
+#include "host/sim_wiring.h"
+
+namespace chartrec_testing {
+
+std::uint8_t TracedPorts::read_port(std::uint16_t port) {
+  const std::uint8_t value = board_.read_port(port);
+  accesses.push_back({false, port, value});
+  return value;
+}
+
+void TracedPorts::write_port(std::uint16_t port, std::uint8_t value) {
+  accesses.push_back({true, port, value});
+  board_.write_port(port, value);
+}
+
+std::vector<int> TracedPorts::writes_to(std::uint16_t port, std::size_t from) const {
+  std::vector<int> values;
+  for (std::size_t i = from; i < accesses.size(); ++i) {
+    if (accesses[i].write && accesses[i].port == port) values.push_back(accesses[i].value);
+  }
+  return values;
+}
+
+ChartrecRun::ChartrecRun(const std::string& keys, const ScenarioOptions& options)
+    : clock(options.start),
+      board(host::parse_sim_wiring(options.wiring), clock),
+      ports(board),
+      host(clock, host::parse_key_script(keys), glyphs, terminate),
+      console(host, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {
+  host.chart_mode = options.chart_mode;
+  try {
+    chartrec::run_chartrec(console, ports);
+  } catch (const console::ProgramEnd&) {
+    end = End::program_end;
+  } catch (const console::UserBreak&) {
+    end = End::user_break;
+  } catch (const console::Fault& fault) {
+    end = End::fault;
+    fault_message = fault.message();
+  }
+  console.close_files();
+}
+
+std::string ChartrecRun::row(int r) const { return fakes::row_text(console.screen(), r); }
+
+int ChartrecRun::colour(int r, int column) const { return console.screen().cell(r, column).colour; }
+
+int ChartrecRun::pixel(int x, int y) const { return console.screen().pixel(x, y); }
+
+std::vector<int> ChartrecRun::rows_in_colour(int x, int colour_index) const {
+  std::vector<int> rows;
+  for (int y = 0; y < 400; ++y) {
+    if (pixel(x, y) == colour_index) rows.push_back(y);
+  }
+  return rows;
+}
+
+std::vector<std::string> records(const std::string& data) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < data.size()) {
+    const std::size_t end = data.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(data.substr(start));
+      break;
+    }
+    lines.push_back(data.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string start_keys(const std::string& file_name) { return "{Enter}" + file_name + "{Enter}"; }
+
+}  // namespace chartrec_testing

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/port_io.h"
+#include "console/console.h"
+#include "fakes.h"
+#include "host/headless_host.h"
+#include "host/sim_board.h"
+#include "host/virtual_clock.h"
+
+namespace chartrec_testing {
+
+// One port access as the program made it.
+struct PortAccess {
+  bool write = false;
+  std::uint16_t port = 0;
+  std::uint8_t value = 0;
+};
+
+// The board's ports with a record of every access.
+class TracedPorts : public board::PortIo {
+ public:
+  explicit TracedPorts(board::PortIo& board) : board_(board) {}
+  std::uint8_t read_port(std::uint16_t port) override;
+  void write_port(std::uint16_t port, std::uint8_t value) override;
+
+  // The values written to one port, in order, from the given access on.
+  std::vector<int> writes_to(std::uint16_t port, std::size_t from = 0) const;
+
+  std::vector<PortAccess> accesses;
+
+ private:
+  board::PortIo& board_;
+};
+
+// A headless display that may lack the chart graphics mode.
+class ScenarioHost : public host::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  bool chart_mode_available() override { return chart_mode; }
+  bool chart_mode = true;
+};
+
+// How a run ended.
+enum class End { program_end, user_break, fault };
+
+struct ScenarioOptions {
+  std::string wiring;  // the simulated board, as --sim gives it
+  console::DateTime start = host::VirtualClock::default_start;
+  bool chart_mode = true;
+};
+
+// The whole chart recorder on the headless display, the simulated board and
+// the virtual clock, typed at by a key script. The run ends when the script
+// is used up (as by a break), or when the program ends by itself.
+class ChartrecRun {
+ public:
+  explicit ChartrecRun(const std::string& keys, const ScenarioOptions& options = {});
+
+  // The 80 characters of a screen row.
+  std::string row(int r) const;
+  // The colour of the cell's character.
+  int colour(int r, int column) const;
+  int pixel(int x, int y) const;
+  // Pixels of one column of the chart (rows 0..399) in a given colour.
+  std::vector<int> rows_in_colour(int x, int colour) const;
+  const console::Screen& screen() const { return console.screen(); }
+  std::string data_file(const std::string& name = "data.txt") const { return files.contents(name); }
+
+  host::VirtualClock clock;
+  host::SimBoard board;
+  TracedPorts ports;
+  fakes::FakeGlyphs glyphs;
+  fakes::FakeFileSystem files;
+  std::atomic<bool> terminate{false};
+  ScenarioHost host;
+  console::Console console;
+  End end = End::program_end;
+  std::string fault_message;
+};
+
+// The data file's records, without their line ends; a record that lacks its
+// carriage return and line feed is returned with what it has.
+std::vector<std::string> records(const std::string& data);
+
+// Keys that start a recording from the first menu: Enter, then the file name
+// (empty for none) and Enter.
+std::string start_keys(const std::string& file_name = "data.txt");
+
+}  // namespace chartrec_testing

@@ -20,8 +20,6 @@ constexpr int orange = 3;
 constexpr int grey = 7;
 constexpr int white = 15;
 
-std::string at(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
-
 // A row laid out from (column, text) pieces, padded to 80.
 std::string row_of(std::initializer_list<std::pair<int, std::string>> pieces) {
   std::string row(80, ' ');
@@ -35,16 +33,16 @@ std::vector<int> multiples(int step, int last) {
   return values;
 }
 
-// The chart as set up, before its first scan: the key poll that would come
-// first finds the script used up.
+// The chart as set up, with its first scan taken: the script runs out
+// before the second one is due.
 TEST(ChartrecChart, SetUpWithStartUpSettings) {
-  ChartrecRun run(start_keys(""));
+  ChartrecRun run(start_keys("") + "{wait 0.2}");
   ASSERT_EQ(run.end, End::user_break);
   ASSERT_EQ(run.screen().mode(), console::ScreenMode::chart);
-  EXPECT_EQ(run.row(27), row_of({{1, "0="}, {17, "1="}, {40, "AVERAGING =  1 "}}));
+  EXPECT_EQ(run.row(27), row_of({{1, "0=       0.000"}, {17, "1="}, {40, "AVERAGING =  1 "}}));
   EXPECT_EQ(run.row(28), row_of({{1, "    63.900 sec/screen"}, {28, "Plus  FS   5000.000 mv  "},
                                  {55, "Horiz    10.000 sec/div"}}));
-  EXPECT_EQ(run.row(29), row_of({{1, "SCAN #"}, {20, "Exit"}, {28, "Minus FS  -5000.000 mv"},
+  EXPECT_EQ(run.row(29), row_of({{1, "SCAN #      1  "}, {20, "Exit"}, {28, "Minus FS  -5000.000 mv"},
                                  {55, "Vert   1000.000 mv/div"}}));
   EXPECT_EQ(run.colour(27, 1), 10);
   EXPECT_EQ(run.colour(27, 17), 11);
@@ -61,6 +59,7 @@ TEST(ChartrecChart, SetUpWithStartUpSettings) {
   EXPECT_EQ(run.rows_in_colour(600, white), multiples(40, 399));
   EXPECT_TRUE(run.rows_in_colour(50, white).empty());
   EXPECT_TRUE(run.rows_in_colour(639, white).empty());
+  EXPECT_TRUE(run.rows_in_colour(3, white).empty());
   for (int y : {0, 1, 39, 40, 41, 359, 360, 361}) EXPECT_EQ(run.pixel(0, y), white) << y;
   for (int y : {2, 38, 42, 362, 399}) EXPECT_EQ(run.pixel(0, y), green) << y;
   EXPECT_EQ(run.pixel(0, 401), 0);
@@ -84,7 +83,7 @@ TEST(ChartrecChart, FirstScanDrawsAStrokeAtColumnsOneAndTwo) {
 }
 
 TEST(ChartrecChart, DisplayWithoutGraphicsEndsTheProgramWithItsMessage) {
-  ChartrecRun run(start_keys(""), {.chart_mode = false});
+  ChartrecRun run(start_keys("") + "{wait 1}", "", host::VirtualClock::default_start, false);
   EXPECT_EQ(run.end, End::program_end);
   EXPECT_EQ(run.screen().mode(), console::ScreenMode::text);
   EXPECT_EQ(run.row(1), row_of({{1, " VGA Video required"}}));

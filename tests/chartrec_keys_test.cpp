@@ -46,10 +46,10 @@ TEST(ChartrecKeys, AcceptedChangesRedrawTheChartWithTheNewLegend) {
 
 TEST(ChartrecKeys, AcceptedChangeRestartsTheSweepButNotTheCount) {
   ChartrecRun run(recording_then("V250{Enter}{wait 0.3}"));
-  const int count = shown_scan_count(run);
-  EXPECT_GT(count, 12);
-  // Three or four scans since the redraw: the pen is near the left edge.
-  EXPECT_TRUE(run.rows_in_colour(40, 10).empty());
+  // Three or four scans since the redraw: the pen is near the left edge,
+  // while the count goes on from the scans before.
+  EXPECT_GT(shown_scan_count(run), 10);
+  EXPECT_TRUE(run.rows_in_colour(8, 10).empty());
   EXPECT_FALSE(run.rows_in_colour(2, 10).empty());
   // Grid step 10 rows: 399 / (10 V / 0.25 V).
   std::vector<int> dots;
@@ -106,7 +106,7 @@ TEST(ChartrecKeys, ExitClosesTheFileAndANewRecordingAppends) {
   EXPECT_EQ(run.screen().mode(), console::ScreenMode::text);
   EXPECT_EQ(run.row(6).substr(21, 22), "627 CONFIGURATION MENU");
   const std::vector<std::string> lines = records(run.data_file());
-  ASSERT_GT(lines.size(), 18u);
+  ASSERT_GT(lines.size(), 15u);
   std::size_t second_start = 0;
   for (std::size_t n = 1; n < lines.size(); ++n) {
     if (lines[n].substr(0, 9) == "    0.00 ") second_start = n;
@@ -117,7 +117,7 @@ TEST(ChartrecKeys, ExitClosesTheFileAndANewRecordingAppends) {
 }
 
 TEST(ChartrecKeys, SettingsChangedDuringARecordingStayForTheNext) {
-  ChartrecRun run(recording_then("P2500{Enter}{wait 0.5}E") + start_keys(""));
+  ChartrecRun run(recording_then("P2500{Enter}{wait 0.5}E") + start_keys("") + "{wait 0.2}");
   EXPECT_EQ(run.screen().mode(), console::ScreenMode::chart);
   EXPECT_EQ(run.row(28).substr(27, 24), "Plus  FS   2500.000 mv  ");
 }

@@ -84,7 +84,7 @@ TEST(ChartrecMenu, IntervalWithoutASingleRateIsAskedAgainAndChangesNothing) {
   EXPECT_EQ(asked.row(1), padded("ENTER INTERVAL (MIN 0.054945) "));
   EXPECT_EQ(asked.row(2), blank_row());
   ChartrecRun kept("22{Enter}21E-39{Enter}0.5{Enter}");
-  EXPECT_EQ(kept.row(14).substr(19, 36), "2) Plot Rate                 2.0 Hz");
+  EXPECT_EQ(kept.row(14).substr(19, 35), "2) Plot Rate                 2.0 Hz");
 }
 
 TEST(ChartrecMenu, AveragingIsAskedAgainUntilFrom1To5000) {
@@ -108,13 +108,13 @@ TEST(ChartrecMenu, AveragingIsAskedAgainUntilFrom1To5000) {
 }
 
 TEST(ChartrecMenu, AddressConfirmedWithEnterStartsTheRecordingAtOnce) {
-  ChartrecRun run("4768{Enter}{Enter}", {.wiring = "base=768"});
+  ChartrecRun run("4768{Enter}{Enter}", "base=768");
   EXPECT_EQ(run.row(13).substr(19, 25), "Enter name for disk file,");
   EXPECT_EQ(run.row(15).substr(19, 28), "or just enter for no file ? ");
 }
 
 TEST(ChartrecMenu, AddressConfirmedWithSpaceGoesBackToTheMenu) {
-  ChartrecRun run("4768{Enter}{Space}", {.wiring = "base=768"});
+  ChartrecRun run("4768{Enter}{Space}", "base=768");
   EXPECT_EQ(run.row(18).substr(19, 30), "4) Port Address            768");
 }
 
@@ -122,13 +122,13 @@ TEST(ChartrecMenu, GivingUpAtTheNotFoundDialogueReturnsToTheMenu) {
   ChartrecRun from_entry("4700{Enter}{Space}{Space}");
   EXPECT_EQ(from_entry.row(6).substr(21, 22), "627 CONFIGURATION MENU");
   EXPECT_EQ(from_entry.row(18).substr(19, 30), "4) Port Address            700");
-  ChartrecRun from_start("{Enter}{Space}", {.wiring = "base=768"});
+  ChartrecRun from_start("{Enter}{Space}", "base=768");
   EXPECT_EQ(from_start.row(6).substr(21, 22), "627 CONFIGURATION MENU");
   EXPECT_EQ(from_start.screen().mode(), console::ScreenMode::text);
 }
 
 TEST(ChartrecMenu, ReEnteredAddressThatAnswersGoesOnWithTheStart) {
-  ChartrecRun run("{Enter}{Esc}768{Enter}{Space}", {.wiring = "base=768"});
+  ChartrecRun run("{Enter}{Esc}768{Enter}{Space}", "base=768");
   EXPECT_EQ(run.row(13).substr(19, 25), "Enter name for disk file,");
 }
 

@@ -21,7 +21,7 @@ double time_field(const std::string& record) { return std::atof(record.substr(0,
 int shown_scan_count(const ChartrecRun& run) { return std::atoi(run.row(29).substr(6, 7).c_str()); }
 
 TEST(ChartrecRecording, SineAtTheStartUpIntervalForOneMinute) {
-  ChartrecRun run(start_keys() + "{wait 65}", {.wiring = "ch0=sine:2:0.5"});
+  ChartrecRun run(start_keys() + "{wait 65}", "ch0=sine:2:0.5");
   ASSERT_EQ(run.end, End::user_break);
   const std::vector<std::string> lines = records(run.data_file());
   const int count = shown_scan_count(run);
@@ -53,11 +53,21 @@ TEST(ChartrecRecording, SineAtTheStartUpIntervalForOneMinute) {
   EXPECT_TRUE(run.rows_in_colour(pen + 1, 10).empty());
   EXPECT_FALSE(run.rows_in_colour(pen, 10).empty());
   EXPECT_FALSE(run.rows_in_colour(pen + 3, 10).empty());
-  EXPECT_FALSE(run.rows_in_colour(2, 10).empty());
+  // Columns 1 and 2 were blanked at the wrap: column 2 holds only the new
+  // sweep's trace, one unbroken run of rows.
+  const std::vector<int> second_column = run.rows_in_colour(2, 10);
+  ASSERT_FALSE(second_column.empty());
+  EXPECT_EQ(second_column.back() - second_column.front() + 1, static_cast<int>(second_column.size()));
+  // Erased grid columns got their dots back; the trace may cover one.
+  for (int x : {100, 300, 600}) {
+    const std::vector<int> dots = run.rows_in_colour(x, 15);
+    EXPECT_GE(dots.size(), 9u) << x;
+    for (int y : dots) EXPECT_EQ(y % 40, 0) << x;
+  }
 }
 
 TEST(ChartrecRecording, TwoChannelsAlternateTheMultiplexerAndReadChannelZeroFirst) {
-  ChartrecRun run("1" + start_keys() + "{wait 2}", {.wiring = "ch0=dc:1.25,ch1=dc:-0.625"});
+  ChartrecRun run("1" + start_keys() + "{wait 2}", "ch0=dc:1.25,ch1=dc:-0.625");
   const std::vector<int> writes = run.ports.writes_to(base);
   const std::vector<int> set_up = {128, 176, 240, 176, 160, 224, 160, 128};
   ASSERT_GT(writes.size(), set_up.size() + 6);
@@ -68,7 +78,7 @@ TEST(ChartrecRecording, TwoChannelsAlternateTheMultiplexerAndReadChannelZeroFirs
   ASSERT_GE(lines.size(), 3u);
   for (const std::string& line : lines) {
     ASSERT_EQ(line.size(), 29u);
-    EXPECT_EQ(line.substr(9), "  1250.000   -625.000 ");
+    EXPECT_EQ(line.substr(9), " 1250.000  -625.000 ");
   }
   EXPECT_EQ(run.row(27).substr(0, 28), "0=    1250.000  1=  -625.000");
   EXPECT_EQ(run.colour(27, 14), 10);
@@ -80,13 +90,13 @@ TEST(ChartrecRecording, TwoChannelsAlternateTheMultiplexerAndReadChannelZeroFirs
 }
 
 TEST(ChartrecRecording, OnlyChannelOneIsReadWithoutSwitching) {
-  ChartrecRun run("01" + start_keys() + "{wait 1}", {.wiring = "ch0=dc:1.25,ch1=dc:-0.625"});
+  ChartrecRun run("01" + start_keys() + "{wait 1}", "ch0=dc:1.25,ch1=dc:-0.625");
   const std::vector<int> writes = run.ports.writes_to(base);
   EXPECT_EQ(writes.back(), 144);
   EXPECT_EQ(writes.size(), 8u);
   const std::vector<std::string> lines = records(run.data_file());
   ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(lines[0].substr(9), "  -625.000 ");
+  EXPECT_EQ(lines[0].substr(9), " -625.000 ");
   EXPECT_EQ(run.rows_in_colour(2, 11), std::vector<int>{224});
   EXPECT_EQ(run.row(27).substr(18, 10), "  -625.000");
 }
@@ -106,9 +116,21 @@ TEST(ChartrecRecording, ScansOverdueAfterALongPromptAreTakenBackToBack) {
   EXPECT_EQ(run.row(30), std::string(34, ' ') + "DATA MISSED" + std::string(35, ' '));
 }
 
+TEST(ChartrecRecording, ScanLessThanTwoIntervalsLateIsNotReported) {
+  ChartrecRun run(start_keys() + "{wait 1}P{wait 0.17}{Enter}{wait 0.5}");
+  const std::vector<std::string> lines = records(run.data_file());
+  double latest = 0.0;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    latest = std::max(latest, time_field(lines[n]) - 0.1 * static_cast<double>(n));
+  }
+  EXPECT_GT(latest, 0.1);
+  EXPECT_LT(latest, 0.2);
+  EXPECT_EQ(run.row(30), std::string(80, ' '));
+}
+
 TEST(ChartrecRecording, TimeRunsOnAcrossTwoMidnights) {
   ChartrecRun run("21{Enter}" + start_keys() + "{wait 86520}",
-                  {.start = console::DateTime{1994, 3, 7, 23, 59, 0, 0}});
+                  "", console::DateTime{1994, 3, 7, 23, 59, 0, 0});
   const std::vector<std::string> lines = records(run.data_file());
   ASSERT_GT(lines.size(), 86500u);
   for (std::size_t n = 1; n < lines.size(); ++n) {

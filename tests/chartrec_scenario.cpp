@@ -26,13 +26,14 @@ std::vector<int> TracedPorts::writes_to(std::uint16_t port, std::size_t from) co
   return values;
 }
 
-ChartrecRun::ChartrecRun(const std::string& keys, const ScenarioOptions& options)
-    : clock(options.start),
-      board(host::parse_sim_wiring(options.wiring), clock),
+ChartrecRun::ChartrecRun(const std::string& keys, const std::string& wiring, const console::DateTime& start,
+                         bool chart_mode)
+    : clock(start),
+      board(host::parse_sim_wiring(wiring), clock),
       ports(board),
       host(clock, host::parse_key_script(keys), glyphs, terminate),
       console(host, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {
-  host.chart_mode = options.chart_mode;
+  host.chart_mode = chart_mode;
   try {
     chartrec::run_chartrec(console, ports);
   } catch (const console::ProgramEnd&) {
@@ -63,12 +64,7 @@ std::vector<int> ChartrecRun::rows_in_colour(int x, int colour_index) const {
 std::vector<std::string> records(const std::string& data) {
   std::vector<std::string> lines;
   std::size_t start = 0;
-  while (start < data.size()) {
-    const std::size_t end = data.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(data.substr(start));
-      break;
-    }
+  for (std::size_t end = data.find("\r\n"); end != std::string::npos; end = data.find("\r\n", start)) {
     lines.push_back(data.substr(start, end - start));
     start = end + 2;
   }

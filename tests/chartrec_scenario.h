@@ -49,18 +49,14 @@ class ScenarioHost : public host::HeadlessHost {
 // How a run ended.
 enum class End { program_end, user_break, fault };
 
-struct ScenarioOptions {
-  std::string wiring;  // the simulated board, as --sim gives it
-  console::DateTime start = host::VirtualClock::default_start;
-  bool chart_mode = true;
-};
-
 // The whole chart recorder on the headless display, the simulated board and
 // the virtual clock, typed at by a key script. The run ends when the script
 // is used up (as by a break), or when the program ends by itself.
 class ChartrecRun {
  public:
-  explicit ChartrecRun(const std::string& keys, const ScenarioOptions& options = {});
+  // wiring: the simulated board, as --sim gives it.
+  explicit ChartrecRun(const std::string& keys, const std::string& wiring = "",
+                       const console::DateTime& start = host::VirtualClock::default_start, bool chart_mode = true);
 
   // The 80 characters of a screen row.
   std::string row(int r) const;
@@ -84,8 +80,8 @@ class ChartrecRun {
   std::string fault_message;
 };
 
-// The data file's records, without their line ends; a record that lacks its
-// carriage return and line feed is returned with what it has.
+// The data file's complete records, without their line ends (a run ended by
+// the script in the middle of a scan leaves its last record unfinished).
 std::vector<std::string> records(const std::string& data);
 
 // Keys that start a recording from the first menu: Enter, then the file name

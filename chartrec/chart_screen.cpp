@@ -106,10 +106,11 @@ std::int32_t vertical_grid_step(float positive_full_scale, float negative_full_s
 HorizontalGrid horizontal_grid(float seconds_per_screen, float horizontal_index) {
   float index = horizontal_index;
   if (horizontal_index == 0.0f) {
+    const float largest = std::numeric_limits<float>::max();
     index = 0.1f;
     do {
       index = to_single(static_cast<double>(index) * 10.0);
-    } while (quotient(seconds_per_screen, index) > 40.0);
+    } while (quotient(seconds_per_screen, index) > 40.0 && index < largest);
   }
   const double divisions = quotient(seconds_per_screen, index);
   const int step = nearest_limited(quotient(last_chart_column, divisions), 1, last_chart_column);

@@ -49,15 +49,17 @@ bool condition_holds(const Settings& s, Condition condition, double value) {
 }
 
 // Stores the answer in the key's setting when its condition holds. An answer
-// beyond the double range, or one whose stored value would leave the single
-// range, is refused like any other.
+// beyond the double range, or one that the single-precision setting (or the
+// legend, in the unit typed) cannot hold, is refused like any other.
 bool accept_change(Settings& s, const ChangeKey& change, const std::string& answer) {
   if (answer.empty()) return false;
   const console::NumberScan scan = console::scan_number(answer);
   if (scan.overflow || !condition_holds(s, change.condition, scan.value)) return false;
   const double stored = scan.value / change.divisor;
   if (!fits_single(stored)) return false;
-  s.*change.setting = static_cast<float>(stored);
+  const float setting = static_cast<float>(stored);
+  if (!fits_single(static_cast<double>(setting) * change.divisor)) return false;
+  s.*change.setting = setting;
   return true;
 }
 

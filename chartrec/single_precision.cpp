@@ -16,8 +16,8 @@ bool fits_single(double value) { return std::isnan(value) || std::fabs(value) < 
 
 float to_single(double value) {
   if (!fits_single(value)) {
-    const float infinity = std::numeric_limits<float>::infinity();
-    return std::signbit(value) ? -infinity : infinity;
+    const float largest = std::numeric_limits<float>::max();
+    return std::signbit(value) ? -largest : largest;
   }
   return static_cast<float>(value);
 }

@@ -5,9 +5,9 @@ namespace chartrec {
 // Whether a double rounds to a finite single-precision value.
 bool fits_single(double value);
 
-// A double stored in a single-precision value: rounded to nearest, and an
-// infinity of the same sign beyond the single range (without the undefined
-// behaviour of an out-of-range conversion).
+// A double stored in a single-precision value: rounded to nearest, and held
+// at the largest single of the same sign beyond the single range, so that
+// every stored value stays a number that the templates can show.
 float to_single(double value);
 
 // value rounded to the nearest integer (a half to the even neighbour), then

@@ -90,6 +90,14 @@ TEST(ChartrecChart, DisplayWithoutGraphicsEndsTheProgramWithItsMessage) {
   EXPECT_EQ(run.row(2), std::string(80, ' '));
 }
 
+TEST(ChartrecChart, IntervalTooLongForTheLegendStillGivesAChart) {
+  ChartrecRun run("23E38{Enter}" + start_keys("") + "{wait 1}");
+  EXPECT_EQ(run.end, End::user_break);
+  EXPECT_EQ(run.row(28)[0], '%');
+  EXPECT_EQ(run.row(28).substr(54, 5), "Horiz");
+  EXPECT_EQ(run.rows_in_colour(4, 1).size(), 400u);
+}
+
 TEST(ChartrecChart, VerticalGridStepStaysWithinItsRange) {
   const float huge = std::numeric_limits<float>::max();
   struct Case {
@@ -131,8 +139,7 @@ TEST(ChartrecChart, HorizontalGridChoosesTheIndexAndStaysWithinItsRange) {
     EXPECT_EQ(grid.effective_index, c.effective) << c.seconds_per_screen << " " << c.index;
     EXPECT_EQ(grid.step, c.step) << c.seconds_per_screen << " " << c.index;
   }
-  const chartrec::HorizontalGrid unbounded = chartrec::horizontal_grid(infinity, 0.0f);
-  EXPECT_EQ(unbounded.step, 1);
+  EXPECT_EQ(chartrec::horizontal_grid(infinity, 0.0f).step, 1);
 }
 
 TEST(ChartrecChart, GridColumnsAreWholeMultiplesOfTheStep) {

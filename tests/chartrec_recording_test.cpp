@@ -128,6 +128,13 @@ TEST(ChartrecRecording, ScanLessThanTwoIntervalsLateIsNotReported) {
   EXPECT_EQ(run.row(30), std::string(80, ' '));
 }
 
+TEST(ChartrecRecording, NegativeIntervalTakesNoFurtherScansButKeysStillWork) {
+  ChartrecRun run("2-0.1{Enter}" + start_keys() + "{wait 2}E");
+  EXPECT_LE(records(run.data_file()).size(), 1u);
+  EXPECT_EQ(run.screen().mode(), console::ScreenMode::text);
+  EXPECT_EQ(run.row(14).substr(19, 41), "2) Plot Interval            -0.10 seconds");
+}
+
 TEST(ChartrecRecording, TimeRunsOnAcrossTwoMidnights) {
   ChartrecRun run("21{Enter}" + start_keys() + "{wait 86520}",
                   "", console::DateTime{1994, 3, 7, 23, 59, 0, 0});

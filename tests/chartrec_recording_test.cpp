@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "chartrec/recorder.h"
+#include "chartrec/scan_scheduler.h"
 #include "chartrec_scenario.h"
 
 namespace {
 
+using chartrec_testing::ChartrecMachine;
 using chartrec_testing::ChartrecRun;
 using chartrec_testing::End;
 using chartrec_testing::records;
@@ -133,6 +138,18 @@ TEST(ChartrecRecording, NegativeIntervalTakesNoFurtherScansButKeysStillWork) {
   EXPECT_LE(records(run.data_file()).size(), 1u);
   EXPECT_EQ(run.screen().mode(), console::ScreenMode::text);
   EXPECT_EQ(run.row(14).substr(19, 41), "2) Plot Interval            -0.10 seconds");
+}
+
+TEST(ChartrecRecording, ScanCountBeyondItsRangeIsAnOverflow) {
+  ChartrecMachine machine("{wait 1}");
+  chartrec::Recorder r(machine.console, machine.ports);
+  r.settings.plot_interval = 1e-12f;
+  r.scan_count = std::numeric_limits<std::int32_t>::max() - 1;
+  machine.run([&] { chartrec::start_chart(r); });
+  EXPECT_EQ(machine.end, End::fault);
+  EXPECT_EQ(machine.fault_message, "Overflow");
+  EXPECT_EQ(r.scan_count, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(machine.row(29).substr(0, 17), "SCAN #%2147483647");
 }
 
 TEST(ChartrecRecording, TimeRunsOnAcrossTwoMidnights) {

@@ -26,16 +26,19 @@ std::vector<int> TracedPorts::writes_to(std::uint16_t port, std::size_t from) co
   return values;
 }
 
-ChartrecRun::ChartrecRun(const std::string& keys, const std::string& wiring, const console::DateTime& start,
-                         bool chart_mode)
+ChartrecMachine::ChartrecMachine(const std::string& keys, const std::string& wiring, const console::DateTime& start,
+                                 bool chart_mode)
     : clock(start),
       board(host::parse_sim_wiring(wiring), clock),
       ports(board),
       host(clock, host::parse_key_script(keys), glyphs, terminate),
       console(host, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {
   host.chart_mode = chart_mode;
+}
+
+void ChartrecMachine::run(const std::function<void()>& part) {
   try {
-    chartrec::run_chartrec(console, ports);
+    part();
   } catch (const console::ProgramEnd&) {
     end = End::program_end;
   } catch (const console::UserBreak&) {
@@ -47,13 +50,19 @@ ChartrecRun::ChartrecRun(const std::string& keys, const std::string& wiring, con
   console.close_files();
 }
 
-std::string ChartrecRun::row(int r) const { return fakes::row_text(console.screen(), r); }
+ChartrecRun::ChartrecRun(const std::string& keys, const std::string& wiring, const console::DateTime& start,
+                         bool chart_mode)
+    : ChartrecMachine(keys, wiring, start, chart_mode) {
+  run([this] { chartrec::run_chartrec(console, ports); });
+}
 
-int ChartrecRun::colour(int r, int column) const { return console.screen().cell(r, column).colour; }
+std::string ChartrecMachine::row(int r) const { return fakes::row_text(console.screen(), r); }
 
-int ChartrecRun::pixel(int x, int y) const { return console.screen().pixel(x, y); }
+int ChartrecMachine::colour(int r, int column) const { return console.screen().cell(r, column).colour; }
 
-std::vector<int> ChartrecRun::rows_in_colour(int x, int colour_index) const {
+int ChartrecMachine::pixel(int x, int y) const { return console.screen().pixel(x, y); }
+
+std::vector<int> ChartrecMachine::rows_in_colour(int x, int colour_index) const {
   std::vector<int> rows;
   for (int y = 0; y < 400; ++y) {
     if (pixel(x, y) == colour_index) rows.push_back(y);

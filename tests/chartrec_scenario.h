@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,14 +50,17 @@ class ScenarioHost : public host::HeadlessHost {
 // How a run ended.
 enum class End { program_end, user_break, fault };
 
-// The whole chart recorder on the headless display, the simulated board and
-// the virtual clock, typed at by a key script. The run ends when the script
-// is used up (as by a break), or when the program ends by itself.
-class ChartrecRun {
+// The machine the chart recorder runs on: the headless display, the
+// simulated board and the virtual clock, typed at by a key script that ends
+// the run (as by a break) once it is used up.
+class ChartrecMachine {
  public:
   // wiring: the simulated board, as --sim gives it.
-  explicit ChartrecRun(const std::string& keys, const std::string& wiring = "",
-                       const console::DateTime& start = host::VirtualClock::default_start, bool chart_mode = true);
+  explicit ChartrecMachine(const std::string& keys, const std::string& wiring = "",
+                           const console::DateTime& start = host::VirtualClock::default_start, bool chart_mode = true);
+
+  // Runs a part of the program until it ends; its files are closed then.
+  void run(const std::function<void()>& part);
 
   // The 80 characters of a screen row.
   std::string row(int r) const;
@@ -78,6 +82,13 @@ class ChartrecRun {
   console::Console console;
   End end = End::program_end;
   std::string fault_message;
+};
+
+// The whole chart recorder from its start.
+class ChartrecRun : public ChartrecMachine {
+ public:
+  explicit ChartrecRun(const std::string& keys, const std::string& wiring = "",
+                       const console::DateTime& start = host::VirtualClock::default_start, bool chart_mode = true);
 };
 
 // The data file's complete records, without their line ends (a run ended by

@@ -7,7 +7,9 @@
 namespace chartrec {
 
 namespace {
+
 board::Board board_of(Recorder& r) { return {r.ports, r.board, r.console, board::Program::chart_recorder}; }
+
 // The key that confirmed an address entry is the menu's pressed key from
 // then on.
 bool found_after_dialogue(Recorder& r, const board::PresenceOutcome& outcome) {
@@ -42,6 +44,8 @@ float board_mean_reading(Recorder& r, int points) {
   return board::average_conversions(b, static_cast<std::int16_t>(points));
 }
 
-float board_voltage(Recorder& r, float mean_reading) { return board::reading_to_voltage(mean_reading, r.board.input_mode); }
+float board_voltage(Recorder& r, float mean_reading) {
+  return board::reading_to_voltage(mean_reading, r.board.input_mode);
+}
 
 }  // namespace chartrec

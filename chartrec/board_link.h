@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "chartrec/recorder.h"
 
 namespace chartrec {
@@ -20,8 +18,9 @@ bool board_present(Recorder& r);
 // channel. The settle wait is the caller's.
 void board_calibration(Recorder& r);
 void board_write_control_word(Recorder& r, int value);
-// The mean of `points` conversions (waiting for each) in volts.
+// The mean reading of `points` conversions, each waited for.
 float board_mean_reading(Recorder& r, int points);
+// Volts for a mean reading in the recorder's input range.
 float board_voltage(Recorder& r, float mean_reading);
 
 }  // namespace chartrec

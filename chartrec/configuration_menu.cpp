@@ -21,6 +21,30 @@ void draw_channel_line(console::Console& c, int row, const char* label, std::int
   c.print_text(on_off(state));
 }
 
+void draw_configuration_menu(Recorder& r) {
+  console::Console& c = r.console;
+  const Settings& s = r.settings;
+  c.clear_screen();
+  c.locate(6, 22);
+  c.print_text("627 CONFIGURATION MENU");
+  draw_channel_line(c, 10, "0) Channel 0               ", s.channel_state[0]);
+  draw_channel_line(c, 12, "1) Channel 1               ", s.channel_state[1]);
+  c.locate(14, 20);
+  if (s.plot_rate >= 1.0f) {
+    c.print_formatted("2) Plot Rate                ##.# Hz", s.plot_rate, console::Ending::line_end);
+  } else {
+    c.print_formatted("2) Plot Interval         #####.## seconds", s.plot_interval, console::Ending::line_end);
+  }
+  c.locate(16, 20);
+  c.print_formatted("3) Averaging              ####", s.averaging_count, console::Ending::line_end);
+  c.locate(18, 20);
+  c.print_formatted("4) Port Address           ####", r.board.base_address, console::Ending::line_end);
+  c.locate(20, 16);
+  c.print_text("Enter) Start");
+  c.locate(22, 18);
+  c.print_text("Esc) Exit program");
+}
+
 // What became of a menu key.
 enum class MenuStep { redraw, start_recording };
 
@@ -62,37 +86,6 @@ MenuStep act_on_menu_key(Recorder& r) {
 }
 
 }  // namespace
-
-void reset_to_start_up_values(Recorder& r) {
-  r.settings = Settings{};
-  r.board.base_address = 560;
-  r.board.input_mode = 128;
-  r.board.digital_output_code = 0;
-}
-
-void draw_configuration_menu(Recorder& r) {
-  console::Console& c = r.console;
-  const Settings& s = r.settings;
-  c.clear_screen();
-  c.locate(6, 22);
-  c.print_text("627 CONFIGURATION MENU");
-  draw_channel_line(c, 10, "0) Channel 0               ", s.channel_state[0]);
-  draw_channel_line(c, 12, "1) Channel 1               ", s.channel_state[1]);
-  c.locate(14, 20);
-  if (s.plot_rate >= 1.0f) {
-    c.print_formatted("2) Plot Rate                ##.# Hz", s.plot_rate, console::Ending::line_end);
-  } else {
-    c.print_formatted("2) Plot Interval         #####.## seconds", s.plot_interval, console::Ending::line_end);
-  }
-  c.locate(16, 20);
-  c.print_formatted("3) Averaging              ####", s.averaging_count, console::Ending::line_end);
-  c.locate(18, 20);
-  c.print_formatted("4) Port Address           ####", r.board.base_address, console::Ending::line_end);
-  c.locate(20, 16);
-  c.print_text("Enter) Start");
-  c.locate(22, 18);
-  c.print_text("Esc) Exit program");
-}
 
 void configuration_menu(Recorder& r) {
   for (;;) {

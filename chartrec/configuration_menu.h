@@ -4,14 +4,9 @@
 
 namespace chartrec {
 
-// Every setting and run value to its start-up value.
-void reset_to_start_up_values(Recorder& r);
-
 // Draws the menu, takes a key and acts on it, again and again, until the
 // start rule lets a recording begin (run flags set, board found); Esc ends
 // the program.
 void configuration_menu(Recorder& r);
-
-void draw_configuration_menu(Recorder& r);
 
 }  // namespace chartrec

@@ -7,10 +7,10 @@
 namespace chartrec {
 
 void run_chartrec(console::Console& console, board::PortIo& ports) {
-  Recorder r(console, ports);
   console.hide_key_labels();
   console.clear_screen();
-  reset_to_start_up_values(r);
+  // A new recorder holds every start-up value.
+  Recorder r(console, ports);
   for (;;) {
     configuration_menu(r);
     run_recording(r);

@@ -44,8 +44,10 @@ void start_recording(Recorder& r) {
 
 void run_recording(Recorder& r) {
   start_recording(r);
-  while (start_chart(r) == RecordingOutcome::restart_chart) {
-  }
+  // Every accepted change of a scale or an index rebuilds the chart; the
+  // recording goes on until its exit key.
+  RecordingOutcome outcome = RecordingOutcome::restart_chart;
+  while (outcome == RecordingOutcome::restart_chart) outcome = start_chart(r);
 }
 
 }  // namespace chartrec

@@ -82,6 +82,11 @@ TEST(ChartrecChart, FirstScanDrawsAStrokeAtColumnsOneAndTwo) {
   EXPECT_EQ(run.row(28).substr(54, 23), "Horiz  1000.000 sec/div");
 }
 
+TEST(ChartrecChart, LegendShowsTheAveragingCount) {
+  ChartrecRun run("35000{Enter}" + start_keys("") + "{wait 0.2}");
+  EXPECT_EQ(run.row(27).substr(39, 19), "AVERAGING =  5000  ");
+}
+
 TEST(ChartrecChart, DisplayWithoutGraphicsEndsTheProgramWithItsMessage) {
   ChartrecRun run(start_keys("") + "{wait 1}", "", host::VirtualClock::default_start, false);
   EXPECT_EQ(run.end, End::program_end);

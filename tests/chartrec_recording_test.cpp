@@ -119,6 +119,7 @@ TEST(ChartrecRecording, ScansOverdueAfterALongPromptAreTakenBackToBack) {
   EXPECT_NEAR(0.1 * static_cast<double>(lines.size() - 1), last, 0.15);
   EXPECT_GT(last, 31.0);
   EXPECT_EQ(run.row(30), std::string(34, ' ') + "DATA MISSED" + std::string(35, ' '));
+  EXPECT_EQ(run.colour(30, 35), 15);
 }
 
 TEST(ChartrecRecording, ScanLessThanTwoIntervalsLateIsNotReported) {
@@ -138,6 +139,12 @@ TEST(ChartrecRecording, NegativeIntervalTakesNoFurtherScansButKeysStillWork) {
   EXPECT_LE(records(run.data_file()).size(), 1u);
   EXPECT_EQ(run.screen().mode(), console::ScreenMode::text);
   EXPECT_EQ(run.row(14).substr(19, 41), "2) Plot Interval            -0.10 seconds");
+}
+
+TEST(ChartrecRecording, FileNameTheSystemRefusesEndsTheProgram) {
+  ChartrecRun run(start_keys("a*b"));
+  EXPECT_EQ(run.end, End::fault);
+  EXPECT_EQ(run.fault_message, "Bad file name");
 }
 
 TEST(ChartrecRecording, ScanCountBeyondItsRangeIsAnOverflow) {

@@ -20,11 +20,13 @@ void update_elapsed_time(Recorder& r) {
   r.elapsed_time = to_single(time_of_day + (static_cast<double>(r.day_offset) - r.time_origin));
 }
 
+// A settle wait sits inside a scan or a calibration, where a break must not
+// act: it would leave the scan's data record without its line end.
 void wait_until_deadline(Recorder& r) {
   for (;;) {
     update_elapsed_time(r);
     if (r.elapsed_time >= r.settle_deadline) return;
-    r.console.idle();
+    r.console.idle_within_operation();
   }
 }
 

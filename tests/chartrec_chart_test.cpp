@@ -36,7 +36,7 @@ std::vector<int> multiples(int step, int last) {
 // The chart as set up, with its first scan taken: the script runs out
 // before the second one is due.
 TEST(ChartrecChart, SetUpWithStartUpSettings) {
-  ChartrecRun run(start_keys("") + "{wait 0.2}");
+  ChartrecRun run(start_keys("") + "{wait 0.05}");
   ASSERT_EQ(run.end, End::user_break);
   ASSERT_EQ(run.screen().mode(), console::ScreenMode::chart);
   EXPECT_EQ(run.row(27), row_of({{1, "0=       0.000"}, {17, "1="}, {40, "AVERAGING =  1 "}}));

@@ -36,6 +36,9 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   const Screen& screen() const { return screen_; }
+  // The screen as the program last drew it: before the end of the program
+  // brought back the start-up mode, which clears the chart.
+  const Screen& final_screen() const { return chart_before_end_ ? *chart_before_end_ : screen_; }
   const ProgramIdentity& identity() const { return identity_; }
 
   // Text screen, keys, bell and clock.
@@ -112,6 +115,7 @@ class Console {
 
   ConsoleHost& host_;
   Screen screen_;
+  std::optional<Screen> chart_before_end_;
   ProgramIdentity identity_;
   std::unique_ptr<FileTable> files_;
   int selected_file_ = 0;  // file receiving the current print statement, 0 for the screen

@@ -14,6 +14,9 @@ void Console::end_program() {
 }
 
 // The programs start in the text mode.
-void Console::restore_start_up_mode() { set_screen_mode(ScreenMode::text); }
+void Console::restore_start_up_mode() {
+  if (screen_.mode() != ScreenMode::text) chart_before_end_.emplace(screen_);
+  set_screen_mode(ScreenMode::text);
+}
 
 }  // namespace console

@@ -67,7 +67,7 @@ int run_body(const ProgramInfo& program, console::Console& console, board::PortI
 void write_final_dump(const std::string& file, const console::Console& console, const console::GlyphSource& glyphs,
                       std::string_view program_name) {
   try {
-    write_screen_dump(console.screen(), glyphs, file);
+    write_screen_dump(console.final_screen(), glyphs, file);
   } catch (const std::exception& error) {
     std::cerr << program_name << ": " << error.what() << '\n';
   }

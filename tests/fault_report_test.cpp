@@ -112,6 +112,22 @@ TEST_F(FaultReportTest, BreakIsShownAtTheCursor) {
   EXPECT_EQ(raw_cursor(meter), std::make_pair(3, 1));
 }
 
+TEST_F(FaultReportTest, TheChartAsLeftOutlivesTheReturnToTextMode) {
+  ASSERT_TRUE(recorder.console.set_screen_mode(ScreenMode::chart));
+  recorder.console.set_pixel(10, 20, 12);
+  recorder.console.report_break();
+  const console::Screen& last = recorder.console.final_screen();
+  EXPECT_EQ(recorder.console.screen().mode(), ScreenMode::text);
+  EXPECT_EQ(last.mode(), ScreenMode::chart);
+  EXPECT_EQ(last.pixel(10, 20), 12);
+  EXPECT_EQ(last.cell(1, 1).character, '*');
+
+  ASSERT_TRUE(meter.console.set_screen_mode(ScreenMode::text));
+  meter.console.print_text("text");
+  meter.console.report_break();
+  EXPECT_EQ(&meter.console.final_screen(), &meter.console.screen());
+}
+
 TEST_F(FaultReportTest, TheNormalEndClosesFilesQuietly) {
   recorder.console.open_for_append("data.txt", 3);
   recorder.console.select_file_output(3);

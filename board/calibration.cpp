@@ -34,11 +34,12 @@ float duration(float start, float end) {
   return static_cast<float>(seconds < 0.0 ? seconds + seconds_per_day : seconds);
 }
 
-std::int16_t program_control_word(const Board& board) {
+// The chart recorder leaves its digital outputs out of the word that ends
+// a calibration.
+void restore_program_control_word(Board& board) {
+  if (board.program == Program::meter) return write_program_control_word(board);
   const BoardVariables& v = board.variables;
-  std::int16_t word = static_cast<std::int16_t>(16 * v.channel + v.input_mode);
-  if (board.program == Program::meter) word = static_cast<std::int16_t>(word + v.digital_output_code);
-  return word;
+  write_control_word(board, static_cast<std::int16_t>(16 * v.channel + v.input_mode));
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ void calibrate_board(Board& board) {
   wait_while_busy(board);
 
   board.variables.calibration_time = duration(start, board.console.seconds_since_midnight());
-  write_control_word(board, program_control_word(board));
+  restore_program_control_word(board);
   if (board.program == Program::chart_recorder) {
     board.variables.settle_time = settle_time(clock_class(board.variables.calibration_time));
   }

@@ -37,6 +37,11 @@ void write_control_word(Board& board, std::int16_t value) {
   board.ports.write_port(port(board, data_low_or_control), static_cast<std::uint8_t>(value & 0xFF));
 }
 
+void write_program_control_word(Board& board) {
+  const BoardVariables& v = board.variables;
+  write_control_word(board, static_cast<std::int16_t>(16 * v.channel + v.input_mode + v.digital_output_code));
+}
+
 void write_latch(Board& board, std::int16_t state) {
   board.ports.write_port(port(board, data_middle_or_latch), static_cast<std::uint8_t>(state & 0xFF));
 }

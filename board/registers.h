@@ -29,6 +29,9 @@ inline constexpr double busy_time_limit = 30.0;
 
 // Writes the low 8 bits of value to base+0.
 void write_control_word(Board& board, std::int16_t value);
+// Writes the program's whole control word, 16 x channel + input mode +
+// digital output code, from its board variables.
+void write_program_control_word(Board& board);
 // Writes state (1 sets the latch, 0 releases it) to base+1.
 void write_latch(Board& board, std::int16_t state);
 // The status byte at base+3, 0 to 255; above 127 means busy.

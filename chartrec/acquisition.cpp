@@ -13,7 +13,7 @@ namespace {
 // time from now.
 void switch_channel(Recorder& r, std::int16_t channel) {
   r.selected_channel() = channel;
-  board_write_control_word(r, 16 * channel + r.board.input_mode + r.board.digital_output_code);
+  board_write_program_control_word(r);
   update_elapsed_time(r);
   r.settle_deadline = to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
 }

@@ -34,9 +34,9 @@ void board_calibration(Recorder& r) {
   board::calibrate_board(b);
 }
 
-void board_write_control_word(Recorder& r, int value) {
+void board_write_program_control_word(Recorder& r) {
   board::Board b = board_of(r);
-  board::write_control_word(b, static_cast<std::int16_t>(value));
+  board::write_program_control_word(b);
 }
 
 float board_mean_reading(Recorder& r, int points) {

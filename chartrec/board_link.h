@@ -17,7 +17,8 @@ bool board_present(Recorder& r);
 // of the conversion clock found, and the control word for the selected
 // channel. The settle wait is the caller's.
 void board_calibration(Recorder& r);
-void board_write_control_word(Recorder& r, int value);
+// The control word for the selected channel.
+void board_write_program_control_word(Recorder& r);
 // The mean reading of `points` conversions, each waited for.
 float board_mean_reading(Recorder& r, int points);
 // Volts for a mean reading in the recorder's input range.

@@ -14,8 +14,5 @@ void reset_to_start_up_values(Meter& m) {
   m.points_to_average = 1;
 }
 
-std::int16_t meter_control_word(Meter& m) {
-  return static_cast<std::int16_t>(16 * m.input_channel() + m.input_mode() + m.digital_output_code());
-}
 
 }  // namespace voltmon

@@ -40,7 +40,5 @@ inline constexpr std::int16_t unipolar = 0;
 void reset_minimum_and_maximum(Meter& m);
 // The settings that every run starts from.
 void reset_to_start_up_values(Meter& m);
-// The board's channel, range and digital outputs as one control word.
-std::int16_t meter_control_word(Meter& m);
 
 }  // namespace voltmon

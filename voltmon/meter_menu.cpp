@@ -72,12 +72,12 @@ void perform_menu_item(Meter& m, MenuItem item) {
       break;
     case MenuItem::input_channel:
       m.input_channel() = m.input_channel() == 0 ? std::int16_t{1} : std::int16_t{0};
-      board::write_control_word(m.board, meter_control_word(m));
+      board::write_program_control_word(m.board);
       reset_minimum_and_maximum(m);
       break;
     case MenuItem::digital_output_code:
       enter_digital_output_code(m);
-      board::write_control_word(m.board, meter_control_word(m));
+      board::write_program_control_word(m.board);
       break;
     case MenuItem::input_mode:
       m.input_mode() = m.input_mode() == bipolar ? unipolar : bipolar;

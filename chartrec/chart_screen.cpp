@@ -4,17 +4,16 @@
 #include <limits>
 
 #include "chartrec/single_precision.h"
+#include "console/colours.h"
 
 namespace chartrec {
 
 namespace {
 
-constexpr int green = 2;
-constexpr int orange = 3;
-constexpr int light_grey = 7;
-constexpr int light_green = 10;
-constexpr int light_cyan = 11;
-constexpr int white = 15;
+using namespace console::colour;
+// The set-up turns palette entry 3 into the orange of the hot-key letters.
+constexpr int orange = cyan;
+
 constexpr int time_axis_row = 400;
 constexpr std::int32_t orange_colour_value = 9023;  // red 63, green 35, blue 0
 

@@ -10,15 +10,14 @@
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/recording_keys.h"
 #include "chartrec/single_precision.h"
+#include "console/colours.h"
 
 namespace chartrec {
 
 namespace {
 
-constexpr int black = 0;
-constexpr int blue = 1;
-constexpr int light_grey = 7;
-constexpr int white = 15;
+using namespace console::colour;
+
 
 std::string upper_case(std::string key) {
   for (char& k : key) k = static_cast<char>(std::toupper(static_cast<unsigned char>(k)));

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace host {
+
+// A picture of palette indices, row after row, as the sixel data that a
+// graphics-capable terminal draws at its cursor (introducer to terminator).
+std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
+                         const std::array<console::Rgb6, 16>& palette);
+
+// Whether a reply to the primary device attributes request (Esc [ c) lists
+// sixel graphics (attribute 4), as in "Esc [ ? 62 ; 4 ; 22 c".
+bool attributes_announce_sixel(std::string_view reply);
+
+}  // namespace host

@@ -1,0 +1,116 @@
+#include "host/terminal_host.h"
+
+#include <curses.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/screen.h"
+#include "host/cp437.h"
+#include "host/terminal_display.h"
+#include "host/terminal_keyboard.h"
+#include "host/terminal_session.h"
+
+namespace host {
+namespace {
+
+using console::KeyEvent;
+
+constexpr KeyEvent terminate_event{KeyEvent::Kind::terminate, 0};
+// Text is redrawn at most 60 times a second, the picture at most 30 times:
+// sixel data is bulky and the eye gains nothing from more.
+constexpr auto text_frame = std::chrono::microseconds(16'667);
+constexpr auto picture_frame = std::chrono::microseconds(33'333);
+
+}  // namespace
+
+TerminalHost::TerminalHost(HostClock& clock, const std::atomic<bool>& terminate)
+    : clock_(clock),
+      terminate_(terminate),
+      session_(std::make_unique<TerminalSession>()),
+      keyboard_(std::make_unique<TerminalKeyboard>()),
+      display_(std::make_unique<TerminalDisplay>(session_->draws_pictures())) {}
+
+TerminalHost::~TerminalHost() {
+  if (screen_ != nullptr) present(true);
+  session_->end();
+  leave_last_screen();
+}
+
+void TerminalHost::attach(const console::Screen& screen) {
+  screen_ = &screen;
+  redraw_ = true;
+}
+
+std::optional<KeyEvent> TerminalHost::next_key() {
+  take_in_keys();
+  if (terminate_.load()) return terminate_event;
+  return keyboard_->take();
+}
+
+console::ConsoleHost::Urgent TerminalHost::urgent() {
+  take_in_keys();
+  if (terminate_.load()) return Urgent::terminate;
+  const auto key = keyboard_->take_urgent();
+  if (!key) return Urgent::none;
+  return key->kind == KeyEvent::Kind::ctrl_break ? Urgent::ctrl_break : Urgent::pause;
+}
+
+void TerminalHost::discard_typed_keys() {
+  take_in_keys();
+  keyboard_->discard();
+}
+
+void TerminalHost::idle() {
+  take_in_keys();
+  clock_.idle();
+}
+
+void TerminalHost::bell() { beep(); }
+
+bool TerminalHost::chart_mode_available() { return session_->draws_pictures(); }
+
+// After a signal the terminal may be gone; nobody would answer the pause.
+bool TerminalHost::pause_before_exit() { return !terminate_.load(); }
+
+// Every poll of the keyboard is also the moment to show what changed.
+void TerminalHost::take_in_keys() {
+  if (keyboard_->read_typed()) {
+    display_->redraw();
+    redraw_ = true;
+  }
+  present(false);
+}
+
+void TerminalHost::present(bool at_once) {
+  if (screen_ == nullptr || (!redraw_ && screen_->version() == shown_version_)) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!at_once && now < next_frame_) return;
+  display_->show(*screen_);
+  shown_version_ = screen_->version();
+  redraw_ = false;
+  next_frame_ = now + (screen_->mode() == console::ScreenMode::text ? text_frame : picture_frame);
+}
+
+// The text rows down to the last one that holds anything, trailing blanks
+// left out.
+void TerminalHost::leave_last_screen() const {
+  if (screen_ == nullptr) return;
+  std::string text;
+  std::size_t used = 0;
+  for (int row = 1; row <= screen_->rows(); ++row) {
+    std::string line;
+    std::size_t length = 0;
+    for (int column = 1; column <= console::Screen::columns; ++column) {
+      const std::uint8_t character = screen_->cell(row, column).character;
+      line += cp437_to_utf8(character);
+      if (character != ' ' && character != 0) length = line.size();
+    }
+    text += line.substr(0, length) + '\n';
+    if (length > 0) used = text.size();
+  }
+  std::fwrite(text.data(), 1, used, stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace host

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "console/host_interface.h"
+#include "host/host_clock.h"
+
+namespace host {
+
+class TerminalSession;
+class TerminalKeyboard;
+class TerminalDisplay;
+
+// The console on a character terminal (a console without a desktop, a
+// session over SSH): the screen model drawn with ncurses, the chart as a
+// sixel picture where the terminal draws them, keys as a PC keyboard
+// types them. Ctrl+\ stands for Ctrl+Break, which terminals lack.
+class TerminalHost : public console::ConsoleHost {
+ public:
+  // terminate: a flag that, once set, ends the program as by a break.
+  // Throws HostUnavailable when there is no usable terminal.
+  TerminalHost(HostClock& clock, const std::atomic<bool>& terminate);
+  // Gives the terminal back as it was and leaves the last screen's text on
+  // it, as the screen of a PC stays when a program ends.
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void attach(const console::Screen& screen) override;
+  std::optional<console::KeyEvent> next_key() override;
+  Urgent urgent() override;
+  void discard_typed_keys() override;
+  void idle() override;
+  console::DateTime now() override { return clock_.now(); }
+  void bell() override;
+  bool chart_mode_available() override;
+  bool pause_before_exit() override;
+
+ private:
+  void take_in_keys();
+  void present(bool at_once);
+  void leave_last_screen() const;
+
+  HostClock& clock_;
+  const std::atomic<bool>& terminate_;
+  std::unique_ptr<TerminalSession> session_;
+  std::unique_ptr<TerminalKeyboard> keyboard_;
+  std::unique_ptr<TerminalDisplay> display_;
+  const console::Screen* screen_ = nullptr;
+  std::uint64_t shown_version_ = 0;
+  bool redraw_ = true;
+  std::chrono::steady_clock::time_point next_frame_{};
+};
+
+}  // namespace host

@@ -1,0 +1,28 @@
+#pragma once
+
+struct screen;  // ncurses' SCREEN
+
+namespace host {
+
+// The terminal on standard input and output, handed to ncurses in raw mode
+// (Ctrl+C and Ctrl+\ arrive as keys, not signals) for as long as the object
+// lives; the destructor gives it back as it was.
+class TerminalSession {
+ public:
+  // Throws HostUnavailable when there is no usable terminal.
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Whether the terminal announced sixel graphics before ncurses took over.
+  bool draws_pictures() const { return draws_pictures_; }
+  // Gives the terminal back now; the destructor then does nothing.
+  void end();
+
+ private:
+  bool draws_pictures_ = false;
+  ::screen* screen_ = nullptr;
+};
+
+}  // namespace host

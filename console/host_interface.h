@@ -50,6 +50,9 @@ class ConsoleHost {
   virtual bool chart_mode_available() = 0;
   // Whether the fault report should wait for a key before the end.
   virtual bool pause_before_exit() = 0;
+  // The program has ended and the screen model, still there, holds its
+  // final picture: a host that leaves it in view takes it now.
+  virtual void program_ended() {}
 };
 
 }  // namespace console

@@ -85,6 +85,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   PosixFileSystem files;
   console::Console console(*display, glyphs, files, program.identity);
   const int status = run_body(program, console, *ports);
+  display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;
 }
@@ -113,6 +114,11 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   } catch (const HostUnavailable& error) {
     std::cerr << name << ": " << error.what() << '\n';
     return 2;
+  } catch (const std::exception& error) {
+    // Caught, so that the display is taken down (a terminal given back as it
+    // was) before the message.
+    std::cerr << name << ": " << error.what() << '\n';
+    return 1;
   }
 }
 

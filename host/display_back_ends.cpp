@@ -3,6 +3,8 @@
 #include <array>
 
 #include "host/headless_host.h"
+#include "host/terminal_host.h"
+#include "host/terminal_session.h"
 #include "host/usage_error.h"
 #include "host/window_host.h"
 
@@ -20,10 +22,15 @@ std::unique_ptr<console::ConsoleHost> create_window(DisplayContext& context) {
   return std::make_unique<WindowHost>(context.clock, context.glyphs, context.program_name, context.terminate);
 }
 
-// Until the terminal back end joins this list, auto falls to the headless
-// display when no window can be opened.
-constexpr std::array<DisplayBackEnd, 2> built_in_back_ends = {{
+std::unique_ptr<console::ConsoleHost> create_terminal(DisplayContext& context) {
+  return std::make_unique<TerminalHost>(context.clock, context.terminate);
+}
+
+// auto opens a window where it can, else takes over the terminal, else
+// falls to the headless display.
+constexpr std::array<DisplayBackEnd, 3> built_in_back_ends = {{
     {DisplayChoice::window, WindowHost::display_reachable, create_window},
+    {DisplayChoice::terminal, terminal_reachable, create_terminal},
     {DisplayChoice::headless, always_reachable, create_headless},
 }};
 

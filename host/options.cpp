@@ -140,6 +140,7 @@ std::string usage_text(std::string_view program_name) {
       "  --display=auto|window|terminal|headless\n"
       "                        how the console is shown (default auto: a window when\n"
       "                        a graphical display is reachable, else the terminal)\n"
+      "                        in the terminal, Ctrl+\\ is Ctrl+Break\n"
       "  --board=sim|ports     simulated board, or real I/O ports (default sim)\n"
       "  --sim=WIRING          the simulated board's wiring, comma-separated key=value:\n"
       "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"

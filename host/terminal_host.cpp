@@ -22,6 +22,25 @@ constexpr KeyEvent terminate_event{KeyEvent::Kind::terminate, 0};
 constexpr auto text_frame = std::chrono::microseconds(16'667);
 constexpr auto picture_frame = std::chrono::microseconds(33'333);
 
+// The text rows down to the last one that holds anything, trailing blanks
+// left out.
+std::string screen_text(const console::Screen& screen) {
+  std::string text;
+  std::size_t used = 0;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    std::string line;
+    std::size_t length = 0;
+    for (int column = 1; column <= console::Screen::columns; ++column) {
+      const std::uint8_t character = screen.cell(row, column).character;
+      line += cp437_to_utf8(character);
+      if (character != ' ' && character != 0) length = line.size();
+    }
+    text += line.substr(0, length) + '\n';
+    if (length > 0) used = text.size();
+  }
+  return text.substr(0, used);
+}
+
 }  // namespace
 
 TerminalHost::TerminalHost(HostClock& clock, const std::atomic<bool>& terminate)
@@ -32,9 +51,9 @@ TerminalHost::TerminalHost(HostClock& clock, const std::atomic<bool>& terminate)
       display_(std::make_unique<TerminalDisplay>(session_->draws_pictures())) {}
 
 TerminalHost::~TerminalHost() {
-  if (screen_ != nullptr) present(true);
   session_->end();
-  leave_last_screen();
+  std::fwrite(final_text_.data(), 1, final_text_.size(), stdout);
+  std::fflush(stdout);
 }
 
 void TerminalHost::attach(const console::Screen& screen) {
@@ -70,6 +89,10 @@ void TerminalHost::bell() { beep(); }
 
 bool TerminalHost::chart_mode_available() { return session_->draws_pictures(); }
 
+void TerminalHost::program_ended() {
+  if (screen_ != nullptr) final_text_ = screen_text(*screen_);
+}
+
 // After a signal the terminal may be gone; nobody would answer the pause.
 bool TerminalHost::pause_before_exit() { return !terminate_.load(); }
 
@@ -79,38 +102,17 @@ void TerminalHost::take_in_keys() {
     display_->redraw();
     redraw_ = true;
   }
-  present(false);
+  present();
 }
 
-void TerminalHost::present(bool at_once) {
+void TerminalHost::present() {
   if (screen_ == nullptr || (!redraw_ && screen_->version() == shown_version_)) return;
   const auto now = std::chrono::steady_clock::now();
-  if (!at_once && now < next_frame_) return;
+  if (now < next_frame_) return;
   display_->show(*screen_);
   shown_version_ = screen_->version();
   redraw_ = false;
   next_frame_ = now + (screen_->mode() == console::ScreenMode::text ? text_frame : picture_frame);
-}
-
-// The text rows down to the last one that holds anything, trailing blanks
-// left out.
-void TerminalHost::leave_last_screen() const {
-  if (screen_ == nullptr) return;
-  std::string text;
-  std::size_t used = 0;
-  for (int row = 1; row <= screen_->rows(); ++row) {
-    std::string line;
-    std::size_t length = 0;
-    for (int column = 1; column <= console::Screen::columns; ++column) {
-      const std::uint8_t character = screen_->cell(row, column).character;
-      line += cp437_to_utf8(character);
-      if (character != ' ' && character != 0) length = line.size();
-    }
-    text += line.substr(0, length) + '\n';
-    if (length > 0) used = text.size();
-  }
-  std::fwrite(text.data(), 1, used, stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace host

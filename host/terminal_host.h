@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "console/host_interface.h"
 #include "host/host_clock.h"
@@ -23,7 +24,7 @@ class TerminalHost : public console::ConsoleHost {
   // terminate: a flag that, once set, ends the program as by a break.
   // Throws HostUnavailable when there is no usable terminal.
   TerminalHost(HostClock& clock, const std::atomic<bool>& terminate);
-  // Gives the terminal back as it was and leaves the last screen's text on
+  // Gives the terminal back as it was and leaves the final screen's text on
   // it, as the screen of a PC stays when a program ends.
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -38,11 +39,11 @@ class TerminalHost : public console::ConsoleHost {
   void bell() override;
   bool chart_mode_available() override;
   bool pause_before_exit() override;
+  void program_ended() override;
 
  private:
   void take_in_keys();
-  void present(bool at_once);
-  void leave_last_screen() const;
+  void present();
 
   HostClock& clock_;
   const std::atomic<bool>& terminate_;
@@ -50,6 +51,7 @@ class TerminalHost : public console::ConsoleHost {
   std::unique_ptr<TerminalKeyboard> keyboard_;
   std::unique_ptr<TerminalDisplay> display_;
   const console::Screen* screen_ = nullptr;
+  std::string final_text_;
   std::uint64_t shown_version_ = 0;
   bool redraw_ = true;
   std::chrono::steady_clock::time_point next_frame_{};

@@ -29,20 +29,24 @@ void choose_utf8_characters() {
   if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-void require_terminal() {
+// Why the terminal display cannot start here, or nothing.
+const char* terminal_missing() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    throw HostUnavailable("the terminal display needs a terminal on standard input and output");
+    return "the terminal display needs a terminal on standard input and output";
   }
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0' || std::string_view(type) == "dumb") {
-    throw HostUnavailable("the terminal display needs TERM to name a screen-oriented terminal");
+    return "the terminal display needs TERM to name a screen-oriented terminal";
   }
+  return nullptr;
 }
 
 }  // namespace
 
+bool terminal_reachable() { return terminal_missing() == nullptr; }
+
 TerminalSession::TerminalSession() {
-  require_terminal();
+  if (const char* missing = terminal_missing()) throw HostUnavailable(missing);
   choose_utf8_characters();
   draws_pictures_ = attributes_announce_sixel(ask_device_attributes(STDIN_FILENO, STDOUT_FILENO));
   screen_ = newterm(nullptr, stdout, stdin);

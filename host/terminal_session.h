@@ -4,6 +4,9 @@ struct screen;  // ncurses' SCREEN
 
 namespace host {
 
+// Whether standard input and output are a terminal that ncurses can drive.
+bool terminal_reachable();
+
 // The terminal on standard input and output, handed to ncurses in raw mode
 // (Ctrl+C and Ctrl+\ arrive as keys, not signals) for as long as the object
 // lives; the destructor gives it back as it was.

@@ -17,8 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto frame_interval = std::chrono::microseconds(16'667);
-// Keys and window events are fetched at most this often by the calls that
-// do not wait, so a loop that reads the clock in a burst stays cheap.
+// Keys and window events are fetched at most this often, so a loop that
+// reads the clock or polls keys in a burst stays cheap.
 constexpr auto event_interval = 2ms;
 constexpr auto cursor_blink_half_period = 250ms;
 // Room for the window's title bar and frame beyond the picture.
@@ -109,11 +109,11 @@ WindowHost::~WindowHost() = default;
 
 void WindowHost::attach(const console::Screen& screen) {
   screen_ = &screen;
-  serve_window(true);
+  serve_window();
 }
 
 std::optional<console::KeyEvent> WindowHost::next_key() {
-  serve_window(false);
+  serve_window();
   if (typed_.empty()) {
     if (ending()) return console::KeyEvent{console::KeyEvent::Kind::terminate, 0};
     return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<console::KeyEvent> WindowHost::next_key() {
 // The earliest break or pause key is taken out as it is reported, since the
 // program acts on it at once.
 console::ConsoleHost::Urgent WindowHost::urgent() {
-  serve_window(false);
+  serve_window();
   if (ending()) return Urgent::terminate;
   for (auto key = typed_.begin(); key != typed_.end(); ++key) {
     if (key->kind == console::KeyEvent::Kind::ctrl_break || key->kind == console::KeyEvent::Kind::ctrl_numlock) {
@@ -139,34 +139,38 @@ console::ConsoleHost::Urgent WindowHost::urgent() {
 }
 
 void WindowHost::discard_typed_keys() {
-  serve_window(false);
+  pump_events();
   typed_.clear();
 }
 
 void WindowHost::idle() {
-  serve_window(true);
+  serve_window();
   clock_.idle();
 }
 
 console::DateTime WindowHost::now() {
-  serve_window(false);
+  serve_window();
   return clock_.now();
 }
 
 void WindowHost::bell() { bell_.ring(); }
 
-void WindowHost::serve_window(bool now_anyway) {
+void WindowHost::serve_window() {
   const Moment now = std::chrono::steady_clock::now();
-  if (!now_anyway && now - last_served_ < event_interval) return;
+  if (now - last_served_ < event_interval) return;
   last_served_ = now;
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) handle(event);
+  pump_events();
   if (screen_ == nullptr || ending() || now - last_presented_ < frame_interval) return;
   const ShownState state = state_now(now);
   if (state != shown_ || canvas_.invalid()) {
     present(state);
     last_presented_ = now;
   }
+}
+
+void WindowHost::pump_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
 }
 
 void WindowHost::handle(const SDL_Event& event) {

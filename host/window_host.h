@@ -72,7 +72,9 @@ class WindowHost final : public console::ConsoleHost {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
 
-  void serve_window(bool now_anyway);
+  // Reads the window's events and sends a new picture when one is due.
+  void serve_window();
+  void pump_events();
   void handle(const SDL_Event& event);
   void close();
   bool ending() const { return closed_ || terminate_.load(); }

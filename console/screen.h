@@ -48,6 +48,9 @@ class Screen {
   // Pixel plane of the chart mode (colour indices); 0 everywhere in text
   // mode, which has no plane.
   std::uint8_t pixel(int x, int y) const;
+  // Row y of the chart plane, chart_width colour indices, for a host that
+  // shows the plane whole; chart mode only.
+  const std::uint8_t* pixel_row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * chart_width; }
   const std::array<Rgb6, 16>& palette() const { return palette_; }
   // Grows with every visible change, so a host can tell when to redraw.
   std::uint64_t version() const { return version_; }

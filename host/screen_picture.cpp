@@ -14,16 +14,25 @@ using console::Screen;
 constexpr console::Rgb6 text_foreground{42, 42, 42};
 constexpr Argb black = 0xFF000000u;
 
+// The eight pixels of each possible glyph row, lit pixels in the colour.
+using RowPixels = std::array<Argb, Screen::cell_width>;
+std::array<RowPixels, 256> glyph_row_pixels(Argb lit) {
+  std::array<RowPixels, 256> rows{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int bit = 0; bit < Screen::cell_width; ++bit) rows[bits][bit] = (bits & (0x80 >> bit)) != 0 ? lit : black;
+  }
+  return rows;
+}
+
 void render_text_cells(const Screen& screen, const console::GlyphSource& glyphs, Picture& picture) {
-  const Argb foreground = argb_of(text_foreground);
+  static const std::array<RowPixels, 256> row_pixels = glyph_row_pixels(argb_of(text_foreground));
   for (int row = 1; row <= screen.rows(); ++row) {
     for (int column = 1; column <= Screen::columns; ++column) {
       const console::Glyph& glyph = glyphs.glyph(screen.cell(row, column).character);
       for (int line = 0; line < Screen::cell_height; ++line) {
-        Argb* pixel = picture.row((row - 1) * Screen::cell_height + line) + (column - 1) * Screen::cell_width;
-        for (int bit = 0; bit < Screen::cell_width; ++bit) {
-          pixel[bit] = (glyph[line] & (0x80 >> bit)) != 0 ? foreground : black;
-        }
+        const RowPixels& pixels = row_pixels[glyph[line]];
+        std::copy(pixels.begin(), pixels.end(),
+                  picture.row((row - 1) * Screen::cell_height + line) + (column - 1) * Screen::cell_width);
       }
     }
   }
@@ -33,8 +42,9 @@ void render_pixel_plane(const Screen& screen, Picture& picture) {
   std::array<Argb, 16> colours{};
   std::transform(screen.palette().begin(), screen.palette().end(), colours.begin(), argb_of);
   for (int y = 0; y < picture.height(); ++y) {
+    const std::uint8_t* indices = screen.pixel_row(y);
     Argb* pixel = picture.row(y);
-    for (int x = 0; x < Picture::width; ++x) pixel[x] = colours[screen.pixel(x, y) & 15];
+    for (int x = 0; x < Picture::width; ++x) pixel[x] = colours[indices[x] & 15];
   }
 }
 

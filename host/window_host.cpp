@@ -79,6 +79,9 @@ bool WindowHost::display_reachable() {
 WindowHost::SdlVideo::SdlVideo() {
   // The runner's own handlers turn signals into an orderly end.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The picture is scaled here and only changed parts are sent, which costs
+  // less than a GPU texture, and far less where the GPU is emulated.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driver_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
   std::string reason;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -50,6 +50,7 @@ class VirtualDisplay {
   // Empty when the server did not start.
   const std::string& name() const { return name_; }
   std::string environment() const { return "DISPLAY=" + name_; }
+  pid_t server_pid() const { return server_ ? server_->pid() : -1; }
 
   // The id of the window with exactly this title, once it is shown.
   std::optional<std::string> wait_for_window(const std::string& title, std::chrono::milliseconds limit) const;

@@ -86,8 +86,9 @@ class PosixFile : public console::HostFile {
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno);
   }
 
+  // Devices such as /dev/null have nothing to make durable and say so.
   void sync() override {
-    if (::fsync(fd_) != 0) fail(errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
   }
 
  private:
@@ -96,7 +97,8 @@ class PosixFile : public console::HostFile {
 };
 
 // O_NONBLOCK only keeps the open of a FIFO from waiting for a reader; such a
-// file is refused right after, and regular files ignore the flag.
+// file is refused right after, and the flag is cleared again for the files
+// and character devices that are kept.
 constexpr int common_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 struct Opened {
@@ -136,7 +138,9 @@ bool locked_by_another_program(int fd) {
 std::string_view refusal_of_open_file(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return message_for(errno);
-  if (!S_ISREG(status.st_mode)) return message::device_unavailable;
+  // A character device (/dev/null, /dev/full, a serial line) takes text as
+  // a file does; pipes, sockets and block devices are not data files.
+  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) return message::device_unavailable;
   if (locked_by_another_program(fd)) return message::permission_denied;
   return {};
 }
@@ -151,6 +155,7 @@ std::unique_ptr<console::HostFile> PosixFileSystem::open_for_update(const std::s
     ::close(opened.fd);
     throw console::Fault(refusal);
   }
+  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixFile>(opened.fd, opened.readable);
 }
 

@@ -82,14 +82,22 @@ TEST_F(FileTableOnDisk, RefusesNamesAndNumbersInOrder) {
       {dir.path("missing/x.txt"), 4, message::path_not_found},
       {dir.path("a.txt") + "/x.txt", 4, message::path_not_found},
       {dir.path("sub"), 4, message::path_file_access_error},
-      {"/dev/null", 4, message::device_unavailable},
+      {dir.path("fifo"), 4, message::device_unavailable},
   };
+  ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
   for (const Case& c : cases) {
     EXPECT_EQ(fault_of([&] { table.open_for_append(c.name, c.number); }), c.expected) << c.name << " #" << c.number;
   }
   for (char c : std::string("+,:;<=>[]|")) {
     EXPECT_EQ(open(std::string("a") + c + "b", 4), message::bad_file_name) << c;
   }
+}
+
+TEST_F(FileTableOnDisk, CharacterDevicesTakeTextAsFilesDo) {
+  table.open_for_append("/dev/null", 3);
+  EXPECT_NO_THROW(write_line(3, "gone"));
+  table.open_for_append("/dev/full", 4);
+  EXPECT_EQ(fault_of([&] { write_line(4, "no room"); }), message::disk_full);
 }
 
 TEST_F(FileTableOnDisk, ReservedCharactersAreAllowedInDirectories) {

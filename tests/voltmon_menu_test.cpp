@@ -66,6 +66,9 @@ struct ChannelCase {
   std::vector<int> words;
 };
 
+// Names the case in test listings instead of a dump of its bytes.
+void PrintTo(const ChannelCase& c, std::ostream* out) { *out << testing::PrintToString(c.keys); }
+
 class ChannelToggle : public testing::TestWithParam<ChannelCase> {};
 
 // Channel 0 reads +1 V and channel 1 -1 V; a line on +1 V precedes the menu,
@@ -88,6 +91,9 @@ struct OutputCodeCase {
   int word;
 };
 
+// Names the case in test listings instead of a dump of its bytes.
+void PrintTo(const OutputCodeCase& c, std::ostream* out) { *out << testing::PrintToString(c.entry); }
+
 class DigitalOutputCode : public testing::TestWithParam<OutputCodeCase> {};
 
 // Negative entries are brought into 0 to 15 like positive ones.
@@ -107,6 +113,9 @@ struct KeptCase {
   std::string menu_keys;  // after M, up to and including the resume
   bool kept;
 };
+
+// Names the case in test listings instead of a dump of its bytes.
+void PrintTo(const KeptCase& c, std::ostream* out) { *out << testing::PrintToString(c.menu_keys); }
 
 class MinimumAndMaximumAcrossTheMenu : public testing::TestWithParam<KeptCase> {};
 

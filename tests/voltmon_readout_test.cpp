@@ -17,6 +17,9 @@ struct LineCase {
   std::string line;
 };
 
+// Names the case in test listings instead of a dump of its bytes.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << testing::PrintToString(c.wiring); }
+
 class ReadoutColumns : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadoutColumns, FieldsStandInTheirColumns) {

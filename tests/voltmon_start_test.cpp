@@ -20,6 +20,9 @@ struct DialogueCase {
   std::vector<std::string> rows;  // rows 1 on, trailing blanks dropped
 };
 
+// Names the case in test listings instead of a dump of its bytes.
+void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
+
 class AddressQuestion : public testing::TestWithParam<DialogueCase> {};
 
 // The run stops while the dialogue waits for its next key.

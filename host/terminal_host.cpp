@@ -21,6 +21,7 @@ constexpr KeyEvent terminate_event{KeyEvent::Kind::terminate, 0};
 // sixel data is bulky and the eye gains nothing from more.
 constexpr auto text_frame = std::chrono::microseconds(16'667);
 constexpr auto picture_frame = std::chrono::microseconds(33'333);
+constexpr auto shortest_idle = std::chrono::milliseconds(1);
 
 // The text rows down to the last one that holds anything, trailing blanks
 // left out.
@@ -80,9 +81,16 @@ void TerminalHost::discard_typed_keys() {
   keyboard_->discard();
 }
 
+// An idle step lasts at least a millisecond of real time, even on a clock
+// whose idle step does not sleep, so that no loop spins a core.
 void TerminalHost::idle() {
   take_in_keys();
+  const auto start = std::chrono::steady_clock::now();
   clock_.idle();
+  const auto spent = std::chrono::steady_clock::now() - start;
+  if (spent < shortest_idle) {
+    keyboard_->wait_for_typing(std::chrono::duration_cast<std::chrono::microseconds>(shortest_idle - spent));
+  }
 }
 
 void TerminalHost::bell() { beep(); }

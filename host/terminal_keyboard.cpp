@@ -1,6 +1,8 @@
 #include "host/terminal_keyboard.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -88,5 +90,11 @@ std::optional<KeyEvent> TerminalKeyboard::take_urgent() {
 }
 
 void TerminalKeyboard::discard() { keys_.clear(); }
+
+void TerminalKeyboard::wait_for_typing(std::chrono::microseconds limit) const {
+  pollfd typed{STDIN_FILENO, POLLIN, 0};
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
+  poll(&typed, 1, int(milliseconds));
+}
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ class TerminalKeyboard {
   // keys typed before it, which stay in order.
   std::optional<console::KeyEvent> take_urgent();
   void discard();
+  // Returns when something is typed or the limit has passed.
+  void wait_for_typing(std::chrono::microseconds limit) const;
 
  private:
   void decode_characters(std::u32string& typed);

@@ -23,8 +23,10 @@ constexpr std::uint8_t unwired_high_bits = 0xF0;
 // A status read that finds the board busy for longer than short_wait lets
 // time pass until the end, at most longest_wait at a time, so that a poll on
 // a real clock does not spin a core and one on a virtual clock does not take
-// millions of reads.
-constexpr double short_wait = 0.0001;
+// millions of reads. short_wait stays well below one conversion: a program
+// polling faster than the real bus would otherwise run out of reads and
+// fall back to its own, much coarser, idle step.
+constexpr double short_wait = 0.00001;
 constexpr double longest_wait = 0.005;
 
 std::uint64_t noise_key(std::uint64_t calibrations, std::int64_t conversion, std::uint64_t stream) {

@@ -193,9 +193,14 @@ TEST_F(TerminalBinary, CtrlBackslashIsCtrlBreak) {
   pane.send_keys({"C-\\"});
   ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "Hit any key to return to system"); }));
   EXPECT_TRUE(contains(pane.rows(), "*Break*"));
-  std::this_thread::sleep_for(1s);  // keys typed during the report's first moments are thrown away
-  pane.send_keys({"x"});
-  EXPECT_EQ(exit_status(dir), 1);
+  // Keys typed in the report's first moments are thrown away: a user
+  // presses again.
+  std::optional<int> status;
+  for (int i = 0; i < 10 && !status; ++i) {
+    pane.send_keys({"x"});
+    status = exit_status(dir, 1s);
+  }
+  EXPECT_EQ(status, 1);
   expect_terminal_restored(pane, dir);
 }
 
@@ -240,7 +245,10 @@ class SixelTerminal {
       if (poll(&ready, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count())) <= 0) continue;
       char buffer[65536];
       const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return;
+      if (got <= 0) {  // the program has let go of its terminal
+        std::this_thread::sleep_until(end);
+        return;
+      }
       output.append(buffer, std::size_t(got));
       if (output.find("\x1b[c", answered_) != std::string::npos) {
         answered_ = output.size();
@@ -256,9 +264,12 @@ class SixelTerminal {
     }
     return true;
   }
-  std::optional<int> exit_status() {
-    for (int i = 0; i < 200; ++i) {
-      read_for(50ms);
+  // Types the key every half second until the program ends; its exit
+  // status, or none after ten seconds.
+  std::optional<int> exit_status_after(std::string_view key) {
+    for (int i = 0; i < 20; ++i) {
+      type(key);
+      read_for(500ms);
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
@@ -298,9 +309,7 @@ TEST(TerminalSixel, ChartIsDrawnAsSixelPicturesAtMostOncePerFrame) {
   EXPECT_GE(pictures, 2u);  // the chart grows scan by scan
   EXPECT_LE(pictures, std::size_t(span / 33ms) + 2);
   terminal.type("\x1c");  // Ctrl+Break: the report, then any key
-  terminal.read_for(500ms);
-  terminal.type("x");
-  EXPECT_EQ(terminal.exit_status(), 1);
+  EXPECT_EQ(terminal.exit_status_after("x"), 1);
   const auto restored = terminal.output.rfind("\x1b[?1049l");  // back from the alternate screen
   ASSERT_NE(restored, std::string::npos);
   EXPECT_GT(restored, terminal.output.rfind(picture_start));

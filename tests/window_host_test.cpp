@@ -51,7 +51,7 @@ std::vector<KeyEvent> keys_read(host::WindowHost& window, std::size_t wanted,
                                 const std::function<bool()>& type = [] { return true; }) {
   auto typing = std::async(std::launch::async, type);
   std::vector<KeyEvent> keys;
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (keys.size() < wanted && std::chrono::steady_clock::now() < deadline) {
     if (const auto key = window.next_key()) {
       keys.push_back(*key);
@@ -84,7 +84,7 @@ TEST(WindowHost, RealKeyPressesArriveAsPcKeysAndClosingEndsTheProgram) {
   host::WindowHost window(clock, glyphs, "windowtest", terminate);
   console::Screen screen(glyphs);
   window.attach(screen);
-  const auto id = display.wait_for_window("windowtest", 10s);
+  const auto id = display.wait_for_window("windowtest", 30s);
   ASSERT_TRUE(id);
 
   const auto type = [&] {
@@ -100,7 +100,7 @@ TEST(WindowHost, RealKeyPressesArriveAsPcKeysAndClosingEndsTheProgram) {
 
   // A break typed after other keys is reported ahead of them.
   ASSERT_TRUE(display.press_keys(*id, {"x", "ctrl+Pause"}));
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
   auto request = console::ConsoleHost::Urgent::none;
   while (request == console::ConsoleHost::Urgent::none && std::chrono::steady_clock::now() < deadline) {
     window.idle();

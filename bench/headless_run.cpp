@@ -54,4 +54,14 @@ std::optional<long> scan_count_in_dump(const TempDir& folder, const std::string&
   }
 }
 
+std::optional<RecordingFigures> measure_recording(const std::string& binary, const std::string& keys,
+                                                  double measured_seconds) {
+  TempDir folder;
+  const HeadlessRun run = run_headless(binary, keys, folder, std::chrono::seconds(60));
+  const auto early = scan_count_in_dump(folder, "early");
+  const auto last = scan_count_in_dump(folder, "final");
+  if (!run.exit_status || !early || !last) return std::nullopt;
+  return RecordingFigures{static_cast<double>(*last - *early) / measured_seconds, run.cpu_seconds / run.wall_seconds};
+}
+
 }  // namespace bench_support

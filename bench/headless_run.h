@@ -25,4 +25,14 @@ HeadlessRun run_headless(const std::string& binary, const std::string& keys, con
 // columns 7-13), or none when the dump holds no chart.
 std::optional<long> scan_count_in_dump(const TempDir& folder, const std::string& dump_name);
 
+// A chart recorder run whose key script takes a dump named "early" once the
+// recording is under way and lets measured_seconds pass before it ends.
+struct RecordingFigures {
+  double scans_per_second = 0.0;  // between the "early" and the final dump
+  double cpu_cores = 0.0;         // share of one core over the whole run
+};
+// None when the recording did not run its course.
+std::optional<RecordingFigures> measure_recording(const std::string& binary, const std::string& keys,
+                                                  double measured_seconds);
+
 }  // namespace bench_support

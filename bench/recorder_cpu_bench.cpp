@@ -20,16 +20,13 @@ const std::string recorder_keys = "{Enter}{Enter}{wait 2}{dump early}{wait 10}";
 
 void RecorderCpuAt10Hz(benchmark::State& state) {
   for (auto _ : state) {
-    TempDir folder;
-    const auto run = bench_support::run_headless(CHARTREC_BINARY, recorder_keys, folder, 60s);
-    const auto early = bench_support::scan_count_in_dump(folder, "early");
-    const auto last = bench_support::scan_count_in_dump(folder, "final");
-    if (!run.exit_status || !early || !last) {
+    const auto figures = bench_support::measure_recording(CHARTREC_BINARY, recorder_keys, measured_seconds);
+    if (!figures) {
       state.SkipWithError("the recording did not run its course");
       break;
     }
-    state.counters["cpu_cores"] = run.cpu_seconds / run.wall_seconds;
-    state.counters["scans_per_second"] = static_cast<double>(*last - *early) / measured_seconds;
+    state.counters["cpu_cores"] = figures->cpu_cores;
+    state.counters["scans_per_second"] = figures->scans_per_second;
   }
 }
 BENCHMARK(RecorderCpuAt10Hz)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -10,7 +10,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 
 constexpr double measured_seconds = 5.0;
 
@@ -21,16 +20,13 @@ const std::string keys = "20.0001{Enter}{Enter}{Enter}{wait 2}{dump early}{wait 
 
 void RecorderMostScansPerSecond(benchmark::State& state) {
   for (auto _ : state) {
-    TempDir folder;
-    const auto run = bench_support::run_headless(CHARTREC_BINARY, keys, folder, 60s);
-    const auto early = bench_support::scan_count_in_dump(folder, "early");
-    const auto last = bench_support::scan_count_in_dump(folder, "final");
-    if (!run.exit_status || !early || !last) {
+    const auto figures = bench_support::measure_recording(CHARTREC_BINARY, keys, measured_seconds);
+    if (!figures) {
       state.SkipWithError("the recording did not run its course");
       break;
     }
-    state.counters["scans_per_second"] = static_cast<double>(*last - *early) / measured_seconds;
-    state.counters["program_cpu_percent"] = 100 * run.cpu_seconds / run.wall_seconds;
+    state.counters["scans_per_second"] = figures->scans_per_second;
+    state.counters["program_cpu_percent"] = 100 * figures->cpu_cores;
   }
 }
 

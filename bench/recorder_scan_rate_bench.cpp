@@ -10,7 +10,6 @@
 
 namespace {
 
-
 constexpr double measured_seconds = 5.0;
 
 // Interval 0.0001 s, averaging 1, no data file. The first dump is taken once

@@ -28,9 +28,11 @@ void fill_text(console::Screen& screen) {
   }
 }
 
-void RenderTextScreen(benchmark::State& state) {
+// The whole picture of a full screen, in text mode (0) or chart mode (1).
+void RenderScreen(benchmark::State& state) {
   StripedGlyphs glyphs;
   console::Screen screen(glyphs);
+  if (state.range(0) == 1) screen.set_mode(console::ScreenMode::chart);
   fill_text(screen);
   host::Picture picture;
   for (auto _ : state) {
@@ -38,20 +40,7 @@ void RenderTextScreen(benchmark::State& state) {
     benchmark::DoNotOptimize(picture.row(0));
   }
 }
-BENCHMARK(RenderTextScreen);
-
-void RenderChartScreen(benchmark::State& state) {
-  StripedGlyphs glyphs;
-  console::Screen screen(glyphs);
-  screen.set_mode(console::ScreenMode::chart);
-  fill_text(screen);
-  host::Picture picture;
-  for (auto _ : state) {
-    host::render_screen(screen, glyphs, picture);
-    benchmark::DoNotOptimize(picture.row(0));
-  }
-}
-BENCHMARK(RenderChartScreen);
+BENCHMARK(RenderScreen)->ArgName("chart_mode")->Arg(0)->Arg(1);
 
 // One scan of a chart: a column and a line of text changed.
 void ChangedBandsOfAChartScan(benchmark::State& state) {

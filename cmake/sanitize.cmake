@@ -1,0 +1,17 @@
+# -DSANITIZE=address,undefined builds every target with those sanitizers.
+# Undefined behaviour stops the program at once instead of being reported
+# and run past, so a test cannot pass over it.
+set(SANITIZE "" CACHE STRING "Comma-separated sanitizers to build with (address,undefined)")
+if(SANITIZE)
+  add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${SANITIZE})
+  if(SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+    add_link_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+# A sanitized clang build is the one the fuzz targets run in: every layer
+# reports the paths an input takes, so the fuzzer can steer by them.
+if(SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -5,7 +5,17 @@ set(SANITIZE "" CACHE STRING "Comma-separated sanitizers to build with (address,
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${SANITIZE})
+  # GCC's sanitizer instrumentation hides from its flow analysis that
+  # library code (std::regex, std::function) initialises what it reads.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   if(SANITIZE MATCHES "undefined")
+    # GCC leaves a float converted to an integer it cannot hold out of its
+    # "undefined"; clang has it in.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-fsanitize=float-cast-overflow)
+    endif()
     add_compile_options(-fno-sanitize-recover=undefined)
     add_link_options(-fno-sanitize-recover=undefined)
   endif()

@@ -6,10 +6,10 @@
 #include <atomic>
 
 #include "board/registers.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "host/posix_file_system.h"
 #include "host/real_clock.h"
-#include "host/sim_board.h"
+#include "host/sim/sim_board.h"
 #include "host/virtual_clock.h"
 #include "voltmon/meter.h"
 

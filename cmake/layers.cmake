@@ -1,9 +1,17 @@
-# A layer is the static library of one folder's sources (main.cpp excluded),
+# A layer is the static library of one folder's sources (main.cpp and the
+# files named after EXCLUDE left out, or only the files named after SOURCES),
 # linked to the layers it stands on.
 function(model627_layer name)
-  cmake_parse_arguments(LAYER "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  cmake_parse_arguments(LAYER "" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE;SOURCES" ${ARGN})
+  if(LAYER_SOURCES)
+    list(TRANSFORM LAYER_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    foreach(excluded IN LISTS LAYER_EXCLUDE)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "host/headless_host.h"
-#include "host/terminal_host.h"
-#include "host/terminal_session.h"
+#include "host/headless/headless_host.h"
+#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_session.h"
 #include "host/usage_error.h"
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 
 namespace host {
 namespace {

@@ -8,8 +8,8 @@
 #include "board/port_io.h"
 #include "board/registers.h"
 #include "console/console.h"
-#include "host/sim_board.h"
-#include "host/sim_wiring.h"
+#include "host/sim/sim_board.h"
+#include "host/sim/sim_wiring.h"
 #include "host/virtual_clock.h"
 #include "tests/fakes.h"
 

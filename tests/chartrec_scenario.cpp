@@ -1,9 +1,9 @@
-#include "chartrec_scenario.h"
+#include "tests/chartrec_scenario.h"
 
 #include "chartrec/chartrec.h"
 #include "console/fault.h"
 #include "host/key_script.h"
-#include "host/sim_wiring.h"
+#include "host/sim/sim_wiring.h"
 
 namespace chartrec_testing {
 

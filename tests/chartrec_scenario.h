@@ -9,9 +9,9 @@
 
 #include "board/port_io.h"
 #include "console/console.h"
-#include "fakes.h"
-#include "host/headless_host.h"
-#include "host/sim_board.h"
+#include "tests/fakes.h"
+#include "host/headless/headless_host.h"
+#include "host/sim/sim_board.h"
 #include "host/virtual_clock.h"
 
 namespace chartrec_testing {

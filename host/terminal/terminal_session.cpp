@@ -1,0 +1,75 @@
+#include "host/terminal/terminal_session.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "host/terminal/sixel.h"
+#include "host/terminal/terminal_probe.h"
+#include "host/usage_error.h"
+
+namespace host {
+namespace {
+
+// Long enough for an escape sequence sent in one piece, short enough that
+// Esc itself does not feel slow.
+constexpr int escape_delay_ms = 25;
+
+// The PC characters are shown through their Unicode equivalents, so the
+// character type of the locale must be UTF-8; the C.UTF-8 locale stands in
+// when the environment names none. Only the character type is touched:
+// numbers keep the C locale's formats.
+void choose_utf8_characters() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Why the terminal display cannot start here, or nothing.
+const char* terminal_missing() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return "the terminal display needs a terminal on standard input and output";
+  }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0' || std::string_view(type) == "dumb") {
+    return "the terminal display needs TERM to name a screen-oriented terminal";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool terminal_reachable() { return terminal_missing() == nullptr; }
+
+TerminalSession::TerminalSession() {
+  if (const char* missing = terminal_missing()) throw HostUnavailable(missing);
+  choose_utf8_characters();
+  draws_pictures_ = attributes_announce_sixel(ask_device_attributes(STDIN_FILENO, STDOUT_FILENO));
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    throw HostUnavailable(std::string("the terminal type '") + std::getenv("TERM") + "' is not known here");
+  }
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(escape_delay_ms);
+  curs_set(0);
+}
+
+TerminalSession::~TerminalSession() { end(); }
+
+void TerminalSession::end() {
+  if (screen_ == nullptr) return;
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+}  // namespace host

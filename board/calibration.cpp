@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "board/register_map.h"
 #include "console/console.h"
 
 namespace board {
@@ -10,11 +11,10 @@ namespace {
 
 constexpr double seconds_per_day = 86400.0;
 
-// The control words of the two phases, each above the input mode.
-constexpr std::int16_t first_phase = 48;
-constexpr std::int16_t first_phase_raised = 112;
-constexpr std::int16_t second_phase = 32;
-constexpr std::int16_t second_phase_raised = 96;
+using register_map::first_phase;
+using register_map::first_phase_raised;
+using register_map::second_phase;
+using register_map::second_phase_raised;
 
 void show_message(Board& board) {
   console::Console& console = board.console;
@@ -39,7 +39,7 @@ float duration(float start, float end) {
 void restore_program_control_word(Board& board) {
   if (board.program == Program::meter) return write_program_control_word(board);
   const BoardVariables& v = board.variables;
-  write_control_word(board, static_cast<std::int16_t>(16 * v.channel + v.input_mode));
+  write_control_word(board, static_cast<std::int16_t>(register_map::channel_weight * v.channel + v.input_mode));
 }
 
 }  // namespace
@@ -49,19 +49,19 @@ void calibrate_board(Board& board) {
   const std::int16_t mode = board.variables.input_mode;
   auto word = [mode](std::int16_t phase_word) { return static_cast<std::int16_t>(mode + phase_word); };
 
-  write_latch(board, 1);
+  write_latch(board, register_map::latch_set);
   write_control_word(board, word(first_phase));
   write_control_word(board, word(first_phase_raised));
   const float start = board.console.seconds_since_midnight();
   write_control_word(board, word(first_phase));
-  write_latch(board, 0);
+  write_latch(board, register_map::latch_released);
   wait_while_busy(board);
 
-  write_latch(board, 1);
+  write_latch(board, register_map::latch_set);
   write_control_word(board, word(second_phase));
   write_control_word(board, word(second_phase_raised));
   write_control_word(board, word(second_phase));
-  write_latch(board, 0);
+  write_latch(board, register_map::latch_released);
   wait_while_busy(board);
 
   board.variables.calibration_time = duration(start, board.console.seconds_since_midnight());

@@ -1,5 +1,6 @@
 #include "board/address_entry.h"
 
+#include "board/register_map.h"
 #include "console/console.h"
 
 namespace board {
@@ -11,7 +12,7 @@ constexpr double presence_time_limit = 10.0;
 // before midnight.
 constexpr double latest_start = 86390.0;
 
-bool busy(Board& board) { return read_status(board) > 127; }
+bool busy(Board& board) { return read_status(board) > register_map::highest_idle_status; }
 
 }  // namespace
 
@@ -21,10 +22,10 @@ bool test_board_presence(Board& board) {
   console.print_text("Testing for presence of A/D board . . .", console::Ending::line_end);
   // Ports that the host refuses are never touched: the board counts as absent.
   if (board.ports.refusal_reason(static_cast<std::uint16_t>(board.variables.base_address))) return false;
-  write_control_word(board, 128);
-  write_latch(board, 1);
+  write_control_word(board, register_map::presence_test_word);
+  write_latch(board, register_map::latch_set);
   if (!busy(board)) return false;
-  write_latch(board, 0);
+  write_latch(board, register_map::latch_released);
   // The ten-second window must not span midnight, where the clock starts
   // again from 0.
   while (console.seconds_since_midnight() > latest_start) console.idle_within_operation();
@@ -36,7 +37,7 @@ bool test_board_presence(Board& board) {
     console.idle_within_operation();
   }
   if (busy(board)) return false;
-  write_latch(board, 0);
+  write_latch(board, register_map::latch_released);
   return !busy(board);
 }
 

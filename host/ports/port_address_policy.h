@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/register_map.h"
+
 namespace host {
 
 // One range of I/O ports that a device has claimed.
@@ -36,7 +38,7 @@ PortTable parse_port_table(std::string_view ioports_text);
 // range.
 class PortAddressPolicy {
  public:
-  static constexpr int board_ports = 4;
+  static constexpr int board_ports = board::register_map::port_count;
 
   explicit PortAddressPolicy(std::vector<ClaimedPorts> claims);
 

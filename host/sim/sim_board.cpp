@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "board/register_map.h"
 #include "host/sim/sim_signal.h"
 #include "host/usage_error.h"
 
@@ -11,14 +12,13 @@ namespace host {
 
 namespace {
 
-constexpr std::uint8_t busy_bit = 0x80;
-constexpr std::uint8_t digital_input_bit = 0x10;
-constexpr std::uint8_t range_bit = 0x80;
-constexpr std::uint8_t calibration_bit_6 = 0x40;
-constexpr std::uint8_t calibration_bit_5 = 0x20;
-constexpr double full_scale_codes = 1048576.0;
+namespace map = board::register_map;
+
+constexpr double full_scale_codes = map::reading_codes;
 // The upper half of the high data port is not wired to the converter.
-constexpr std::uint8_t unwired_high_bits = 0xF0;
+constexpr auto unwired_high_bits = static_cast<std::uint8_t>(~map::data_high_bits);
+constexpr std::uint8_t empty_bus = 0xFF;
+constexpr std::uint8_t byte_bits = 0xFF;
 
 // A status read that finds the board busy for longer than short_wait lets
 // time pass until the end, at most longest_wait at a time, so that a poll on
@@ -48,53 +48,48 @@ SimBoard::~SimBoard() {
 std::uint8_t SimBoard::read_port(std::uint16_t port) {
   clock_.port_access();
   double now = clock_.seconds_since_start();
-  std::uint8_t value = 0xFF;
-  switch (register_at(port)) {
-    case Register::low:
-      value = static_cast<std::uint8_t>(held_reading(now) & 0xFF);
-      break;
-    case Register::middle:
-      value = static_cast<std::uint8_t>((held_reading(now) >> 8) & 0xFF);
-      break;
-    case Register::high:
-      value = static_cast<std::uint8_t>(unwired_high_bits | ((held_reading(now) >> 16) & 0x0F));
-      break;
-    case Register::status:
-      value = status(now);
-      break;
-    case Register::none:
-      break;
-  }
+  const std::optional<int> offset = register_offset(port);
+  const std::uint8_t value = offset ? read_register(*offset, now) : empty_bus;
   trace("in", port, value, now);
-  if (register_at(port) == Register::status) wait_a_little_while_busy(now);
+  if (offset == map::status) wait_a_little_while_busy(now);
   return value;
+}
+
+std::uint8_t SimBoard::read_register(int offset, double seconds) const {
+  switch (offset) {
+    case map::data_low:
+      return static_cast<std::uint8_t>(held_reading(seconds) & byte_bits);
+    case map::data_middle:
+      return static_cast<std::uint8_t>((held_reading(seconds) >> map::middle_byte_shift) & byte_bits);
+    case map::data_high:
+      return static_cast<std::uint8_t>(unwired_high_bits |
+                                       ((held_reading(seconds) >> map::high_nibble_shift) & map::data_high_bits));
+    case map::status:
+      return status(seconds);
+    default:
+      return empty_bus;
+  }
 }
 
 void SimBoard::write_port(std::uint16_t port, std::uint8_t value) {
   clock_.port_access();
   double now = clock_.seconds_since_start();
   trace("out", port, value, now);
-  switch (register_at(port)) {
-    case Register::low:
-      write_control_word(value);
-      break;
-    case Register::middle:
-      if (value != 0) {
-        set_latch(now);
-      } else {
-        release_latch(now);
-      }
-      break;
-    case Register::high:
-    case Register::status:
-    case Register::none:
-      break;
+  const std::optional<int> offset = register_offset(port);
+  if (offset == map::control) write_control_word(value);
+  if (offset == map::latch) {
+    if (value != map::latch_released) {
+      set_latch(now);
+    } else {
+      release_latch(now);
+    }
   }
 }
 
-SimBoard::Register SimBoard::register_at(std::uint16_t port) const {
-  auto offset = static_cast<std::uint16_t>(port - wiring_.base);
-  return offset <= 3 ? static_cast<Register>(offset) : Register::none;
+// Ports count up from the base with 16-bit wrap-around, as on the bus.
+std::optional<int> SimBoard::register_offset(std::uint16_t port) const {
+  const auto offset = static_cast<std::uint16_t>(port - wiring_.base);
+  return offset < map::port_count ? std::optional<int>(offset) : std::nullopt;
 }
 
 double SimBoard::conversion_seconds() const { return conversion_cycles / wiring_.clock_hz; }
@@ -106,9 +101,9 @@ double SimBoard::calibration_phase_seconds() const { return calibration_phase_cy
 std::uint32_t SimBoard::reading_at(double seconds) const {
   auto k = static_cast<std::int64_t>(std::floor((seconds - conversion_origin_) / conversion_seconds()));
   double sampled_at = conversion_origin_ + static_cast<double>(k) * conversion_seconds();
-  int channel = (control_word_ >> 4) & 1;
+  int channel = (control_word_ & map::channel_bit) != 0 ? 1 : 0;
   double volts = signal_level(wiring_.channel[channel], sampled_at, noise_key(calibrations_, k, static_cast<std::uint64_t>(channel)));
-  bool bipolar = (control_word_ & range_bit) != 0;
+  bool bipolar = (control_word_ & map::bipolar_bit) != 0;
   double code = bipolar ? (volts + 5.0) * full_scale_codes / 10.0 : volts * full_scale_codes / 5.0;
   code += wiring_.noise_counts * gaussian(noise_key(calibrations_, k, 2));
   return static_cast<std::uint32_t>(std::clamp(std::floor(code + 0.5), 0.0, full_scale_codes - 1.0));
@@ -133,8 +128,8 @@ bool SimBoard::digital_input(double seconds) const {
 }
 
 std::uint8_t SimBoard::status(double seconds) const {
-  std::uint8_t value = busy(seconds) ? busy_bit : 0;
-  if (digital_input(seconds)) value |= digital_input_bit;
+  std::uint8_t value = busy(seconds) ? map::busy_bit : 0;
+  if (digital_input(seconds)) value |= map::digital_input_bit;
   return value;
 }
 
@@ -149,8 +144,8 @@ void SimBoard::wait_a_little_while_busy(double seconds) {
 
 void SimBoard::write_control_word(std::uint8_t value) {
   control_word_ = value;
-  if (!latched_ || (value & calibration_bit_5) == 0) return;
-  if ((value & calibration_bit_6) != 0) {
+  if (!latched_ || (value & map::calibration_bit) == 0) return;
+  if ((value & map::calibration_strobe_bit) != 0) {
     calibration_bit_raised_ = true;
   } else if (calibration_bit_raised_) {
     calibration_armed_ = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "board/port_io.h"
 #include "host/host_clock.h"
@@ -42,8 +43,9 @@ class SimBoard : public board::PortIo {
   void write_port(std::uint16_t port, std::uint8_t value) override;
 
  private:
-  enum class Register { low, middle, high, status, none };
-  Register register_at(std::uint16_t port) const;
+  // The board's register offset that a port reaches, none for other ports.
+  std::optional<int> register_offset(std::uint16_t port) const;
+  std::uint8_t read_register(int offset, double seconds) const;
   double conversion_seconds() const;
   double calibration_phase_seconds() const;
   std::uint32_t reading_at(double seconds) const;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/register_map.h"
 #include "host/sim/sim_board.h"
 #include "host/sim/sim_wiring.h"
 #include "host/virtual_clock.h"
@@ -14,34 +15,35 @@
 namespace {
 
 using host::SimBoard;
+namespace map = board::register_map;
 
 constexpr std::uint16_t base = 560;
 
 struct SimFixture {
   explicit SimFixture(const std::string& wiring) : board(host::parse_sim_wiring(wiring), clock) {}
 
-  std::uint8_t status() { return board.read_port(base + 3); }
-  void control(std::uint8_t word) { board.write_port(base, word); }
-  void latch(std::uint8_t state) { board.write_port(base + 1, state); }
+  std::uint8_t status() { return board.read_port(base + map::status); }
+  void control(std::uint8_t word) { board.write_port(base + map::control, word); }
+  void latch(std::uint8_t state) { board.write_port(base + map::latch, state); }
   // A latched read of the data ports, as the programs do it.
   std::uint32_t latched_reading() {
-    latch(1);
-    std::uint32_t high = board.read_port(base + 2) & 0x0Fu;
-    std::uint32_t middle = board.read_port(base + 1);
-    std::uint32_t low = board.read_port(base);
-    latch(0);
-    return high * 65536 + middle * 256 + low;
+    latch(map::latch_set);
+    std::uint32_t high = board.read_port(base + map::data_high) & map::data_high_bits;
+    std::uint32_t middle = board.read_port(base + map::data_middle);
+    std::uint32_t low = board.read_port(base + map::data_low);
+    latch(map::latch_released);
+    return (high << map::high_nibble_shift) + (middle << map::middle_byte_shift) + low;
   }
   std::uint32_t fresh_reading() {
-    while (status() > 127) {
+    while (status() > map::highest_idle_status) {
     }
     return latched_reading();
   }
   // Seconds from the latch's release until the busy bit reads clear.
   double busy_time_after_release() {
-    latch(0);
+    latch(map::latch_released);
     double released = clock.seconds_since_start();
-    while (status() > 127) {
+    while (status() > map::highest_idle_status) {
     }
     return clock.seconds_since_start() - released;
   }

@@ -8,7 +8,10 @@
 namespace console {
 
 Console::Console(ConsoleHost& host, const GlyphSource& glyphs, FileSystem& files, ProgramIdentity identity)
-    : host_(host), screen_(glyphs), identity_(std::move(identity)), files_(std::make_unique<FileTable>(files)) {
+    : host_(host),
+      screen_(glyphs),
+      identity_(std::move(identity)),
+      files_(std::make_unique<FileTable>(files, [&host] { return host.seconds_since_start(); })) {
   host_.attach(screen_);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -40,12 +39,6 @@ std::uint64_t append_position(HostFile& file) {
 }
 
 }  // namespace
-
-MonotonicClock steady_clock_seconds() {
-  return [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  };
-}
 
 struct FileTable::OpenFile {
   std::string path;

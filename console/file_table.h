@@ -8,9 +8,9 @@
 
 namespace console {
 
-// Seconds of a clock that never goes back; only differences are used.
+// Seconds of a clock that never goes back (the host clock); only
+// differences are used.
 using MonotonicClock = std::function<double()>;
-MonotonicClock steady_clock_seconds();
 
 // Files opened for appending under the numbers 1 to 255, each with its
 // write buffer and column counter.
@@ -21,7 +21,7 @@ MonotonicClock steady_clock_seconds();
 // line being written and the lines of the last second.
 class FileTable {
  public:
-  explicit FileTable(FileSystem& file_system, MonotonicClock clock = steady_clock_seconds());
+  FileTable(FileSystem& file_system, MonotonicClock clock);
   ~FileTable();
 
   void open_for_append(std::string_view name, int number);

@@ -44,6 +44,9 @@ class ConsoleHost {
   // One step of a polling loop: lets time pass without spinning a core.
   virtual void idle() = 0;
   virtual DateTime now() = 0;
+  // Seconds of the host clock since the start; never goes back, and on a
+  // virtual clock advances only as the program waits.
+  virtual double seconds_since_start() = 0;
 
   virtual void bell() = 0;
   // Whether the display can show the 640x480 16-colour chart mode.

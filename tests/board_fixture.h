@@ -30,6 +30,7 @@ class ClockedHost : public fakes::FakeHost {
     host_clock_.idle();
   }
   console::DateTime now() override { return host_clock_.now(); }
+  double seconds_since_start() override { return host_clock_.seconds_since_start(); }
 
  private:
   host::HostClock& host_clock_;

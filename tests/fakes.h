@@ -46,6 +46,8 @@ class FakeHost : public console::ConsoleHost {
   // the test instead of hanging it.
   void idle() override;
   console::DateTime now() override { return clock; }
+  // Each idle step is a hundredth of a second.
+  double seconds_since_start() override { return idle_steps * 0.01; }
   void bell() override { ++bells; }
   bool chart_mode_available() override { return chart_available; }
   bool pause_before_exit() override { return pause_at_exit; }

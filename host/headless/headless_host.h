@@ -25,6 +25,7 @@ class HeadlessHost : public console::ConsoleHost {
   void discard_typed_keys() override {}
   void idle() override { clock_.idle(); }
   console::DateTime now() override { return clock_.now(); }
+  double seconds_since_start() override { return clock_.seconds_since_start(); }
   void bell() override {}
   bool chart_mode_available() override { return true; }
   // Only a key still in the script can end the pause.

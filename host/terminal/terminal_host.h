@@ -36,6 +36,7 @@ class TerminalHost : public console::ConsoleHost {
   void discard_typed_keys() override;
   void idle() override;
   console::DateTime now() override { return clock_.now(); }
+  double seconds_since_start() override { return clock_.seconds_since_start(); }
   void bell() override;
   bool chart_mode_available() override;
   bool pause_before_exit() override;

@@ -44,6 +44,7 @@ class WindowHost final : public console::ConsoleHost {
   void discard_typed_keys() override;
   void idle() override;
   console::DateTime now() override;
+  double seconds_since_start() override { return clock_.seconds_since_start(); }
   void bell() override;
   bool chart_mode_available() override { return true; }
   // Once the window is closed no key can end a pause.

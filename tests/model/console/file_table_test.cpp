@@ -45,7 +45,8 @@ class FileTableOnDisk : public ::testing::Test {
 
   TempDir dir;
   host::PosixFileSystem file_system;
-  FileTable table{file_system};
+  double now = 0.0;
+  FileTable table{file_system, [this] { return now; }};
 };
 
 TEST_F(FileTableOnDisk, RefusesNamesAndNumbersInOrder) {
@@ -107,7 +108,7 @@ TEST_F(FileTableOnDisk, ReservedCharactersAreAllowedInDirectories) {
   EXPECT_EQ(dir.read("[a+b]/data.txt"), "x\r\n");
 }
 
-TEST(FileNames, DosNamesMapToHostPaths) {
+TEST(FileNames, DriveLetterNamesMapToHostPaths) {
   EXPECT_EQ(console::host_path("C:DATA.TXT"), "DATA.TXT");
   EXPECT_EQ(console::host_path("c:\\logs\\run1.txt"), "/logs/run1.txt");
   EXPECT_EQ(console::host_path("logs/run1.txt"), "logs/run1.txt");
@@ -259,3 +260,24 @@ TEST(FileTableDurability, ADiskThatTakesFewerBytesIsFull) {
 }
 
 }  // namespace
+
+// Waiting on the host clock, not time on the wall, paces the syncs, so a run
+// on the virtual clock syncs the same lines every time.
+TEST(FileTableDurability, TheConsolePacesSyncsByTheHostClock) {
+  fakes::TestConsole test;
+  test.console.open_for_append("data.txt", 1);
+  auto write_line = [&](std::string_view text) {
+    test.console.select_file_output(1);
+    test.console.print_text(text, console::Ending::line_end);
+  };
+  write_line("first");
+  write_line("second");
+  EXPECT_EQ(test.files.syncs, 1);
+  for (int hundredth = 0; hundredth < 99; ++hundredth) test.console.idle();
+  write_line("third");
+  EXPECT_EQ(test.files.syncs, 1);
+  test.console.idle();
+  write_line("fourth");
+  EXPECT_EQ(test.files.syncs, 2);
+  EXPECT_EQ(test.files.contents("data.txt"), "first\r\nsecond\r\nthird\r\nfourth\r\n");
+}

@@ -12,6 +12,7 @@
 #include "host/sim/sim_wiring.h"
 #include "host/virtual_clock.h"
 #include "tests/fakes.h"
+#include "tests/recording_ports.h"
 
 namespace testing_support {
 
@@ -34,39 +35,6 @@ class ClockedHost : public fakes::FakeHost {
 
  private:
   host::HostClock& host_clock_;
-};
-
-// Every port access on its way to the board behind it, in order.
-class RecordingPorts : public board::PortIo {
- public:
-  struct Access {
-    bool write;
-    std::uint16_t port;
-    std::uint8_t value;
-    friend bool operator==(const Access&, const Access&) = default;
-  };
-  explicit RecordingPorts(board::PortIo& board) : board_(board) {}
-  std::uint8_t read_port(std::uint16_t port) override {
-    std::uint8_t value = board_.read_port(port);
-    log.push_back({false, port, value});
-    return value;
-  }
-  void write_port(std::uint16_t port, std::uint8_t value) override {
-    log.push_back({true, port, value});
-    board_.write_port(port, value);
-  }
-  std::vector<Access> writes() const {
-    std::vector<Access> result;
-    for (const Access& a : log) {
-      if (a.write) result.push_back(a);
-    }
-    return result;
-  }
-
-  std::vector<Access> log;
-
- private:
-  board::PortIo& board_;
 };
 
 // One program's console and variables on a simulated board, all on one

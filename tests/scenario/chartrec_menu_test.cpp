@@ -39,12 +39,12 @@ TEST(ChartrecMenu, ChannelKeysToggleAndOtherKeysOnlyRedraw) {
   ChartrecRun others("xX{Left}{F1}{Space}");
   EXPECT_EQ(others.row(10).substr(46, 3), "ON ");
   EXPECT_EQ(others.row(12).substr(46, 3), "OFF");
-  EXPECT_TRUE(others.ports.accesses.empty());
+  EXPECT_TRUE(others.ports.log.empty());
 }
 
 TEST(ChartrecMenu, EnterWithBothChannelsOffOnlyRedraws) {
   ChartrecRun run("0{Enter}");
-  EXPECT_TRUE(run.ports.accesses.empty());
+  EXPECT_TRUE(run.ports.log.empty());
   EXPECT_EQ(run.row(6).substr(21, 22), "627 CONFIGURATION MENU");
   EXPECT_EQ(run.row(10).substr(46, 3), "OFF");
 }

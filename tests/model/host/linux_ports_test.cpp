@@ -13,27 +13,19 @@
 #include "host/ports/dev_port_file.h"
 #include "host/ports/linux_ports.h"
 #include "host/usage_error.h"
+#include "tests/recording_ports.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-// Port hardware that records every access that reaches it.
-class RecordingHardware : public board::PortIo {
- public:
-  struct Access {
-    bool write;
-    std::uint16_t port;
-    friend bool operator==(const Access&, const Access&) = default;
-  };
-  explicit RecordingHardware(std::vector<Access>& log) : log_(log) {}
-  std::uint8_t read_port(std::uint16_t port) override {
-    log_.push_back({false, port});
-    return 0x5A;
-  }
-  void write_port(std::uint16_t port, std::uint8_t) override { log_.push_back({true, port}); }
+using testing_support::RecordingPorts;
+using Access = RecordingPorts::Access;
 
- private:
-  std::vector<Access>& log_;
+// Port hardware on which every port reads 0x5A.
+class Hardware : public board::PortIo {
+ public:
+  std::uint8_t read_port(std::uint16_t) override { return 0x5A; }
+  void write_port(std::uint16_t, std::uint8_t) override {}
 };
 
 constexpr std::string_view claimed_sound_card = R"(0000-0cf7 : PCI Bus 0000:00
@@ -42,13 +34,12 @@ constexpr std::string_view claimed_sound_card = R"(0000-0cf7 : PCI Bus 0000:00
   03f8-03ff : serial
 )";
 
-// Hardware that records every access, under the address rules of a machine
-// with a sound card at 560 but without the guard of the real ports: what the
-// board code itself touches.
-class UnguardedPorts : public RecordingHardware {
+// Hardware under the address rules of a machine with a sound card at 560
+// but without the guard of the real ports: what the board code itself
+// touches.
+class UnguardedHardware : public Hardware {
  public:
-  explicit UnguardedPorts(std::vector<Access>& log)
-      : RecordingHardware(log), policy_(host::parse_port_table(claimed_sound_card).claims) {}
+  UnguardedHardware() : policy_(host::parse_port_table(claimed_sound_card).claims) {}
   std::optional<std::string> refusal_reason(std::uint16_t base) const override {
     return policy_.refusal_reason(base);
   }
@@ -57,28 +48,34 @@ class UnguardedPorts : public RecordingHardware {
   host::PortAddressPolicy policy_;
 };
 
+std::unique_ptr<RecordingPorts> recording(board::PortIo& hardware, RecordingPorts*& record) {
+  auto ports = std::make_unique<RecordingPorts>(hardware);
+  record = ports.get();
+  return ports;
+}
+
+// The real ports' guard over hardware, with a record of what reaches it.
 struct GuardedPorts {
-  GuardedPorts()
-      : ports(host::PortAddressPolicy(host::parse_port_table(claimed_sound_card).claims),
-              std::make_unique<RecordingHardware>(log)) {}
-  std::vector<RecordingHardware::Access> log;
-  host::LinuxPorts ports;
+  Hardware hardware;
+  RecordingPorts* reached_hardware = nullptr;
+  host::LinuxPorts ports{host::PortAddressPolicy(host::parse_port_table(claimed_sound_card).claims),
+                         recording(hardware, reached_hardware)};
 };
 
 TEST(LinuxPorts, OnlyTheFourPortsAtAUsableBaseReachTheHardware) {
   GuardedPorts guarded;
   for (std::uint16_t port : std::vector<std::uint16_t>{0x300, 0x301, 0x302, 0x303}) EXPECT_EQ(guarded.ports.read_port(port), 0x5A) << port;
   guarded.ports.write_port(0x300, 128);
-  const std::vector<RecordingHardware::Access> reached = {
-      {false, 0x300}, {false, 0x301}, {false, 0x302}, {false, 0x303}, {true, 0x300}};
-  EXPECT_EQ(guarded.log, reached);
+  const std::vector<Access> reached = {
+      {false, 0x300, 0x5A}, {false, 0x301, 0x5A}, {false, 0x302, 0x5A}, {false, 0x303, 0x5A}, {true, 0x300, 128}};
+  EXPECT_EQ(guarded.reached_hardware->log, reached);
 
   // Claimed, reserved, between windows, beyond the switches' reach.
   for (std::uint16_t port : std::vector<std::uint16_t>{0x230, 0x233, 0x3F8, 0x80, 0x304, 0x307, 0x400, 0xFFFF}) {
     EXPECT_EQ(guarded.ports.read_port(port), 0xFF) << port;
     guarded.ports.write_port(port, 1);
   }
-  EXPECT_EQ(guarded.log, reached);
+  EXPECT_EQ(guarded.reached_hardware->log, reached);
   EXPECT_EQ(guarded.ports.refusal_reason(0x230),
             "Ports not tried: 560 to 563 (230-233 Hex) are in use by MPU-401 UART.");
   EXPECT_FALSE(guarded.ports.refusal_reason(0x300));
@@ -104,15 +101,15 @@ TEST(LinuxPorts, PresenceTestAtARefusedBaseTouchesNoPortAndSaysWhy) {
   };
   const std::string exit_prompt = "Enter space to exit program or Esc to re-enter.";
   for (const Case& c : cases) {
-    std::vector<RecordingHardware::Access> log;
-    UnguardedPorts ports(log);
+    UnguardedHardware hardware;
+    RecordingPorts ports(hardware);
     fakes::TestConsole test;
     board::BoardVariables variables;
     variables.base_address = c.base;
     board::Board board{ports, variables, test.console, board::Program::meter};
     test.host.type(console::KeyEvent::character(' '));
     EXPECT_FALSE(board::ensure_board_present(board).board_found);
-    EXPECT_EQ(log.empty(), !c.reason.empty()) << c.base;
+    EXPECT_EQ(ports.log.empty(), !c.reason.empty()) << c.base;
     EXPECT_EQ(test.host.bells, 1);
     std::vector<std::string> expected = {"Testing for presence of A/D board . . .", std::string(c.not_found)};
     if (!c.reason.empty()) expected.emplace_back(c.reason);

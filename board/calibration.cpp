@@ -18,12 +18,15 @@ using register_map::second_phase_raised;
 
 void show_message(Board& board) {
   console::Console& console = board.console;
-  if (board.program == Program::meter) {
-    console.print_text("Calibrating");
-    console.locate(std::nullopt, 1);
-  } else {
-    console.locate(25, 30);
-    console.print_text("Calibrating");
+  switch (board.profile.calibrating_notice) {
+    case CalibratingNotice::at_cursor:
+      console.print_text("Calibrating");
+      console.locate(std::nullopt, 1);
+      return;
+    case CalibratingNotice::on_status_line:
+      console.locate(25, 30);
+      console.print_text("Calibrating");
+      return;
   }
 }
 
@@ -34,10 +37,10 @@ float duration(float start, float end) {
   return static_cast<float>(seconds < 0.0 ? seconds + seconds_per_day : seconds);
 }
 
-// The chart recorder leaves its digital outputs out of the word that ends
-// a calibration.
+// A program may leave its digital outputs out of the word that ends a
+// calibration.
 void restore_program_control_word(Board& board) {
-  if (board.program == Program::meter) return write_program_control_word(board);
+  if (board.profile.restores_digital_outputs) return write_program_control_word(board);
   const BoardVariables& v = board.variables;
   write_control_word(board, static_cast<std::int16_t>(register_map::channel_weight * v.channel + v.input_mode));
 }
@@ -66,7 +69,7 @@ void calibrate_board(Board& board) {
 
   board.variables.calibration_time = duration(start, board.console.seconds_since_midnight());
   restore_program_control_word(board);
-  if (board.program == Program::chart_recorder) {
+  if (board.profile.sets_settle_time) {
     board.variables.settle_time = settle_time(clock_class(board.variables.calibration_time));
   }
 }

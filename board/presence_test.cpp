@@ -18,7 +18,7 @@ bool busy(Board& board) { return read_status(board) > register_map::highest_idle
 
 bool test_board_presence(Board& board) {
   console::Console& console = board.console;
-  if (board.program == Program::chart_recorder) console.clear_screen();
+  if (board.profile.clears_screen_for_address_dialogue) console.clear_screen();
   console.print_text("Testing for presence of A/D board . . .", console::Ending::line_end);
   // Ports that the host refuses are never touched: the board counts as absent.
   if (board.ports.refusal_reason(static_cast<std::uint16_t>(board.variables.base_address))) return false;

@@ -62,7 +62,7 @@ void wait_while_busy(Board& board) {
 }
 
 Conversion read_conversion(Board& board) {
-  if (board.program == Program::chart_recorder) wait_while_busy(board);
+  if (board.profile.waits_for_each_conversion) wait_while_busy(board);
   write_latch(board, register_map::latch_set);
   Conversion conversion;
   conversion.high_nibble =

@@ -37,18 +37,25 @@ class ClockedHost : public fakes::FakeHost {
   host::HostClock& host_clock_;
 };
 
+// The programs whose board profiles the tests run the board code with.
+enum class Program { meter, chart_recorder };
+
+inline const board::BoardProfile& profile_of(Program program) {
+  return program == Program::meter ? board::meter_profile : board::chart_recorder_profile;
+}
+
 // One program's console and variables on a simulated board, all on one
 // virtual clock that starts at the given second of the day.
 struct BoardFixture {
-  explicit BoardFixture(const std::string& wiring, board::Program program = board::Program::meter,
+  explicit BoardFixture(const std::string& wiring, Program program = Program::meter,
                         double start_seconds_of_day = 12 * 3600.0)
       : clock(time_of_day(start_seconds_of_day)),
         host(clock),
         console(host, glyphs, files,
-                program == board::Program::meter ? fakes::meter_identity() : fakes::recorder_identity()),
+                program == Program::meter ? fakes::meter_identity() : fakes::recorder_identity()),
         sim(host::parse_sim_wiring(wiring), clock),
         ports(sim),
-        board{ports, variables, console, program} {}
+        board{ports, variables, console, profile_of(program)} {}
 
   // The text of a screen row, trailing blanks dropped.
   std::string row(int number) const {

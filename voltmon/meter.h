@@ -15,7 +15,7 @@ namespace voltmon {
 // channel, digital output code, calibration time) in `variables`.
 struct Meter {
   Meter(console::Console& console_in, board::PortIo& ports)
-      : console(console_in), board{ports, variables, console_in, board::Program::meter} {}
+      : console(console_in), board{ports, variables, console_in, board::meter_profile} {}
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
 

@@ -8,7 +8,7 @@
 namespace {
 
 using board::PresenceOutcome;
-using board::Program;
+using testing_support::Program;
 using testing_support::BoardFixture;
 
 TEST(SwitchSetting, OffSwitchesAddTheirWeight) {
@@ -66,7 +66,7 @@ TEST(PresenceTest, AStatusThatNeverReportsBusyFailsAtOnceWithTheLatchSet) {
   } quiet;
   EntryFixture f(Program::meter);
   testing_support::RecordingPorts recorded(quiet);
-  board::Board b{recorded, f.variables, f.console, Program::meter};
+  board::Board b{recorded, f.variables, f.console, board::meter_profile};
   EXPECT_FALSE(board::test_board_presence(b));
   EXPECT_EQ(recorded.log.size(), 3u);
   EXPECT_EQ(recorded.log.back().port, 563);

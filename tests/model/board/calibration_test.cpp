@@ -11,7 +11,7 @@
 namespace {
 
 using board::ClockClass;
-using board::Program;
+using testing_support::Program;
 using testing_support::BoardFixture;
 
 TEST(ClockClass, BoundsBelongWhereTheTableSays) {

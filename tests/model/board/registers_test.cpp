@@ -10,7 +10,7 @@
 
 namespace {
 
-using board::Program;
+using testing_support::Program;
 using testing_support::BoardFixture;
 using Access = testing_support::RecordingPorts::Access;
 
@@ -50,7 +50,7 @@ class ScriptedPorts : public board::PortIo {
 
 struct ScriptedBoard : BoardFixture {
   explicit ScriptedBoard(Program program = Program::meter) : BoardFixture("", program), recorded(scripted) {}
-  board::Board on_script() { return {recorded, variables, console, board.program}; }
+  board::Board on_script() { return {recorded, variables, console, board.profile}; }
   ScriptedPorts scripted;
   testing_support::RecordingPorts recorded;
 };

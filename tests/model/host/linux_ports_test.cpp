@@ -106,7 +106,7 @@ TEST(LinuxPorts, PresenceTestAtARefusedBaseTouchesNoPortAndSaysWhy) {
     fakes::TestConsole test;
     board::BoardVariables variables;
     variables.base_address = c.base;
-    board::Board board{ports, variables, test.console, board::Program::meter};
+    board::Board board{ports, variables, test.console, board::meter_profile};
     test.host.type(console::KeyEvent::character(' '));
     EXPECT_FALSE(board::ensure_board_present(board).board_found);
     EXPECT_EQ(ports.log.empty(), !c.reason.empty()) << c.base;

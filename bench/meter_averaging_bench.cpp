@@ -27,7 +27,7 @@ class BlankGlyphs : public console::GlyphSource {
 struct MeterOnSimBoard {
   explicit MeterOnSimBoard(host::HostClock& clock)
       : display(clock, {}, glyphs, no_termination),
-        console(display, glyphs, files, {.name = "voltmon"}),
+        console({display, display, clock}, glyphs, files, {.name = "voltmon"}),
         sim(host::SimWiring{}, clock),
         meter(console, sim) {
     voltmon::reset_to_start_up_values(meter);

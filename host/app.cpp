@@ -81,11 +81,11 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   std::unique_ptr<board::PortIo> ports = make_ports(line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
   DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
-  std::unique_ptr<console::ConsoleHost> display = make_display(line.options.display, context);
+  const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
-  console::Console console(*display, glyphs, files, program.identity);
+  console::Console console(display.console_host(), glyphs, files, program.identity);
   const int status = run_body(program, console, *ports);
-  display->program_ended();
+  display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;
 }

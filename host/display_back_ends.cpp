@@ -13,17 +13,25 @@ namespace {
 
 bool always_reachable() { return true; }
 
-std::unique_ptr<console::ConsoleHost> create_headless(DisplayContext& context) {
-  return std::make_unique<HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
-                                        context.terminate);
+StartedDisplay create_headless(DisplayContext& context) {
+  auto headless = std::make_unique<HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
+                                                 context.terminate);
+  console::KeySource& keys = *headless;
+  return {std::move(headless), keys, context.clock};
 }
 
-std::unique_ptr<console::ConsoleHost> create_window(DisplayContext& context) {
-  return std::make_unique<WindowHost>(context.clock, context.glyphs, context.program_name, context.terminate);
+StartedDisplay create_window(DisplayContext& context) {
+  auto window = std::make_unique<WindowHost>(context.glyphs, context.program_name, context.terminate);
+  console::KeySource& keys = *window;
+  return {std::move(window), keys, context.clock};
 }
 
-std::unique_ptr<console::ConsoleHost> create_terminal(DisplayContext& context) {
-  return std::make_unique<TerminalHost>(context.clock, context.terminate);
+// The terminal paces the idle step itself.
+StartedDisplay create_terminal(DisplayContext& context) {
+  auto terminal = std::make_unique<TerminalHost>(context.clock, context.terminate);
+  console::KeySource& keys = *terminal;
+  console::Clock& clock = *terminal;
+  return {std::move(terminal), keys, clock};
 }
 
 // auto opens a window where it can, else takes over the terminal, else
@@ -52,8 +60,8 @@ const char* display_name(DisplayChoice choice) {
 
 std::span<const DisplayBackEnd> display_back_ends() { return built_in_back_ends; }
 
-std::unique_ptr<console::ConsoleHost> make_display(DisplayChoice choice, DisplayContext& context,
-                                                   std::span<const DisplayBackEnd> back_ends) {
+StartedDisplay make_display(DisplayChoice choice, DisplayContext& context,
+                            std::span<const DisplayBackEnd> back_ends) {
   for (const DisplayBackEnd& back_end : back_ends) {
     const bool chosen = choice == DisplayChoice::automatic ? back_end.reachable() : back_end.choice == choice;
     if (chosen) return back_end.create(context);

@@ -51,7 +51,7 @@ struct BoardFixture {
                         double start_seconds_of_day = 12 * 3600.0)
       : clock(time_of_day(start_seconds_of_day)),
         host(clock),
-        console(host, glyphs, files,
+        console(host.roles(), glyphs, files,
                 program == Program::meter ? fakes::meter_identity() : fakes::recorder_identity()),
         sim(host::parse_sim_wiring(wiring), clock),
         ports(sim),

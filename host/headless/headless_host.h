@@ -12,24 +12,23 @@ namespace host {
 // A display that only keeps the screen model in memory, for scripted runs
 // and tests: keys come from the --keys script, the bell is silent, and once
 // the script is used up the program is asked to end as by a break.
-class HeadlessHost : public console::ConsoleHost {
+class HeadlessHost : public console::Display, public console::KeySource {
  public:
   // terminate: a flag that, once set, ends the program as by a break.
   HeadlessHost(HostClock& clock, std::vector<ScriptItem> script, const console::GlyphSource& glyphs,
                const std::atomic<bool>& terminate);
 
   void attach(const console::Screen& screen) override { screen_ = &screen; }
-  std::optional<console::KeyEvent> next_key() override;
-  Urgent urgent() override;
-  // Script keys are offered as the program asks for them, never typed ahead.
-  void discard_typed_keys() override {}
-  void idle() override { clock_.idle(); }
-  console::DateTime now() override { return clock_.now(); }
-  double seconds_since_start() override { return clock_.seconds_since_start(); }
+  void present() override {}
   void bell() override {}
   bool chart_mode_available() override { return true; }
+
+  // Script keys are offered as the program asks for them, never typed
+  // ahead: one key when a key is asked for, an urgent key only when it is
+  // the next, and nothing to throw away.
+  void read_keys(console::KeyQueue& keys, Reading reading) override;
   // Only a key still in the script can end the pause.
-  bool pause_before_exit() override;
+  bool key_can_come() override;
 
  private:
   void dump_screen(const std::string& file) const;

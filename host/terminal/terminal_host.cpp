@@ -14,9 +14,7 @@
 namespace host {
 namespace {
 
-using console::KeyEvent;
 
-constexpr KeyEvent terminate_event{KeyEvent::Kind::terminate, 0};
 // Text is redrawn at most 60 times a second, the picture at most 30 times:
 // sixel data is bulky and the eye gains nothing from more.
 constexpr auto text_frame = std::chrono::microseconds(16'667);
@@ -62,29 +60,15 @@ void TerminalHost::attach(const console::Screen& screen) {
   redraw_ = true;
 }
 
-std::optional<KeyEvent> TerminalHost::next_key() {
+void TerminalHost::present() { take_in_keys(); }
+
+void TerminalHost::read_keys(console::KeyQueue& keys, Reading) {
   take_in_keys();
-  if (terminate_.load()) return terminate_event;
-  return keyboard_->take();
+  if (terminate_.load()) return keys.request_end();
+  keyboard_->hand_over(keys);
 }
 
-console::ConsoleHost::Urgent TerminalHost::urgent() {
-  take_in_keys();
-  if (terminate_.load()) return Urgent::terminate;
-  const auto key = keyboard_->take_urgent();
-  if (!key) return Urgent::none;
-  return key->kind == KeyEvent::Kind::ctrl_break ? Urgent::ctrl_break : Urgent::pause;
-}
-
-void TerminalHost::discard_typed_keys() {
-  take_in_keys();
-  keyboard_->discard();
-}
-
-// An idle step lasts at least a millisecond of real time, even on a clock
-// whose idle step does not sleep, so that no loop spins a core.
 void TerminalHost::idle() {
-  take_in_keys();
   const auto start = std::chrono::steady_clock::now();
   clock_.idle();
   const auto spent = std::chrono::steady_clock::now() - start;
@@ -102,7 +86,7 @@ void TerminalHost::program_ended() {
 }
 
 // After a signal the terminal may be gone; nobody would answer the pause.
-bool TerminalHost::pause_before_exit() { return !terminate_.load(); }
+bool TerminalHost::key_can_come() { return !terminate_.load(); }
 
 // Every poll of the keyboard is also the moment to show what changed.
 void TerminalHost::take_in_keys() {
@@ -110,10 +94,10 @@ void TerminalHost::take_in_keys() {
     display_->redraw();
     redraw_ = true;
   }
-  present();
+  show();
 }
 
-void TerminalHost::present() {
+void TerminalHost::show() {
   if (screen_ == nullptr || (!redraw_ && screen_->version() == shown_version_)) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < next_frame_) return;

@@ -19,7 +19,7 @@ class TerminalDisplay;
 // session over SSH): the screen model drawn with ncurses, the chart as a
 // sixel picture where the terminal draws them, keys as a PC keyboard
 // types them. Ctrl+\ stands for Ctrl+Break, which terminals lack.
-class TerminalHost : public console::ConsoleHost {
+class TerminalHost : public console::Display, public console::KeySource, public console::Clock {
  public:
   // terminate: a flag that, once set, ends the program as by a break.
   // Throws HostUnavailable when there is no usable terminal.
@@ -30,21 +30,28 @@ class TerminalHost : public console::ConsoleHost {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
+  // Every look at the terminal also reads what was typed, so that a resize
+  // is seen at once.
   void attach(const console::Screen& screen) override;
-  std::optional<console::KeyEvent> next_key() override;
-  Urgent urgent() override;
-  void discard_typed_keys() override;
-  void idle() override;
-  console::DateTime now() override { return clock_.now(); }
-  double seconds_since_start() override { return clock_.seconds_since_start(); }
+  void present() override;
   void bell() override;
   bool chart_mode_available() override;
-  bool pause_before_exit() override;
   void program_ended() override;
+
+  // A termination signal is the end request.
+  void read_keys(console::KeyQueue& keys, Reading reading) override;
+  bool key_can_come() override;
+
+  // The host clock, with an idle step that lasts at least a millisecond of
+  // real time, even on a clock whose idle step does not sleep, and ends
+  // early when a key is typed.
+  console::DateTime now() override { return clock_.now(); }
+  double seconds_since_start() override { return clock_.seconds_since_start(); }
+  void idle() override;
 
  private:
   void take_in_keys();
-  void present();
+  void show();
 
   HostClock& clock_;
   const std::atomic<bool>& terminate_;

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
 #include "host/terminal/escape_sequences.h"
@@ -16,10 +15,6 @@ using console::KeyEvent;
 
 constexpr char32_t esc = 27;
 constexpr int lowest_modifier = 2, highest_modifier = 8;
-
-bool is_urgent(const KeyEvent& key) {
-  return key.kind == KeyEvent::Kind::ctrl_break || key.kind == KeyEvent::Kind::ctrl_numlock;
-}
 
 // The code ncurses uses for a terminfo key capability, or 0.
 int code_of_capability(const std::string& name) {
@@ -74,22 +69,10 @@ void TerminalKeyboard::decode_characters(std::u32string& typed) {
   typed.clear();
 }
 
-std::optional<KeyEvent> TerminalKeyboard::take() {
-  if (keys_.empty()) return std::nullopt;
-  const KeyEvent key = keys_.front();
-  keys_.pop_front();
-  return key;
+void TerminalKeyboard::hand_over(console::KeyQueue& keys) {
+  for (const KeyEvent& key : keys_) keys.push(key);
+  keys_.clear();
 }
-
-std::optional<KeyEvent> TerminalKeyboard::take_urgent() {
-  const auto found = std::find_if(keys_.begin(), keys_.end(), is_urgent);
-  if (found == keys_.end()) return std::nullopt;
-  const KeyEvent key = *found;
-  keys_.erase(found);
-  return key;
-}
-
-void TerminalKeyboard::discard() { keys_.clear(); }
 
 void TerminalKeyboard::wait_for_typing(std::chrono::microseconds limit) const {
   pollfd typed{STDIN_FILENO, POLLIN, 0};

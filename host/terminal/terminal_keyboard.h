@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "console/key_queue.h"
 #include "console/types.h"
 #include "host/terminal/terminal_keys.h"
 
 namespace host {
 
-// The keys typed at the terminal, read through ncurses and kept in order
-// like a PC's keyboard buffer.
+// The keys typed at the terminal, read through ncurses and held in order
+// until the console takes them.
 class TerminalKeyboard {
  public:
   // Learns the codes ncurses gave to extension keys; needs the ncurses
@@ -21,11 +22,8 @@ class TerminalKeyboard {
   // Reads everything typed so far into the buffer; true when the terminal
   // was resized meanwhile.
   bool read_typed();
-  std::optional<console::KeyEvent> take();
-  // Takes the first break or pause request out of the buffer, ahead of the
-  // keys typed before it, which stay in order.
-  std::optional<console::KeyEvent> take_urgent();
-  void discard();
+  // Moves the keys read so far into the console's queue.
+  void hand_over(console::KeyQueue& keys);
   // Returns when something is typed or the limit has passed.
   void wait_for_typing(std::chrono::microseconds limit) const;
 

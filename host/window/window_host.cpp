@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "console/key_queue.h"
 #include "host/picture/screen_dump.h"
 #include "host/usage_error.h"
 
@@ -97,10 +98,9 @@ WindowHost::SdlVideo::SdlVideo() {
 
 WindowHost::SdlVideo::~SdlVideo() { SDL_Quit(); }
 
-WindowHost::WindowHost(HostClock& clock, const console::GlyphSource& glyphs, std::string program_name,
+WindowHost::WindowHost(const console::GlyphSource& glyphs, std::string program_name,
                        const std::atomic<bool>& terminate)
     : window_(open_window(program_name)),
-      clock_(clock),
       glyphs_(glyphs),
       program_name_(std::move(program_name)),
       terminate_(terminate),
@@ -115,45 +115,17 @@ void WindowHost::attach(const console::Screen& screen) {
   serve_window();
 }
 
-std::optional<console::KeyEvent> WindowHost::next_key() {
-  serve_window();
-  if (typed_.empty()) {
-    if (ending()) return console::KeyEvent{console::KeyEvent::Kind::terminate, 0};
-    return std::nullopt;
+// Before keys are thrown away every event is read, however recently the
+// window was served.
+void WindowHost::read_keys(console::KeyQueue& keys, Reading reading) {
+  if (reading == Reading::everything) {
+    pump_events();
+  } else {
+    serve_window();
   }
-  const console::KeyEvent key = typed_.front();
-  typed_.pop_front();
-  return key;
-}
-
-// The earliest break or pause key is taken out as it is reported, since the
-// program acts on it at once.
-console::ConsoleHost::Urgent WindowHost::urgent() {
-  serve_window();
-  if (ending()) return Urgent::terminate;
-  for (auto key = typed_.begin(); key != typed_.end(); ++key) {
-    if (key->kind == console::KeyEvent::Kind::ctrl_break || key->kind == console::KeyEvent::Kind::ctrl_numlock) {
-      const Urgent request = key->kind == console::KeyEvent::Kind::ctrl_break ? Urgent::ctrl_break : Urgent::pause;
-      typed_.erase(key);
-      return request;
-    }
-  }
-  return Urgent::none;
-}
-
-void WindowHost::discard_typed_keys() {
-  pump_events();
+  if (ending()) return keys.request_end();
+  for (const console::KeyEvent& key : typed_) keys.push(key);
   typed_.clear();
-}
-
-void WindowHost::idle() {
-  serve_window();
-  clock_.idle();
-}
-
-console::DateTime WindowHost::now() {
-  serve_window();
-  return clock_.now();
 }
 
 void WindowHost::bell() { bell_.ring(); }
@@ -166,7 +138,7 @@ void WindowHost::serve_window() {
   if (screen_ == nullptr || ending() || now - last_presented_ < frame_interval) return;
   const ShownState state = state_now(now);
   if (state != shown_ || canvas_.invalid()) {
-    present(state);
+    show(state);
     last_presented_ = now;
   }
 }
@@ -221,7 +193,7 @@ WindowHost::ShownState WindowHost::state_now(Moment now) const {
   return state;
 }
 
-void WindowHost::present(const ShownState& state) {
+void WindowHost::show(const ShownState& state) {
   render_screen(*screen_, glyphs_, picture_);
   if (state.cursor_lit) draw_text_cursor(*screen_, picture_);
   canvas_.show(picture_);

@@ -13,7 +13,6 @@
 
 #include "console/host_interface.h"
 #include "console/screen.h"
-#include "host/host_clock.h"
 #include "host/window/window_bell.h"
 #include "host/window/window_canvas.h"
 #include "host/window/window_keys.h"
@@ -23,15 +22,15 @@ namespace host {
 
 // The console in a desktop window: shows the screen model scaled to the
 // window, reads the keyboard, rings the bell. The window is served (events
-// read, picture sent) whenever the program polls keys, idles or reads the
-// clock, at most once per display frame.
-class WindowHost final : public console::ConsoleHost {
+// read, picture sent) whenever the console presents or reads keys; events
+// are read at most every 2 ms and a picture sent at most once per display
+// frame.
+class WindowHost final : public console::Display, public console::KeySource {
  public:
   // Opens the window titled with the program's name; throws HostUnavailable
   // when no display can be reached. terminate: a flag that, once set, ends
   // the program as by a break.
-  WindowHost(HostClock& clock, const console::GlyphSource& glyphs, std::string program_name,
-             const std::atomic<bool>& terminate);
+  WindowHost(const console::GlyphSource& glyphs, std::string program_name, const std::atomic<bool>& terminate);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   // Whether a graphical display answers, for --display=auto.
@@ -39,16 +38,14 @@ class WindowHost final : public console::ConsoleHost {
   WindowHost& operator=(const WindowHost&) = delete;
 
   void attach(const console::Screen& screen) override;
-  std::optional<console::KeyEvent> next_key() override;
-  Urgent urgent() override;
-  void discard_typed_keys() override;
-  void idle() override;
-  console::DateTime now() override;
-  double seconds_since_start() override { return clock_.seconds_since_start(); }
+  void present() override { serve_window(); }
   void bell() override;
   bool chart_mode_available() override { return true; }
+
+  // A window closed or a termination signal is the end request.
+  void read_keys(console::KeyQueue& keys, Reading reading) override;
   // Once the window is closed no key can end a pause.
-  bool pause_before_exit() override { return !ending(); }
+  bool key_can_come() override { return !ending(); }
 
  private:
   using Moment = std::chrono::steady_clock::time_point;
@@ -80,12 +77,11 @@ class WindowHost final : public console::ConsoleHost {
   void close();
   bool ending() const { return closed_ || terminate_.load(); }
   ShownState state_now(Moment now) const;
-  void present(const ShownState& state);
+  void show(const ShownState& state);
   void save_screenshot();
 
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
-  HostClock& clock_;
   const console::GlyphSource& glyphs_;
   std::string program_name_;
   const std::atomic<bool>& terminate_;

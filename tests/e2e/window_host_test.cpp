@@ -47,16 +47,17 @@ class EnvironmentVariable {
 // The keys the window reports within a time limit, as a program polls them
 // while the user types (typing may remap the keyboard for a moment, so the
 // window must read the keys as they come).
-std::vector<KeyEvent> keys_read(host::WindowHost& window, std::size_t wanted,
-                                const std::function<bool()>& type = [] { return true; }) {
+std::vector<KeyEvent> keys_read(host::WindowHost& window, fakes::KeyReader& reader, host::HostClock& clock,
+                                std::size_t wanted, const std::function<bool()>& type = [] { return true; }) {
   auto typing = std::async(std::launch::async, type);
   std::vector<KeyEvent> keys;
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (keys.size() < wanted && std::chrono::steady_clock::now() < deadline) {
-    if (const auto key = window.next_key()) {
+    if (const auto key = reader.next_key()) {
       keys.push_back(*key);
     } else {
-      window.idle();
+      window.present();
+      clock.idle();
     }
   }
   EXPECT_TRUE(typing.get()) << "typing failed";
@@ -70,7 +71,7 @@ TEST(WindowHost, WithoutADisplayTheWindowCannotStart) {
   fakes::FakeGlyphs glyphs;
   const std::atomic<bool> terminate{false};
   EXPECT_FALSE(host::WindowHost::display_reachable());
-  EXPECT_THROW(host::WindowHost(clock, glyphs, "windowtest", terminate), host::HostUnavailable);
+  EXPECT_THROW(host::WindowHost(glyphs, "windowtest", terminate), host::HostUnavailable);
 }
 
 TEST(WindowHost, RealKeyPressesArriveAsPcKeysAndClosingEndsTheProgram) {
@@ -81,7 +82,8 @@ TEST(WindowHost, RealKeyPressesArriveAsPcKeysAndClosingEndsTheProgram) {
   fakes::FakeGlyphs glyphs;
   const std::atomic<bool> terminate{false};
   ASSERT_TRUE(host::WindowHost::display_reachable());
-  host::WindowHost window(clock, glyphs, "windowtest", terminate);
+  host::WindowHost window(glyphs, "windowtest", terminate);
+  fakes::KeyReader reader(window);
   console::Screen screen(glyphs);
   window.attach(screen);
   const auto id = display.wait_for_window("windowtest", 30s);
@@ -92,7 +94,7 @@ TEST(WindowHost, RealKeyPressesArriveAsPcKeysAndClosingEndsTheProgram) {
                                     "Escape", "BackSpace"}) &&
            display.type_text(*id, "\xC3\xA9");  // e acute
   };
-  EXPECT_EQ(keys_read(window, 11, type),
+  EXPECT_EQ(keys_read(window, reader, clock, 11, type),
             (std::vector<KeyEvent>{KeyEvent::character('a'), KeyEvent::character('B'), KeyEvent::character(13),
                                    KeyEvent::extended(75), KeyEvent::character(3), KeyEvent::extended(45),
                                    KeyEvent::extended(134), KeyEvent::extended(117), KeyEvent::character(27),
@@ -101,19 +103,20 @@ TEST(WindowHost, RealKeyPressesArriveAsPcKeysAndClosingEndsTheProgram) {
   // A break typed after other keys is reported ahead of them.
   ASSERT_TRUE(display.press_keys(*id, {"x", "ctrl+Pause"}));
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  auto request = console::ConsoleHost::Urgent::none;
-  while (request == console::ConsoleHost::Urgent::none && std::chrono::steady_clock::now() < deadline) {
-    window.idle();
-    request = window.urgent();
+  std::optional<KeyEvent> request;
+  while (!request && std::chrono::steady_clock::now() < deadline) {
+    window.present();
+    clock.idle();
+    request = reader.urgent_key();
   }
-  EXPECT_EQ(request, console::ConsoleHost::Urgent::ctrl_break);
-  EXPECT_EQ(keys_read(window, 1), (std::vector<KeyEvent>{KeyEvent::character('x')}));
+  EXPECT_EQ(request, (KeyEvent{KeyEvent::Kind::ctrl_break, 0}));
+  EXPECT_EQ(keys_read(window, reader, clock, 1), (std::vector<KeyEvent>{KeyEvent::character('x')}));
 
-  EXPECT_TRUE(window.pause_before_exit());
+  EXPECT_TRUE(window.key_can_come());
   ASSERT_TRUE(display.close_window(*id));
-  EXPECT_EQ(keys_read(window, 1), (std::vector<KeyEvent>{KeyEvent{KeyEvent::Kind::terminate, 0}}));
-  EXPECT_EQ(window.urgent(), console::ConsoleHost::Urgent::terminate);
-  EXPECT_FALSE(window.pause_before_exit());
+  EXPECT_EQ(keys_read(window, reader, clock, 1), (std::vector<KeyEvent>{KeyEvent{KeyEvent::Kind::terminate, 0}}));
+  EXPECT_EQ(reader.urgent_key(), (KeyEvent{KeyEvent::Kind::terminate, 0}));
+  EXPECT_FALSE(window.key_can_come());
 }
 
 }  // namespace

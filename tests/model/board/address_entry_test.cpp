@@ -188,7 +188,7 @@ TEST(NotFound, AnyOtherKeyGivesUpAndKeepsTheFailedAddress) {
   EXPECT_EQ(f.host.bells, 1);
   EXPECT_EQ(f.row(6), "A Model 627 board was not found at address  700  (2BC Hex)");
   EXPECT_EQ(f.row(7), "Enter space to exit program or Esc to re-enter.");
-  EXPECT_EQ(f.host.keys_waiting(), 0u);
+  EXPECT_EQ(fakes::keys_waiting(f.host, f.console), 0u);
 }
 
 TEST(NotFound, RetriesUntilABoardAnswers) {
@@ -198,7 +198,7 @@ TEST(NotFound, RetriesUntilABoardAnswers) {
   EXPECT_TRUE(outcome.board_found);
   EXPECT_EQ(outcome.continue_key, "5");
   EXPECT_EQ(f.host.bells, 2);
-  EXPECT_EQ(f.host.keys_waiting(), 0u);
+  EXPECT_EQ(fakes::keys_waiting(f.host, f.console), 0u);
 }
 
 TEST(ConfirmAddress, YesTestsNoEntersOtherKeysAskAgain) {

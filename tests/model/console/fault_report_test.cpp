@@ -65,7 +65,7 @@ TEST_F(FaultReportTest, WaitsForAKeyTypedAfterTheMessage) {
   EXPECT_EQ(meter.row_text(3), line(""));
   EXPECT_EQ(meter.row_text(4), line("Hit any key to return to system"));
   EXPECT_EQ(raw_cursor(meter), std::make_pair(5, 1));
-  EXPECT_EQ(meter.host.keys_waiting(), 0u);
+  EXPECT_EQ(meter.keys_waiting(), 0u);
   EXPECT_GE(meter.host.idle_steps, 100);
 }
 
@@ -102,7 +102,7 @@ TEST_F(FaultReportTest, BreakIsShownAtTheCursor) {
   recorder.console.report_break();
   EXPECT_EQ(recorder.row_text(1), line("abc*Break*"));
   EXPECT_EQ(raw_cursor(recorder), std::make_pair(1, 11));
-  EXPECT_EQ(recorder.host.keys_waiting(), 0u);
+  EXPECT_EQ(recorder.keys_waiting(), 0u);
 
   meter.host.pause_at_exit = true;
   meter.host.type(KeyEvent::character(' '), 50);

@@ -49,7 +49,7 @@ TEST_F(MeterKeysTest, ExtendedKeyGivesCodeZeroThenItsScanCode) {
 TEST_F(MeterKeysTest, WaitKeyGivesOneCharacterAndLeavesNothingBehind) {
   host.type(left_arrow);
   EXPECT_EQ(console.wait_key(), "\0"s);
-  EXPECT_EQ(host.keys_waiting(), 0U);
+  EXPECT_EQ(keys_waiting(), 0U);
   EXPECT_EQ(console.poll_key(), "");
 }
 
@@ -114,7 +114,7 @@ TEST_F(RecorderKeysTest, CtrlBreakActsAheadOfEarlierKeysAndEmptiesTheBuffer) {
         UserBreak)
         << static_cast<int>(call);
     EXPECT_EQ(host.discards, discards + 1);
-    EXPECT_EQ(host.keys_waiting(), 0U);
+    EXPECT_EQ(keys_waiting(), 0U);
   }
 }
 
@@ -128,7 +128,7 @@ TEST_F(RecorderKeysTest, BreakKeysDoNotActWithinABoardOperation) {
   host.type(ctrl_break);
   host.type(ctrl_numlock);
   EXPECT_NO_THROW(console.idle_within_operation());
-  EXPECT_EQ(host.keys_waiting(), 2U);
+  EXPECT_EQ(keys_waiting(), 2U);
   EXPECT_THROW(console.idle(), UserBreak);
 }
 
@@ -147,7 +147,7 @@ TEST_F(RecorderKeysTest, PauseCanBeEndedByABreak) {
   host.type(ctrl_break, 3);
   host.type(KeyEvent::character('k'), 3);
   EXPECT_THROW(console.poll_key(), UserBreak);
-  EXPECT_EQ(host.keys_waiting(), 0U);
+  EXPECT_EQ(keys_waiting(), 0U);
 }
 
 // A host that does not report requests ahead still has them acted on when
@@ -164,7 +164,7 @@ TEST_F(RecorderKeysTest, RequestsReadInTurnAreActedOn) {
   host.type_text("b");
   EXPECT_EQ(console.poll_key(), "a");
   EXPECT_THROW(console.poll_key(), UserBreak);
-  EXPECT_EQ(host.keys_waiting(), 0U);
+  EXPECT_EQ(keys_waiting(), 0U);
 }
 
 TEST_F(RecorderKeysTest, TerminateEndsTheRecorderWithoutEmptyingTheBuffer) {

@@ -26,33 +26,44 @@ struct TerminalStandIn : fakes::FakeHost {};
 
 bool reachable() { return true; }
 bool unreachable() { return false; }
-std::unique_ptr<console::ConsoleHost> window(host::DisplayContext&) { return std::make_unique<WindowStandIn>(); }
-std::unique_ptr<console::ConsoleHost> terminal(host::DisplayContext&) { return std::make_unique<TerminalStandIn>(); }
+template <typename StandIn>
+host::StartedDisplay start(host::DisplayContext& context) {
+  auto stand_in = std::make_unique<StandIn>();
+  console::KeySource& keys = *stand_in;
+  return {std::move(stand_in), keys, context.clock};
+}
+host::StartedDisplay window(host::DisplayContext& context) { return start<WindowStandIn>(context); }
+host::StartedDisplay terminal(host::DisplayContext& context) { return start<TerminalStandIn>(context); }
 
 TEST(DisplayBackEnds, HeadlessIsBuiltIn) {
   Machine machine;
-  std::unique_ptr<console::ConsoleHost> display = host::make_display(DisplayChoice::headless, machine.context);
-  EXPECT_NE(dynamic_cast<host::HeadlessHost*>(display.get()), nullptr);
+  const host::StartedDisplay started = host::make_display(DisplayChoice::headless, machine.context);
+  EXPECT_NE(dynamic_cast<host::HeadlessHost*>(started.display.get()), nullptr);
+  EXPECT_EQ(&started.keys, dynamic_cast<console::KeySource*>(started.display.get()));
+  EXPECT_EQ(&started.clock, &machine.clock);
 }
 
 TEST(DisplayBackEnds, AutoStartsTheFirstReachableOne) {
   Machine machine;
   const host::DisplayBackEnd no_window[] = {{DisplayChoice::window, unreachable, window},
                                             {DisplayChoice::terminal, reachable, terminal}};
-  auto display = host::make_display(DisplayChoice::automatic, machine.context, no_window);
-  EXPECT_NE(dynamic_cast<TerminalStandIn*>(display.get()), nullptr);
+  EXPECT_NE(dynamic_cast<TerminalStandIn*>(
+                host::make_display(DisplayChoice::automatic, machine.context, no_window).display.get()),
+            nullptr);
   const host::DisplayBackEnd with_window[] = {{DisplayChoice::window, reachable, window},
                                               {DisplayChoice::terminal, reachable, terminal}};
-  display = host::make_display(DisplayChoice::automatic, machine.context, with_window);
-  EXPECT_NE(dynamic_cast<WindowStandIn*>(display.get()), nullptr);
+  EXPECT_NE(dynamic_cast<WindowStandIn*>(
+                host::make_display(DisplayChoice::automatic, machine.context, with_window).display.get()),
+            nullptr);
 }
 
 TEST(DisplayBackEnds, AnExplicitChoiceIsStartedEvenWhenNotReachable) {
   Machine machine;
   const host::DisplayBackEnd back_ends[] = {{DisplayChoice::window, unreachable, window},
                                             {DisplayChoice::terminal, reachable, terminal}};
-  auto display = host::make_display(DisplayChoice::window, machine.context, back_ends);
-  EXPECT_NE(dynamic_cast<WindowStandIn*>(display.get()), nullptr);
+  EXPECT_NE(
+      dynamic_cast<WindowStandIn*>(host::make_display(DisplayChoice::window, machine.context, back_ends).display.get()),
+      nullptr);
 }
 
 TEST(DisplayBackEnds, AChoiceNotAmongTheBackEndsCannotStart) {

@@ -13,15 +13,16 @@
 namespace {
 
 using console::KeyEvent;
-using Urgent = console::ConsoleHost::Urgent;
-
 constexpr KeyEvent terminate_event{KeyEvent::Kind::terminate, 0};
+constexpr KeyEvent ctrl_break_event{KeyEvent::Kind::ctrl_break, 0};
+constexpr KeyEvent pause_event{KeyEvent::Kind::ctrl_numlock, 0};
 
 struct HeadlessRun {
   host::VirtualClock clock{console::DateTime{1994, 3, 7, 23, 59, 59, 99}};
   fakes::FakeGlyphs glyphs;
   std::atomic<bool> terminate{false};
   host::HeadlessHost display;
+  fakes::KeyReader keys{display};
 
   explicit HeadlessRun(const std::string& script)
       : display(clock, host::parse_key_script(script), glyphs, terminate) {}
@@ -29,43 +30,43 @@ struct HeadlessRun {
 
 TEST(HeadlessHost, OffersScriptKeysThenEndsTheProgram) {
   HeadlessRun run("a{Left}");
-  EXPECT_TRUE(run.display.pause_before_exit());
-  EXPECT_EQ(run.display.urgent(), Urgent::none);
-  EXPECT_EQ(run.display.next_key(), KeyEvent::character('a'));
-  EXPECT_EQ(run.display.next_key(), KeyEvent::extended(75));
-  EXPECT_FALSE(run.display.pause_before_exit());
-  EXPECT_EQ(run.display.next_key(), terminate_event);
-  EXPECT_EQ(run.display.next_key(), terminate_event);
-  EXPECT_EQ(run.display.urgent(), Urgent::terminate);
+  EXPECT_TRUE(run.display.key_can_come());
+  EXPECT_EQ(run.keys.urgent_key(), std::nullopt);
+  EXPECT_EQ(run.keys.next_key(), KeyEvent::character('a'));
+  EXPECT_EQ(run.keys.next_key(), KeyEvent::extended(75));
+  EXPECT_FALSE(run.display.key_can_come());
+  EXPECT_EQ(run.keys.next_key(), terminate_event);
+  EXPECT_EQ(run.keys.next_key(), terminate_event);
+  EXPECT_EQ(run.keys.urgent_key(), terminate_event);
 }
 
 TEST(HeadlessHost, WithoutScriptEndsAtTheFirstKeyRequest) {
   HeadlessRun run("");
-  EXPECT_FALSE(run.display.pause_before_exit());
-  EXPECT_EQ(run.display.urgent(), Urgent::terminate);
-  EXPECT_EQ(run.display.next_key(), terminate_event);
+  EXPECT_FALSE(run.display.key_can_come());
+  EXPECT_EQ(run.keys.urgent_key(), terminate_event);
+  EXPECT_EQ(run.keys.next_key(), terminate_event);
 }
 
 TEST(HeadlessHost, BreakAndPauseKeysAreTakenAsUrgentRequests) {
   HeadlessRun run("{Ctrl+Break}{Ctrl+NumLock}x{Ctrl+Break}");
-  EXPECT_EQ(run.display.urgent(), Urgent::ctrl_break);
-  EXPECT_EQ(run.display.urgent(), Urgent::pause);
-  EXPECT_EQ(run.display.urgent(), Urgent::none);
-  EXPECT_EQ(run.display.next_key(), KeyEvent::character('x'));
+  EXPECT_EQ(run.keys.urgent_key(), ctrl_break_event);
+  EXPECT_EQ(run.keys.urgent_key(), pause_event);
+  EXPECT_EQ(run.keys.urgent_key(), std::nullopt);
+  EXPECT_EQ(run.keys.next_key(), KeyEvent::character('x'));
   // Read as a key, a break arrives in order like any other.
-  EXPECT_EQ(run.display.next_key(), (KeyEvent{KeyEvent::Kind::ctrl_break, 0}));
+  EXPECT_EQ(run.keys.next_key(), (KeyEvent{KeyEvent::Kind::ctrl_break, 0}));
 }
 
 TEST(HeadlessHost, PollBeforeAWaitRunsOutFindsNoKey) {
   HeadlessRun run("{wait 1}y");
   int polls = 0;
-  while (!run.display.next_key()) {
-    run.display.idle();
+  while (!run.keys.next_key()) {
+    run.clock.idle();
     ++polls;
   }
   EXPECT_EQ(polls, 100);
   // The wait ran across midnight into the next day.
-  const console::DateTime t = run.display.now();
+  const console::DateTime t = run.clock.now();
   EXPECT_EQ(t.day, 8);
   EXPECT_EQ(t.hour, 0);
   EXPECT_EQ(t.second, 0);
@@ -75,9 +76,9 @@ TEST(HeadlessHost, PollBeforeAWaitRunsOutFindsNoKey) {
 TEST(HeadlessHost, TerminationRequestEndsTheProgramAndSkipsThePause) {
   HeadlessRun run("abc");
   run.terminate = true;
-  EXPECT_EQ(run.display.urgent(), Urgent::terminate);
-  EXPECT_EQ(run.display.next_key(), terminate_event);
-  EXPECT_FALSE(run.display.pause_before_exit());
+  EXPECT_EQ(run.keys.urgent_key(), terminate_event);
+  EXPECT_EQ(run.keys.next_key(), terminate_event);
+  EXPECT_FALSE(run.display.key_can_come());
 }
 
 TEST(HeadlessHost, ShowsTheChartMode) {
@@ -87,8 +88,8 @@ TEST(HeadlessHost, ShowsTheChartMode) {
 
 TEST(HeadlessHost, DiscardingTypedKeysKeepsTheScript) {
   HeadlessRun run("k");
-  run.display.discard_typed_keys();
-  EXPECT_EQ(run.display.next_key(), KeyEvent::character('k'));
+  run.keys.discard();
+  EXPECT_EQ(run.keys.next_key(), KeyEvent::character('k'));
 }
 
 TEST(HeadlessHost, DumpItemWritesTheAttachedScreen) {
@@ -98,7 +99,7 @@ TEST(HeadlessHost, DumpItemWritesTheAttachedScreen) {
   run.display.attach(screen);
   screen.move_cursor(1, 1);
   screen.put_character('Z');
-  EXPECT_EQ(run.display.next_key(), KeyEvent::character('q'));
+  EXPECT_EQ(run.keys.next_key(), KeyEvent::character('q'));
   EXPECT_EQ(dir.read("now.txt").substr(0, 2), "Z ");
   EXPECT_FALSE(dir.read("now.png").empty());
 }

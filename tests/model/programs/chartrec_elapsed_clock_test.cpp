@@ -29,7 +29,7 @@ struct ChartrecElapsedClock : ::testing::Test {
   fakes::FakeHost host;
   fakes::FakeGlyphs glyphs;
   fakes::FakeFileSystem files;
-  console::Console console{host, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}};
+  console::Console console{host.roles(), glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}};
   NoPorts ports;
   chartrec::Recorder r{console, ports};
 };

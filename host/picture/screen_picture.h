@@ -5,7 +5,7 @@
 
 #include "console/host_interface.h"
 #include "console/screen.h"
-#include "host/window/window_geometry.h"
+#include "host/picture/pixel_rect.h"
 
 namespace host {
 

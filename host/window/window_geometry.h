@@ -1,14 +1,8 @@
 #pragma once
 
-namespace host {
+#include "host/picture/pixel_rect.h"
 
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
+namespace host {
 
 // The largest whole factor (at least 1) by which a picture fits into an area.
 int whole_scale_to_fit(int picture_width, int picture_height, int area_width, int area_height);

@@ -88,6 +88,13 @@ std::string read_answer(console::Console& c) {
   }
 }
 
+bool is_scale_key(std::string_view key) {
+  for (const ChangeKey& entry : change_keys) {
+    if (key == entry.key) return true;
+  }
+  return false;
+}
+
 ScaleChange ask_scale_change(console::Console& c, Scales& s, std::string_view key) {
   for (const ChangeKey& entry : change_keys) {
     if (key != entry.key) continue;

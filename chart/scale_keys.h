@@ -14,6 +14,9 @@ enum class ScaleChange {
   refused,          // the setting is unchanged and the prompt line blanked
 };
 
+// Whether the key (upper-cased) is one of P, M, H and V.
+bool is_scale_key(std::string_view key);
+
 // P, M, H or V (upper-cased): asks on the prompt line for a new positive or
 // negative full scale (mV), horizontal index (seconds) or vertical index
 // (mV) and stores the answer when it is on the right side of the other full

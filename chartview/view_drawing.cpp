@@ -134,8 +134,8 @@ void draw_view(console::Console& c, const Recordings& recordings, View& view) {
   chart::apply_scale_corrections(view.scales);
   const float seconds_per_screen = chart::to_single(last_column * view.seconds_per_column);
   const chart::Grid grid = chart::grid_for(view.scales, seconds_per_screen);
-  c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);
   chart::draw_axes_and_grid(c, grid);
+  c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);
   if (view.recording < recordings.count()) {
     const Recording& recording = recordings[view.recording];
     const ColumnStarts starts = column_starts(recording, view);

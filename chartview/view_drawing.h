@@ -7,7 +7,7 @@
 namespace chartview {
 
 // Draws the view from nothing on the chart screen: the recorder's axes, grid
-// dots and legend, the cursor column, each channel's trace (every column
+// dots and legend, the cursor column over them, each channel's trace (every column
 // showing the lowest to the highest of its records) and the viewer's rows
 // below the chart. The scales' corrections stay in the view, as in the
 // recorder.

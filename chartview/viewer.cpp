@@ -24,6 +24,8 @@ enum ScanCode : unsigned char {
 };
 
 constexpr char escape = 27;
+constexpr int prompt_row = 30;
+constexpr int status_columns = 79;
 // Readings in view that are all equal give no range to fit: the flat trace
 // is given this much room above and below.
 constexpr double flat_margin_volts = 0.5;
@@ -112,12 +114,13 @@ KeyOutcome handle_view_key(Viewer& v, const std::string& key) {
     return handle_scan_code(v, *recording, static_cast<unsigned char>(key[1]));
   }
   const std::string upper(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
-  switch (chart::ask_scale_change(v.console, v.view.scales, upper)) {
-    case chart::ScaleChange::accepted:
-    case chart::ScaleChange::refused: return KeyOutcome::redraw;
-    case chart::ScaleChange::not_a_scale_key: break;
-  }
-  return handle_character(v, recording, upper[0]);
+  if (!chart::is_scale_key(upper)) return handle_character(v, recording, upper[0]);
+  // The prompt stands alone on its row: the time range and line count
+  // come back with the redrawn view.
+  v.console.locate(prompt_row, 1);
+  v.console.print_text(std::string(status_columns, ' '));
+  chart::ask_scale_change(v.console, v.view.scales, upper);
+  return KeyOutcome::redraw;
 }
 
 bool take_new_records(Viewer& v, RecordFeed& feed) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "chartview/csv_export.h"
 #include "chartview/data_file.h"
 #include "chartview/data_reader.h"
 #include "chartview/record_line.h"
@@ -129,6 +131,44 @@ TEST(ChartviewDataFile, ReadsAFileFromDisk) {
   EXPECT_EQ(recordings[1].size(), 1u);
   EXPECT_EQ(recordings.unreadable_lines(), 1);
   EXPECT_THROW(chartview::read_data_file(dir.path("missing.txt"), recordings), std::runtime_error);
+}
+
+Recordings read_text(const std::string& bytes) {
+  Recordings recordings;
+  chartview::DataReader reader(recordings);
+  reader.take(bytes);
+  reader.finish();
+  return recordings;
+}
+
+TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
+  const Recordings recordings = read_text(
+      "    0.00  1234.500 \r\n    0.10    -0.125 \r\n"
+      "    0.00     1.000  -500.000 \r\n%100000.00     2.000     3.250 \r\n");
+  struct Case {
+    chartview::Selection selection;
+    const char* csv;
+  };
+  const Case cases[] = {
+      {{}, "recording,time_s,ch0_mV,ch1_mV\n1,0,1234.5,\n1,0.1,-0.125,\n2,0,1,-500\n2,100000,2,3.25\n"},
+      {{1, {}, {}}, "recording,time_s,ch0_mV\n1,0,1234.5\n1,0.1,-0.125\n"},
+      {{2, 1.0, {}}, "recording,time_s,ch0_mV,ch1_mV\n2,100000,2,3.25\n"},
+      {{{}, 0.05, 0.1}, "recording,time_s,ch0_mV,ch1_mV\n1,0.1,-0.125,\n"},
+      {{3, {}, {}}, "recording,time_s,ch0_mV\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    chartview::write_csv(out, recordings, c.selection);
+    EXPECT_EQ(out.str(), c.csv);
+  }
+}
+
+TEST(ChartviewCsv, AFileThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  const Recordings recordings = read_text("    0.00  1.0 \r\n");
+  chartview::write_csv_file(dir.path("out.csv"), recordings, {});
+  EXPECT_EQ(dir.read("out.csv"), "recording,time_s,ch0_mV\n1,0,1\n");
+  EXPECT_THROW(chartview::write_csv_file(dir.path("no/such/dir.csv"), recordings, {}), std::runtime_error);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chartview/data_reader.h"
+#include "chartview/record_feed.h"
 
 namespace chartview {
 
@@ -29,6 +30,18 @@ class DataFile {
   std::unique_ptr<std::FILE, Closer> file_;
   std::vector<char> block_;
   std::size_t size_at_open_ = 0;
+};
+
+// A data file that a recording is still appending to: each look reads what
+// has come since the last.
+class FollowedFile : public RecordFeed {
+ public:
+  FollowedFile(DataFile& file, DataReader& reader) : file_(file), reader_(reader) {}
+  bool read_new() override { return file_.read_new(reader_); }
+
+ private:
+  DataFile& file_;
+  DataReader& reader_;
 };
 
 // The whole of a data file, read once.

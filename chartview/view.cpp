@@ -78,6 +78,14 @@ void show_whole(View& view, const Recording& recording) {
   view.start = recording.size() == 0 ? 0.0 : recording.first_time();
 }
 
+View starting_view(const Recordings& recordings) {
+  View view;
+  if (recordings.count() == 0) return view;
+  view.recording = recordings.count() - 1;
+  show_whole(view, recordings[view.recording]);
+  return view;
+}
+
 bool shows_whole(const View& view, const Recording& recording) {
   return view.seconds_per_column >= whole_seconds_per_column(recording) &&
          (recording.size() == 0 || view.start <= recording.first_time());

@@ -43,6 +43,9 @@ RecordRange records_in_view(const Recording& recording, const View& view);
 // must not be empty.
 std::size_t record_at_cursor(const Recording& recording, const View& view);
 
+// The whole of the last recording.
+View starting_view(const Recordings& recordings);
+
 // The whole recording from its first record in column 0 to its last in
 // column 639.
 double whole_seconds_per_column(const Recording& recording);

@@ -81,14 +81,6 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
 
 }  // namespace
 
-View starting_view(const Recordings& recordings) {
-  View view;
-  if (recordings.count() == 0) return view;
-  view.recording = recordings.count() - 1;
-  show_whole(view, recordings[view.recording]);
-  return view;
-}
-
 void fit_scales_to_view(View& view, const Recording& recording) {
   const RecordRange range = records_in_view(recording, view);
   Span span;

@@ -2,20 +2,12 @@
 
 #include <string>
 
+#include "chartview/record_feed.h"
 #include "chartview/recordings.h"
 #include "chartview/view.h"
 #include "console/console.h"
 
 namespace chartview {
-
-// Where new records come from while a recording is still being written:
-// reads what has been appended since the last call into the recordings and
-// returns whether there was anything.
-class RecordFeed {
- public:
-  virtual ~RecordFeed() = default;
-  virtual bool read_new() = 0;
-};
 
 // The viewer's run state: the records read so far and the view of them.
 struct Viewer {
@@ -25,9 +17,6 @@ struct Viewer {
   Recordings& recordings;
   View view;
 };
-
-// The view the viewer starts with: the whole of the last recording.
-View starting_view(const Recordings& recordings);
 
 enum class KeyOutcome { unchanged, redraw, leave };
 

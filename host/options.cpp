@@ -131,8 +131,9 @@ console::DateTime parse_date_time(std::string_view text) {
   return t;
 }
 
-std::string usage_text(std::string_view program_name) {
-  std::string text = "Usage: " + std::string(program_name) + " [OPTION]...\n";
+std::string usage_text(std::string_view program_name, const ProgramUsage& own) {
+  std::string text = "Usage: " + std::string(program_name) + " [OPTION]..." + own.operands + "\n";
+  text += own.description;
   text +=
       "Options choose how the machine around the program is provided; the program's\n"
       "own settings always start from their start-up values.\n"

@@ -17,6 +17,8 @@ namespace {
 
 using namespace console::colour;
 constexpr int last_column = chart::last_chart_column;
+constexpr int prompt_row = 30;
+constexpr int spare_column = 70;
 
 // The first record of each column, and of the column after the last.
 using ColumnStarts = std::array<std::size_t, chart_columns + 1>;
@@ -144,6 +146,8 @@ void draw_view(console::Console& c, const Recordings& recordings, View& view) {
   chart::draw_scale_legend(c, view.scales, grid);
   draw_viewer_rows(c, recordings, view);
   c.set_color(light_grey);
+  // Out of the way of the rows above: a break report lands here.
+  c.locate(prompt_row, spare_column);
 }
 
 }  // namespace chartview

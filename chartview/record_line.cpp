@@ -1,6 +1,7 @@
 #include "chartview/record_line.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,35 @@ void skip_blanks(std::string_view& text) {
   text.remove_prefix(i);
 }
 
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int most_exact_digits = 15;
+
+// The common field, [-]digits[.digits] with at most 15 digits, read at
+// sight: its digits make a whole number that a double holds exactly, and
+// one division by an exact power of ten rounds it correctly. Anything else
+// (an exponent, more digits) is left to the general reader: false.
+bool read_plain_decimal(std::string_view& text, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  std::uint64_t digits = 0;
+  const char* const first_digit = p;
+  for (; p < end && is_digit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const char* const point = p;
+  if (p < end && *p == '.') {
+    for (++p; p < end && is_digit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  const long decimals = p > point ? p - point - 1 : 0;
+  const long count = (p - first_digit) - (p > point ? 1 : 0);
+  if (count == 0 || count > most_exact_digits || (p < end && !is_blank(*p))) return false;
+  value = static_cast<double>(digits) / powers_of_ten[decimals];
+  if (negative) value = -value;
+  text.remove_prefix(static_cast<std::size_t>(p - text.data()));
+  return true;
+}
+
 // The number at the front of text, which must end at a blank or the end of
 // the line; a value too wide for its field was written as "%", perhaps
 // blanks, then the number.
@@ -32,6 +62,7 @@ std::optional<double> take_field(std::string_view& text) {
   // also take "inf" and "nan".
   if (text.size() <= sign || !(is_digit(text[sign]) || text[sign] == '.')) return std::nullopt;
   double value = 0.0;
+  if (read_plain_decimal(text, value)) return value;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{}) return std::nullopt;
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));

@@ -44,6 +44,9 @@ TEST(ChartviewRecordLine, ReadsRecordsAndRefusesTheRest) {
       {"    1.50  1E39 ", std::nullopt},
       {"    1.50  1E400 ", std::nullopt},
       {"    1,50  3 ", std::nullopt},
+      {"    1.50  12345678901234567890123 ", Record{1.5, {1.2345679e22f, 0.0f}, 1}},
+      {"    1.50  5. ", Record{1.5, {5.0f, 0.0f}, 1}},
+      {"    .  5 ", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<Record> read = chartview::parse_record_line(c.line);

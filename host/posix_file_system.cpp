@@ -86,6 +86,12 @@ class PosixFile : public console::HostFile {
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno);
   }
 
+  void truncate(std::uint64_t size) override {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) fail(errno);
+    }
+  }
+
   // Devices such as /dev/null have nothing to make durable and say so.
   void sync() override {
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) fail(errno);

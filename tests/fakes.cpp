@@ -142,10 +142,12 @@ class FakeFileSystem::File : public console::HostFile {
     }
     std::copy_n(data, n, bytes_->begin() + static_cast<std::ptrdiff_t>(position_));
     position_ += n;
+    if (n < size && owner_.full_disk_throws) throw console::Fault(console::fault_message::disk_full);
     return n;
   }
 
   void seek(std::uint64_t offset) override { position_ = offset; }
+  void truncate(std::uint64_t size) override { bytes_->resize(static_cast<std::size_t>(size)); }
   void sync() override { ++owner_.syncs; }
 
  private:

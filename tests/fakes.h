@@ -77,7 +77,8 @@ class FakeHost : public console::ConsoleHost {
 };
 
 // Files held in memory. A capacity makes writes beyond it short, as on a
-// full disk.
+// full disk; with full_disk_throws the write that comes up short takes what
+// fits and then fails, as the host's files do.
 class FakeFileSystem : public console::FileSystem {
  public:
   std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override;
@@ -87,6 +88,7 @@ class FakeFileSystem : public console::FileSystem {
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
 
   std::optional<std::uint64_t> capacity;
+  bool full_disk_throws = false;
   int opens = 0;
   int syncs = 0;
 

@@ -48,6 +48,7 @@ class WindowHost final : public console::ConsoleHost {
   bool chart_mode_available() override { return true; }
   // Once the window is closed no key can end a pause.
   bool pause_before_exit() override { return !ending(); }
+  bool end_requested() override { return ending(); }
 
  private:
   using Moment = std::chrono::steady_clock::time_point;

@@ -71,7 +71,10 @@ void advance_hundredth(console::DateTime& t) {
 
 }  // namespace
 
+bool FakeHost::end_requested() { return end_requested_at_ && idle_steps >= *end_requested_at_; }
+
 std::optional<KeyEvent> FakeHost::next_key() {
+  if (end_requested()) return KeyEvent{KeyEvent::Kind::terminate, 0};
   if (typed_.empty() || typed_.front().ready_at_step > idle_steps) {
     return std::nullopt;
   }
@@ -81,6 +84,7 @@ std::optional<KeyEvent> FakeHost::next_key() {
 }
 
 console::ConsoleHost::Urgent FakeHost::urgent() {
+  if (end_requested()) return Urgent::terminate;
   if (!reports_urgent) {
     return Urgent::none;
   }

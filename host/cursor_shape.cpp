@@ -20,13 +20,13 @@ void CursorShape::show(console::TextCursor cursor) {
   if (set_shape_ == nullptr || cursor == last_) return;
   last_ = cursor;
   if (cursor == console::TextCursor::hidden) return;
-  putp(tiparm(set_shape_, cursor == console::TextCursor::underline ? blinking_underline : blinking_block));
+  send_sequence(tiparm(set_shape_, cursor == console::TextCursor::underline ? blinking_underline : blinking_block));
   changed_ = true;
 }
 
 void CursorShape::restore() {
   if (!changed_) return;
-  putp(tiparm(set_shape_, own_shape));
+  send_sequence(tiparm(set_shape_, own_shape));
   changed_ = false;
   last_ = console::TextCursor::hidden;
 }

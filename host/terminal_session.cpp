@@ -42,7 +42,7 @@ const char* terminal_missing() {
 // terminals (the Linux console among them) send the same for the keypad's
 // left arrow as for its 4, whether Num Lock is on or off.
 void keep_keypad_numeric() {
-  if (const char* numeric_keypad = string_capability("rmkx")) putp(numeric_keypad);
+  if (const char* numeric_keypad = string_capability("rmkx")) send_sequence(numeric_keypad);
 }
 
 }  // namespace
@@ -52,6 +52,13 @@ bool terminal_reachable() { return terminal_missing() == nullptr; }
 const char* string_capability(const char* name) {
   const char* value = tigetstr(name);
   return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// putp writes through standard output's buffer, ncurses its own screen
+// updates straight to the terminal.
+void send_sequence(const char* sequence) {
+  putp(sequence);
+  std::fflush(stdout);
 }
 
 TerminalSession::TerminalSession() {

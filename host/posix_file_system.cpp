@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/fault.h"
+#include "host/host_file_name.h"
 
 namespace host {
 namespace {
@@ -154,7 +155,7 @@ std::string_view refusal_of_open_file(int fd) {
 }  // namespace
 
 std::unique_ptr<console::HostFile> PosixFileSystem::open_for_update(const std::string& path) {
-  Opened opened = open_or_create(path);
+  Opened opened = open_or_create(host_file_name(path));
   if (opened.fd < 0) fail(errno);
   std::string_view refusal = refusal_of_open_file(opened.fd);
   if (!refusal.empty()) {

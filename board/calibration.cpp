@@ -8,8 +8,6 @@ namespace board {
 
 namespace {
 
-constexpr double seconds_per_day = 86400.0;
-
 // The control words of the two phases, each above the input mode.
 constexpr std::int16_t first_phase = 48;
 constexpr std::int16_t first_phase_raised = 112;
@@ -25,13 +23,6 @@ void show_message(Board& board) {
     console.locate(25, 30);
     console.print_text("Calibrating");
   }
-}
-
-// A calibration that spans midnight reads a smaller time of day at its end;
-// its true duration is a day longer than the difference.
-float duration(float start, float end) {
-  double seconds = static_cast<double>(end) - static_cast<double>(start);
-  return static_cast<float>(seconds < 0.0 ? seconds + seconds_per_day : seconds);
 }
 
 // The chart recorder leaves its digital outputs out of the word that ends
@@ -64,7 +55,8 @@ void calibrate_board(Board& board) {
   write_latch(board, 0);
   wait_while_busy(board);
 
-  board.variables.calibration_time = duration(start, board.console.seconds_since_midnight());
+  // A calibration across midnight is timed by its true duration.
+  board.variables.calibration_time = static_cast<float>(seconds_since(start, board.console.seconds_since_midnight()));
   restore_program_control_word(board);
   if (board.program == Program::chart_recorder) {
     board.variables.settle_time = settle_time(clock_class(board.variables.calibration_time));

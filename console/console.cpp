@@ -69,10 +69,15 @@ std::string Console::today_text() {
 }
 
 void Console::idle() {
-  host_.idle();
+  idle_step();
   check_break_keys();
 }
 
-void Console::idle_within_operation() { host_.idle(); }
+void Console::idle_within_operation() { idle_step(); }
+
+void Console::idle_step() {
+  host_.idle();
+  if (host_.end_requested() && !files_->holds_unfinished_line()) throw UserBreak();
+}
 
 }  // namespace console

@@ -94,6 +94,9 @@ class Console {
   void end_file_statement(int file, Ending ending);
 
   // Keys and the break keys.
+  // Every polling loop's step: a request to end the program ends the wait
+  // as a break, but never while a data record is half written.
+  void idle_step();
   void check_break_keys();
   [[noreturn]] void break_program();
   void pause_until_key();

@@ -77,7 +77,7 @@ void Console::pause_briefly() {
   for (;;) {
     host_.idle();
     const float now = seconds_since_midnight();
-    if (now - start >= pause_seconds || now < start) return;
+    if (now - start >= pause_seconds || now < start || host_.end_requested()) return;
   }
 }
 

@@ -43,6 +43,9 @@ class ConsoleHost {
 
   // One step of a polling loop: lets time pass without spinning a core.
   virtual void idle() = 0;
+  // Whether the program has been asked to end (a termination signal, a
+  // closed window): every wait then ends as a break does.
+  virtual bool end_requested() = 0;
   virtual DateTime now() = 0;
 
   virtual void bell() = 0;

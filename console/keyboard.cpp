@@ -97,7 +97,7 @@ void Console::pause_until_key() {
   for (;;) {
     const auto key = host_.next_key();
     if (!key) {
-      host_.idle();
+      idle_step();
       continue;
     }
     switch (key->kind) {

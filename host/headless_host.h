@@ -29,6 +29,7 @@ class HeadlessHost : public console::ConsoleHost {
   bool chart_mode_available() override { return true; }
   // Only a key still in the script can end the pause.
   bool pause_before_exit() override;
+  bool end_requested() override { return terminate_.load(); }
 
  private:
   void dump_screen(const std::string& file) const;

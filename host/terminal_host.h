@@ -39,6 +39,7 @@ class TerminalHost : public console::ConsoleHost {
   void bell() override;
   bool chart_mode_available() override;
   bool pause_before_exit() override;
+  bool end_requested() override { return terminate_.load(); }
   void program_ended() override;
 
  private:

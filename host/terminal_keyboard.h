@@ -6,18 +6,14 @@
 #include <string>
 
 #include "console/types.h"
-#include "host/terminal_keys.h"
+#include "host/key_decoder.h"
 
 namespace host {
 
-// The keys typed at the terminal, read through ncurses and kept in order
-// like a PC's keyboard buffer.
+// The keys typed at the terminal, read through ncurses as plain characters
+// and kept in order like a PC's keyboard buffer.
 class TerminalKeyboard {
  public:
-  // Learns the codes ncurses gave to extension keys; needs the ncurses
-  // session to be open.
-  TerminalKeyboard();
-
   // Reads everything typed so far into the buffer; true when the terminal
   // was resized meanwhile.
   bool read_typed();
@@ -30,9 +26,7 @@ class TerminalKeyboard {
   void wait_for_typing(std::chrono::microseconds limit) const;
 
  private:
-  void decode_characters(std::u32string& typed);
-
-  CursesKeyCodes codes_;
+  KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;
 };
 

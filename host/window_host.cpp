@@ -66,14 +66,25 @@ std::string screenshot_file_name(const std::string& program_name) {
 
 }  // namespace
 
+std::unique_ptr<WindowHost::SdlVideo> WindowHost::probed_video_;
+
+// A second start of SDL's video right after the probe's end can find the X
+// server resetting, as it does when its last client leaves, and fall back to
+// a driver that shows nothing; so the probe's start is kept for the window.
 bool WindowHost::display_reachable() {
+  probed_video_.reset();
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
   try {
-    const SdlVideo probe;
+    probed_video_ = std::make_unique<SdlVideo>();
     return true;
   } catch (const HostUnavailable&) {
     return false;
   }
+}
+
+std::unique_ptr<WindowHost::SdlVideo> WindowHost::take_video() {
+  if (probed_video_) return std::move(probed_video_);
+  return std::make_unique<SdlVideo>();
 }
 
 WindowHost::SdlVideo::SdlVideo() {
@@ -99,7 +110,8 @@ WindowHost::SdlVideo::~SdlVideo() { SDL_Quit(); }
 
 WindowHost::WindowHost(HostClock& clock, const console::GlyphSource& glyphs, std::string program_name,
                        const std::atomic<bool>& terminate)
-    : window_(open_window(program_name)),
+    : video_(take_video()),
+      window_(open_window(program_name)),
       clock_(clock),
       glyphs_(glyphs),
       program_name_(std::move(program_name)),

@@ -48,6 +48,7 @@ class WindowHost final : public console::ConsoleHost {
   bool chart_mode_available() override { return true; }
   // Once the window is closed no key can end a pause.
   bool pause_before_exit() override { return !ending(); }
+  bool end_requested() override { return ending(); }
 
  private:
   using Moment = std::chrono::steady_clock::time_point;
@@ -68,6 +69,10 @@ class WindowHost final : public console::ConsoleHost {
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
   };
+  // The video that the display probe started, kept for the window that
+  // follows: SDL's video is started once per window.
+  static std::unique_ptr<SdlVideo> probed_video_;
+  static std::unique_ptr<SdlVideo> take_video();
   struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
@@ -82,7 +87,7 @@ class WindowHost final : public console::ConsoleHost {
   void present(const ShownState& state);
   void save_screenshot();
 
-  SdlVideo video_;
+  std::unique_ptr<SdlVideo> video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   HostClock& clock_;
   const console::GlyphSource& glyphs_;

@@ -71,7 +71,10 @@ void advance_hundredth(console::DateTime& t) {
 
 }  // namespace
 
+bool FakeHost::end_requested() { return end_requested_at_ && idle_steps >= *end_requested_at_; }
+
 std::optional<KeyEvent> FakeHost::next_key() {
+  if (end_requested()) return KeyEvent{KeyEvent::Kind::terminate, 0};
   if (typed_.empty() || typed_.front().ready_at_step > idle_steps) {
     return std::nullopt;
   }
@@ -81,6 +84,7 @@ std::optional<KeyEvent> FakeHost::next_key() {
 }
 
 console::ConsoleHost::Urgent FakeHost::urgent() {
+  if (end_requested()) return Urgent::terminate;
   if (!reports_urgent) {
     return Urgent::none;
   }
@@ -142,10 +146,12 @@ class FakeFileSystem::File : public console::HostFile {
     }
     std::copy_n(data, n, bytes_->begin() + static_cast<std::ptrdiff_t>(position_));
     position_ += n;
+    if (n < size && owner_.full_disk_throws) throw console::Fault(console::fault_message::disk_full);
     return n;
   }
 
   void seek(std::uint64_t offset) override { position_ = offset; }
+  void truncate(std::uint64_t size) override { bytes_->resize(static_cast<std::size_t>(size)); }
   void sync() override { ++owner_.syncs; }
 
  private:

@@ -49,12 +49,18 @@ class FakeHost : public console::ConsoleHost {
   void bell() override { ++bells; }
   bool chart_mode_available() override { return chart_available; }
   bool pause_before_exit() override { return pause_at_exit; }
+  // Once requested, as after a termination signal, every key read is an
+  // end request.
+  bool end_requested() override;
 
   // A key typed now, or typed once the given number of further idle steps
   // have passed.
   void type(console::KeyEvent key, int after_idle_steps = 0);
   // Each character typed as a plain key.
   void type_text(std::string_view text);
+  // A termination signal that arrives once the given number of further idle
+  // steps have passed.
+  void request_end(int after_idle_steps = 0) { end_requested_at_ = idle_steps + after_idle_steps; }
   std::size_t keys_waiting() const { return typed_.size(); }
 
   const console::Screen* attached = nullptr;
@@ -74,10 +80,12 @@ class FakeHost : public console::ConsoleHost {
     int ready_at_step;
   };
   std::deque<Typed> typed_;
+  std::optional<int> end_requested_at_;
 };
 
 // Files held in memory. A capacity makes writes beyond it short, as on a
-// full disk.
+// full disk; with full_disk_throws the write that comes up short takes what
+// fits and then fails, as the host's files do.
 class FakeFileSystem : public console::FileSystem {
  public:
   std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override;
@@ -87,6 +95,7 @@ class FakeFileSystem : public console::FileSystem {
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
 
   std::optional<std::uint64_t> capacity;
+  bool full_disk_throws = false;
   int opens = 0;
   int syncs = 0;
 

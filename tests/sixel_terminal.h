@@ -1,6 +1,7 @@
 #pragma once
 
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,7 @@ class SixelTerminal {
 
   bool started() const { return pid_ > 0; }
   void type(std::string_view keys) const { (void)!write(fd_, keys.data(), keys.size()); }
+  void signal(int number) const { kill(pid_, number); }
   // Reads the output for a while, answering the attributes request.
   void read_for(std::chrono::milliseconds span) {
     const auto end = std::chrono::steady_clock::now() + span;

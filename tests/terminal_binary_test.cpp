@@ -161,6 +161,39 @@ TEST_F(TerminalBinary, EditingKeysWorkInAnEntry) {
   EXPECT_TRUE(pane->wait_for(measuring));
 }
 
+// Keys sent in one burst, as tmux and a busy terminal deliver them, give
+// what the same keys give headless; the keypad stays in its numeric mode.
+TEST_F(TerminalBinary, KeysSentTogetherGiveWhatHeadlessGives) {
+  TmuxPane pane(pane_command(CHARTREC_BINARY, "", dir), 80, 25);
+  ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                     627 CONFIGURATION MENU"); }));
+  struct Case {
+    std::vector<std::string> keys;
+    std::string interval;  // as the menu shows it afterwards
+  };
+  const std::vector<Case> cases = {
+      {{"277", "Escape", "5", "Enter"}, "    5.00"},
+      {{"8", "Escape", "Escape", "6", "Enter"}, "    6.00"},
+      {{"1", "C-Space", "2", "Enter"}, "   12.00"},  // Ctrl+Space types a blank
+      // The keypad with Num Lock off as xterm and mlterm send it: 123 Left
+      // Left Insert 9 End 4 Home Delete Enter.
+      {{"-H", "31", "32", "33", "1b", "5b", "44", "1b", "5b", "44", "1b", "5b", "32", "7e", "39", "1b", "5b", "46", "34",
+        "1b", "5b", "48", "1b", "5b", "33", "7e", "0d"},
+       " 9234.00"},
+  };
+  for (const Case& c : cases) {
+    pane.send_keys({"2"});
+    ASSERT_TRUE(pane.wait_for([](const Rows& r) { return contains(r, "ENTER INTERVAL (MIN 0.054945)"); }));
+    EXPECT_EQ(pane.format("#{keypad_flag}"), "0");
+    pane.send_keys(c.keys);
+    const std::string shown = "2) Plot Interval         " + c.interval + " seconds";
+    EXPECT_TRUE(pane.wait_for([&](const Rows& r) { return contains(r, shown) && !contains(r, "ENTER INTERVAL"); }, 5s))
+        << shown;
+  }
+  pane.send_keys({"Escape"});
+  EXPECT_EQ(exit_status(dir), 0);
+  expect_terminal_restored(pane, dir);
+}
+
 TEST_F(TerminalBinary, SmallTerminalAsksForRoomAndRedrawsWhenResized) {
   auto pane = voltmon_measuring();
   pane->resize(79, 25);
@@ -243,6 +276,24 @@ TEST(TerminalSixel, ChartIsDrawnAsSixelPicturesAtMostOncePerFrame) {
   const auto restored = terminal.output.rfind("\x1b[?1049l");  // back from the alternate screen
   ASSERT_NE(restored, std::string::npos);
   EXPECT_GT(restored, terminal.output.rfind(picture_start));
+}
+
+// The pseudo terminal's description (xterm) says it sets cursor shapes.
+TEST(TerminalCursorShape, UnderlineToOvertypeBlockToInsertAndTheTerminalsOwnAfterASignal) {
+  const std::string_view underline = "\x1b[3 q", block = "\x1b[1 q", own = "\x1b[0 q";
+  SixelTerminal terminal({CHARTREC_BINARY, "--display=terminal"});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until("CONFIGURATION"));
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.read_until("disk file"));
+  EXPECT_TRUE(terminal.read_until(underline));
+  terminal.type("\x1b[2~");  // Insert
+  EXPECT_TRUE(terminal.read_until(block));
+  terminal.signal(SIGTERM);
+  EXPECT_EQ(terminal.exit_status_after(""), 1);
+  const auto restored = terminal.output.rfind(own);
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_GT(restored, terminal.output.rfind(block));
 }
 
 }  // namespace

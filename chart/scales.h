@@ -5,7 +5,7 @@ namespace chart {
 // What the user sets for the chart: the voltages at its top and bottom rows
 // and the grid's divisions. Every program starts from these values.
 struct Scales {
-  float positive_full_scale = 5.0f;  // volts drawn at the chart's top row
+  float positive_full_scale = 5.0f;   // volts drawn at the chart's top row
   float negative_full_scale = -5.0f;  // volts drawn at the chart's bottom row
   float vertical_index = 1.0f;        // volts per grid division
   float horizontal_index = 0.0f;      // seconds per grid division, 0 = automatic

@@ -14,7 +14,8 @@ void plot_point(Recorder& r) {
     c.select_file_output(data_file_number);
     c.print_formatted("#####.### ", millivolts);
   }
-  r.plot_row = chart::plot_row_for(r.voltage, r.settings.scales.positive_full_scale, r.settings.scales.negative_full_scale);
+  r.plot_row =
+      chart::plot_row_for(r.voltage, r.settings.scales.positive_full_scale, r.settings.scales.negative_full_scale);
   std::int16_t& previous_row = r.previous_plot_row[channel];
   if (r.first_point == flag_true) previous_row = r.plot_row;
   c.draw_line(r.sweep_column - 1, previous_row, r.sweep_column, r.plot_row, trace_colour);

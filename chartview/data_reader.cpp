@@ -13,7 +13,9 @@ constexpr char end_of_file_mark = 26;
 void DataReader::read_line(std::string_view line, std::size_t end_offset) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (const auto record = parse_record_line(line)) {
-    if (bytes_expected_ > end_offset) recordings_.note_position(line.size() + 1, bytes_expected_ - end_offset);
+    // Past the size the file had at first (a file that grows), nothing more
+    // is known to come.
+    recordings_.note_position(line.size() + 1, bytes_expected_ > end_offset ? bytes_expected_ - end_offset : 0);
     recordings_.add(*record);
   } else {
     recordings_.count_unreadable_line();

@@ -1,8 +1,8 @@
 #include "chartview/record_line.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace chartview {

@@ -17,7 +17,9 @@ void Recordings::add(const Record& record) {
   }
   Recording& recording = recordings_.back();
   recording.time.push_back(record.time);
-  for (int channel = 0; channel < record.channels; ++channel) recording.reading[channel].append(record.reading[channel]);
+  for (int channel = 0; channel < record.channels; ++channel) {
+    recording.reading[channel].append(record.reading[channel]);
+  }
 }
 
 }  // namespace chartview

@@ -59,8 +59,8 @@ class Pen {
       if (from.x < -1.0) from = toward(to, from, -1.0);
       Point end = to;
       if (end.x > chart_columns) end = toward(from, end, chart_columns);
-      console_.draw_line(static_cast<int>(std::lround(from.x)), from.row, static_cast<int>(std::lround(end.x)),
-                         end.row, colour_);
+      console_.draw_line(static_cast<int>(std::lround(from.x)), from.row, static_cast<int>(std::lround(end.x)), end.row,
+                         colour_);
     }
     last_ = to;
   }
@@ -76,7 +76,9 @@ void draw_trace(console::Console& c, const Recording& recording, const View& vie
                 int channel) {
   const Envelope& readings = recording.reading[channel];
   const chart::Scales& s = view.scales;
-  const auto point_of = [&](std::size_t i) { return Point{column_of(view, recording.time[i]), row_of(readings[i], s)}; };
+  const auto point_of = [&](std::size_t i) {
+    return Point{column_of(view, recording.time[i]), row_of(readings[i], s)};
+  };
   Pen pen(c, light_green + channel);
   if (starts[0] > 0) pen.move_to(point_of(starts[0] - 1));
   for (int x = 0; x < chart_columns; ++x) {

@@ -42,15 +42,28 @@ void show_recording(Viewer& v, std::size_t index) {
 KeyOutcome handle_scan_code(Viewer& v, const Recording& recording, unsigned char code) {
   View& view = v.view;
   switch (code) {
-    case left: move_cursor(view, -1); break;
-    case right: move_cursor(view, 1); break;
+    case left:
+      move_cursor(view, -1);
+      break;
+    case right:
+      move_cursor(view, 1);
+      break;
     case page_up:
-    case ctrl_left: pan(view, recording, -1); break;
+    case ctrl_left:
+      pan(view, recording, -1);
+      break;
     case page_down:
-    case ctrl_right: pan(view, recording, 1); break;
-    case home: go_to_start(view, recording); break;
-    case end: go_to_end(view, recording); break;
-    default: return KeyOutcome::unchanged;
+    case ctrl_right:
+      pan(view, recording, 1);
+      break;
+    case home:
+      go_to_start(view, recording);
+      break;
+    case end:
+      go_to_end(view, recording);
+      break;
+    default:
+      return KeyOutcome::unchanged;
   }
   return KeyOutcome::redraw;
 }
@@ -59,7 +72,8 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
   View& view = v.view;
   switch (key) {
     case 'E':
-    case escape: return KeyOutcome::leave;
+    case escape:
+      return KeyOutcome::leave;
     case 'N':
       if (view.recording + 1 >= v.recordings.count()) return KeyOutcome::unchanged;
       show_recording(v, view.recording + 1);
@@ -68,14 +82,22 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
       if (view.recording == 0 || recording == nullptr) return KeyOutcome::unchanged;
       show_recording(v, view.recording - 1);
       return KeyOutcome::redraw;
-    default: break;
+    default:
+      break;
   }
   if (recording == nullptr) return KeyOutcome::unchanged;
   switch (key) {
-    case '+': zoom(view, *recording, 0.5); return KeyOutcome::redraw;
-    case '-': zoom(view, *recording, 2.0); return KeyOutcome::redraw;
-    case 'A': fit_scales_to_view(view, *recording); return KeyOutcome::redraw;
-    default: return KeyOutcome::unchanged;
+    case '+':
+      zoom(view, *recording, 0.5);
+      return KeyOutcome::redraw;
+    case '-':
+      zoom(view, *recording, 2.0);
+      return KeyOutcome::redraw;
+    case 'A':
+      fit_scales_to_view(view, *recording);
+      return KeyOutcome::redraw;
+    default:
+      return KeyOutcome::unchanged;
   }
 }
 
@@ -146,9 +168,13 @@ void run_viewer(Viewer& v, RecordFeed* feed) {
       continue;
     }
     switch (handle_view_key(v, key)) {
-      case KeyOutcome::leave: c.end_program();
-      case KeyOutcome::redraw: draw_view(c, v.recordings, v.view); break;
-      case KeyOutcome::unchanged: break;
+      case KeyOutcome::leave:
+        c.end_program();
+      case KeyOutcome::redraw:
+        draw_view(c, v.recordings, v.view);
+        break;
+      case KeyOutcome::unchanged:
+        break;
     }
   }
 }

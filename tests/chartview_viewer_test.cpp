@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,12 +110,13 @@ std::string row_of(std::initializer_list<std::pair<int, std::string>> pieces) {
 
 TEST(ChartviewViewer, StartsWithTheWholeOfTheLastRecording) {
   ViewerRun run(two_recordings + "    3.00  ", "");
-  EXPECT_EQ(run.row(27), row_of({{1, "0=       0.000"}, {17, "1="}, {31, "AT        0.00 sec"},
-                                 {55, "RECORDING   2 OF   2"}}));
-  EXPECT_EQ(run.row(28), row_of({{1, "    99.900 sec/screen"}, {28, "Plus  FS   5000.000 mv  "},
-                                 {55, "Horiz    10.000 sec/div"}}));
-  EXPECT_EQ(run.row(29), row_of({{1, "RECORDS      1000"}, {20, "Exit"}, {28, "Minus FS  -5000.000 mv"},
-                                 {55, "Vert   1000.000 mv/div"}}));
+  EXPECT_EQ(run.row(27),
+            row_of({{1, "0=       0.000"}, {17, "1="}, {31, "AT        0.00 sec"}, {55, "RECORDING   2 OF   2"}}));
+  EXPECT_EQ(run.row(28),
+            row_of({{1, "    99.900 sec/screen"}, {28, "Plus  FS   5000.000 mv  "}, {55, "Horiz    10.000 sec/div"}}));
+  EXPECT_EQ(
+      run.row(29),
+      row_of({{1, "RECORDS      1000"}, {20, "Exit"}, {28, "Minus FS  -5000.000 mv"}, {55, "Vert   1000.000 mv/div"}}));
   EXPECT_EQ(run.row(30), row_of({{1, "FROM        0.00 TO       99.90 sec"}, {45, "UNREADABLE LINES       1"}}));
   // The ramp from 0 to 999 mV rises from row 200 to row 160 across the
   // chart; the cursor stands in column 0.

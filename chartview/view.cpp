@@ -51,13 +51,9 @@ std::size_t first_record_from(const Recording& recording, double t) {
                                   recording.time.begin());
 }
 
-RecordRange records_in_columns(const Recording& recording, const View& view, int first_column, int last_column_after) {
-  return {first_record_from(recording, column_time(view, first_column - 0.5)),
-          first_record_from(recording, column_time(view, last_column_after - 0.5))};
-}
-
 RecordRange records_in_view(const Recording& recording, const View& view) {
-  return records_in_columns(recording, view, 0, chart_columns);
+  return {first_record_from(recording, column_time(view, -0.5)),
+          first_record_from(recording, column_time(view, chart_columns - 0.5))};
 }
 
 std::size_t record_at_cursor(const Recording& recording, const View& view) {

@@ -36,8 +36,7 @@ double column_time(const View& view, double x);
 double column_of(const View& view, double t);
 // The first record at or after time t.
 std::size_t first_record_from(const Recording& recording, double t);
-// The records in columns first_column..last_column-1.
-RecordRange records_in_columns(const Recording& recording, const View& view, int first_column, int last_column);
+// The records in columns 0 to 639.
 RecordRange records_in_view(const Recording& recording, const View& view);
 // The record nearest to the middle of the cursor's column; the recording
 // must not be empty.

@@ -79,7 +79,7 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
       show_recording(v, view.recording + 1);
       return KeyOutcome::redraw;
     case 'B':
-      if (view.recording == 0 || recording == nullptr) return KeyOutcome::unchanged;
+      if (view.recording == 0) return KeyOutcome::unchanged;
       show_recording(v, view.recording - 1);
       return KeyOutcome::redraw;
     default:

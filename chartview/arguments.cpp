@@ -55,7 +55,7 @@ const std::string_view usage_description =
     "\n";
 
 bool take_argument(Arguments& arguments, std::string_view text) {
-  if (!text.starts_with("--")) {
+  if (!text.starts_with("-")) {
     if (!arguments.file.empty()) throw ArgumentError("one data file only, not also '" + std::string(text) + "'");
     arguments.file = std::string(text);
     return true;

@@ -33,7 +33,7 @@ int usage_error(const std::string& message) {
 
 bool asks_for_help_or_version(const std::vector<char*>& host_arguments) {
   for (std::string_view argument : host_arguments) {
-    if (argument == "--help" || argument == "--version") return true;
+    if (argument == "--help" || argument == "-h" || argument == "--version" || argument == "-V") return true;
   }
   return false;
 }

@@ -76,9 +76,11 @@ std::string_view required_value(const Argument& argument) {
 void parse_argument(std::string_view text, HostOptions& options) {
   Argument argument = split_argument(text);
   const std::string_view name = argument.name;
-  if (name == "--help" || name == "--version") {
+  const bool help = name == "--help" || name == "-h";
+  const bool version = name == "--version" || name == "-V";
+  if (help || version) {
     if (argument.value) throw UsageError("option " + std::string(name) + " takes no value");
-    (name == "--help" ? options.help : options.version) = true;
+    (help ? options.help : options.version) = true;
   } else if (name == "--display") {
     options.display = parse_display(required_value(argument));
   } else if (name == "--board") {
@@ -159,11 +161,12 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own) {
       "                        a brace; a headless run ends as by Ctrl+Break when they\n"
       "                        run out\n"
       "  --screen-dump=FILE    at exit, write the screen to FILE.txt and FILE.png\n"
-      "  --help                show this help and exit\n"
-      "  --version             show the version and exit\n"
+      "  -h, --help            show this help and exit\n"
+      "  -V, --version         show the version and exit\n"
       "\n"
       "Exit status: 0 normal end, 1 fault report or break, 2 usage error or a host\n"
       "that cannot start.\n";
+  text += "The keys in each display, the data file and examples: man " + std::string(program_name) + "\n";
   return text;
 }
 

@@ -30,6 +30,16 @@ std::string sdl_error() { return SDL_GetError(); }
 // answers; only a desktop's display shows a window.
 bool shows_on_a_desktop(const std::string& driver) { return driver == "x11" || driver == "wayland"; }
 
+// Only the desktop displays that the environment names are tried: a display
+// library that cannot connect writes its own complaint to standard error,
+// ahead of the program's line.
+std::string named_desktop_drivers() {
+  std::string drivers;
+  if (std::getenv("DISPLAY") != nullptr) drivers = "x11";
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
 int initial_scale() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
@@ -95,6 +105,11 @@ WindowHost::SdlVideo::SdlVideo() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driver_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
   std::string reason;
+  const std::string drivers = driver_named ? "" : named_desktop_drivers();
+  if (!driver_named && drivers.empty()) {
+    throw HostUnavailable("cannot open a window: no graphical display is reachable (DISPLAY and WAYLAND_DISPLAY unset)");
+  }
+  if (!driver_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     reason = " (" + sdl_error() + ")";
   } else if (!driver_named && !shows_on_a_desktop(SDL_GetCurrentVideoDriver())) {

@@ -209,7 +209,10 @@ VirtualDisplay::VirtualDisplay() {
   posix_spawn_file_actions_destroy(&actions);
   close(report[1]);
   if (server_->started()) {
-    if (const auto number = read_all(report[0], 10s, '\n')) name_ = ":" + number->substr(0, number->find('\n'));
+    // Appended, not prepended: GCC 12 takes ":" + text for an overlapping copy.
+    if (const auto number = read_all(report[0], 10s, '\n')) {
+      name_ = std::string(":").append(number->substr(0, number->find('\n')));
+    }
   }
   close(report[0]);
 }

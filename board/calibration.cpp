@@ -9,8 +9,6 @@ namespace board {
 
 namespace {
 
-constexpr double seconds_per_day = 86400.0;
-
 using register_map::first_phase;
 using register_map::first_phase_raised;
 using register_map::second_phase;
@@ -28,13 +26,6 @@ void show_message(Board& board) {
       console.print_text("Calibrating");
       return;
   }
-}
-
-// A calibration that spans midnight reads a smaller time of day at its end;
-// its true duration is a day longer than the difference.
-float duration(float start, float end) {
-  double seconds = static_cast<double>(end) - static_cast<double>(start);
-  return static_cast<float>(seconds < 0.0 ? seconds + seconds_per_day : seconds);
 }
 
 // A program may leave its digital outputs out of the word that ends a
@@ -67,7 +58,8 @@ void calibrate_board(Board& board) {
   write_latch(board, register_map::latch_released);
   wait_while_busy(board);
 
-  board.variables.calibration_time = duration(start, board.console.seconds_since_midnight());
+  // A calibration across midnight is timed by its true duration.
+  board.variables.calibration_time = static_cast<float>(seconds_since(start, board.console.seconds_since_midnight()));
   restore_program_control_word(board);
   if (board.profile.sets_settle_time) {
     board.variables.settle_time = settle_time(clock_class(board.variables.calibration_time));

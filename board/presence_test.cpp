@@ -8,9 +8,8 @@ namespace board {
 namespace {
 
 constexpr double presence_time_limit = 10.0;
-// The last moment of the day at which a full presence test still ends
-// before midnight.
-constexpr double latest_start = 86390.0;
+// A test that starts this late or later would still be running at midnight.
+constexpr double first_late_start = 86400.0 - presence_time_limit;
 
 bool busy(Board& board) { return read_status(board) > register_map::highest_idle_status; }
 
@@ -27,13 +26,13 @@ bool test_board_presence(Board& board) {
   if (!busy(board)) return false;
   write_latch(board, register_map::latch_released);
   // The ten-second window must not span midnight, where the clock starts
-  // again from 0.
-  while (console.seconds_since_midnight() > latest_start) console.idle_within_operation();
-  const double deadline = static_cast<double>(console.seconds_since_midnight()) + presence_time_limit;
+  // again from 0: its end would be a time of day the clock never shows.
+  while (console.seconds_since_midnight() >= first_late_start) console.idle_within_operation();
+  const float start = console.seconds_since_midnight();
   while (true) {
-    double now = console.seconds_since_midnight();
-    bool still_busy = busy(board);
-    if (now >= deadline || !still_busy) break;
+    const float now = console.seconds_since_midnight();
+    const bool still_busy = busy(board);
+    if (seconds_since(start, now) >= presence_time_limit || !still_busy) break;
     console.idle_within_operation();
   }
   if (busy(board)) return false;

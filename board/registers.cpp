@@ -19,18 +19,17 @@ std::uint16_t port(const Board& board, int offset) {
 constexpr int reads_before_idling = 300;
 constexpr double seconds_per_day = 86400.0;
 
-// Seconds from start to now on the time-of-day clock, across midnight too.
-double seconds_since(float start, float now) {
-  double elapsed = static_cast<double>(now) - static_cast<double>(start);
-  return elapsed < 0.0 ? elapsed + seconds_per_day : elapsed;
-}
-
 // The single-precision value nearest to 4.768372E-06, one unit in the last
 // place above 5/2^20.
 const float unipolar_volts_per_count = std::bit_cast<float>(0x36A00001u);
 constexpr double bipolar_volts_per_count = 10.0 / register_map::reading_codes;
 
 }  // namespace
+
+double seconds_since(float start, float now) {
+  double elapsed = static_cast<double>(now) - static_cast<double>(start);
+  return elapsed < 0.0 ? elapsed + seconds_per_day : elapsed;
+}
 
 void write_control_word(Board& board, std::int16_t value) {
   board.ports.write_port(port(board, register_map::control), static_cast<std::uint8_t>(value & 0xFF));

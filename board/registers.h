@@ -27,6 +27,10 @@ struct Board {
 // working: the wait ends with Fault "Device I/O error" instead of hanging.
 inline constexpr double busy_time_limit = 30.0;
 
+// Seconds from start to now, two readings of the time-of-day clock: a
+// reading after midnight lies a day later than its value says.
+double seconds_since(float start, float now);
+
 // Writes the low 8 bits of value to base+0.
 void write_control_word(Board& board, std::int16_t value);
 // Writes the program's whole control word, 16 x channel + input mode +

@@ -74,15 +74,20 @@ std::string Console::today_text() {
 }
 
 void Console::idle() {
-  wait_a_moment();
+  idle_step();
   check_break_keys();
 }
 
-void Console::idle_within_operation() { wait_a_moment(); }
+void Console::idle_within_operation() { idle_step(); }
 
 void Console::wait_a_moment() {
   host_.display.present();
   host_.clock.idle();
+}
+
+void Console::idle_step() {
+  wait_a_moment();
+  if (host_.keys.end_requested() && !files_->holds_unfinished_line()) throw UserBreak();
 }
 
 }  // namespace console

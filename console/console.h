@@ -101,6 +101,9 @@ class Console {
   void discard_typed_keys();
   // The host's idle step, with the display brought up to date first.
   void wait_a_moment();
+  // Every polling loop's step: a request to end the program ends the wait
+  // as a break, but never while a data record is half written.
+  void idle_step();
   void check_break_keys();
   [[noreturn]] void break_program();
   void pause_until_key();

@@ -77,7 +77,7 @@ void Console::pause_briefly() {
   for (;;) {
     wait_a_moment();
     const float now = seconds_since_midnight();
-    if (now - start >= pause_seconds || now < start) return;
+    if (now - start >= pause_seconds || now < start || host_.keys.end_requested()) return;
   }
 }
 

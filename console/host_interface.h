@@ -52,6 +52,9 @@ class KeySource {
   virtual void read_keys(KeyQueue& keys, Reading reading) = 0;
   // Whether a key can still come to end the fault report's pause.
   virtual bool key_can_come() = 0;
+  // Whether the program has been asked to end (a termination signal, a
+  // closed window): every wait then ends as a break does.
+  virtual bool end_requested() = 0;
 };
 
 // The host clock.

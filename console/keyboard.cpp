@@ -116,7 +116,7 @@ void Console::pause_until_key() {
   for (;;) {
     const auto key = next_typed_key();
     if (!key) {
-      wait_a_moment();
+      idle_step();
       continue;
     }
     switch (key->kind) {

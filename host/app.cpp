@@ -98,11 +98,11 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   try {
     line = read_command_line(argc, argv);
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << '\n' << usage_text(name);
+    std::cerr << name << ": " << error.what() << '\n' << usage_text(name, program.usage);
     return 2;
   }
   if (line.options.help) {
-    std::cout << usage_text(name);
+    std::cout << usage_text(name, program.usage);
     return 0;
   }
   if (line.options.version) {

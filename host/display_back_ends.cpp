@@ -11,7 +11,9 @@
 namespace host {
 namespace {
 
-bool always_reachable() { return true; }
+// Never picked by auto: with no one to type and no script it would end at
+// once without a word.
+bool picked_only_by_name() { return false; }
 
 StartedDisplay create_headless(DisplayContext& context) {
   auto headless = std::make_unique<HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
@@ -34,12 +36,11 @@ StartedDisplay create_terminal(DisplayContext& context) {
   return {std::move(terminal), keys, clock};
 }
 
-// auto opens a window where it can, else takes over the terminal, else
-// falls to the headless display.
+// auto opens a window where it can, else takes over the terminal.
 constexpr std::array<DisplayBackEnd, 3> built_in_back_ends = {{
     {DisplayChoice::window, WindowHost::display_reachable, create_window},
     {DisplayChoice::terminal, terminal_reachable, create_terminal},
-    {DisplayChoice::headless, always_reachable, create_headless},
+    {DisplayChoice::headless, picked_only_by_name, create_headless},
 }};
 
 const char* display_name(DisplayChoice choice) {
@@ -65,6 +66,11 @@ StartedDisplay make_display(DisplayChoice choice, DisplayContext& context,
   for (const DisplayBackEnd& back_end : back_ends) {
     const bool chosen = choice == DisplayChoice::automatic ? back_end.reachable() : back_end.choice == choice;
     if (chosen) return back_end.create(context);
+  }
+  if (choice == DisplayChoice::automatic) {
+    throw HostUnavailable(
+        "neither a graphical display nor a terminal is reachable here: one of them is needed, "
+        "or --display=headless with --keys");
   }
   throw HostUnavailable(std::string("the ") + display_name(choice) + " display is not available here");
 }

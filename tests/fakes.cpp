@@ -53,7 +53,10 @@ void advance_hundredth(console::DateTime& t) {
 
 }  // namespace
 
+bool FakeHost::end_requested() { return end_requested_at_ && idle_steps >= *end_requested_at_; }
+
 void FakeHost::read_keys(console::KeyQueue& keys, Reading reading) {
+  if (end_requested()) keys.request_end();
   if (reading == Reading::everything) ++discards;
   if (reading == Reading::urgent_key && !reports_urgent) return;
   while (!typed_.empty() && typed_.front().ready_at_step <= idle_steps) {
@@ -104,10 +107,12 @@ class FakeFileSystem::File : public console::HostFile {
     }
     std::copy_n(data, n, bytes_->begin() + static_cast<std::ptrdiff_t>(position_));
     position_ += n;
+    if (n < size && owner_.full_disk_throws) throw console::Fault(console::fault_message::disk_full);
     return n;
   }
 
   void seek(std::uint64_t offset) override { position_ = offset; }
+  void truncate(std::uint64_t size) override { bytes_->resize(static_cast<std::size_t>(size)); }
   void sync() override { ++owner_.syncs; }
 
  private:

@@ -55,6 +55,9 @@ class FakeHost : public console::Display, public console::KeySource, public cons
   // Throws once a test has waited implausibly long, so a missing key fails
   // the test instead of hanging it.
   void idle() override;
+  // Once requested, as after a termination signal, every key read is an
+  // end request.
+  bool end_requested() override;
 
   console::ConsoleHost roles() { return {*this, *this, *this}; }
 
@@ -65,6 +68,9 @@ class FakeHost : public console::Display, public console::KeySource, public cons
   void type_text(std::string_view text);
   // Keys typed that the console has not taken yet.
   std::size_t keys_not_taken() const { return typed_.size(); }
+  // A termination signal that arrives once the given number of further idle
+  // steps have passed.
+  void request_end(int after_idle_steps = 0) { end_requested_at_ = idle_steps + after_idle_steps; }
 
   const console::Screen* attached = nullptr;
   console::DateTime clock{};
@@ -84,6 +90,7 @@ class FakeHost : public console::Display, public console::KeySource, public cons
     int ready_at_step;
   };
   std::deque<Typed> typed_;
+  std::optional<int> end_requested_at_;
 };
 
 // Reads keys from a key source as the console does, for tests of a source.
@@ -107,7 +114,8 @@ struct KeyReader {
 };
 
 // Files held in memory. A capacity makes writes beyond it short, as on a
-// full disk.
+// full disk; with full_disk_throws the write that comes up short takes what
+// fits and then fails, as the host's files do.
 class FakeFileSystem : public console::FileSystem {
  public:
   std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override;
@@ -117,6 +125,7 @@ class FakeFileSystem : public console::FileSystem {
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
 
   std::optional<std::uint64_t> capacity;
+  bool full_disk_throws = false;
   int opens = 0;
   int syncs = 0;
 

@@ -29,6 +29,7 @@ class HeadlessHost : public console::Display, public console::KeySource {
   void read_keys(console::KeyQueue& keys, Reading reading) override;
   // Only a key still in the script can end the pause.
   bool key_can_come() override;
+  bool end_requested() override { return terminate_.load(); }
 
  private:
   void dump_screen(const std::string& file) const;

@@ -106,7 +106,16 @@ std::uint32_t SimBoard::reading_at(double seconds) const {
   bool bipolar = (control_word_ & map::bipolar_bit) != 0;
   double code = bipolar ? (volts + 5.0) * full_scale_codes / 10.0 : volts * full_scale_codes / 5.0;
   code += wiring_.noise_counts * gaussian(noise_key(calibrations_, k, 2));
-  return static_cast<std::uint32_t>(std::clamp(std::floor(code + 0.5), 0.0, full_scale_codes - 1.0));
+  return converter_code(code);
+}
+
+// Levels beyond the range read as its ends; a level that is not a number at
+// all (which the wiring's limits keep away) reads as the lowest code.
+std::uint32_t SimBoard::converter_code(double code) {
+  const double rounded = std::floor(code + 0.5);
+  if (!(rounded > 0.0)) return 0;
+  if (rounded >= full_scale_codes - 1.0) return static_cast<std::uint32_t>(full_scale_codes - 1.0);
+  return static_cast<std::uint32_t>(rounded);
 }
 
 std::uint32_t SimBoard::held_reading(double seconds) const {

@@ -30,6 +30,9 @@ namespace host {
 class SimBoard : public board::PortIo {
  public:
   static constexpr double conversion_cycles = 320.0;
+  // The converter's codes, 0 to 2^20 - 1, span its range of 10 V (bipolar)
+  // or 5 V (unipolar).
+  static constexpr double full_scale_codes = 1048576.0;
   static constexpr double calibration_phase_cycles = 1.35e6;
 
   // Opens the trace file if the wiring names one; HostUnavailable if it
@@ -49,6 +52,7 @@ class SimBoard : public board::PortIo {
   double conversion_seconds() const;
   double calibration_phase_seconds() const;
   std::uint32_t reading_at(double seconds) const;
+  static std::uint32_t converter_code(double code);
   std::uint32_t held_reading(double seconds) const;
   bool busy(double seconds) const;
   bool digital_input(double seconds) const;

@@ -14,10 +14,12 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+constexpr double uniform_steps = 9007199254740992.0;
+
 // In (0, 1]: never 0, so that its logarithm is finite.
-double uniform(std::uint64_t key) {
-  return (static_cast<double>(mix(key) >> 11) + 1.0) / 9007199254740992.0;
-}
+double uniform(std::uint64_t key) { return (static_cast<double>(mix(key) >> 11) + 1.0) / uniform_steps; }
+
+double gaussian_radius(double uniform_value) { return std::sqrt(-2.0 * std::log(uniform_value)); }
 
 // Fraction of the period elapsed, 0 <= phase < 1.
 double phase(double frequency, double seconds) {
@@ -35,8 +37,14 @@ double triangle(double p) {
 }  // namespace
 
 double gaussian(std::uint64_t key) {
-  double radius = std::sqrt(-2.0 * std::log(uniform(key)));
-  return radius * std::cos(2.0 * std::numbers::pi * uniform(mix(key)));
+  return gaussian_radius(uniform(key)) * std::cos(2.0 * std::numbers::pi * uniform(mix(key)));
+}
+
+double gaussian_peak() { return gaussian_radius(1.0 / uniform_steps); }
+
+double peak_level(const Signal& signal) {
+  const double swing = std::fabs(signal.amplitude) * (signal.shape == Signal::Shape::noise ? gaussian_peak() : 1.0);
+  return signal.shape == Signal::Shape::dc ? std::fabs(signal.amplitude) : std::fabs(signal.offset) + swing;
 }
 
 double signal_level(const Signal& signal, double seconds, std::uint64_t key) {

@@ -1,17 +1,36 @@
 #include "host/sim/sim_wiring.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "host/sim/sim_board.h"
+#include "host/sim/sim_signal.h"
 #include "host/usage_error.h"
 
 namespace host {
 
 namespace {
+
+// Why a wiring item cannot be used; parse_sim_wiring names the item.
+struct BadItem {
+  std::string why;
+};
+
+[[noreturn]] void refuse(std::string why) { throw BadItem{std::move(why)}; }
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The board's arithmetic multiplies levels by its codes per volt and
+// frequencies by the time since its start; wiring that would take either
+// beyond the finite numbers is refused.
+constexpr double longest_run_seconds = 100.0 * 365.25 * 86400.0;
+constexpr double largest_number = std::numeric_limits<double>::max();
+constexpr double largest_codes_per_volt = SimBoard::full_scale_codes / 5.0;
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -25,123 +44,126 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 // A finite decimal number that fills the whole text.
-std::optional<double> number(std::string_view text) {
-  if (text.empty() || text.front() == ' ') return std::nullopt;
+double number(std::string_view text) {
+  if (text.empty() || text.front() == ' ') refuse(quoted(text) + " is not a number");
   std::string copy(text);
   char* end = nullptr;
   errno = 0;
   double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+  if (end != copy.c_str() + copy.size()) refuse(quoted(text) + " is not a number");
+  if (errno == ERANGE || !std::isfinite(value)) refuse(quoted(text) + " is not a finite number");
   return value;
 }
 
-std::optional<double> non_negative(std::string_view text) {
-  auto value = number(text);
-  if (!value || *value < 0.0) return std::nullopt;
+double non_negative(std::string_view text) {
+  double value = number(text);
+  if (value < 0.0) refuse(quoted(text) + " is negative");
   return value;
 }
 
-std::optional<std::uint16_t> port_number(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
+std::uint16_t port_number(std::string_view text) {
+  bool digits = !text.empty() && text.size() <= 5 &&
+                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   unsigned value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value > 65535) return std::nullopt;
+  for (char c : text) value = value * 10 + static_cast<unsigned>(c - '0');
+  if (!digits || value > 65535) refuse(quoted(text) + " is not a port number (0 to 65535)");
   return static_cast<std::uint16_t>(value);
 }
 
-std::optional<double> clock_rate(std::string_view text) {
+double clock_rate(std::string_view text) {
   if (text == "3.58M") return 3.58e6;
   if (text == "895k") return 895e3;
   if (text == "224k") return 224e3;
-  return std::nullopt;
+  refuse(quoted(text) + " is not a conversion clock (3.58M, 895k or 224k)");
 }
 
-std::optional<Signal::Shape> periodic_shape(std::string_view name) {
-  if (name == "sine") return Signal::Shape::sine;
-  if (name == "square") return Signal::Shape::square;
-  if (name == "triangle") return Signal::Shape::triangle;
-  return std::nullopt;
+struct SignalKind {
+  std::string_view name;
+  Signal::Shape shape;
+  std::string_view form;
+  std::size_t fewest_fields;
+  std::size_t most_fields;
+};
+
+constexpr SignalKind signal_kinds[] = {
+    {"dc", Signal::Shape::dc, "dc:V", 2, 2},
+    {"sine", Signal::Shape::sine, "sine:AMP:HZ[:OFFSET]", 3, 4},
+    {"square", Signal::Shape::square, "square:AMP:HZ[:OFFSET]", 3, 4},
+    {"triangle", Signal::Shape::triangle, "triangle:AMP:HZ[:OFFSET]", 3, 4},
+    {"noise", Signal::Shape::noise, "noise:RMS[:OFFSET]", 2, 3},
+};
+
+const SignalKind& signal_kind(std::string_view name) {
+  for (const SignalKind& kind : signal_kinds) {
+    if (kind.name == name) return kind;
+  }
+  refuse("unknown signal kind " + quoted(name) + " (dc, sine, square, triangle or noise)");
+}
+
+void check_finite_codes(const Signal& signal) {
+  if (!((peak_level(signal) + 5.0) * largest_codes_per_volt <= largest_number)) {
+    refuse("the level is too large: the board's codes for it leave the range of numbers");
+  }
+  if (!(signal.frequency * longest_run_seconds <= largest_number)) {
+    refuse("the frequency is too large: the signal's phase leaves the range of numbers");
+  }
 }
 
 // dc:V, sine|square|triangle:AMP:HZ[:OFFSET], noise:RMS[:OFFSET].
-std::optional<Signal> signal(std::string_view text) {
+Signal signal(std::string_view text) {
   auto fields = split(text, ':');
+  const SignalKind& kind = signal_kind(fields[0]);
+  if (fields.size() < kind.fewest_fields) refuse("missing field (" + std::string(kind.form) + ")");
+  if (fields.size() > kind.most_fields) refuse("too many fields (" + std::string(kind.form) + ")");
   Signal result;
-  if (fields[0] == "dc" && fields.size() == 2) {
-    auto level = number(fields[1]);
-    if (!level) return std::nullopt;
-    result.amplitude = *level;
-    return result;
-  }
-  if (fields[0] == "noise" && (fields.size() == 2 || fields.size() == 3)) {
-    auto rms = non_negative(fields[1]);
-    auto offset = fields.size() == 3 ? number(fields[2]) : std::optional<double>(0.0);
-    if (!rms || !offset) return std::nullopt;
-    result.shape = Signal::Shape::noise;
-    result.amplitude = *rms;
-    result.offset = *offset;
-    return result;
-  }
-  auto shape = periodic_shape(fields[0]);
-  if (!shape || (fields.size() != 3 && fields.size() != 4)) return std::nullopt;
-  auto amplitude = number(fields[1]);
-  auto frequency = non_negative(fields[2]);
-  auto offset = fields.size() == 4 ? number(fields[3]) : std::optional<double>(0.0);
-  if (!amplitude || !frequency || !offset) return std::nullopt;
-  result.shape = *shape;
-  result.amplitude = *amplitude;
-  result.frequency = *frequency;
-  result.offset = *offset;
+  result.shape = kind.shape;
+  const bool periodic = kind.most_fields == 4;
+  result.amplitude = kind.shape == Signal::Shape::noise ? non_negative(fields[1]) : number(fields[1]);
+  if (periodic) result.frequency = non_negative(fields[2]);
+  const std::size_t offset_field = periodic ? 3 : 2;
+  if (kind.shape != Signal::Shape::dc && fields.size() > offset_field) result.offset = number(fields[offset_field]);
+  check_finite_codes(result);
   return result;
 }
 
-// Applies one key=value item; false when the value does not fit the key.
-bool apply(SimWiring& wiring, std::string_view key, std::string_view value) {
+SimWiring::DigitalInput digital_input(std::string_view value, double& toggle_seconds) {
+  if (value == "0") return SimWiring::DigitalInput::low;
+  if (value == "1") return SimWiring::DigitalInput::high;
+  if (!value.starts_with("toggle:")) refuse(quoted(value) + " is not 0, 1 or toggle:SECONDS");
+  toggle_seconds = number(value.substr(7));
+  if (toggle_seconds <= 0.0) refuse(quoted(value.substr(7)) + " is not a positive number of seconds");
+  return SimWiring::DigitalInput::toggle;
+}
+
+double noise_counts(std::string_view value) {
+  double counts = non_negative(value);
+  if (!(counts * gaussian_peak() <= largest_number)) {
+    refuse("the noise is too large: its codes leave the range of numbers");
+  }
+  return counts;
+}
+
+// Applies one key=value item.
+void apply(SimWiring& wiring, std::string_view key, std::string_view value) {
   if (key == "base") {
-    auto base = port_number(value);
-    if (base) wiring.base = *base;
-    return base.has_value();
-  }
-  if (key == "clock") {
-    auto rate = clock_rate(value);
-    if (rate) wiring.clock_hz = *rate;
-    return rate.has_value();
-  }
-  if (key == "ch0" || key == "ch1") {
-    auto input = signal(value);
-    if (input) wiring.channel[key == "ch1" ? 1 : 0] = *input;
-    return input.has_value();
-  }
-  if (key == "noise") {
-    auto counts = non_negative(value);
-    if (counts) wiring.noise_counts = *counts;
-    return counts.has_value();
-  }
-  if (key == "din") {
-    if (value == "0" || value == "1") {
-      wiring.digital_input = value == "0" ? SimWiring::DigitalInput::low : SimWiring::DigitalInput::high;
-      return true;
-    }
-    if (!value.starts_with("toggle:")) return false;
-    auto seconds = number(value.substr(7));
-    if (!seconds || *seconds <= 0.0) return false;
-    wiring.digital_input = SimWiring::DigitalInput::toggle;
-    wiring.toggle_seconds = *seconds;
-    return true;
-  }
-  if (key == "busy") {
-    if (value != "normal" && value != "stuck") return false;
+    wiring.base = port_number(value);
+  } else if (key == "clock") {
+    wiring.clock_hz = clock_rate(value);
+  } else if (key == "ch0" || key == "ch1") {
+    wiring.channel[key == "ch1" ? 1 : 0] = signal(value);
+  } else if (key == "noise") {
+    wiring.noise_counts = noise_counts(value);
+  } else if (key == "din") {
+    wiring.digital_input = digital_input(value, wiring.toggle_seconds);
+  } else if (key == "busy") {
+    if (value != "normal" && value != "stuck") refuse(quoted(value) + " is neither normal nor stuck");
     wiring.busy_stuck = value == "stuck";
-    return true;
-  }
-  if (key == "trace") {
+  } else if (key == "trace") {
+    if (value.empty()) refuse("missing file name");
     wiring.trace_file = std::string(value);
-    return !value.empty();
+  } else {
+    refuse("unknown key " + quoted(key) + " (base, clock, ch0, ch1, noise, din, busy or trace)");
   }
-  return false;
 }
 
 }  // namespace
@@ -150,9 +172,13 @@ SimWiring parse_sim_wiring(std::string_view text) {
   SimWiring wiring;
   if (text.empty()) return wiring;
   for (std::string_view item : split(text, ',')) {
-    std::size_t equals = item.find('=');
-    bool good = equals != std::string_view::npos && apply(wiring, item.substr(0, equals), item.substr(equals + 1));
-    if (!good) throw UsageError("--sim: bad item \"" + std::string(item) + "\"");
+    try {
+      std::size_t equals = item.find('=');
+      if (equals == std::string_view::npos) refuse("expected key=value");
+      apply(wiring, item.substr(0, equals), item.substr(equals + 1));
+    } catch (const BadItem& bad) {
+      throw UsageError("--sim: " + quoted(item) + ": " + bad.why);
+    }
   }
   return wiring;
 }

@@ -9,26 +9,10 @@ namespace {
 
 using console::KeyEvent;
 
-constexpr char32_t esc = 27;
 constexpr int no_modifier = 1, shift_modifier = 2, ctrl_modifier = 5, ctrl_shift_modifier = 6;
 
 bool is_parameter_or_intermediate(char32_t c) { return c >= 0x20 && c <= 0x3F; }
 bool is_final(char32_t c) { return c >= 0x40 && c <= 0x7E; }
-
-// Alt with a letter or a digit gives the key's scan code alone.
-std::optional<KeyEvent> alt_key(char32_t c) {
-  static constexpr std::u32string_view rows[] = {U"qwertyuiop", U"asdfghjkl", U"zxcvbnm"};
-  static constexpr std::uint8_t first_scan_code[] = {16, 30, 44};
-  if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
-  for (std::size_t row = 0; row < 3; ++row) {
-    const auto at = rows[row].find(c);
-    if (at != std::u32string_view::npos) return KeyEvent::extended(std::uint8_t(first_scan_code[row] + at));
-  }
-  if (c >= U'1' && c <= U'9') return KeyEvent::extended(std::uint8_t(120 + (c - U'1')));
-  if (c == U'0') return KeyEvent::extended(129);
-  if (c == 8 || c == 127) return KeyEvent::extended(14);  // Alt+Backspace
-  return std::nullopt;
-}
 
 // Cursor and function keys named by a final letter (Esc [ A, Esc O P, ...).
 std::optional<PcKey> key_of_letter(char32_t c) {
@@ -130,30 +114,58 @@ std::optional<KeyEvent> control_sequence_key(std::u32string_view parameters, cha
   }
 }
 
+// How far the characters after an Esc go towards a key sequence.
+struct Match {
+  enum class Status { complete, partial, none };
+  Status status = Status::none;
+  std::size_t length = 0;
+  std::optional<KeyEvent> key;
+};
+
+constexpr Match partial{Match::Status::partial, 0, std::nullopt};
+constexpr Match no_sequence{Match::Status::none, 0, std::nullopt};
+Match complete(std::size_t length, std::optional<KeyEvent> key) { return {Match::Status::complete, length, key}; }
+
+// No key sequence is this long; a longer run of parameters is typed text.
+constexpr std::size_t longest_sequence = 16;
+
 // Esc [ ...: parameters, then a final character.
-EscapeKey decode_control_sequence(std::u32string_view typed) {
+Match match_control_sequence(std::u32string_view typed) {
   // The Linux console's F1 to F5 are Esc [ [ A to E.
   if (typed.size() > 2 && typed[2] == U'[') {
-    if (typed.size() == 3) return {3, std::nullopt};
+    if (typed.size() == 3) return partial;
     const char32_t c = typed[3];
-    if (c >= U'A' && c <= U'E') return {4, KeyEvent::extended(pc_key::function(int(c - U'A') + 1).plain)};
-    return {3, std::nullopt};
+    if (c >= U'A' && c <= U'E') return complete(4, KeyEvent::extended(pc_key::function(int(c - U'A') + 1).plain));
+    return no_sequence;
   }
   std::size_t end = 2;
   while (end < typed.size() && is_parameter_or_intermediate(typed[end])) ++end;
-  if (end == typed.size()) return {end, std::nullopt};
-  if (!is_final(typed[end])) return {end, std::nullopt};
-  return {end + 1, control_sequence_key(typed.substr(2, end - 2), typed[end])};
+  if (end == typed.size()) return end < longest_sequence ? partial : no_sequence;
+  if (!is_final(typed[end])) return no_sequence;
+  return complete(end + 1, control_sequence_key(typed.substr(2, end - 2), typed[end]));
+}
+
+// Esc O and one character.
+Match match_single_shift(std::u32string_view typed) {
+  if (typed.size() == 2) return partial;
+  const auto key = single_shift_key(typed[2]);
+  return key ? complete(3, key) : no_sequence;
+}
+
+Match match_sequence(std::u32string_view typed) {
+  if (typed.size() < 2) return partial;
+  if (typed[1] == U'[') return match_control_sequence(typed);
+  if (typed[1] == U'O') return match_single_shift(typed);
+  return no_sequence;
 }
 
 }  // namespace
 
-EscapeKey decode_escape(std::u32string_view typed) {
-  if (typed.size() < 2 || typed[1] == esc) return {1, KeyEvent::character(27)};
-  const char32_t next = typed[1];
-  if (next == U'[') return decode_control_sequence(typed);
-  if (next == U'O' && typed.size() > 2 && is_final(typed[2])) return {3, single_shift_key(typed[2])};
-  return {2, alt_key(next)};
+std::optional<EscapeKey> decode_escape(std::u32string_view typed, bool more_may_follow) {
+  const Match match = match_sequence(typed);
+  if (match.status == Match::Status::complete) return EscapeKey{match.length, match.key};
+  if (match.status == Match::Status::partial && more_may_follow) return std::nullopt;
+  return EscapeKey{1, KeyEvent::character(27)};
 }
 
 }  // namespace host

@@ -8,18 +8,19 @@
 
 namespace host {
 
-// One key read from the characters that follow an Esc.
+// One key read from the characters that begin with an Esc.
 struct EscapeKey {
   std::size_t length = 1;                 // characters used, the Esc included
   std::optional<console::KeyEvent> key;   // none: a sequence that stands for no PC key
 };
 
-// Reads the key at the start of `typed`, which begins with Esc and holds
-// every character typed so far: a lone Esc is the Esc key, Esc with a
-// letter or digit is that key with Alt, and the cursor and function key
-// sequences of xterm-style terminals and the Linux console are their PC
-// keys. A sequence cut short or unknown (a reply from the terminal, say) is
-// used up without a key, so that no stray Esc reaches the program.
-EscapeKey decode_escape(std::u32string_view typed);
+// Reads the key at the start of `typed`, which begins with Esc. A complete
+// cursor, editing or function key sequence of xterm-style terminals, rxvt
+// or the Linux console is its PC key; a complete control sequence that is
+// no PC key (a terminal's reply, say) is used up without a key. Anything
+// else is the Esc key alone, and what follows it is typed on its own: Alt
+// does nothing in these programs, so Esc and a letter are two keys.
+// None while `typed` is the start of a sequence and more may follow.
+std::optional<EscapeKey> decode_escape(std::u32string_view typed, bool more_may_follow);
 
 }  // namespace host

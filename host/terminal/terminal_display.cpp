@@ -80,6 +80,8 @@ void TerminalDisplay::show(const Screen& screen) {
 
 void TerminalDisplay::redraw() { showing_ = Showing::nothing; }
 
+void TerminalDisplay::give_back_cursor_shape() { cursor_shape_.restore(); }
+
 bool TerminalDisplay::room_for(const Screen& screen) const {
   const Room needed = room_needed(screen, picture_);
   return COLS >= needed.columns && LINES >= needed.rows;
@@ -126,6 +128,7 @@ void TerminalDisplay::show_text(const Screen& screen) {
 
 void TerminalDisplay::show_cursor(const Screen& screen) {
   curs_set(cursor_visibility(screen.text_cursor()));
+  cursor_shape_.show(screen.text_cursor());
   // The pending-wrap column lies past the edge; the cursor waits at column 80.
   const int column = std::min(screen.raw_cursor_column(), Screen::columns);
   move(screen.raw_cursor_row() - 1, column - 1);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "host/terminal/cursor_shape.h"
 #include "host/terminal/shown_cells.h"
 
 namespace host {
@@ -19,6 +20,8 @@ class TerminalDisplay {
   void show(const console::Screen& screen);
   // Draws everything afresh at the next show (after a resize).
   void redraw();
+  // Before the terminal is given back.
+  void give_back_cursor_shape();
 
  private:
   enum class Showing { nothing, notice, text, picture };
@@ -34,6 +37,7 @@ class TerminalDisplay {
   short text_pair_ = 0;
   Showing showing_ = Showing::nothing;
   ShownCells shown_;
+  CursorShape cursor_shape_;
   std::vector<std::uint8_t> pixels_;
 };
 

@@ -50,6 +50,7 @@ TerminalHost::TerminalHost(HostClock& clock, const std::atomic<bool>& terminate)
       display_(std::make_unique<TerminalDisplay>(session_->draws_pictures())) {}
 
 TerminalHost::~TerminalHost() {
+  display_->give_back_cursor_shape();
   session_->end();
   std::fwrite(final_text_.data(), 1, final_text_.size(), stdout);
   std::fflush(stdout);

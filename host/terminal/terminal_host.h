@@ -41,6 +41,7 @@ class TerminalHost : public console::Display, public console::KeySource, public 
   // A termination signal is the end request.
   void read_keys(console::KeyQueue& keys, Reading reading) override;
   bool key_can_come() override;
+  bool end_requested() override { return terminate_.load(); }
 
   // The host clock, with an idle step that lasts at least a millisecond of
   // real time, even on a clock whose idle step does not sleep, and ends

@@ -7,18 +7,14 @@
 
 #include "console/key_queue.h"
 #include "console/types.h"
-#include "host/terminal/terminal_keys.h"
+#include "host/terminal/key_decoder.h"
 
 namespace host {
 
-// The keys typed at the terminal, read through ncurses and held in order
-// until the console takes them.
+// The keys typed at the terminal, read through ncurses as plain characters
+// and held in order until the console takes them.
 class TerminalKeyboard {
  public:
-  // Learns the codes ncurses gave to extension keys; needs the ncurses
-  // session to be open.
-  TerminalKeyboard();
-
   // Reads everything typed so far into the buffer; true when the terminal
   // was resized meanwhile.
   bool read_typed();
@@ -28,9 +24,7 @@ class TerminalKeyboard {
   void wait_for_typing(std::chrono::microseconds limit) const;
 
  private:
-  void decode_characters(std::u32string& typed);
-
-  CursesKeyCodes codes_;
+  KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;
 };
 

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
-#include <unordered_map>
 
 #include "console/types.h"
 
@@ -37,31 +35,10 @@ PcKey function(int number);
 // (2 Shift, 3 Alt, 5 Ctrl, ... : 1 plus a bit each for Shift, Alt, Ctrl).
 console::KeyEvent with_modifier(PcKey key, int modifier);
 
-// Keys that ncurses reports only under a terminfo extension name (kLFT5 is
-// Ctrl+Left); each is given a key code of its own at start-up.
-struct ExtensionKey {
-  const char* name;  // without the modifier digit: kLFT, kDC, ...
-  PcKey key;
-};
-std::span<const ExtensionKey> extension_keys();
-
-// Turns the key codes of ncurses (get_wch returned KEY_CODE_YES) into keys
-// of a PC keyboard.
-class CursesKeyCodes {
- public:
-  CursesKeyCodes();
-  // A code ncurses chose at start-up for an extension key.
-  void add(int code, console::KeyEvent key);
-  // None for codes that stand for no PC key (mouse, resize, ...).
-  std::optional<console::KeyEvent> key(int code) const;
-
- private:
-  std::unordered_map<int, console::KeyEvent> keys_;
-};
-
 // A typed character (Esc and escape sequences aside) as a PC key: control
-// characters keep their codes, Ctrl+\ is Ctrl+Break, Delete (127) is
-// Backspace, and characters outside the PC set are dropped.
+// characters keep their codes, Ctrl+Space (a terminal's NUL) is a space as
+// on a PC, Ctrl+\ is Ctrl+Break, Delete (127) is Backspace, and characters
+// outside the PC set are dropped.
 std::optional<console::KeyEvent> key_from_character(char32_t character);
 
 }  // namespace host

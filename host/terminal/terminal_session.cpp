@@ -16,10 +16,6 @@
 namespace host {
 namespace {
 
-// Long enough for an escape sequence sent in one piece, short enough that
-// Esc itself does not feel slow.
-constexpr int escape_delay_ms = 25;
-
 // The PC characters are shown through their Unicode equivalents, so the
 // character type of the locale must be UTF-8; the C.UTF-8 locale stands in
 // when the environment names none. Only the character type is touched:
@@ -41,9 +37,29 @@ const char* terminal_missing() {
   return nullptr;
 }
 
+// Key sequences are decoded by the program, not by ncurses, so that the
+// keypad can stay in its numeric mode: in the application mode some
+// terminals (the Linux console among them) send the same for the keypad's
+// left arrow as for its 4, whether Num Lock is on or off.
+void keep_keypad_numeric() {
+  if (const char* numeric_keypad = string_capability("rmkx")) send_sequence(numeric_keypad);
+}
+
 }  // namespace
 
 bool terminal_reachable() { return terminal_missing() == nullptr; }
+
+const char* string_capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// putp writes through standard output's buffer, ncurses its own screen
+// updates straight to the terminal.
+void send_sequence(const char* sequence) {
+  putp(sequence);
+  std::fflush(stdout);
+}
 
 TerminalSession::TerminalSession() {
   if (const char* missing = terminal_missing()) throw HostUnavailable(missing);
@@ -57,9 +73,8 @@ TerminalSession::TerminalSession() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  set_escdelay(escape_delay_ms);
+  keep_keypad_numeric();
   curs_set(0);
 }
 

@@ -31,6 +31,16 @@ std::string sdl_error() { return SDL_GetError(); }
 // answers; only a desktop's display shows a window.
 bool shows_on_a_desktop(const std::string& driver) { return driver == "x11" || driver == "wayland"; }
 
+// Only the desktop displays that the environment names are tried: a display
+// library that cannot connect writes its own complaint to standard error,
+// ahead of the program's line.
+std::string named_desktop_drivers() {
+  std::string drivers;
+  if (std::getenv("DISPLAY") != nullptr) drivers = "x11";
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
 int initial_scale() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
@@ -67,14 +77,25 @@ std::string screenshot_file_name(const std::string& program_name) {
 
 }  // namespace
 
+std::unique_ptr<WindowHost::SdlVideo> WindowHost::probed_video_;
+
+// A second start of SDL's video right after the probe's end can find the X
+// server resetting, as it does when its last client leaves, and fall back to
+// a driver that shows nothing; so the probe's start is kept for the window.
 bool WindowHost::display_reachable() {
+  probed_video_.reset();
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
   try {
-    const SdlVideo probe;
+    probed_video_ = std::make_unique<SdlVideo>();
     return true;
   } catch (const HostUnavailable&) {
     return false;
   }
+}
+
+std::unique_ptr<WindowHost::SdlVideo> WindowHost::take_video() {
+  if (probed_video_) return std::move(probed_video_);
+  return std::make_unique<SdlVideo>();
 }
 
 WindowHost::SdlVideo::SdlVideo() {
@@ -85,6 +106,11 @@ WindowHost::SdlVideo::SdlVideo() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driver_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
   std::string reason;
+  const std::string drivers = driver_named ? "" : named_desktop_drivers();
+  if (!driver_named && drivers.empty()) {
+    throw HostUnavailable("cannot open a window: no graphical display is reachable (DISPLAY and WAYLAND_DISPLAY unset)");
+  }
+  if (!driver_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     reason = " (" + sdl_error() + ")";
   } else if (!driver_named && !shows_on_a_desktop(SDL_GetCurrentVideoDriver())) {
@@ -100,7 +126,8 @@ WindowHost::SdlVideo::~SdlVideo() { SDL_Quit(); }
 
 WindowHost::WindowHost(const console::GlyphSource& glyphs, std::string program_name,
                        const std::atomic<bool>& terminate)
-    : window_(open_window(program_name)),
+    : video_(take_video()),
+      window_(open_window(program_name)),
       glyphs_(glyphs),
       program_name_(std::move(program_name)),
       terminate_(terminate),

@@ -46,6 +46,7 @@ class WindowHost final : public console::Display, public console::KeySource {
   void read_keys(console::KeyQueue& keys, Reading reading) override;
   // Once the window is closed no key can end a pause.
   bool key_can_come() override { return !ending(); }
+  bool end_requested() override { return ending(); }
 
  private:
   using Moment = std::chrono::steady_clock::time_point;
@@ -66,6 +67,10 @@ class WindowHost final : public console::Display, public console::KeySource {
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
   };
+  // The video that the display probe started, kept for the window that
+  // follows: SDL's video is started once per window.
+  static std::unique_ptr<SdlVideo> probed_video_;
+  static std::unique_ptr<SdlVideo> take_video();
   struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
@@ -80,7 +85,7 @@ class WindowHost final : public console::Display, public console::KeySource {
   void show(const ShownState& state);
   void save_screenshot();
 
-  SdlVideo video_;
+  std::unique_ptr<SdlVideo> video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   const console::GlyphSource& glyphs_;
   std::string program_name_;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/desktop.h"
+#include "tests/sixel_terminal.h"
 #include "tests/temp_dir.h"
 #include "tests/tmux_pane.h"
 
@@ -160,6 +161,39 @@ TEST_F(TerminalBinary, EditingKeysWorkInAnEntry) {
   EXPECT_TRUE(pane->wait_for(measuring));
 }
 
+// Keys sent in one burst, as tmux and a busy terminal deliver them, give
+// what the same keys give headless; the keypad stays in its numeric mode.
+TEST_F(TerminalBinary, KeysSentTogetherGiveWhatHeadlessGives) {
+  TmuxPane pane(pane_command(CHARTREC_BINARY, "", dir), 80, 25);
+  ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                     627 CONFIGURATION MENU"); }));
+  struct Case {
+    std::vector<std::string> keys;
+    std::string interval;  // as the menu shows it afterwards
+  };
+  const std::vector<Case> cases = {
+      {{"277", "Escape", "5", "Enter"}, "    5.00"},
+      {{"8", "Escape", "Escape", "6", "Enter"}, "    6.00"},
+      {{"1", "C-Space", "2", "Enter"}, "   12.00"},  // Ctrl+Space types a blank
+      // The keypad with Num Lock off as xterm and mlterm send it: 123 Left
+      // Left Insert 9 End 4 Home Delete Enter.
+      {{"-H", "31", "32", "33", "1b", "5b", "44", "1b", "5b", "44", "1b", "5b", "32", "7e", "39", "1b", "5b", "46", "34",
+        "1b", "5b", "48", "1b", "5b", "33", "7e", "0d"},
+       " 9234.00"},
+  };
+  for (const Case& c : cases) {
+    pane.send_keys({"2"});
+    ASSERT_TRUE(pane.wait_for([](const Rows& r) { return contains(r, "ENTER INTERVAL (MIN 0.054945)"); }));
+    EXPECT_EQ(pane.format("#{keypad_flag}"), "0");
+    pane.send_keys(c.keys);
+    const std::string shown = "2) Plot Interval         " + c.interval + " seconds";
+    EXPECT_TRUE(pane.wait_for([&](const Rows& r) { return contains(r, shown) && !contains(r, "ENTER INTERVAL"); }, 5s))
+        << shown;
+  }
+  pane.send_keys({"Escape"});
+  EXPECT_EQ(exit_status(dir), 0);
+  expect_terminal_restored(pane, dir);
+}
+
 TEST_F(TerminalBinary, SmallTerminalAsksForRoomAndRedrawsWhenResized) {
   auto pane = voltmon_measuring();
   pane->resize(79, 25);
@@ -215,77 +249,6 @@ TEST_F(TerminalBinary, TerminationSignalEndsWithoutWaitingForAKey) {
   expect_terminal_restored(pane, dir);
 }
 
-// A terminal that answers the device attributes request with sixel
-// graphics (4), with cells of 10x20 pixels, driven through a pseudo
-// terminal of the test's own.
-class SixelTerminal {
- public:
-  SixelTerminal() {
-    winsize size{40, 100, 1000, 800};
-    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      execl(CHARTREC_BINARY, CHARTREC_BINARY, "--display=terminal", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~SixelTerminal() {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
-    if (fd_ >= 0) close(fd_);
-  }
-
-  bool started() const { return pid_ > 0; }
-  void type(std::string_view keys) const { (void)!write(fd_, keys.data(), keys.size()); }
-  // Reads the output for a while, answering the attributes request.
-  void read_for(std::chrono::milliseconds span) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (poll(&ready, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count())) <= 0) continue;
-      char buffer[65536];
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) {  // the program has let go of its terminal
-        std::this_thread::sleep_until(end);
-        return;
-      }
-      output.append(buffer, std::size_t(got));
-      if (output.find("\x1b[c", answered_) != std::string::npos) {
-        answered_ = output.size();
-        type("\x1b[?62;4;22c");
-      }
-    }
-  }
-  bool read_until(std::string_view text, std::chrono::seconds limit = 20s) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (output.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      read_for(50ms);
-    }
-    return true;
-  }
-  // Types the key every half second until the program ends; its exit
-  // status, or none after ten seconds.
-  std::optional<int> exit_status_after(std::string_view key) {
-    for (int i = 0; i < 20; ++i) {
-      type(key);
-      read_for(500ms);
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-    }
-    return std::nullopt;
-  }
-
-  std::string output;
-
- private:
-  int fd_ = -1;
-  pid_t pid_ = -1;
-  std::size_t answered_ = 0;
-};
 
 std::size_t count(const std::string& text, std::string_view part) {
   std::size_t n = 0;
@@ -294,7 +257,7 @@ std::size_t count(const std::string& text, std::string_view part) {
 }
 
 TEST(TerminalSixel, ChartIsDrawnAsSixelPicturesAtMostOncePerFrame) {
-  SixelTerminal terminal;
+  SixelTerminal terminal({CHARTREC_BINARY, "--display=terminal"});
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.read_until("CONFIGURATION"));
   terminal.type("\r");
@@ -313,6 +276,24 @@ TEST(TerminalSixel, ChartIsDrawnAsSixelPicturesAtMostOncePerFrame) {
   const auto restored = terminal.output.rfind("\x1b[?1049l");  // back from the alternate screen
   ASSERT_NE(restored, std::string::npos);
   EXPECT_GT(restored, terminal.output.rfind(picture_start));
+}
+
+// The pseudo terminal's description (xterm) says it sets cursor shapes.
+TEST(TerminalCursorShape, UnderlineToOvertypeBlockToInsertAndTheTerminalsOwnAfterASignal) {
+  const std::string_view underline = "\x1b[3 q", block = "\x1b[1 q", own = "\x1b[0 q";
+  SixelTerminal terminal({CHARTREC_BINARY, "--display=terminal"});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until("CONFIGURATION"));
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.read_until("disk file"));
+  EXPECT_TRUE(terminal.read_until(underline));
+  terminal.type("\x1b[2~");  // Insert
+  EXPECT_TRUE(terminal.read_until(block));
+  terminal.signal(SIGTERM);
+  EXPECT_EQ(terminal.exit_status_after(""), 1);
+  const auto restored = terminal.output.rfind(own);
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_GT(restored, terminal.output.rfind(block));
 }
 
 }  // namespace

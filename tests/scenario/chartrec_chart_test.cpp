@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "chartrec/chart_screen.h"
-#include "chartrec/plotting.h"
+#include "chart/grid.h"
+#include "chart/scaling.h"
 #include "tests/chartrec_scenario.h"
 
 namespace {
@@ -115,7 +115,7 @@ TEST(ChartrecChart, VerticalGridStepStaysWithinItsRange) {
       {huge, -huge, 1e-45f, 1},      {huge, -huge, huge, 200},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(chartrec::vertical_grid_step(c.positive, c.negative, c.index), c.step)
+    EXPECT_EQ(chart::vertical_grid_step(c.positive, c.negative, c.index), c.step)
         << c.positive << " " << c.negative << " " << c.index;
   }
 }
@@ -140,19 +140,19 @@ TEST(ChartrecChart, HorizontalGridChoosesTheIndexAndStaysWithinItsRange) {
       {infinity, 5.0f, 5.0f, 1},
   };
   for (const Case& c : cases) {
-    const chartrec::HorizontalGrid grid = chartrec::horizontal_grid(c.seconds_per_screen, c.index);
+    const chart::HorizontalGrid grid = chart::horizontal_grid(c.seconds_per_screen, c.index);
     EXPECT_EQ(grid.effective_index, c.effective) << c.seconds_per_screen << " " << c.index;
     EXPECT_EQ(grid.step, c.step) << c.seconds_per_screen << " " << c.index;
   }
-  EXPECT_EQ(chartrec::horizontal_grid(infinity, 0.0f).step, 1);
+  EXPECT_EQ(chart::horizontal_grid(infinity, 0.0f).step, 1);
 }
 
 TEST(ChartrecChart, GridColumnsAreWholeMultiplesOfTheStep) {
-  EXPECT_TRUE(chartrec::is_grid_column(100, 100));
-  EXPECT_TRUE(chartrec::is_grid_column(0, 18));
-  EXPECT_TRUE(chartrec::is_grid_column(36, 18));
-  EXPECT_FALSE(chartrec::is_grid_column(99, 100));
-  EXPECT_TRUE(chartrec::is_grid_column(2, 1));
+  EXPECT_TRUE(chart::is_grid_column(100, 100));
+  EXPECT_TRUE(chart::is_grid_column(0, 18));
+  EXPECT_TRUE(chart::is_grid_column(36, 18));
+  EXPECT_FALSE(chart::is_grid_column(99, 100));
+  EXPECT_TRUE(chart::is_grid_column(2, 1));
 }
 
 TEST(ChartrecChart, PlotRowsBetweenTheFullScales) {
@@ -167,7 +167,7 @@ TEST(ChartrecChart, PlotRowsBetweenTheFullScales) {
       {-0.2f, 1.0f, 0.0f, 399},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(chartrec::plot_row_for(c.voltage, c.positive, c.negative), c.row) << c.voltage;
+    EXPECT_EQ(chart::plot_row_for(c.voltage, c.positive, c.negative), c.row) << c.voltage;
   }
 }
 

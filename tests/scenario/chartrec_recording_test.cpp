@@ -72,7 +72,8 @@ TEST(ChartrecRecording, SineAtTheStartUpIntervalForOneMinute) {
 }
 
 TEST(ChartrecRecording, TwoChannelsAlternateTheMultiplexerAndReadChannelZeroFirst) {
-  ChartrecRun run("1" + start_keys() + "{wait 2}", "ch0=dc:1.25,ch1=dc:-0.625");
+  // Appended, not prepended: GCC 12 takes "1" + keys for an overlapping copy.
+  ChartrecRun run(std::string("1").append(start_keys()) + "{wait 2}", "ch0=dc:1.25,ch1=dc:-0.625");
   const std::vector<int> writes = run.ports.writes_to(base);
   const std::vector<int> set_up = {128, 176, 240, 176, 160, 224, 160, 128};
   ASSERT_GT(writes.size(), set_up.size() + 6);

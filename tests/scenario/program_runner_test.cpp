@@ -69,7 +69,7 @@ RunResult run(std::vector<std::string> arguments, void (*body)(console::Console&
   CaptureStdout();
   CaptureStderr();
   RunResult result;
-  result.status = host::run_program(static_cast<int>(argv.size()), argv.data(), {identity, body});
+  result.status = host::run_program(static_cast<int>(argv.size()), argv.data(), {identity, body, {}});
   result.out = GetCapturedStdout();
   result.err = GetCapturedStderr();
   return result;

@@ -72,11 +72,26 @@ TEST(PresenceTest, AStatusThatNeverReportsBusyFailsAtOnceWithTheLatchSet) {
   EXPECT_EQ(recorded.log.back().port, 563);
 }
 
+// The ten-second window never spans midnight: a test that would still run
+// at midnight first waits for the new day, and every window ends ten
+// seconds after it started.
 TEST(PresenceTest, ATestNearMidnightWaitsForTheNewDay) {
-  BoardFixture f("base=768", Program::meter, 86395.0);
-  EXPECT_FALSE(board::test_board_presence(f.board));
-  EXPECT_GE(f.seconds(), 15.0);
-  EXPECT_LT(f.seconds(), 15.1);
+  struct Case {
+    double start;
+    double wait_for_midnight;
+  };
+  const Case cases[] = {{86380.0, 0.0},  {86389.99, 0.0}, {86390.0, 10.0}, {86390.01, 9.99},
+                        {86395.0, 5.0},  {86399.99, 0.01}, {0.0, 0.0},     {0.01, 0.0}};
+  for (Program program : {Program::meter, Program::chart_recorder}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "start " << c.start << (program == Program::meter ? " meter" : " recorder"));
+      BoardFixture f("base=768", program, c.start);
+      EXPECT_FALSE(board::test_board_presence(f.board));
+      const double expected = c.wait_for_midnight + 10.0;
+      EXPECT_GE(f.seconds(), expected - 0.005);
+      EXPECT_LT(f.seconds(), expected + 0.02);
+    }
+  }
 }
 
 TEST(PresenceTest, OnlyTheChartRecorderClearsTheScreen) {

@@ -168,7 +168,7 @@ TEST(Registers, ConversionsOnAQuietBoardNeverIdle) {
 }
 
 TEST(Registers, ABoardThatStaysBusyEndsTheWaitWithADeviceFault) {
-  for (double start : {12 * 3600.0, 86390.0}) {
+  for (double start : {12 * 3600.0, 86385.0}) {
     SCOPED_TRACE(start);
     BoardFixture f("busy=stuck", Program::chart_recorder, start);
     ASSERT_TRUE(board::test_board_presence(f.board));

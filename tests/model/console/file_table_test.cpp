@@ -1,12 +1,14 @@
 #include "console/file_table.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,17 +248,69 @@ TEST(FileTableDurability, LinesAreMadeDurableAtLeastOncePerSecondAndAtClose) {
   EXPECT_EQ(syncs, 3);
 }
 
-TEST(FileTableDurability, ADiskThatTakesFewerBytesIsFull) {
-  fakes::FakeFileSystem file_system;
-  file_system.capacity = 8;
-  FileTable table(file_system, [] { return 0.0; });
-  table.open_for_append("data.txt", 3);
-  table.write_text(3, "123456789");
-  EXPECT_EQ(fault_of([&] { table.write_line_end(3); }), message::disk_full);
-  EXPECT_EQ(file_system.contents("data.txt"), "12345678");
-  EXPECT_EQ(fault_of([&] { table.close_all(); }), message::disk_full);
-  EXPECT_FALSE(table.is_open(3));
+// A disk that takes only part of a line is full: the file is left as it was
+// before that line, and when room comes back the close writes nothing twice.
+TEST(FileTableDurability, AFullDiskKeepsWholeLinesOnly) {
+  struct Case {
+    const char* what;
+    std::string old_contents;
+    std::uint64_t capacity;
+    std::vector<std::string> lines;
+    std::string kept;
+  };
+  const std::string long_line(600, '7');
+  const Case cases[] = {
+      {"new file", "", 15, {"    0.10 ", "    0.20 "}, "    0.10 \r\n"},
+      {"appended file", "old\r\n", 8, {"new"}, "old\r\n"},
+      {"end-of-file mark", "old\r\n\x1a", 8, {"new"}, "old\r\n\x1a"},
+      {"mark inside the tail", "ab\x1a" "cdefgh", 12, {"xy", "zzzzzz"}, "abxy\r\nfgh"},
+      {"line longer than the buffer", "", 600, {"    0.10 ", long_line}, "    0.10 \r\n"},
+  };
+  for (bool throws : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (throws ? ", write throws" : ", write comes up short"));
+      fakes::FakeFileSystem file_system;
+      file_system.set_contents("data.txt", c.old_contents);
+      file_system.capacity = c.capacity;
+      file_system.full_disk_throws = throws;
+      FileTable table(file_system, [] { return 0.0; });
+      table.open_for_append("data.txt", 3);
+      std::string fault;
+      for (const std::string& line : c.lines) {
+        fault = fault_of([&] {
+          table.write_text(3, line);
+          table.write_line_end(3);
+        });
+        if (!fault.empty()) break;
+      }
+      EXPECT_EQ(fault, message::disk_full);
+      EXPECT_EQ(file_system.contents("data.txt"), c.kept);
+      EXPECT_FALSE(table.holds_unfinished_line());
+      file_system.capacity.reset();
+      EXPECT_EQ(fault_of([&] { table.close_all(); }), "");
+      EXPECT_EQ(file_system.contents("data.txt"), c.kept);
+    }
+  }
+}
+
+// The host's own files, limited in size as a full disk limits them.
+TEST_F(FileTableOnDisk, AFileSizeLimitLeavesTheFileAsItWasBeforeTheLine) {
+  dir.write("data.txt", "old\r\n");
+  ASSERT_EQ(open("data.txt"), "");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous_action = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = saved;
+  tight.rlim_cur = 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  std::string first = fault_of([&] { write_line(3, "    0.10 "); });
+  std::string second = fault_of([&] { write_line(3, "    0.20 "); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous_action);
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(second, message::disk_full);
   EXPECT_EQ(fault_of([&] { table.close_all(); }), "");
+  EXPECT_EQ(dir.read("data.txt"), "old\r\n    0.10 \r\n");
 }
 
 }  // namespace

@@ -47,6 +47,13 @@ TEST(HostOptions, GoodCommandLines) {
   EXPECT_TRUE(options.version);
 }
 
+TEST(HostOptions, ShortHelpAndVersion) {
+  EXPECT_TRUE(parse({"-h"}).help);
+  EXPECT_FALSE(parse({"-h"}).version);
+  EXPECT_TRUE(parse({"-V"}).version);
+  EXPECT_FALSE(parse({"-V"}).help);
+}
+
 TEST(HostOptions, EachDisplayAndClockChoice) {
   EXPECT_EQ(parse({"--display=auto"}).display, host::DisplayChoice::automatic);
   EXPECT_EQ(parse({"--display=window"}).display, host::DisplayChoice::window);
@@ -62,7 +69,10 @@ TEST(HostOptions, BadCommandLinesAreUsageErrors) {
   const std::vector<std::vector<std::string_view>> bad = {
       {"--frobnicate"},
       {"chartrec"},
-      {"-h"},
+      {"-H"},
+      {"-v"},
+      {"-hV"},
+      {"-h=1"},
       {"--display"},
       {"--display=x11"},
       {"--display=Headless"},
@@ -100,7 +110,7 @@ TEST(HostOptions, UsageListsEveryOption) {
   EXPECT_TRUE(usage.starts_with("Usage: voltmon "));
   for (std::string_view option : {"--display=auto|window|terminal|headless", "--board=sim|ports", "--sim=WIRING",
                                   "--clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]", "--keys=SCRIPT",
-                                  "--screen-dump=FILE", "--help", "--version"}) {
+                                  "--screen-dump=FILE", "-h, --help", "-V, --version", "man voltmon"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

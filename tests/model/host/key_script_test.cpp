@@ -41,6 +41,7 @@ TEST(KeyScriptParsing, NamedKeys) {
       {"{Left}", KeyEvent::extended(75)},       {"{Right}", KeyEvent::extended(77)},
       {"{Up}", KeyEvent::extended(72)},         {"{Down}", KeyEvent::extended(80)},
       {"{Home}", KeyEvent::extended(71)},       {"{End}", KeyEvent::extended(79)},
+      {"{PgUp}", KeyEvent::extended(73)},       {"{PgDn}", KeyEvent::extended(81)},
       {"{Insert}", KeyEvent::extended(82)},     {"{Delete}", KeyEvent::extended(83)},
       {"{F1}", KeyEvent::extended(59)},         {"{F10}", KeyEvent::extended(68)},
       {"{F11}", KeyEvent::extended(133)},       {"{F12}", KeyEvent::extended(134)},

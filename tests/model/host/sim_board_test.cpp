@@ -112,7 +112,7 @@ TEST(SimBoard, CodesFollowTheRangeAndAreClamped) {
   const Case cases[] = {
       {"dc:0", 128, 524288},  {"dc:-5", 128, 0},      {"dc:2.5", 128, 786432}, {"dc:4.99998", 128, 1048574},
       {"dc:5", 128, 1048575}, {"dc:-7", 128, 0},      {"dc:0", 0, 0},          {"dc:2.5", 0, 524288},
-      {"dc:-1", 0, 0},        {"dc:9", 0, 1048575},
+      {"dc:-1", 0, 0},        {"dc:9", 0, 1048575},   {"dc:1e290", 128, 1048575}, {"dc:-1e290", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.signal) + " control " + std::to_string(c.control));

@@ -68,22 +68,68 @@ TEST(SimWiring, SignalShapesAndClocks) {
   EXPECT_EQ(parse_sim_wiring("din=1,din=0").digital_input, SimWiring::DigitalInput::low);
 }
 
-TEST(SimWiring, BadItemsAreNamed) {
-  const char* bad[] = {"base=65536", "base=-1",      "base=0x230",       "base=",          "clock=3.58m",
-                       "clock=1M",   "ch2=dc:1",     "ch0=dc",           "ch0=dc:1:2",     "ch0=sine:1",
-                       "ch0=sine:1:-2", "ch0=noise:-1", "ch0=saw:1:1",    "ch0=dc:nan",     "ch0=dc:1e999",
-                       "noise=-1",   "noise=x",      "din=2",            "din=toggle:0",   "din=toggle:",
-                       "busy=yes",   "trace=",       "speed=1",          "base",           ""};
-  for (const char* item : bad) {
-    SCOPED_TRACE(item);
-    std::string text = std::string("clock=224k,") + item + ",base=560";
+// Each refusal names the item and says what is wrong with it, on one line.
+TEST(SimWiring, BadItemsAreNamedWithTheReason) {
+  struct Case {
+    const char* item;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"base=65536", "not a port number"},
+      {"base=-1", "not a port number"},
+      {"base=0x230", "not a port number"},
+      {"base=", "not a port number"},
+      {"clock=3.58m", "not a conversion clock"},
+      {"clock=1M", "not a conversion clock"},
+      {"ch2=dc:1", "unknown key \"ch2\""},
+      {"speed=1", "unknown key \"speed\""},
+      {"base", "expected key=value"},
+      {"", "expected key=value"},
+      {"ch0=dc", "missing field (dc:V)"},
+      {"ch0=sine:1", "missing field (sine:AMP:HZ[:OFFSET])"},
+      {"ch0=dc:1:2", "too many fields (dc:V)"},
+      {"ch0=noise:1:2:3", "too many fields (noise:RMS[:OFFSET])"},
+      {"ch0=saw:1:1", "unknown signal kind \"saw\""},
+      {"ch0=", "unknown signal kind \"\""},
+      {"ch0=sine:1:-2", "\"-2\" is negative"},
+      {"ch0=noise:-1", "\"-1\" is negative"},
+      {"ch0=dc:nan", "\"nan\" is not a finite number"},
+      {"ch0=dc:1e999", "\"1e999\" is not a finite number"},
+      {"ch0=dc:1V", "\"1V\" is not a number"},
+      {"ch0=dc:1e308", "level is too large"},
+      {"ch1=noise:1e307", "level is too large"},
+      {"ch0=square:1:1:-1e308", "level is too large"},
+      {"ch0=sine:1:1e308", "frequency is too large"},
+      {"noise=1e308", "noise is too large"},
+      {"noise=-1", "\"-1\" is negative"},
+      {"noise=x", "\"x\" is not a number"},
+      {"din=2", "not 0, 1 or toggle:SECONDS"},
+      {"din=toggle:0", "not a positive number of seconds"},
+      {"din=toggle:", "is not a number"},
+      {"busy=yes", "neither normal nor stuck"},
+      {"trace=", "missing file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::string text = std::string("clock=224k,") + c.item + ",base=560";
     try {
       parse_sim_wiring(text);
       ADD_FAILURE() << "accepted";
     } catch (const host::UsageError& error) {
-      EXPECT_NE(std::string(error.what()).find('"' + std::string(item) + '"'), std::string::npos) << error.what();
+      const std::string message = error.what();
+      EXPECT_NE(message.find('"' + std::string(c.item) + "\": "), std::string::npos) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
   }
+}
+
+// Levels, noise and frequencies far beyond any board are still taken while
+// the board's arithmetic on them stays finite.
+TEST(SimWiring, LargeButFiniteWiringIsTaken) {
+  EXPECT_EQ(parse_sim_wiring("ch0=dc:1e290").channel[0].amplitude, 1e290);
+  EXPECT_EQ(parse_sim_wiring("ch0=sine:1:1e280").channel[0].frequency, 1e280);
+  EXPECT_EQ(parse_sim_wiring("noise=1e300").noise_counts, 1e300);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace chartrec {
+namespace chart {
 
 // Whether a double rounds to a finite single-precision value.
 bool fits_single(double value);
@@ -15,4 +15,4 @@ float to_single(double value);
 // value that is not a number as below low.
 int nearest_limited(double value, int low, int high);
 
-}  // namespace chartrec
+}  // namespace chart

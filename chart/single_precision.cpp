@@ -1,9 +1,9 @@
-#include "chartrec/single_precision.h"
+#include "chart/single_precision.h"
 
 #include <cmath>
 #include <limits>
 
-namespace chartrec {
+namespace chart {
 
 namespace {
 // Magnitudes from here on round to infinity in single precision: the largest
@@ -29,4 +29,4 @@ int nearest_limited(double value, int low, int high) {
   return static_cast<int>(rounded);
 }
 
-}  // namespace chartrec
+}  // namespace chart

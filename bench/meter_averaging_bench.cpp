@@ -6,10 +6,10 @@
 #include <atomic>
 
 #include "board/registers.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "host/posix_file_system.h"
 #include "host/real_clock.h"
-#include "host/sim_board.h"
+#include "host/sim/sim_board.h"
 #include "host/virtual_clock.h"
 #include "voltmon/meter.h"
 
@@ -27,7 +27,7 @@ class BlankGlyphs : public console::GlyphSource {
 struct MeterOnSimBoard {
   explicit MeterOnSimBoard(host::HostClock& clock)
       : display(clock, {}, glyphs, no_termination),
-        console(display, glyphs, files, {.name = "voltmon"}),
+        console({display, display, clock}, glyphs, files, {.name = "voltmon"}),
         sim(host::SimWiring{}, clock),
         meter(console, sim) {
     voltmon::reset_to_start_up_values(meter);

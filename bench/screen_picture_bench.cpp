@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/screen.h"
-#include "host/screen_picture.h"
+#include "host/picture/screen_picture.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ std::optional<std::int16_t> address_of_entry(std::string entry) {
 std::int16_t read_address(Board& board) {
   console::Console& console = board.console;
   while (true) {
-    if (board.program == Program::chart_recorder) console.clear_screen();
+    if (board.profile.clears_screen_for_address_dialogue) console.clear_screen();
     console.print_text("Enter ADC% or DIP switch setting in binary.", Ending::line_end);
     console.print_text("(For binary, use 1 for ON and 0 for OFF. ");
     console.print_text(" Start with switch #7)");

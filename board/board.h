@@ -10,7 +10,43 @@ class Console;
 
 namespace board {
 
-enum class Program { chart_recorder, meter };
+// Where "Calibrating" is shown while the board calibrates.
+enum class CalibratingNotice {
+  at_cursor,       // at the cursor, which then goes back to column 1
+  on_status_line,  // at row 25, column 30
+};
+
+// The choices in which the programs differ inside the shared board
+// operations. Each program passes its own; the operations themselves are
+// one algorithm.
+struct BoardProfile {
+  // read_conversion first waits for the busy bit to clear.
+  bool waits_for_each_conversion;
+  // The address entry and the presence test start on a cleared screen.
+  bool clears_screen_for_address_dialogue;
+  CalibratingNotice calibrating_notice;
+  // The control word written after a calibration carries the digital
+  // output code.
+  bool restores_digital_outputs;
+  // A calibration stores the settle time its clock class asks for.
+  bool sets_settle_time;
+};
+
+inline constexpr BoardProfile meter_profile{
+    .waits_for_each_conversion = false,
+    .clears_screen_for_address_dialogue = false,
+    .calibrating_notice = CalibratingNotice::at_cursor,
+    .restores_digital_outputs = true,
+    .sets_settle_time = false,
+};
+
+inline constexpr BoardProfile chart_recorder_profile{
+    .waits_for_each_conversion = true,
+    .clears_screen_for_address_dialogue = true,
+    .calibrating_notice = CalibratingNotice::on_status_line,
+    .restores_digital_outputs = false,
+    .sets_settle_time = true,
+};
 
 // The program variables the board interface reads and sets.
 struct BoardVariables {

@@ -2,44 +2,38 @@
 
 #include <optional>
 
+#include "board/register_map.h"
 #include "console/console.h"
 
 namespace board {
 
 namespace {
 
-constexpr double seconds_per_day = 86400.0;
-
-// The control words of the two phases, each above the input mode.
-constexpr std::int16_t first_phase = 48;
-constexpr std::int16_t first_phase_raised = 112;
-constexpr std::int16_t second_phase = 32;
-constexpr std::int16_t second_phase_raised = 96;
+using register_map::first_phase;
+using register_map::first_phase_raised;
+using register_map::second_phase;
+using register_map::second_phase_raised;
 
 void show_message(Board& board) {
   console::Console& console = board.console;
-  if (board.program == Program::meter) {
-    console.print_text("Calibrating");
-    console.locate(std::nullopt, 1);
-  } else {
-    console.locate(25, 30);
-    console.print_text("Calibrating");
+  switch (board.profile.calibrating_notice) {
+    case CalibratingNotice::at_cursor:
+      console.print_text("Calibrating");
+      console.locate(std::nullopt, 1);
+      return;
+    case CalibratingNotice::on_status_line:
+      console.locate(25, 30);
+      console.print_text("Calibrating");
+      return;
   }
 }
 
-// A calibration that spans midnight reads a smaller time of day at its end;
-// its true duration is a day longer than the difference.
-float duration(float start, float end) {
-  double seconds = static_cast<double>(end) - static_cast<double>(start);
-  return static_cast<float>(seconds < 0.0 ? seconds + seconds_per_day : seconds);
-}
-
-// The chart recorder leaves its digital outputs out of the word that ends
-// a calibration.
+// A program may leave its digital outputs out of the word that ends a
+// calibration.
 void restore_program_control_word(Board& board) {
-  if (board.program == Program::meter) return write_program_control_word(board);
+  if (board.profile.restores_digital_outputs) return write_program_control_word(board);
   const BoardVariables& v = board.variables;
-  write_control_word(board, static_cast<std::int16_t>(16 * v.channel + v.input_mode));
+  write_control_word(board, static_cast<std::int16_t>(register_map::channel_weight * v.channel + v.input_mode));
 }
 
 }  // namespace
@@ -49,24 +43,25 @@ void calibrate_board(Board& board) {
   const std::int16_t mode = board.variables.input_mode;
   auto word = [mode](std::int16_t phase_word) { return static_cast<std::int16_t>(mode + phase_word); };
 
-  write_latch(board, 1);
+  write_latch(board, register_map::latch_set);
   write_control_word(board, word(first_phase));
   write_control_word(board, word(first_phase_raised));
   const float start = board.console.seconds_since_midnight();
   write_control_word(board, word(first_phase));
-  write_latch(board, 0);
+  write_latch(board, register_map::latch_released);
   wait_while_busy(board);
 
-  write_latch(board, 1);
+  write_latch(board, register_map::latch_set);
   write_control_word(board, word(second_phase));
   write_control_word(board, word(second_phase_raised));
   write_control_word(board, word(second_phase));
-  write_latch(board, 0);
+  write_latch(board, register_map::latch_released);
   wait_while_busy(board);
 
-  board.variables.calibration_time = duration(start, board.console.seconds_since_midnight());
+  // A calibration across midnight is timed by its true duration.
+  board.variables.calibration_time = static_cast<float>(seconds_since(start, board.console.seconds_since_midnight()));
   restore_program_control_word(board);
-  if (board.program == Program::chart_recorder) {
+  if (board.profile.sets_settle_time) {
     board.variables.settle_time = settle_time(clock_class(board.variables.calibration_time));
   }
 }

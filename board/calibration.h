@@ -8,9 +8,9 @@
 namespace board {
 
 // Runs the board through its two calibration phases and times them with the
-// time-of-day clock. Stores the calibration time and, in the chart recorder,
-// the settle time its class asks for; the chart recorder's settle wait is
-// left to the caller. Leaves the program's control word selected. A phase
+// time-of-day clock. Stores the calibration time and, where the program's
+// profile asks for it, the settle time its class asks for; the settle wait
+// is left to the caller. Leaves the program's control word selected. A phase
 // that never ends is Fault "Device I/O error" (see wait_while_busy).
 void calibrate_board(Board& board);
 

@@ -14,18 +14,22 @@ namespace board {
 // The board as one program sees it: the ports it answers on, the program's
 // variables (base address, input mode, channel, output code and the values
 // the board interface sets), the console whose clock and idle step the
-// busy waits use, and which program is running (it picks the variant of
-// read_conversion and the differences of address entry and calibration).
+// busy waits use, and the running program's choices where the programs
+// differ.
 struct Board {
   PortIo& ports;
   BoardVariables& variables;
   console::Console& console;
-  Program program;
+  const BoardProfile& profile;
 };
 
 // A busy bit that stays up this long (host time) is a board that has stopped
 // working: the wait ends with Fault "Device I/O error" instead of hanging.
 inline constexpr double busy_time_limit = 30.0;
+
+// Seconds from start to now, two readings of the time-of-day clock: a
+// reading after midnight lies a day later than its value says.
+double seconds_since(float start, float now);
 
 // Writes the low 8 bits of value to base+0.
 void write_control_word(Board& board, std::int16_t value);
@@ -40,8 +44,8 @@ std::int16_t read_status(Board& board);
 // few hundred reads, then takes an idle step of the console between reads;
 // Fault "Device I/O error" after busy_time_limit seconds.
 void wait_while_busy(Board& board);
-// One latched read of the data ports. The chart recorder first waits for the
-// busy bit to clear; the meter reads whatever the ports hold.
+// One latched read of the data ports. A program whose profile says so first
+// waits for the busy bit to clear; the other reads whatever the ports hold.
 Conversion read_conversion(Board& board);
 // The mean reading of points conversions (the caller guarantees 1 to 32767).
 float average_conversions(Board& board, std::int16_t points);

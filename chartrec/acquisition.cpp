@@ -1,9 +1,9 @@
 #include "chartrec/acquisition.h"
 
+#include "chart/single_precision.h"
 #include "chartrec/board_link.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/plotting.h"
-#include "chartrec/single_precision.h"
 
 namespace chartrec {
 
@@ -15,7 +15,7 @@ void switch_channel(Recorder& r, std::int16_t channel) {
   r.selected_channel() = channel;
   board_write_program_control_word(r);
   update_elapsed_time(r);
-  r.settle_deadline = to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
 }
 
 void take_both_channels(Recorder& r) {

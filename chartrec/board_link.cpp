@@ -8,7 +8,7 @@ namespace chartrec {
 
 namespace {
 
-board::Board board_of(Recorder& r) { return {r.ports, r.board, r.console, board::Program::chart_recorder}; }
+board::Board board_of(Recorder& r) { return {r.ports, r.board, r.console, board::chart_recorder_profile}; }
 
 // The key that confirmed an address entry is the menu's pressed key from
 // then on.

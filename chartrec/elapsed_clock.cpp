@@ -1,6 +1,6 @@
 #include "chartrec/elapsed_clock.h"
 
-#include "chartrec/single_precision.h"
+#include "chart/single_precision.h"
 
 namespace chartrec {
 
@@ -13,11 +13,11 @@ void update_elapsed_time(Recorder& r) {
   // the next update at the latest.
   const std::string today = r.console.today_text();
   if (today != r.clock_date) {
-    r.day_offset = to_single(r.day_offset + seconds_per_day);
+    r.day_offset = chart::to_single(r.day_offset + seconds_per_day);
     r.clock_date = today;
   }
   const double time_of_day = r.console.seconds_since_midnight();
-  r.elapsed_time = to_single(time_of_day + (static_cast<double>(r.day_offset) - r.time_origin));
+  r.elapsed_time = chart::to_single(time_of_day + (static_cast<double>(r.day_offset) - r.time_origin));
 }
 
 // A settle wait sits inside a scan or a calibration, where a break must not

@@ -1,6 +1,6 @@
 #include "chartrec/interval_entry.h"
 
-#include "chartrec/single_precision.h"
+#include "chart/single_precision.h"
 
 namespace chartrec {
 
@@ -14,7 +14,7 @@ void enter_plot_interval(Recorder& r) {
     // An interval so small that no single-precision rate matches it is not
     // taken: the settings stay as they were and the question comes again.
     const double rate = 1.0 / static_cast<double>(interval);
-    if (fits_single(rate)) {
+    if (chart::fits_single(rate)) {
       r.settings.plot_interval = interval;
       r.settings.plot_rate = static_cast<float>(rate);
       return;

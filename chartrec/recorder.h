@@ -4,6 +4,8 @@
 #include <string>
 
 #include "board/board.h"
+#include "chart/grid.h"
+#include "chart/scales.h"
 #include "board/port_io.h"
 #include "console/console.h"
 
@@ -15,10 +17,7 @@ struct Settings {
   float plot_rate = 10.0f;                 // scans per second, shown in the menu only
   float plot_interval = 0.1f;              // seconds from one scan to the next
   std::int16_t averaging_count = 1;        // conversions averaged into one reading
-  float positive_full_scale = 5.0f;        // volts drawn at the chart's top row
-  float negative_full_scale = -5.0f;       // volts drawn at the chart's bottom row
-  float vertical_index = 1.0f;             // volts per grid division
-  float horizontal_index = 0.0f;           // seconds per grid division, 0 = automatic
+  chart::Scales scales;
 };
 
 // The chart recorder's settings and run state, alive for the whole run.
@@ -63,10 +62,7 @@ struct Recorder {
   std::int16_t previous_plot_row[2] = {0, 0};
 
   // Derived at every chart set-up.
-  float seconds_per_screen = 0.0f;
-  float effective_horizontal_index = 0.0f;
-  std::int16_t horizontal_grid_step = 1;
-  std::int32_t vertical_grid_step = 1;
+  chart::Grid grid;
 };
 
 inline constexpr std::int16_t flag_true = -1;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "chartrec/recorder.h"
 
 namespace chartrec {
@@ -16,8 +14,5 @@ enum class KeyOutcome {
 // The pressed key (upper-cased) during a recording: E ends the recording,
 // P, M, H and V change a full scale or a grid index; other keys do nothing.
 KeyOutcome handle_recording_key(Recorder& r);
-
-// Reads a signed decimal number typed on the prompt line until Enter.
-std::string read_answer(Recorder& r);
 
 }  // namespace chartrec

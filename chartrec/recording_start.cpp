@@ -1,9 +1,9 @@
 #include "chartrec/recording_start.h"
 
+#include "chart/single_precision.h"
 #include "chartrec/board_link.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/scan_scheduler.h"
-#include "chartrec/single_precision.h"
 
 namespace chartrec {
 
@@ -28,7 +28,7 @@ void ask_for_data_file(Recorder& r) {
 
 void settle_after_calibration(Recorder& r) {
   update_elapsed_time(r);
-  r.settle_deadline = to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
   wait_until_deadline(r);
 }
 

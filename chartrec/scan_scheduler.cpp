@@ -5,11 +5,12 @@
 #include <limits>
 #include <optional>
 
+#include "chart/chart_screen.h"
+#include "chart/single_precision.h"
 #include "chartrec/acquisition.h"
 #include "chartrec/chart_screen.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/recording_keys.h"
-#include "chartrec/single_precision.h"
 #include "console/colours.h"
 
 namespace chartrec {
@@ -80,7 +81,7 @@ void show_scan(Recorder& r) {
 void clear_ahead(Recorder& r) {
   const int next = r.sweep_column + 1;
   erase_column(r.console, next);
-  if (is_grid_column(next, r.horizontal_grid_step)) draw_grid_dots(r, next);
+  if (chart::is_grid_column(next, r.grid.horizontal_grid_step)) chart::draw_grid_dots(r.console, r.grid, next);
   r.console.draw_line(next + 1, 0, next + 1, last_chart_row, blue);
 }
 
@@ -101,7 +102,7 @@ RecordingOutcome start_chart(Recorder& r) {
     r.time_origin = r.console.seconds_since_midnight();
     r.time_origin_taken = 1;
     update_elapsed_time(r);
-    r.settle_deadline = to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+    r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
   }
   begin_sweep(r);
   return run_scans(r);

@@ -1,9 +1,22 @@
-# A layer is the static library of one folder's sources (main.cpp excluded),
+# A layer is the static library of one folder's sources (main.cpp and the
+# files named after EXCLUDE left out, or only the files named after SOURCES),
 # linked to the layers it stands on.
+#
+# Every layer outside host/ is a lower layer: the build checks that its files
+# include nothing but its own folder, the folders of the layers it depends
+# on and the C++ standard library, and that it depends on no host library.
+# A program's main.cpp, which builds the host around the program, is exempt.
 function(model627_layer name)
-  cmake_parse_arguments(LAYER "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  cmake_parse_arguments(LAYER "" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE;SOURCES" ${ARGN})
+  if(LAYER_SOURCES)
+    list(TRANSFORM LAYER_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    foreach(excluded IN LISTS LAYER_EXCLUDE)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -13,4 +26,62 @@ function(model627_layer name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${LAYER_DEPENDS})
   endif()
+  model627_guard_lower_layer(${name} "${LAYER_DEPENDS};${LAYER_PRIVATE_DEPENDS}")
+endfunction()
+
+# The project folder a layer's sources sit in, relative to the project root.
+function(model627_layer_folder target result)
+  get_target_property(folder ${target} SOURCE_DIR)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+  set(${result} ${folder} PARENT_SCOPE)
+endfunction()
+
+function(model627_guard_lower_layer name depends)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^host(/|$)")
+    return()
+  endif()
+  set(allowed ${folder})
+  list(REMOVE_ITEM depends "")
+  foreach(dependency IN LISTS depends)
+    if(NOT TARGET ${dependency})
+      message(FATAL_ERROR "Layer rule broken in ${name}: lower layers link only console, board and program "
+                          "layers, never ${dependency}")
+    endif()
+    get_target_property(imported ${dependency} IMPORTED)
+    model627_layer_folder(${dependency} dependency_folder)
+    if(imported OR dependency_folder MATCHES "^host(/|$)")
+      message(FATAL_ERROR "Layer rule broken in ${name}: lower layers link only console, board and program "
+                          "layers, never ${dependency}")
+    endif()
+    list(APPEND allowed ${dependency_folder})
+  endforeach()
+  file(GLOB checked CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER checked EXCLUDE REGEX "/main\\.cpp$")
+  list(JOIN allowed "|" allowed_text)
+  list(JOIN checked "|" checked_text)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.includes-checked)
+  add_custom_command(OUTPUT ${stamp}
+                     COMMAND ${CMAKE_COMMAND} -DLAYER=${name} -DALLOWED=${allowed_text} -DFILES=${checked_text}
+                             -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+                     DEPENDS ${checked} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+                     COMMENT "Checking the includes of ${name}"
+                     VERBATIM)
+  add_custom_target(${name}_includes DEPENDS ${stamp})
+  add_dependencies(${name} ${name}_includes)
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    set_property(GLOBAL APPEND PROPERTY MODEL627_LOWER_LAYERS ${name})
+  endif()
+endfunction()
+
+# Links every lower layer whole into one program without any host library:
+# a reference from console, board or program code to a host symbol leaves
+# it undefined, and the build fails.
+function(model627_link_lower_layers_alone)
+  get_property(layers GLOBAL PROPERTY MODEL627_LOWER_LAYERS)
+  add_executable(lower_layers_alone ${PROJECT_SOURCE_DIR}/cmake/lower_layers_alone.cpp)
+  list(TRANSFORM layers REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE archives)
+  target_link_libraries(lower_layers_alone PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive)
+  add_dependencies(lower_layers_alone ${layers})
 endfunction()

@@ -7,9 +7,12 @@
 
 namespace console {
 
-Console::Console(ConsoleHost& host, const GlyphSource& glyphs, FileSystem& files, ProgramIdentity identity)
-    : host_(host), screen_(glyphs), identity_(std::move(identity)), files_(std::make_unique<FileTable>(files)) {
-  host_.attach(screen_);
+Console::Console(ConsoleHost host, const GlyphSource& glyphs, FileSystem& files, ProgramIdentity identity)
+    : host_(host),
+      screen_(glyphs),
+      identity_(std::move(identity)),
+      files_(std::make_unique<FileTable>(files, [&clock = host.clock] { return clock.seconds_since_start(); })) {
+  host_.display.attach(screen_);
 }
 
 Console::~Console() = default;
@@ -51,28 +54,40 @@ int Console::cursor_column() const {
   return column == Screen::pending_wrap_column ? 1 : column;
 }
 
-void Console::beep() { host_.bell(); }
+void Console::beep() { host_.display.bell(); }
 
 // Hundredths summed in double and rounded once to single precision, so that
 // late in the day the value falls on multiples of 1/128 s.
 float Console::seconds_since_midnight() {
-  const DateTime t = host_.now();
+  host_.display.present();
+  const DateTime t = host_.clock.now();
   const double seconds = ((((60.0 * t.hour + t.minute) * 60.0) + t.second) * 100.0 + t.hundredth) / 100.0;
   return static_cast<float>(seconds);
 }
 
 std::string Console::today_text() {
-  const DateTime t = host_.now();
+  host_.display.present();
+  const DateTime t = host_.clock.now();
   char text[16];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
   return text;
 }
 
 void Console::idle() {
-  host_.idle();
+  idle_step();
   check_break_keys();
 }
 
-void Console::idle_within_operation() { host_.idle(); }
+void Console::idle_within_operation() { idle_step(); }
+
+void Console::wait_a_moment() {
+  host_.display.present();
+  host_.clock.idle();
+}
+
+void Console::idle_step() {
+  wait_a_moment();
+  if (host_.keys.end_requested() && !files_->holds_unfinished_line()) throw UserBreak();
+}
 
 }  // namespace console

@@ -10,6 +10,7 @@
 #include "console/fault.h"
 #include "console/file_system.h"
 #include "console/host_interface.h"
+#include "console/key_queue.h"
 #include "console/numbers.h"
 #include "console/screen.h"
 #include "console/types.h"
@@ -30,7 +31,7 @@ struct ProgramIdentity {
 // the file table and the fault report, over a host that shows them.
 class Console {
  public:
-  Console(ConsoleHost& host, const GlyphSource& glyphs, FileSystem& files, ProgramIdentity identity);
+  Console(ConsoleHost host, const GlyphSource& glyphs, FileSystem& files, ProgramIdentity identity);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -40,6 +41,8 @@ class Console {
   // brought back the start-up mode, which clears the chart.
   const Screen& final_screen() const { return chart_before_end_ ? *chart_before_end_ : screen_; }
   const ProgramIdentity& identity() const { return identity_; }
+  // The keys typed and not yet read.
+  const KeyQueue& typed_keys() const { return keys_; }
 
   // Text screen, keys, bell and clock.
   void hide_key_labels();
@@ -94,6 +97,13 @@ class Console {
   void end_file_statement(int file, Ending ending);
 
   // Keys and the break keys.
+  std::optional<KeyEvent> next_typed_key();
+  void discard_typed_keys();
+  // The host's idle step, with the display brought up to date first.
+  void wait_a_moment();
+  // Every polling loop's step: a request to end the program ends the wait
+  // as a break, but never while a data record is half written.
+  void idle_step();
   void check_break_keys();
   [[noreturn]] void break_program();
   void pause_until_key();
@@ -113,8 +123,9 @@ class Console {
   void pause_briefly();
   void await_any_key();
 
-  ConsoleHost& host_;
+  ConsoleHost host_;
   Screen screen_;
+  KeyQueue keys_;
   std::optional<Screen> chart_before_end_;
   ProgramIdentity identity_;
   std::unique_ptr<FileTable> files_;

@@ -46,7 +46,7 @@ void Console::report_fault(std::string_view message) {
 
 void Console::report_break() {
   selected_file_ = 0;
-  host_.discard_typed_keys();
+  discard_typed_keys();
   put_on_screen("*Break*");
   finish_report();
 }
@@ -60,11 +60,11 @@ void Console::finish_report() {
     // The program is already ending with a report; every file is closed
     // all the same.
   }
-  if (host_.pause_before_exit()) {
+  if (host_.keys.key_can_come()) {
     screen_.line_end();
     put_on_screen("Hit any key to return to system");
     pause_briefly();
-    host_.discard_typed_keys();
+    discard_typed_keys();
     await_any_key();
     screen_.line_end();
   }
@@ -75,16 +75,16 @@ void Console::finish_report() {
 void Console::pause_briefly() {
   const float start = seconds_since_midnight();
   for (;;) {
-    host_.idle();
+    wait_a_moment();
     const float now = seconds_since_midnight();
-    if (now - start >= pause_seconds || now < start) return;
+    if (now - start >= pause_seconds || now < start || host_.keys.end_requested()) return;
   }
 }
 
 // Any key ends the wait, a break or end request included: the program is
 // ending anyway.
 void Console::await_any_key() {
-  while (!host_.next_key()) host_.idle();
+  while (!next_typed_key()) wait_a_moment();
 }
 
 }  // namespace console

@@ -17,6 +17,8 @@ class HostFile {
   // Writes at the file's position; returns how many bytes the disk took.
   virtual std::size_t write(const std::uint8_t* data, std::size_t size) = 0;
   virtual void seek(std::uint64_t offset) = 0;
+  // Cuts the file to size bytes; the position stays where it was.
+  virtual void truncate(std::uint64_t size) = 0;
   // Makes what was written durable (fsync).
   virtual void sync() = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -26,32 +25,39 @@ std::string comparable_path(std::string_view name) {
   return std::filesystem::path(host_path(name)).lexically_normal().string();
 }
 
+// Where writing starts, and the bytes of the file from there to its end,
+// which the first lines written overwrite.
+struct AppendPoint {
+  std::uint64_t offset = 0;
+  std::string overwritten;
+};
+
 // Writing starts over the first end-of-file mark among the last bytes, or at
 // the end when there is none (or when the file cannot be read).
-std::uint64_t append_position(HostFile& file) {
+AppendPoint append_point(HostFile& file) {
   std::uint64_t size = file.size();
   std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, mark_search_length));
   std::array<std::uint8_t, mark_search_length> tail{};
   std::uint64_t start = size - length;
   std::size_t got = length == 0 ? 0 : file.read_at(start, tail.data(), length);
-  auto mark = std::find(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(got), end_of_file_mark);
-  if (mark == tail.begin() + static_cast<std::ptrdiff_t>(got)) return size;
-  return start + static_cast<std::uint64_t>(mark - tail.begin());
+  const auto end = tail.begin() + static_cast<std::ptrdiff_t>(got);
+  auto mark = std::find(tail.begin(), end, end_of_file_mark);
+  if (mark == end) return {size, {}};
+  return {start + static_cast<std::uint64_t>(mark - tail.begin()), std::string(mark, end)};
 }
 
 }  // namespace
-
-MonotonicClock steady_clock_seconds() {
-  return [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  };
-}
 
 struct FileTable::OpenFile {
   std::string path;
   std::unique_ptr<HostFile> host;
   std::string buffer;
   int column = 0;
+  // The offset that the buffer's first byte goes to, and that of the line
+  // being written: a write that fails cuts the file back to the line's start.
+  std::uint64_t position = 0;
+  std::uint64_t line_start = 0;
+  AppendPoint append;
   // The first line end of a file is made durable at once.
   double last_sync = -std::numeric_limits<double>::infinity();
 };
@@ -78,7 +84,9 @@ void FileTable::open_for_append(std::string_view name, int number) {
   auto file = std::make_unique<OpenFile>();
   file->path = path;
   file->host = file_system_.open_for_update(host_path(name));
-  file->host->seek(append_position(*file->host));
+  file->append = append_point(*file->host);
+  file->position = file->line_start = file->append.offset;
+  file->host->seek(file->position);
   file->buffer.reserve(buffer_size);
   files_[number] = std::move(file);
 }
@@ -107,6 +115,7 @@ void FileTable::write_line_end(int number) {
   OpenFile& file = open_file(number);
   write_text(number, "\r\n");
   write_buffer(file);
+  file.line_start = file.position;
   double now = clock_();
   if (now - file.last_sync >= seconds_between_syncs) {
     file.host->sync();
@@ -116,12 +125,53 @@ void FileTable::write_line_end(int number) {
 
 int FileTable::column(int number) const { return open_file(number).column; }
 
+bool FileTable::holds_unfinished_line() const {
+  return std::any_of(std::begin(files_), std::end(files_), [](const auto& file) {
+    return file && (!file->buffer.empty() || file->position > file->line_start);
+  });
+}
+
+// A disk that takes fewer bytes than given is full. The line being written
+// is given up whole, so that the file keeps whole lines only and nothing is
+// written twice at closing.
 void FileTable::write_buffer(OpenFile& file) {
   if (file.buffer.empty()) return;
   const auto* data = reinterpret_cast<const std::uint8_t*>(file.buffer.data());
-  std::size_t taken = file.host->write(data, file.buffer.size());
-  file.buffer.erase(0, taken);
-  if (!file.buffer.empty()) throw Fault(fault_message::disk_full);
+  std::size_t taken = 0;
+  try {
+    taken = file.host->write(data, file.buffer.size());
+  } catch (const Fault&) {
+    cut_back_to_line_start(file);
+    throw;
+  }
+  if (taken < file.buffer.size()) {
+    cut_back_to_line_start(file);
+    throw Fault(fault_message::disk_full);
+  }
+  file.position += taken;
+  file.buffer.clear();
+}
+
+// Leaves the file as it was before the line being written: the part of the
+// line that reached the disk is cut off, and old bytes that it overwrote
+// (after an end-of-file mark) are put back.
+void FileTable::cut_back_to_line_start(OpenFile& file) {
+  file.buffer.clear();
+  file.position = file.line_start;
+  try {
+    file.host->truncate(file.line_start);
+    file.host->seek(file.line_start);
+    const std::string& overwritten = file.append.overwritten;
+    if (file.line_start < file.append.offset + overwritten.size()) {
+      const std::size_t kept = static_cast<std::size_t>(file.line_start - file.append.offset);
+      const std::string_view old_bytes = std::string_view(overwritten).substr(kept);
+      file.host->write(reinterpret_cast<const std::uint8_t*>(old_bytes.data()), old_bytes.size());
+      file.host->seek(file.line_start);
+    }
+  } catch (const Fault&) {
+    // A file that cannot be cut (a device) keeps what it took; the fault
+    // that brought us here is the one to report.
+  }
 }
 
 void FileTable::close_all() {

@@ -8,9 +8,9 @@
 
 namespace console {
 
-// Seconds of a clock that never goes back; only differences are used.
+// Seconds of a clock that never goes back (the host clock); only
+// differences are used.
 using MonotonicClock = std::function<double()>;
-MonotonicClock steady_clock_seconds();
 
 // Files opened for appending under the numbers 1 to 255, each with its
 // write buffer and column counter.
@@ -18,10 +18,12 @@ MonotonicClock steady_clock_seconds();
 // Every finished line (its carriage return and line feed written) is handed
 // to the host at once, and made durable at a line end when a second or more
 // has passed since the last time, and at closing: a crash loses at most the
-// line being written and the lines of the last second.
+// line being written and the lines of the last second. A write that the
+// disk takes only in part is a full disk: the file is cut back to the end of
+// its last whole line and the fault thrown.
 class FileTable {
  public:
-  explicit FileTable(FileSystem& file_system, MonotonicClock clock = steady_clock_seconds());
+  FileTable(FileSystem& file_system, MonotonicClock clock);
   ~FileTable();
 
   void open_for_append(std::string_view name, int number);
@@ -32,6 +34,8 @@ class FileTable {
   void write_line_end(int number);
   // Printable characters written since the last carriage return.
   int column(int number) const;
+  // Whether some file holds part of a line: a record not yet finished.
+  bool holds_unfinished_line() const;
   // Writes every buffer and closes every file; harmless when none is open.
   // Every file is closed even when writing one fails; the first failure is
   // thrown afterwards.
@@ -41,6 +45,7 @@ class FileTable {
   struct OpenFile;
   OpenFile& open_file(int number) const;
   void write_buffer(OpenFile& file);
+  void cut_back_to_line_start(OpenFile& file);
 
   FileSystem& file_system_;
   MonotonicClock clock_;

@@ -10,7 +10,7 @@ constexpr std::int32_t component_bits = 0x3F3F3F;
 }  // namespace
 
 bool Console::set_screen_mode(ScreenMode mode) {
-  if (mode == ScreenMode::chart && screen_.mode() != ScreenMode::chart && !host_.chart_mode_available()) {
+  if (mode == ScreenMode::chart && screen_.mode() != ScreenMode::chart && !host_.display.chart_mode_available()) {
     return false;
   }
   screen_.set_mode(mode);

@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "console/types.h"
 
 namespace console {
 
+class KeyQueue;
 class Screen;
 
 // The 8x16 pictures of the 256 PC characters; row 0 is the top, bit 7 the
@@ -20,39 +20,60 @@ class GlyphSource {
   virtual const Glyph& glyph(std::uint8_t character) const = 0;
 };
 
-// What the console needs from the machine it runs on: keys, a clock, a bell,
-// and someone who shows the screen model.
-class ConsoleHost {
+// Where the screen model is shown, and the bell.
+class Display {
  public:
-  virtual ~ConsoleHost() = default;
-
-  // The screen model that the host shows; called once by the console.
+  virtual ~Display() = default;
+  // The screen model to show; called once by the console.
   virtual void attach(const Screen& screen) = 0;
-
-  // The next key typed, if one is waiting; never blocks. Break, pause and
-  // terminate requests arrive here in order like any key.
-  virtual std::optional<KeyEvent> next_key() = 0;
-  // A break, pause or end request typed but not yet read, so that a program
-  // watching for it can act on it ahead of keys typed earlier. Reporting a
-  // request takes it out of the typed keys; the other keys stay in order.
-  // Only a program that watches the break keys asks.
-  enum class Urgent { none, ctrl_break, pause, terminate };
-  virtual Urgent urgent() = 0;
-  // Throws away keys already typed but not yet read.
-  virtual void discard_typed_keys() = 0;
-
-  // One step of a polling loop: lets time pass without spinning a core.
-  virtual void idle() = 0;
-  virtual DateTime now() = 0;
-
+  // Shows what changed, when the display is due for it. Called whenever the
+  // program reads keys, waits or reads the clock.
+  virtual void present() = 0;
   virtual void bell() = 0;
   // Whether the display can show the 640x480 16-colour chart mode.
   virtual bool chart_mode_available() = 0;
-  // Whether the fault report should wait for a key before the end.
-  virtual bool pause_before_exit() = 0;
   // The program has ended and the screen model, still there, holds its
-  // final picture: a host that leaves it in view takes it now.
+  // final picture: a display that leaves it in view takes it now.
   virtual void program_ended() {}
+};
+
+// Where typed keys come from. The console keeps them in its key queue; a
+// source only adds what it reads.
+class KeySource {
+ public:
+  // Why the console reads: a program asks for a key, the console looks for
+  // an urgent key only, or every key typed so far is about to be thrown
+  // away.
+  enum class Reading { key, urgent_key, everything };
+
+  virtual ~KeySource() = default;
+  // Adds the keys typed since the last reading to `keys`, in order, or asks
+  // it to end the program when the source has ended.
+  virtual void read_keys(KeyQueue& keys, Reading reading) = 0;
+  // Whether a key can still come to end the fault report's pause.
+  virtual bool key_can_come() = 0;
+  // Whether the program has been asked to end (a termination signal, a
+  // closed window): every wait then ends as a break does.
+  virtual bool end_requested() = 0;
+};
+
+// The host clock.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DateTime now() = 0;
+  // Seconds since the start; never goes back, and on a virtual clock
+  // advances only as the program waits.
+  virtual double seconds_since_start() = 0;
+  // One step of a polling loop: lets time pass without spinning a core.
+  virtual void idle() = 0;
+};
+
+// The machine the console runs on, in its three roles.
+struct ConsoleHost {
+  Display& display;
+  KeySource& keys;
+  Clock& clock;
 };
 
 }  // namespace console

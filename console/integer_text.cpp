@@ -10,7 +10,11 @@ std::string number_text(std::int32_t n) {
   const std::int64_t magnitude = n < 0 ? -static_cast<std::int64_t>(n) : n;
   char buffer[16];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
-  return (n < 0 ? "-" : " ") + std::string(buffer, end);
+  // Sign and digits appended in turn: prepending the sign with operator+
+  // trips GCC 12's -Wrestrict false alarm in optimised builds.
+  std::string text(1, n < 0 ? '-' : ' ');
+  text.append(buffer, end);
+  return text;
 }
 
 std::string hex_text(int n) {

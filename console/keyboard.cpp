@@ -49,7 +49,7 @@ KeyEvent Console::wait_key_event() {
 // extended key and Ctrl+Num Lock is nothing at all.
 std::optional<KeyEvent> Console::read_key_event() {
   for (;;) {
-    const auto key = host_.next_key();
+    const auto key = next_typed_key();
     if (!key) {
       return std::nullopt;
     }
@@ -74,30 +74,49 @@ void Console::check_break_keys() {
   if (!identity_.watches_break_keys) {
     return;
   }
-  switch (host_.urgent()) {
-    case ConsoleHost::Urgent::none:
-      return;
-    case ConsoleHost::Urgent::terminate:
+  host_.display.present();
+  host_.keys.read_keys(keys_, KeySource::Reading::urgent_key);
+  const auto key = keys_.take_urgent();
+  if (!key) {
+    return;
+  }
+  switch (key->kind) {
+    case Kind::terminate:
       throw UserBreak();
-    case ConsoleHost::Urgent::ctrl_break:
+    case Kind::ctrl_break:
       break_program();
-    case ConsoleHost::Urgent::pause:
+    case Kind::ctrl_numlock:
       pause_until_key();
+      return;
+    case Kind::character:
+    case Kind::extended:
       return;
   }
 }
 
+// The display is brought up to date whenever keys are read.
+std::optional<KeyEvent> Console::next_typed_key() {
+  host_.display.present();
+  host_.keys.read_keys(keys_, KeySource::Reading::key);
+  return keys_.take();
+}
+
+void Console::discard_typed_keys() {
+  host_.keys.read_keys(keys_, KeySource::Reading::everything);
+  keys_.discard();
+}
+
 void Console::break_program() {
-  host_.discard_typed_keys();
+  discard_typed_keys();
   throw UserBreak();
 }
 
 // The key that ends the pause is not delivered to the program.
 void Console::pause_until_key() {
   for (;;) {
-    const auto key = host_.next_key();
+    const auto key = next_typed_key();
     if (!key) {
-      host_.idle();
+      idle_step();
       continue;
     }
     switch (key->kind) {

@@ -187,6 +187,14 @@ std::string exponential_form(const Signed& value, const Field& field) {
          exponent_text(exponent, value.double_precision ? 'D' : 'E');
 }
 
+// A number too wide for its field, marked as such. Appended to the mark:
+// prepending the mark with operator+ trips GCC 12's -Wrestrict false alarm.
+std::string overflow_marked(const std::string& number) {
+  std::string text(1, '%');
+  text += number;
+  return text;
+}
+
 std::string field_text(const Signed& value, const Field& field) {
   const Decimal rounded = round_to_digits(value.magnitude, value.magnitude.point + field.decimals);
   const int integer_digits = rounded.is_zero() ? 0 : std::max(rounded.point, 0);
@@ -197,9 +205,9 @@ std::string field_text(const Signed& value, const Field& field) {
     return number_body(rounded, value.negative, spare - (zero_before ? 1 : 0), zero_before, field);
   }
   if (width - field.before <= kOverflowSlack) {
-    return "%" + number_body(rounded, value.negative, 0, false, field);
+    return overflow_marked(number_body(rounded, value.negative, 0, false, field));
   }
-  return "%" + exponential_form(value, field);
+  return overflow_marked(exponential_form(value, field));
 }
 
 }  // namespace

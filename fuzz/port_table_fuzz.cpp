@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/port_address_policy.h"
+#include "host/ports/port_address_policy.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/sim_board.h"
-#include "host/sim_wiring.h"
+#include "host/sim/sim_board.h"
+#include "host/sim/sim_wiring.h"
 #include "host/usage_error.h"
 #include "host/virtual_clock.h"
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/escape_sequences.h"
-#include "host/terminal_keys.h"
+#include "host/terminal/escape_sequences.h"
+#include "host/terminal/terminal_keys.h"
 
 namespace {
 

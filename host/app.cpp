@@ -9,14 +9,14 @@
 
 #include "host/display_back_ends.h"
 #include "host/key_script.h"
-#include "host/linux_ports.h"
+#include "host/ports/linux_ports.h"
 #include "host/options.h"
 #include "host/posix_file_system.h"
-#include "host/psf_font.h"
+#include "host/picture/psf_font.h"
 #include "host/real_clock.h"
-#include "host/screen_dump.h"
-#include "host/sim_board.h"
-#include "host/sim_wiring.h"
+#include "host/picture/screen_dump.h"
+#include "host/sim/sim_board.h"
+#include "host/sim/sim_wiring.h"
 #include "host/termination.h"
 #include "host/usage_error.h"
 #include "host/virtual_clock.h"
@@ -81,11 +81,11 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   std::unique_ptr<board::PortIo> ports = make_ports(line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
   DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
-  std::unique_ptr<console::ConsoleHost> display = make_display(line.options.display, context);
+  const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
-  console::Console console(*display, glyphs, files, program.identity);
+  console::Console console(display.console_host(), glyphs, files, program.identity);
   const int status = run_body(program, console, *ports);
-  display->program_ended();
+  display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;
 }
@@ -98,11 +98,11 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   try {
     line = read_command_line(argc, argv);
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << '\n' << usage_text(name);
+    std::cerr << name << ": " << error.what() << '\n' << usage_text(name, program.usage);
     return 2;
   }
   if (line.options.help) {
-    std::cout << usage_text(name);
+    std::cout << usage_text(name, program.usage);
     return 0;
   }
   if (line.options.version) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include "board/port_io.h"
 #include "console/console.h"
+#include "host/options.h"
 
 namespace host {
 
@@ -9,7 +12,10 @@ namespace host {
 // throwing console::ProgramEnd, console::Fault or console::UserBreak.
 struct ProgramInfo {
   console::ProgramIdentity identity;
-  void (*body)(console::Console& console, board::PortIo& ports);
+  std::function<void(console::Console& console, board::PortIo& ports)> body;
+  // A program that takes arguments of its own reads them before it hands
+  // the rest to the runner; --help and usage errors list them.
+  ProgramUsage usage;
 };
 
 // Reads the host options, builds the machine around the program (clock,

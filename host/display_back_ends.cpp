@@ -2,36 +2,45 @@
 
 #include <array>
 
-#include "host/headless_host.h"
-#include "host/terminal_host.h"
-#include "host/terminal_session.h"
+#include "host/headless/headless_host.h"
+#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_session.h"
 #include "host/usage_error.h"
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 
 namespace host {
 namespace {
 
-bool always_reachable() { return true; }
+// Never picked by auto: with no one to type and no script it would end at
+// once without a word.
+bool picked_only_by_name() { return false; }
 
-std::unique_ptr<console::ConsoleHost> create_headless(DisplayContext& context) {
-  return std::make_unique<HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
-                                        context.terminate);
+StartedDisplay create_headless(DisplayContext& context) {
+  auto headless = std::make_unique<HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
+                                                 context.terminate);
+  console::KeySource& keys = *headless;
+  return {std::move(headless), keys, context.clock};
 }
 
-std::unique_ptr<console::ConsoleHost> create_window(DisplayContext& context) {
-  return std::make_unique<WindowHost>(context.clock, context.glyphs, context.program_name, context.terminate);
+StartedDisplay create_window(DisplayContext& context) {
+  auto window = std::make_unique<WindowHost>(context.glyphs, context.program_name, context.terminate);
+  console::KeySource& keys = *window;
+  return {std::move(window), keys, context.clock};
 }
 
-std::unique_ptr<console::ConsoleHost> create_terminal(DisplayContext& context) {
-  return std::make_unique<TerminalHost>(context.clock, context.terminate);
+// The terminal paces the idle step itself.
+StartedDisplay create_terminal(DisplayContext& context) {
+  auto terminal = std::make_unique<TerminalHost>(context.clock, context.terminate);
+  console::KeySource& keys = *terminal;
+  console::Clock& clock = *terminal;
+  return {std::move(terminal), keys, clock};
 }
 
-// auto opens a window where it can, else takes over the terminal, else
-// falls to the headless display.
+// auto opens a window where it can, else takes over the terminal.
 constexpr std::array<DisplayBackEnd, 3> built_in_back_ends = {{
     {DisplayChoice::window, WindowHost::display_reachable, create_window},
     {DisplayChoice::terminal, terminal_reachable, create_terminal},
-    {DisplayChoice::headless, always_reachable, create_headless},
+    {DisplayChoice::headless, picked_only_by_name, create_headless},
 }};
 
 const char* display_name(DisplayChoice choice) {
@@ -52,11 +61,16 @@ const char* display_name(DisplayChoice choice) {
 
 std::span<const DisplayBackEnd> display_back_ends() { return built_in_back_ends; }
 
-std::unique_ptr<console::ConsoleHost> make_display(DisplayChoice choice, DisplayContext& context,
-                                                   std::span<const DisplayBackEnd> back_ends) {
+StartedDisplay make_display(DisplayChoice choice, DisplayContext& context,
+                            std::span<const DisplayBackEnd> back_ends) {
   for (const DisplayBackEnd& back_end : back_ends) {
     const bool chosen = choice == DisplayChoice::automatic ? back_end.reachable() : back_end.choice == choice;
     if (chosen) return back_end.create(context);
+  }
+  if (choice == DisplayChoice::automatic) {
+    throw HostUnavailable(
+        "neither a graphical display nor a terminal is reachable here: one of them is needed, "
+        "or --display=headless with --keys");
   }
   throw HostUnavailable(std::string("the ") + display_name(choice) + " display is not available here");
 }

@@ -24,6 +24,17 @@ struct DisplayContext {
   const std::atomic<bool>& terminate;
 };
 
+// A started display as the console uses it: the object that shows the
+// screen and reads the keys, and the clock the console runs on (the host
+// clock, or the display's own pacing of it).
+struct StartedDisplay {
+  std::unique_ptr<console::Display> display;
+  console::KeySource& keys;
+  console::Clock& clock;
+
+  console::ConsoleHost console_host() const { return {*display, keys, clock}; }
+};
+
 // One way of showing the console. Back ends are listed in the order that
 // --display=auto tries them.
 struct DisplayBackEnd {
@@ -31,14 +42,14 @@ struct DisplayBackEnd {
   // Whether the back end can be started here, for --display=auto.
   bool (*reachable)();
   // Throws HostUnavailable when it cannot start after all.
-  std::unique_ptr<console::ConsoleHost> (*create)(DisplayContext& context);
+  StartedDisplay (*create)(DisplayContext& context);
 };
 
 std::span<const DisplayBackEnd> display_back_ends();
 
 // Starts the chosen display, or for auto the first reachable one; throws
 // HostUnavailable when the choice is not among the back ends.
-std::unique_ptr<console::ConsoleHost> make_display(DisplayChoice choice, DisplayContext& context,
-                                                   std::span<const DisplayBackEnd> back_ends = display_back_ends());
+StartedDisplay make_display(DisplayChoice choice, DisplayContext& context,
+                            std::span<const DisplayBackEnd> back_ends = display_back_ends());
 
 }  // namespace host

@@ -32,6 +32,8 @@ const NamedKey named_keys[] = {
     {"Down", KeyEvent::extended(80)},
     {"Home", KeyEvent::extended(71)},
     {"End", KeyEvent::extended(79)},
+    {"PgUp", KeyEvent::extended(73)},
+    {"PgDn", KeyEvent::extended(81)},
     {"Insert", KeyEvent::extended(82)},
     {"Delete", KeyEvent::extended(83)},
     {"F1", KeyEvent::extended(59)},

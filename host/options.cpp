@@ -76,9 +76,11 @@ std::string_view required_value(const Argument& argument) {
 void parse_argument(std::string_view text, HostOptions& options) {
   Argument argument = split_argument(text);
   const std::string_view name = argument.name;
-  if (name == "--help" || name == "--version") {
+  const bool help = name == "--help" || name == "-h";
+  const bool version = name == "--version" || name == "-V";
+  if (help || version) {
     if (argument.value) throw UsageError("option " + std::string(name) + " takes no value");
-    (name == "--help" ? options.help : options.version) = true;
+    (help ? options.help : options.version) = true;
   } else if (name == "--display") {
     options.display = parse_display(required_value(argument));
   } else if (name == "--board") {
@@ -131,8 +133,9 @@ console::DateTime parse_date_time(std::string_view text) {
   return t;
 }
 
-std::string usage_text(std::string_view program_name) {
-  std::string text = "Usage: " + std::string(program_name) + " [OPTION]...\n";
+std::string usage_text(std::string_view program_name, const ProgramUsage& own) {
+  std::string text = "Usage: " + std::string(program_name) + " [OPTION]..." + own.operands + "\n";
+  text += own.description;
   text +=
       "Options choose how the machine around the program is provided; the program's\n"
       "own settings always start from their start-up values.\n"
@@ -152,16 +155,18 @@ std::string usage_text(std::string_view program_name) {
       "                        waits (default real)\n"
       "  --keys=SCRIPT         keys typed in order: plain characters, {Enter} {Esc}\n"
       "                        {Backspace} {Tab} {Space} {Left} {Right} {Up} {Down}\n"
-      "                        {Home} {End} {Insert} {Delete} {F1}..{F12} {Ctrl+C}\n"
-      "                        {Ctrl+Break} {Ctrl+Left} {Ctrl+Right} {Ctrl+End}\n"
-      "                        {Ctrl+NumLock}, {wait S}, {dump FILE}, {{ for a brace;\n"
-      "                        a headless run ends as by Ctrl+Break when they run out\n"
+      "                        {Home} {End} {PgUp} {PgDn} {Insert} {Delete} {F1}..{F12}\n"
+      "                        {Ctrl+C} {Ctrl+Break} {Ctrl+Left} {Ctrl+Right}\n"
+      "                        {Ctrl+End} {Ctrl+NumLock}, {wait S}, {dump FILE}, {{ for\n"
+      "                        a brace; a headless run ends as by Ctrl+Break when they\n"
+      "                        run out\n"
       "  --screen-dump=FILE    at exit, write the screen to FILE.txt and FILE.png\n"
-      "  --help                show this help and exit\n"
-      "  --version             show the version and exit\n"
+      "  -h, --help            show this help and exit\n"
+      "  -V, --version         show the version and exit\n"
       "\n"
       "Exit status: 0 normal end, 1 fault report or break, 2 usage error or a host\n"
       "that cannot start.\n";
+  text += "The keys in each display, the data file and examples: man " + std::string(program_name) + "\n";
   return text;
 }
 

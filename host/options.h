@@ -33,7 +33,14 @@ HostOptions parse_options(std::span<const std::string_view> arguments);
 // Reads "YYYY-MM-DDTHH:MM:SS.cc" with every field in range; throws UsageError.
 console::DateTime parse_date_time(std::string_view text);
 
+// What a program that takes arguments of its own adds to the usage: its
+// operands ("FILE") and the lines that describe them and its options.
+struct ProgramUsage {
+  std::string operands;
+  std::string description;
+};
+
 // The option list printed by --help and after a usage error.
-std::string usage_text(std::string_view program_name);
+std::string usage_text(std::string_view program_name, const ProgramUsage& own = {});
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/fault.h"
+#include "host/host_file_name.h"
 
 namespace host {
 namespace {
@@ -86,6 +87,12 @@ class PosixFile : public console::HostFile {
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno);
   }
 
+  void truncate(std::uint64_t size) override {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) fail(errno);
+    }
+  }
+
   // Devices such as /dev/null have nothing to make durable and say so.
   void sync() override {
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
@@ -148,7 +155,7 @@ std::string_view refusal_of_open_file(int fd) {
 }  // namespace
 
 std::unique_ptr<console::HostFile> PosixFileSystem::open_for_update(const std::string& path) {
-  Opened opened = open_or_create(path);
+  Opened opened = open_or_create(host_file_name(path));
   if (opened.fd < 0) fail(errno);
   std::string_view refusal = refusal_of_open_file(opened.fd);
   if (!refusal.empty()) {

@@ -7,8 +7,10 @@
 
 namespace host {
 
-// Files of the host's own file system. Only regular files are opened; a
-// device, a pipe or a socket named as a data file is refused.
+// Files of the host's own file system, named in PC characters and found
+// under the names the host spells in its own character set. Only regular
+// files and character devices are opened; a pipe or a socket named as a
+// data file is refused.
 class PosixFileSystem : public console::FileSystem {
  public:
   std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override;

@@ -8,10 +8,11 @@
 #include "board/port_io.h"
 #include "board/registers.h"
 #include "console/console.h"
-#include "host/sim_board.h"
-#include "host/sim_wiring.h"
+#include "host/sim/sim_board.h"
+#include "host/sim/sim_wiring.h"
 #include "host/virtual_clock.h"
 #include "tests/fakes.h"
+#include "tests/recording_ports.h"
 
 namespace testing_support {
 
@@ -30,56 +31,31 @@ class ClockedHost : public fakes::FakeHost {
     host_clock_.idle();
   }
   console::DateTime now() override { return host_clock_.now(); }
+  double seconds_since_start() override { return host_clock_.seconds_since_start(); }
 
  private:
   host::HostClock& host_clock_;
 };
 
-// Every port access on its way to the board behind it, in order.
-class RecordingPorts : public board::PortIo {
- public:
-  struct Access {
-    bool write;
-    std::uint16_t port;
-    std::uint8_t value;
-    friend bool operator==(const Access&, const Access&) = default;
-  };
-  explicit RecordingPorts(board::PortIo& board) : board_(board) {}
-  std::uint8_t read_port(std::uint16_t port) override {
-    std::uint8_t value = board_.read_port(port);
-    log.push_back({false, port, value});
-    return value;
-  }
-  void write_port(std::uint16_t port, std::uint8_t value) override {
-    log.push_back({true, port, value});
-    board_.write_port(port, value);
-  }
-  std::vector<Access> writes() const {
-    std::vector<Access> result;
-    for (const Access& a : log) {
-      if (a.write) result.push_back(a);
-    }
-    return result;
-  }
+// The programs whose board profiles the tests run the board code with.
+enum class Program { meter, chart_recorder };
 
-  std::vector<Access> log;
-
- private:
-  board::PortIo& board_;
-};
+inline const board::BoardProfile& profile_of(Program program) {
+  return program == Program::meter ? board::meter_profile : board::chart_recorder_profile;
+}
 
 // One program's console and variables on a simulated board, all on one
 // virtual clock that starts at the given second of the day.
 struct BoardFixture {
-  explicit BoardFixture(const std::string& wiring, board::Program program = board::Program::meter,
+  explicit BoardFixture(const std::string& wiring, Program program = Program::meter,
                         double start_seconds_of_day = 12 * 3600.0)
       : clock(time_of_day(start_seconds_of_day)),
         host(clock),
-        console(host, glyphs, files,
-                program == board::Program::meter ? fakes::meter_identity() : fakes::recorder_identity()),
+        console(host.roles(), glyphs, files,
+                program == Program::meter ? fakes::meter_identity() : fakes::recorder_identity()),
         sim(host::parse_sim_wiring(wiring), clock),
         ports(sim),
-        board{ports, variables, console, program} {}
+        board{ports, variables, console, profile_of(program)} {}
 
   // The text of a screen row, trailing blanks dropped.
   std::string row(int number) const {

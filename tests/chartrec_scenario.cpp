@@ -1,30 +1,11 @@
-#include "chartrec_scenario.h"
+#include "tests/chartrec_scenario.h"
 
 #include "chartrec/chartrec.h"
 #include "console/fault.h"
 #include "host/key_script.h"
-#include "host/sim_wiring.h"
+#include "host/sim/sim_wiring.h"
 
 namespace chartrec_testing {
-
-std::uint8_t TracedPorts::read_port(std::uint16_t port) {
-  const std::uint8_t value = board_.read_port(port);
-  accesses.push_back({false, port, value});
-  return value;
-}
-
-void TracedPorts::write_port(std::uint16_t port, std::uint8_t value) {
-  accesses.push_back({true, port, value});
-  board_.write_port(port, value);
-}
-
-std::vector<int> TracedPorts::writes_to(std::uint16_t port, std::size_t from) const {
-  std::vector<int> values;
-  for (std::size_t i = from; i < accesses.size(); ++i) {
-    if (accesses[i].write && accesses[i].port == port) values.push_back(accesses[i].value);
-  }
-  return values;
-}
 
 ChartrecMachine::ChartrecMachine(const std::string& keys, const std::string& wiring, const console::DateTime& start,
                                  bool chart_mode)
@@ -32,7 +13,7 @@ ChartrecMachine::ChartrecMachine(const std::string& keys, const std::string& wir
       board(host::parse_sim_wiring(wiring), clock),
       ports(board),
       host(clock, host::parse_key_script(keys), glyphs, terminate),
-      console(host, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {
+      console({host, host, clock}, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {
   host.chart_mode = chart_mode;
 }
 

@@ -9,36 +9,15 @@
 
 #include "board/port_io.h"
 #include "console/console.h"
-#include "fakes.h"
-#include "host/headless_host.h"
-#include "host/sim_board.h"
+#include "tests/fakes.h"
+#include "host/headless/headless_host.h"
+#include "host/sim/sim_board.h"
 #include "host/virtual_clock.h"
+#include "tests/recording_ports.h"
 
 namespace chartrec_testing {
 
 // One port access as the program made it.
-struct PortAccess {
-  bool write = false;
-  std::uint16_t port = 0;
-  std::uint8_t value = 0;
-};
-
-// The board's ports with a record of every access.
-class TracedPorts : public board::PortIo {
- public:
-  explicit TracedPorts(board::PortIo& board) : board_(board) {}
-  std::uint8_t read_port(std::uint16_t port) override;
-  void write_port(std::uint16_t port, std::uint8_t value) override;
-
-  // The values written to one port, in order, from the given access on.
-  std::vector<int> writes_to(std::uint16_t port, std::size_t from = 0) const;
-
-  std::vector<PortAccess> accesses;
-
- private:
-  board::PortIo& board_;
-};
-
 // A headless display that may lack the chart graphics mode.
 class ScenarioHost : public host::HeadlessHost {
  public:
@@ -74,7 +53,7 @@ class ChartrecMachine {
 
   host::VirtualClock clock;
   host::SimBoard board;
-  TracedPorts ports;
+  testing_support::RecordingPorts ports;
   fakes::FakeGlyphs glyphs;
   fakes::FakeFileSystem files;
   std::atomic<bool> terminate{false};

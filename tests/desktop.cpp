@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,61 @@ using namespace std::chrono_literals;
 
 // The descriptor on which the X server reports its display number.
 constexpr int display_number_descriptor = 100;
+
+// The code points of UTF-8 text.
+std::vector<char32_t> code_points(const std::string& text) {
+  std::vector<char32_t> points;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    points.push_back(point);
+    i += static_cast<std::size_t>(length);
+  }
+  return points;
+}
+
+// The keysym of a character: Latin-1 characters are their own keysyms.
+KeySym keysym_of(char32_t point) { return point < 0x100 ? point : 0x01000000 + point; }
+
+// Binds each character missing from the keyboard map to a spare key code, for
+// good. Otherwise xdotool binds it only while it types it, and a window that
+// reads the key after the binding is undone (as on a busy machine) sees no
+// character at all.
+bool bind_missing_characters(const std::string& display_name, const std::string& text) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return false;
+  int lowest = 0;
+  int highest = 0;
+  XDisplayKeycodes(display, &lowest, &highest);
+  int per_code = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(lowest), highest - lowest + 1, &per_code);
+  int spare = highest;
+  bool bound = map != nullptr;
+  for (char32_t point : code_points(text)) {
+    const KeySym keysym = keysym_of(point);
+    if (!bound || XKeysymToKeycode(display, keysym) != 0) continue;
+    const auto unused = [&](int code) {
+      const KeySym* symbols = map + static_cast<std::ptrdiff_t>((code - lowest) * per_code);
+      return std::all_of(symbols, symbols + per_code, [](KeySym s) { return s == NoSymbol; });
+    };
+    while (spare >= lowest && !unused(spare)) --spare;
+    if (spare < lowest) {
+      bound = false;
+      continue;
+    }
+    std::vector<KeySym> symbols(static_cast<std::size_t>(per_code), keysym);
+    XChangeKeyboardMapping(display, spare, per_code, symbols.data(), 1);
+    std::fill_n(map + static_cast<std::ptrdiff_t>((spare - lowest) * per_code), per_code, keysym);
+  }
+  if (map != nullptr) XFree(map);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return bound;
+}
 
 std::vector<std::string> merged_environment(const std::vector<std::string>& extra) {
   std::map<std::string, std::string> entries;
@@ -148,12 +204,15 @@ VirtualDisplay::VirtualDisplay() {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   server_ = std::make_unique<ChildProcess>(spawn({"Xvfb", "-displayfd", std::to_string(display_number_descriptor),
-                                                  "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                                  "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                                                  {}, actions));
   posix_spawn_file_actions_destroy(&actions);
   close(report[1]);
   if (server_->started()) {
-    if (const auto number = read_all(report[0], 10s, '\n')) name_ = ":" + number->substr(0, number->find('\n'));
+    // Appended, not prepended: GCC 12 takes ":" + text for an overlapping copy.
+    if (const auto number = read_all(report[0], 10s, '\n')) {
+      name_ = std::string(":").append(number->substr(0, number->find('\n')));
+    }
   }
   close(report[0]);
 }
@@ -181,7 +240,8 @@ bool VirtualDisplay::press_keys(const std::string& window, const std::vector<std
 }
 
 bool VirtualDisplay::type_text(const std::string& window, const std::string& text) const {
-  return focus(window) && run({"xdotool", "type", "--delay", "20", text}, {environment()});
+  return bind_missing_characters(name_, text) && focus(window) &&
+         run({"xdotool", "type", "--delay", "20", text}, {environment()});
 }
 
 bool VirtualDisplay::close_window(const std::string& window) const {

@@ -32,24 +32,6 @@ const console::Glyph& FakeGlyphs::glyph(std::uint8_t character) const { return g
 
 namespace {
 
-bool is_request(const KeyEvent& key) {
-  return key.kind == KeyEvent::Kind::ctrl_break || key.kind == KeyEvent::Kind::ctrl_numlock ||
-         key.kind == KeyEvent::Kind::terminate;
-}
-
-console::ConsoleHost::Urgent request_of(const KeyEvent& key) {
-  switch (key.kind) {
-    case KeyEvent::Kind::ctrl_break:
-      return console::ConsoleHost::Urgent::ctrl_break;
-    case KeyEvent::Kind::ctrl_numlock:
-      return console::ConsoleHost::Urgent::pause;
-    case KeyEvent::Kind::terminate:
-      return console::ConsoleHost::Urgent::terminate;
-    default:
-      return console::ConsoleHost::Urgent::none;
-  }
-}
-
 // One hundredth later, across seconds, minutes, hours and the calendar.
 void advance_hundredth(console::DateTime& t) {
   if (++t.hundredth < 100) return;
@@ -71,33 +53,16 @@ void advance_hundredth(console::DateTime& t) {
 
 }  // namespace
 
-std::optional<KeyEvent> FakeHost::next_key() {
-  if (typed_.empty() || typed_.front().ready_at_step > idle_steps) {
-    return std::nullopt;
-  }
-  const KeyEvent key = typed_.front().key;
-  typed_.pop_front();
-  return key;
-}
+bool FakeHost::end_requested() { return end_requested_at_ && idle_steps >= *end_requested_at_; }
 
-console::ConsoleHost::Urgent FakeHost::urgent() {
-  if (!reports_urgent) {
-    return Urgent::none;
+void FakeHost::read_keys(console::KeyQueue& keys, Reading reading) {
+  if (end_requested()) keys.request_end();
+  if (reading == Reading::everything) ++discards;
+  if (reading == Reading::urgent_key && !reports_urgent) return;
+  while (!typed_.empty() && typed_.front().ready_at_step <= idle_steps) {
+    keys.push(typed_.front().key);
+    typed_.pop_front();
   }
-  const auto found = std::find_if(typed_.begin(), typed_.end(), [this](const Typed& t) {
-    return t.ready_at_step <= idle_steps && is_request(t.key);
-  });
-  if (found == typed_.end()) {
-    return Urgent::none;
-  }
-  const Urgent request = request_of(found->key);
-  typed_.erase(found);
-  return request;
-}
-
-void FakeHost::discard_typed_keys() {
-  ++discards;
-  std::erase_if(typed_, [this](const Typed& t) { return t.ready_at_step <= idle_steps; });
 }
 
 void FakeHost::idle() {
@@ -142,10 +107,12 @@ class FakeFileSystem::File : public console::HostFile {
     }
     std::copy_n(data, n, bytes_->begin() + static_cast<std::ptrdiff_t>(position_));
     position_ += n;
+    if (n < size && owner_.full_disk_throws) throw console::Fault(console::fault_message::disk_full);
     return n;
   }
 
   void seek(std::uint64_t offset) override { position_ = offset; }
+  void truncate(std::uint64_t size) override { bytes_->resize(static_cast<std::size_t>(size)); }
   void sync() override { ++owner_.syncs; }
 
  private:

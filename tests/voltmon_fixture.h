@@ -17,7 +17,7 @@ enum class MeterEnd { program_end, stopped };
 
 // The meter on the simulated board and its console, on one virtual clock.
 struct MeterFixture : BoardFixture {
-  explicit MeterFixture(const std::string& wiring = "") : BoardFixture(wiring, board::Program::meter) {}
+  explicit MeterFixture(const std::string& wiring = "") : BoardFixture(wiring, testing_support::Program::meter) {}
 
   // Types the keys (plain characters, "\r" for Enter), then the end request,
   // and runs the meter until it stops. A key the meter polls for between two

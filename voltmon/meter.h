@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/port_io.h"
+#include "board/register_map.h"
 #include "board/registers.h"
 #include "console/console.h"
 
@@ -14,7 +15,7 @@ namespace voltmon {
 // channel, digital output code, calibration time) in `variables`.
 struct Meter {
   Meter(console::Console& console_in, board::PortIo& ports)
-      : console(console_in), board{ports, variables, console_in, board::Program::meter} {}
+      : console(console_in), board{ports, variables, console_in, board::meter_profile} {}
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
 
@@ -33,8 +34,8 @@ struct Meter {
   std::int16_t& digital_output_code() { return variables.digital_output_code; }
 };
 
-inline constexpr std::int16_t bipolar = 128;
-inline constexpr std::int16_t unipolar = 0;
+inline constexpr std::int16_t bipolar = board::register_map::bipolar_input_mode;
+inline constexpr std::int16_t unipolar = board::register_map::unipolar_input_mode;
 
 // Minimum and maximum start over so that the next voltage replaces both.
 void reset_minimum_and_maximum(Meter& m);

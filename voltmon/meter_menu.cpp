@@ -53,8 +53,8 @@ void enter_points_to_average(Meter& m) {
 // brought into 0 to 15 like a positive one, by its non-negative remainder.
 void enter_digital_output_code(Meter& m) {
   const int entry = m.console.input_integer("digital output code ", true);
-  int code = entry % 16;
-  if (code < 0) code += 16;
+  int code = entry % board::register_map::digital_output_codes;
+  if (code < 0) code += board::register_map::digital_output_codes;
   m.digital_output_code() = static_cast<std::int16_t>(code);
 }
 

@@ -6,11 +6,10 @@ namespace {
 
 constexpr char count_template[] = "########";
 constexpr char volts_template[] = "#####.#####";
-constexpr std::int16_t digital_input_bit = 16;
 
 void show_digital_input(Meter& m) {
   m.console.locate(25, 77);
-  const bool input_high = (board::read_status(m.board) & digital_input_bit) != 0;
+  const bool input_high = (board::read_status(m.board) & board::register_map::digital_input_bit) != 0;
   m.console.print_text(input_high ? "OFF" : "ON ");
 }
 

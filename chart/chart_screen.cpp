@@ -1,0 +1,79 @@
+#include "chart/chart_screen.h"
+
+#include <cstdint>
+
+#include "chart/single_precision.h"
+
+namespace chart {
+
+namespace {
+
+using namespace console::colour;
+
+constexpr std::int32_t orange_colour_value = 9023;  // red 63, green 35, blue 0
+
+[[noreturn]] void report_missing_graphics(console::Console& c) {
+  c.clear_screen();
+  c.print_text(" VGA Video required", console::Ending::line_end);
+  c.end_program();
+}
+
+void print_label(console::Console& c, int colour, const char* text) {
+  c.set_color(colour);
+  c.print_text(text);
+}
+
+void print_value(console::Console& c, const char* template_text, float value) {
+  c.set_color(light_grey);
+  c.print_formatted(template_text, value);
+}
+
+float millivolts(float volts) { return to_single(static_cast<double>(volts) * 1000.0); }
+
+}  // namespace
+
+void enter_chart_mode(console::Console& c) {
+  c.clear_screen();
+  if (!c.set_screen_mode(console::ScreenMode::chart)) report_missing_graphics(c);
+  c.set_palette(orange, orange_colour_value);
+}
+
+void draw_grid_dots(console::Console& c, const Grid& grid, int x) {
+  for (std::int32_t y = 0; y <= last_chart_row; y += grid.vertical_grid_step) c.set_pixel(x, y, white);
+}
+
+void draw_axes_and_grid(console::Console& c, const Grid& grid) {
+  c.draw_line(0, 0, 0, time_axis_row, green);
+  for (std::int32_t y = 0; y <= last_chart_row; y += grid.vertical_grid_step) c.draw_line(0, y - 1, 0, y + 1, white);
+  c.draw_line(1, time_axis_row, last_chart_column + 1, time_axis_row, green);
+  for (int x = 0; x <= last_chart_column; x += grid.horizontal_grid_step) {
+    draw_grid_dots(c, grid, x);
+    c.draw_line(x - 1, time_axis_row, x + 1, time_axis_row, white);
+  }
+}
+
+void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid) {
+  c.locate(27, 1);
+  print_label(c, light_green, "0=");
+  c.locate(27, 17);
+  print_label(c, light_cyan, "1=");
+  c.locate(28, 1);
+  print_value(c, "######.### sec/screen", grid.seconds_per_screen);
+  c.locate(28, 28);
+  print_label(c, orange, "P");
+  print_value(c, "lus  FS ######.### mv  ", millivolts(s.positive_full_scale));
+  c.locate(28, 55);
+  print_label(c, orange, "H");
+  print_value(c, "oriz #####.### sec/div", grid.effective_horizontal_index);
+  c.locate(29, 20);
+  print_label(c, orange, "E");
+  print_label(c, light_grey, "xit");
+  c.locate(29, 28);
+  print_label(c, orange, "M");
+  print_value(c, "inus FS ######.### mv", millivolts(s.negative_full_scale));
+  c.locate(29, 55);
+  print_label(c, orange, "V");
+  print_value(c, "ert ######.### mv/div", millivolts(s.vertical_index));
+}
+
+}  // namespace chart

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "chart/grid.h"
+#include "chart/scales.h"
+#include "console/colours.h"
+#include "console/console.h"
+
+namespace chart {
+
+// Palette entry 3 turned into the orange of the hot-key letters.
+inline constexpr int orange = console::colour::cyan;
+
+// A cleared screen in the chart graphics mode with the orange in the
+// palette. A display without that mode ends the program with its message.
+void enter_chart_mode(console::Console& c);
+
+// Both axes with their ticks and the grid's dots.
+void draw_axes_and_grid(console::Console& c, const Grid& grid);
+
+// The grid's white dots in column x, one every vertical grid step from row 0.
+void draw_grid_dots(console::Console& c, const Grid& grid, int x);
+
+// The legend items that every chart shows below it: the channel labels, the
+// seconds per screen, the full scales, the grid indices and the Exit key,
+// each hot key with an orange first letter. Leaves light grey in force.
+void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid);
+
+}  // namespace chart

@@ -1,0 +1,112 @@
+#include "chart/scale_keys.h"
+
+#include "chart/single_precision.h"
+#include "console/numbers.h"
+
+namespace chart {
+
+namespace {
+
+constexpr int prompt_row = 30;
+constexpr int last_echo_column = 80;
+constexpr int blanked_columns = 70;
+
+// What an answer must be to be taken.
+enum class Condition { above_negative_full_scale, below_positive_full_scale, positive };
+
+struct ChangeKey {
+  std::string_view key;
+  std::string_view prompt;
+  float Scales::*setting;
+  double divisor;  // millivolts typed, volts stored
+  Condition condition;
+};
+
+constexpr ChangeKey change_keys[] = {
+    {"P", "Enter positive full scale (mv) ", &Scales::positive_full_scale, 1000.0,
+     Condition::above_negative_full_scale},
+    {"M", "Enter negative full scale (mv) ", &Scales::negative_full_scale, 1000.0,
+     Condition::below_positive_full_scale},
+    {"H", "Enter horizontal index (seconds) ", &Scales::horizontal_index, 1.0, Condition::positive},
+    {"V", "Enter vertical index (mv) ", &Scales::vertical_index, 1000.0, Condition::positive},
+};
+
+bool is_answer_character(char k) { return k >= '+' && k <= '9' && k != ',' && k != '/'; }
+
+bool condition_holds(const Scales& s, Condition condition, double value) {
+  switch (condition) {
+    case Condition::above_negative_full_scale:
+      return value > static_cast<double>(s.negative_full_scale) * 1000.0;
+    case Condition::below_positive_full_scale:
+      return value < static_cast<double>(s.positive_full_scale) * 1000.0;
+    case Condition::positive:
+      return value > 0.0;
+  }
+  return false;
+}
+
+// Stores the answer in the key's setting when its condition holds. An answer
+// beyond the double range, or one that the single-precision setting (or the
+// legend, in the unit typed) cannot hold, is refused like any other.
+bool accept_change(Scales& s, const ChangeKey& change, const std::string& answer) {
+  if (answer.empty()) return false;
+  const console::NumberScan scan = console::scan_number(answer);
+  if (scan.overflow || !condition_holds(s, change.condition, scan.value)) return false;
+  const double stored = scan.value / change.divisor;
+  if (!fits_single(stored)) return false;
+  const float setting = static_cast<float>(stored);
+  if (!fits_single(static_cast<double>(setting) * change.divisor)) return false;
+  s.*change.setting = setting;
+  return true;
+}
+
+}  // namespace
+
+std::string read_answer(console::Console& c) {
+  const console::Screen& screen = c.screen();
+  std::string answer;
+  for (;;) {
+    const std::string k = c.wait_key();
+    if (k.empty()) continue;
+    const char code = k[0];
+    // The screen's own cursor: after column 80 it stands in the pending-wrap
+    // column, where the reported column would already be that of the next line.
+    const int row = screen.raw_cursor_row();
+    const int column = screen.raw_cursor_column();
+    if (code == '\r') return answer;
+    if (code == '\b' && !answer.empty()) {
+      answer.pop_back();
+      c.locate(row, column - 1);
+      c.print_text(" ");
+      c.locate(row, column - 1);
+    } else if (is_answer_character(code) && column <= last_echo_column) {
+      // Nothing is taken past the right edge, so the echo always shows the
+      // whole answer and never wraps into the chart.
+      answer += code;
+      c.print_text(k);
+    }
+  }
+}
+
+bool is_scale_key(std::string_view key) {
+  for (const ChangeKey& entry : change_keys) {
+    if (key == entry.key) return true;
+  }
+  return false;
+}
+
+ScaleChange ask_scale_change(console::Console& c, Scales& s, std::string_view key) {
+  for (const ChangeKey& entry : change_keys) {
+    if (key != entry.key) continue;
+    c.locate(prompt_row, 1);
+    c.print_text(entry.prompt);
+    const std::string answer = read_answer(c);
+    if (accept_change(s, entry, answer)) return ScaleChange::accepted;
+    c.locate(prompt_row, 1);
+    c.print_text(std::string(blanked_columns, ' '));
+    return ScaleChange::refused;
+  }
+  return ScaleChange::not_a_scale_key;
+}
+
+}  // namespace chart

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "chart/scales.h"
+#include "console/console.h"
+
+namespace chart {
+
+enum class ScaleChange {
+  not_a_scale_key,  // the key is none of P, M, H and V
+  accepted,         // the setting holds the answer; the chart is to be rebuilt
+  refused,          // the setting is unchanged and the prompt line blanked
+};
+
+// Whether the key (upper-cased) is one of P, M, H and V.
+bool is_scale_key(std::string_view key);
+
+// P, M, H or V (upper-cased): asks on the prompt line for a new positive or
+// negative full scale (mV), horizontal index (seconds) or vertical index
+// (mV) and stores the answer when it is on the right side of the other full
+// scale, or above 0 for an index.
+ScaleChange ask_scale_change(console::Console& c, Scales& s, std::string_view key);
+
+// Reads a signed decimal number typed on the prompt line until Enter.
+std::string read_answer(console::Console& c);
+
+}  // namespace chart

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "chartview/csv_export.h"
+#include "chartview/recordings.h"
+#include "chartview/view.h"
+
+namespace chartview {
+
+// The viewer's own command line: the data file, following it, the exports
+// and the view they (or the display) start with.
+struct Arguments {
+  std::string file;
+  bool follow = false;
+  std::string png;
+  std::string csv;
+  std::optional<std::size_t> recording;  // numbered from 1
+  std::optional<double> from;            // seconds
+  std::optional<double> to;
+  std::optional<double> plus;  // millivolts
+  std::optional<double> minus;
+};
+
+// A viewer argument that is malformed, missing or asks for what the file
+// does not hold.
+class ArgumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Takes the argument when it is the viewer's own (the file, or one of its
+// options) and returns whether it was; any other belongs to the host.
+bool take_argument(Arguments& arguments, std::string_view text);
+// The file is given, and the full scales asked for lie the right way round.
+void check_arguments(const Arguments& arguments);
+
+// The view asked for: the whole of the last recording between the
+// recorder's start-up full scales, unless the arguments choose otherwise.
+View requested_view(const Recordings& recordings, const Arguments& arguments);
+// The records a CSV export holds: all, unless a recording or times are
+// chosen.
+Selection requested_selection(const Arguments& arguments);
+
+// The lines that --help shows for them.
+inline constexpr std::string_view usage_operands = " FILE";
+extern const std::string_view usage_description;
+
+}  // namespace chartview

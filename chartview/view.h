@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+
+#include "chart/scales.h"
+#include "chartview/recordings.h"
+
+namespace chartview {
+
+inline constexpr int chart_columns = 640;
+// Seconds per column where a recording gives no span of its own: the
+// recorder's start-up plot interval.
+inline constexpr double default_seconds_per_column = 0.1;
+
+// What the chart shows of one recording: column x stands for the times that
+// round to x from start in steps of seconds_per_column, so columns 0 to 639
+// show start to start + 639 steps.
+struct View {
+  std::size_t recording = 0;
+  double start = 0.0;
+  double seconds_per_column = default_seconds_per_column;
+  int cursor = 0;  // column 0..639
+  chart::Scales scales;
+};
+
+// A run of records, first..last-1.
+struct RecordRange {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::size_t size() const { return last - first; }
+};
+
+// The time at the middle of column x.
+double column_time(const View& view, double x);
+// Where time t falls, in columns from column 0 (not rounded).
+double column_of(const View& view, double t);
+// The first record at or after time t.
+std::size_t first_record_from(const Recording& recording, double t);
+// The records in columns 0 to 639.
+RecordRange records_in_view(const Recording& recording, const View& view);
+// The record nearest to the middle of the cursor's column; the recording
+// must not be empty.
+std::size_t record_at_cursor(const Recording& recording, const View& view);
+
+// The whole of the last recording.
+View starting_view(const Recordings& recordings);
+
+// The whole recording from its first record in column 0 to its last in
+// column 639.
+double whole_seconds_per_column(const Recording& recording);
+void show_whole(View& view, const Recording& recording);
+bool shows_whole(const View& view, const Recording& recording);
+// Whether the last record is in view.
+bool shows_end(const View& view, const Recording& recording);
+
+// Halves (factor 0.5) or doubles (2) the seconds per column, keeping the
+// time under the cursor where it is. Zooming in stops while a screen still
+// spans about eight records; zooming out stops at the whole recording.
+void zoom(View& view, const Recording& recording, double factor);
+// Moves the view by whole screens (negative: back in time), the last column
+// of one screen becoming the first of the next.
+void pan(View& view, const Recording& recording, int screens);
+void move_cursor(View& view, int columns);
+void go_to_start(View& view, const Recording& recording);
+void go_to_end(View& view, const Recording& recording);
+// Shows the times from (column 0) to `to` (column 639); to must be above
+// from.
+void show_times(View& view, double from, double to);
+
+}  // namespace chartview

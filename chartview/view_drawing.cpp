@@ -1,0 +1,155 @@
+#include "chartview/view_drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "chart/chart_screen.h"
+#include "chart/scaling.h"
+#include "chart/single_precision.h"
+
+namespace chartview {
+
+namespace {
+
+using namespace console::colour;
+constexpr int last_column = chart::last_chart_column;
+constexpr int prompt_row = 30;
+constexpr int spare_column = 70;
+
+// The first record of each column, and of the column after the last.
+using ColumnStarts = std::array<std::size_t, chart_columns + 1>;
+
+ColumnStarts column_starts(const Recording& recording, const View& view) {
+  ColumnStarts starts{};
+  for (int x = 0; x <= chart_columns; ++x) starts[x] = first_record_from(recording, column_time(view, x - 0.5));
+  return starts;
+}
+
+int row_of(float millivolts, const chart::Scales& s) {
+  const float volts = chart::to_single(static_cast<double>(millivolts) / 1000.0);
+  return chart::plot_row_for(volts, s.positive_full_scale, s.negative_full_scale);
+}
+
+// A point of a trace; records outside the view stand at columns off the
+// chart.
+struct Point {
+  double x = 0.0;
+  int row = 0;
+};
+
+Point toward(const Point& from, const Point& to, double x) {
+  const double share = (x - from.x) / (to.x - from.x);
+  return {x, static_cast<int>(std::lround(from.row + share * (to.row - from.row)))};
+}
+
+// Draws a trace as one line from point to point, a line from a record off
+// the chart cut where it comes onto the chart (just beyond its edge, so the
+// line's own clipping decides the rest).
+class Pen {
+ public:
+  Pen(console::Console& c, int colour) : console_(c), colour_(colour) {}
+
+  void line_to(Point to) {
+    if (last_) {
+      Point from = *last_;
+      if (from.x < -1.0) from = toward(to, from, -1.0);
+      Point end = to;
+      if (end.x > chart_columns) end = toward(from, end, chart_columns);
+      console_.draw_line(static_cast<int>(std::lround(from.x)), from.row, static_cast<int>(std::lround(end.x)), end.row,
+                         colour_);
+    }
+    last_ = to;
+  }
+  void move_to(Point to) { last_ = to; }
+
+ private:
+  console::Console& console_;
+  int colour_;
+  std::optional<Point> last_;
+};
+
+void draw_trace(console::Console& c, const Recording& recording, const View& view, const ColumnStarts& starts,
+                int channel) {
+  const Envelope& readings = recording.reading[channel];
+  const chart::Scales& s = view.scales;
+  const auto point_of = [&](std::size_t i) {
+    return Point{column_of(view, recording.time[i]), row_of(readings[i], s)};
+  };
+  Pen pen(c, light_green + channel);
+  if (starts[0] > 0) pen.move_to(point_of(starts[0] - 1));
+  for (int x = 0; x < chart_columns; ++x) {
+    const std::size_t first = starts[x];
+    const std::size_t last = starts[x + 1];
+    if (first == last) continue;
+    pen.line_to({static_cast<double>(x), row_of(readings[first], s)});
+    const Span span = readings.span(first, last);
+    c.draw_line(x, row_of(span.high, s), x, row_of(span.low, s), light_green + channel);
+    pen.move_to({static_cast<double>(x), row_of(readings[last - 1], s)});
+  }
+  if (starts[chart_columns] < recording.size()) pen.line_to(point_of(starts[chart_columns]));
+}
+
+std::int32_t as_count(std::size_t n) {
+  return static_cast<std::int32_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+void print_grey(console::Console& c, int row, int column, const char* text) {
+  c.locate(row, column);
+  c.set_color(light_grey);
+  c.print_text(text);
+}
+
+void draw_cursor_readings(console::Console& c, const Recording& recording, const View& view) {
+  const std::size_t i = record_at_cursor(recording, view);
+  for (int channel = 0; channel < recording.channels; ++channel) {
+    c.locate(27, 14 * channel + 5);
+    c.set_color(light_green + channel);
+    c.print_formatted("######.###", recording.reading[channel][i]);
+  }
+  print_grey(c, 27, 31, "AT ");
+  c.print_formatted("########.## sec", recording.time[i]);
+}
+
+void draw_viewer_rows(console::Console& c, const Recordings& recordings, const View& view) {
+  const bool any = view.recording < recordings.count();
+  print_grey(c, 27, 55, "RECORDING ");
+  c.print_formatted("###", as_count(any ? view.recording + 1 : 0));
+  c.print_text(" OF ");
+  c.print_formatted("###", as_count(recordings.count()));
+  print_grey(c, 29, 1, "RECORDS ");
+  c.print_formatted("#########", as_count(any ? records_in_view(recordings[view.recording], view).size() : 0));
+  print_grey(c, 30, 1, "FROM ");
+  c.print_formatted("########.##", column_time(view, 0));
+  c.print_text(" TO ");
+  c.print_formatted("########.## sec", column_time(view, last_column));
+  print_grey(c, 30, 45, "UNREADABLE LINES ");
+  c.print_formatted("#######", as_count(static_cast<std::size_t>(recordings.unreadable_lines())));
+  if (any && recordings[view.recording].size() > 0) draw_cursor_readings(c, recordings[view.recording], view);
+}
+
+}  // namespace
+
+void draw_view(console::Console& c, const Recordings& recordings, View& view) {
+  chart::enter_chart_mode(c);
+  chart::apply_scale_corrections(view.scales);
+  const float seconds_per_screen = chart::to_single(last_column * view.seconds_per_column);
+  const chart::Grid grid = chart::grid_for(view.scales, seconds_per_screen);
+  chart::draw_axes_and_grid(c, grid);
+  c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);
+  if (view.recording < recordings.count()) {
+    const Recording& recording = recordings[view.recording];
+    const ColumnStarts starts = column_starts(recording, view);
+    for (int channel = 0; channel < recording.channels; ++channel) draw_trace(c, recording, view, starts, channel);
+  }
+  chart::draw_scale_legend(c, view.scales, grid);
+  draw_viewer_rows(c, recordings, view);
+  c.set_color(light_grey);
+  // Out of the way of the rows above: a break report lands here.
+  c.locate(prompt_row, spare_column);
+}
+
+}  // namespace chartview

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "chartview/recordings.h"
+#include "chartview/view.h"
+#include "console/console.h"
+
+namespace chartview {
+
+// Draws the view from nothing on the chart screen: the recorder's axes, grid
+// dots and legend, the cursor column over them, each channel's trace (every column
+// showing the lowest to the highest of its records) and the viewer's rows
+// below the chart. The scales' corrections stay in the view, as in the
+// recorder.
+void draw_view(console::Console& c, const Recordings& recordings, View& view);
+
+}  // namespace chartview

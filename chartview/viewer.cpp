@@ -1,0 +1,182 @@
+#include "chartview/viewer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "chart/scale_keys.h"
+#include "chart/single_precision.h"
+#include "chartview/view_drawing.h"
+
+namespace chartview {
+
+namespace {
+
+// Scan codes of the keys without a character.
+enum ScanCode : unsigned char {
+  home = 71,
+  page_up = 73,
+  left = 75,
+  right = 77,
+  end = 79,
+  page_down = 81,
+  ctrl_left = 115,
+  ctrl_right = 116,
+};
+
+constexpr char escape = 27;
+constexpr int prompt_row = 30;
+constexpr int status_columns = 79;
+// Readings in view that are all equal give no range to fit: the flat trace
+// is given this much room above and below.
+constexpr double flat_margin_volts = 0.5;
+
+const Recording* shown_recording(const Viewer& v) {
+  return v.view.recording < v.recordings.count() ? &v.recordings[v.view.recording] : nullptr;
+}
+
+void show_recording(Viewer& v, std::size_t index) {
+  v.view.recording = index;
+  show_whole(v.view, v.recordings[index]);
+}
+
+KeyOutcome handle_scan_code(Viewer& v, const Recording& recording, unsigned char code) {
+  View& view = v.view;
+  switch (code) {
+    case left:
+      move_cursor(view, -1);
+      break;
+    case right:
+      move_cursor(view, 1);
+      break;
+    case page_up:
+    case ctrl_left:
+      pan(view, recording, -1);
+      break;
+    case page_down:
+    case ctrl_right:
+      pan(view, recording, 1);
+      break;
+    case home:
+      go_to_start(view, recording);
+      break;
+    case end:
+      go_to_end(view, recording);
+      break;
+    default:
+      return KeyOutcome::unchanged;
+  }
+  return KeyOutcome::redraw;
+}
+
+KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
+  View& view = v.view;
+  switch (key) {
+    case 'E':
+    case escape:
+      return KeyOutcome::leave;
+    case 'N':
+      if (view.recording + 1 >= v.recordings.count()) return KeyOutcome::unchanged;
+      show_recording(v, view.recording + 1);
+      return KeyOutcome::redraw;
+    case 'B':
+      if (view.recording == 0) return KeyOutcome::unchanged;
+      show_recording(v, view.recording - 1);
+      return KeyOutcome::redraw;
+    default:
+      break;
+  }
+  if (recording == nullptr) return KeyOutcome::unchanged;
+  switch (key) {
+    case '+':
+      zoom(view, *recording, 0.5);
+      return KeyOutcome::redraw;
+    case '-':
+      zoom(view, *recording, 2.0);
+      return KeyOutcome::redraw;
+    case 'A':
+      fit_scales_to_view(view, *recording);
+      return KeyOutcome::redraw;
+    default:
+      return KeyOutcome::unchanged;
+  }
+}
+
+}  // namespace
+
+void fit_scales_to_view(View& view, const Recording& recording) {
+  const RecordRange range = records_in_view(recording, view);
+  Span span;
+  for (int channel = 0; channel < recording.channels; ++channel) {
+    span.take(recording.reading[channel].span(range.first, range.last));
+  }
+  if (span.empty()) return;
+  double high = static_cast<double>(span.high) / 1000.0;
+  double low = static_cast<double>(span.low) / 1000.0;
+  if (!(high > low)) {
+    high += flat_margin_volts;
+    low -= flat_margin_volts;
+  }
+  view.scales.positive_full_scale = chart::to_single(high);
+  view.scales.negative_full_scale = chart::to_single(low);
+}
+
+KeyOutcome handle_view_key(Viewer& v, const std::string& key) {
+  if (key.empty()) return KeyOutcome::unchanged;
+  const Recording* recording = shown_recording(v);
+  if (key[0] == '\0') {
+    if (key.size() < 2 || recording == nullptr) return KeyOutcome::unchanged;
+    return handle_scan_code(v, *recording, static_cast<unsigned char>(key[1]));
+  }
+  const std::string upper(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
+  if (!chart::is_scale_key(upper)) return handle_character(v, recording, upper[0]);
+  // The prompt stands alone on its row: the time range and line count
+  // come back with the redrawn view.
+  v.console.locate(prompt_row, 1);
+  v.console.print_text(std::string(status_columns, ' '));
+  chart::ask_scale_change(v.console, v.view.scales, upper);
+  return KeyOutcome::redraw;
+}
+
+bool take_new_records(Viewer& v, RecordFeed& feed) {
+  const std::size_t recordings_before = v.recordings.count();
+  const Recording* before = shown_recording(v);
+  const bool was_last = v.view.recording + 1 >= recordings_before;
+  const bool at_end = before == nullptr || (was_last && shows_end(v.view, *before));
+  const bool whole = before == nullptr || shows_whole(v.view, *before);
+  if (!feed.read_new()) return false;
+  if (!at_end || v.recordings.count() == 0) return true;
+  if (v.recordings.count() != recordings_before) {
+    show_recording(v, v.recordings.count() - 1);
+  } else if (whole) {
+    show_whole(v.view, v.recordings[v.view.recording]);
+  } else {
+    const int cursor = v.view.cursor;
+    go_to_end(v.view, v.recordings[v.view.recording]);
+    v.view.cursor = cursor;
+  }
+  return true;
+}
+
+void run_viewer(Viewer& v, RecordFeed* feed) {
+  console::Console& c = v.console;
+  draw_view(c, v.recordings, v.view);
+  for (;;) {
+    const std::string key = c.poll_key();
+    if (key.empty()) {
+      if (feed != nullptr && take_new_records(v, *feed)) draw_view(c, v.recordings, v.view);
+      c.idle();
+      continue;
+    }
+    switch (handle_view_key(v, key)) {
+      case KeyOutcome::leave:
+        c.end_program();
+      case KeyOutcome::redraw:
+        draw_view(c, v.recordings, v.view);
+        break;
+      case KeyOutcome::unchanged:
+        break;
+    }
+  }
+}
+
+}  // namespace chartview

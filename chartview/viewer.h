@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "chartview/record_feed.h"
+#include "chartview/recordings.h"
+#include "chartview/view.h"
+#include "console/console.h"
+
+namespace chartview {
+
+// The viewer's run state: the records read so far and the view of them.
+struct Viewer {
+  Viewer(console::Console& console_in, Recordings& recordings_in) : console(console_in), recordings(recordings_in) {}
+
+  console::Console& console;
+  Recordings& recordings;
+  View view;
+};
+
+enum class KeyOutcome { unchanged, redraw, leave };
+
+// One key as poll_key gives it: the cursor, pan and zoom keys, Home and End,
+// the scale keys P, M, H and V, A (fit the full scales to the data in view),
+// N and B (next and previous recording), and E or Esc to end.
+KeyOutcome handle_view_key(Viewer& v, const std::string& key);
+
+// The full scales set to the lowest and highest reading in view.
+void fit_scales_to_view(View& view, const Recording& recording);
+
+// Takes in what the feed has brought: a view that showed the end of the last
+// recording goes on showing its newest records (the whole recording when it
+// showed the whole), and moves on to a recording that has begun since.
+// Returns whether there was anything new.
+bool take_new_records(Viewer& v, RecordFeed& feed);
+
+// Shows the view and answers keys until E or Esc; with a feed, records
+// appended meanwhile appear as they come. Ends by throwing
+// console::ProgramEnd (or console::UserBreak on a break).
+[[noreturn]] void run_viewer(Viewer& v, RecordFeed* feed);
+
+}  // namespace chartview

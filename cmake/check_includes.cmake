@@ -1,0 +1,33 @@
+# Fails when a file of a layer below the host includes what that layer must
+# not see. Run by the build as
+#   cmake -DLAYER=name -DALLOWED=a|b -DFILES=f1|f2 -DSTAMP=file -P check_includes.cmake
+# ALLOWED names the project folders the layer may include from; angle-bracket
+# includes must be headers of the C++ standard library, which have neither a
+# ".h" nor a "/" in their names, so SDL, ncurses, X11 and POSIX headers fail.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" allowed "${ALLOWED}")
+string(REPLACE "|" ";" files "${FILES}")
+set(violations "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "<([^>]+)>")
+      set(header ${CMAKE_MATCH_1})
+      if(header MATCHES "[./]")
+        string(APPEND violations "\n  ${file}: <${header}> is a platform header")
+      endif()
+    elseif(line MATCHES "\"(([^/\"]+)/[^\"]*)\"")
+      if(NOT CMAKE_MATCH_2 IN_LIST allowed)
+        string(APPEND violations "\n  ${file}: \"${CMAKE_MATCH_1}\" is neither ${LAYER} nor a layer below it")
+      endif()
+    elseif(line MATCHES "\"([^\"]+)\"")
+      string(APPEND violations "\n  ${file}: \"${CMAKE_MATCH_1}\" must be named from the project root")
+    endif()
+  endforeach()
+endforeach()
+if(violations)
+  message(FATAL_ERROR "Layer rule broken in ${LAYER}: console, board and program code may include only "
+                      "its own layer, the layers below it (${allowed}) and the C++ standard library; "
+                      "never host code or a platform header (SDL, ncurses, X11, POSIX).${violations}")
+endif()
+file(TOUCH "${STAMP}")

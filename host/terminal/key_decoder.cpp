@@ -1,0 +1,46 @@
+#include "host/terminal/key_decoder.h"
+
+#include <utility>
+
+#include "host/terminal/escape_sequences.h"
+#include "host/terminal/terminal_keys.h"
+
+namespace host {
+
+using console::KeyEvent;
+
+// What waited too long is decided before new characters can join it.
+void KeyDecoder::add(std::u32string_view typed, Clock::time_point now) {
+  if (typed.empty()) return;
+  decode(now);
+  pending_ += typed;
+  last_arrival_ = now;
+}
+
+std::vector<KeyEvent> KeyDecoder::take_keys(Clock::time_point now) {
+  decode(now);
+  return std::exchange(keys_, {});
+}
+
+void KeyDecoder::decode(Clock::time_point now) {
+  constexpr char32_t esc = 27;
+  const bool more_may_follow = now - last_arrival_ < sequence_wait;
+  std::u32string_view rest = pending_;
+  while (!rest.empty()) {
+    std::optional<KeyEvent> key;
+    std::size_t length = 1;
+    if (rest.front() == esc) {
+      const auto escape = decode_escape(rest, more_may_follow);
+      if (!escape) break;
+      key = escape->key;
+      length = escape->length;
+    } else {
+      key = key_from_character(rest.front());
+    }
+    if (key) keys_.push_back(*key);
+    rest.remove_prefix(length);
+  }
+  pending_.erase(0, pending_.size() - rest.size());
+}
+
+}  // namespace host

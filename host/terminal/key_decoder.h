@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/types.h"
+
+namespace host {
+
+// Turns the characters typed at a terminal into PC keys as they arrive, a
+// few at a time: a key sequence cut between two reads is put together, and
+// an Esc that may begin one waits a moment for the rest before it counts as
+// the Esc key.
+class KeyDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A terminal sends a key's sequence in one piece; the wait only covers a
+  // piece delayed on its way, and is short enough that Esc feels immediate.
+  static constexpr auto sequence_wait = std::chrono::milliseconds(100);
+
+  // Characters that arrived at `now`.
+  void add(std::u32string_view typed, Clock::time_point now);
+  // The keys decoded by `now`, in order; an unfinished sequence stays until
+  // its rest arrives or its wait is over.
+  std::vector<console::KeyEvent> take_keys(Clock::time_point now);
+
+ private:
+  void decode(Clock::time_point now);
+
+  std::u32string pending_;
+  std::vector<console::KeyEvent> keys_;
+  Clock::time_point last_arrival_{};
+};
+
+}  // namespace host

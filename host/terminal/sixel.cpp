@@ -1,0 +1,97 @@
+#include "host/terminal/sixel.h"
+
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr int band_height = 6;
+constexpr int colours = 16;
+constexpr char blank_sixel = '?';  // a column of six unset pixels
+
+// Sixel colour components are percentages.
+int percent(std::uint8_t component) { return (component * 100 + 31) / 63; }
+
+void append_palette(std::string& out, const std::array<console::Rgb6, 16>& palette) {
+  for (int i = 0; i < colours; ++i) {
+    const auto& c = palette[std::size_t(i)];
+    out += '#' + std::to_string(i) + ";2;" + std::to_string(percent(c.red)) + ';' + std::to_string(percent(c.green)) +
+           ';' + std::to_string(percent(c.blue));
+  }
+}
+
+void append_run(std::string& out, char sixel, int count) {
+  if (count > 3) {
+    out += '!' + std::to_string(count) + sixel;
+  } else {
+    out.append(std::size_t(count), sixel);
+  }
+}
+
+// One colour's pass over a band: a sixel per column, runs compressed, the
+// trailing blank columns left out.
+void append_pass(std::string& out, const std::uint8_t* bits, int width) {
+  int end = width;
+  while (end > 0 && bits[end - 1] == 0) --end;
+  int x = 0;
+  while (x < end) {
+    int run = 1;
+    while (x + run < end && bits[x + run] == bits[x]) ++run;
+    append_run(out, char(blank_sixel + bits[x]), run);
+    x += run;
+  }
+}
+
+void append_band(std::string& out, std::span<const std::uint8_t> indices, int width, int height, int top) {
+  std::vector<std::uint8_t> bits(std::size_t(colours * width), 0);
+  std::array<bool, colours> used{};
+  for (int dy = 0; dy < band_height && top + dy < height; ++dy) {
+    const std::size_t row = std::size_t(top + dy) * std::size_t(width);
+    for (int x = 0; x < width; ++x) {
+      const int colour = indices[row + std::size_t(x)] & (colours - 1);
+      bits[std::size_t(colour * width + x)] |= std::uint8_t(1 << dy);
+      used[std::size_t(colour)] = true;
+    }
+  }
+  bool first = true;
+  for (int colour = 0; colour < colours; ++colour) {
+    if (!used[std::size_t(colour)]) continue;
+    if (!first) out += '$';  // back to the band's left edge for the next colour
+    first = false;
+    out += '#' + std::to_string(colour);
+    append_pass(out, &bits[std::size_t(colour * width)], width);
+  }
+}
+
+}  // namespace
+
+std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
+                         const std::array<console::Rgb6, 16>& palette) {
+  // Unset pixels stay as they are; every pixel is set by the pass of its
+  // own colour. Raster attributes: square pixels, the picture's size.
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ';' + std::to_string(height);
+  append_palette(out, palette);
+  for (int top = 0; top < height; top += band_height) {
+    if (top > 0) out += '-';
+    append_band(out, indices, width, height, top);
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+bool attributes_announce_sixel(std::string_view reply) {
+  const auto start = reply.find("\x1b[?");
+  if (start == std::string_view::npos) return false;
+  const auto end = reply.find('c', start);
+  if (end == std::string_view::npos) return false;
+  std::string_view list = reply.substr(start + 3, end - start - 3);
+  while (!list.empty()) {
+    const auto separator = list.find(';');
+    if (list.substr(0, separator) == "4") return true;
+    if (separator == std::string_view::npos) break;
+    list.remove_prefix(separator + 1);
+  }
+  return false;
+}
+
+}  // namespace host

@@ -1,0 +1,111 @@
+#include "host/terminal/terminal_host.h"
+
+#include <curses.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/screen.h"
+#include "host/cp437.h"
+#include "host/terminal/terminal_display.h"
+#include "host/terminal/terminal_keyboard.h"
+#include "host/terminal/terminal_session.h"
+
+namespace host {
+namespace {
+
+
+// Text is redrawn at most 60 times a second, the picture at most 30 times:
+// sixel data is bulky and the eye gains nothing from more.
+constexpr auto text_frame = std::chrono::microseconds(16'667);
+constexpr auto picture_frame = std::chrono::microseconds(33'333);
+constexpr auto shortest_idle = std::chrono::milliseconds(1);
+
+// The text rows down to the last one that holds anything, trailing blanks
+// left out.
+std::string screen_text(const console::Screen& screen) {
+  std::string text;
+  std::size_t used = 0;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    std::string line;
+    std::size_t length = 0;
+    for (int column = 1; column <= console::Screen::columns; ++column) {
+      const std::uint8_t character = screen.cell(row, column).character;
+      line += cp437_to_utf8(character);
+      if (character != ' ' && character != 0) length = line.size();
+    }
+    text += line.substr(0, length) + '\n';
+    if (length > 0) used = text.size();
+  }
+  return text.substr(0, used);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(HostClock& clock, const std::atomic<bool>& terminate)
+    : clock_(clock),
+      terminate_(terminate),
+      session_(std::make_unique<TerminalSession>()),
+      keyboard_(std::make_unique<TerminalKeyboard>()),
+      display_(std::make_unique<TerminalDisplay>(session_->draws_pictures())) {}
+
+TerminalHost::~TerminalHost() {
+  display_->give_back_cursor_shape();
+  session_->end();
+  std::fwrite(final_text_.data(), 1, final_text_.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalHost::attach(const console::Screen& screen) {
+  screen_ = &screen;
+  redraw_ = true;
+}
+
+void TerminalHost::present() { take_in_keys(); }
+
+void TerminalHost::read_keys(console::KeyQueue& keys, Reading) {
+  take_in_keys();
+  if (terminate_.load()) return keys.request_end();
+  keyboard_->hand_over(keys);
+}
+
+void TerminalHost::idle() {
+  const auto start = std::chrono::steady_clock::now();
+  clock_.idle();
+  const auto spent = std::chrono::steady_clock::now() - start;
+  if (spent < shortest_idle) {
+    keyboard_->wait_for_typing(std::chrono::duration_cast<std::chrono::microseconds>(shortest_idle - spent));
+  }
+}
+
+void TerminalHost::bell() { beep(); }
+
+bool TerminalHost::chart_mode_available() { return session_->draws_pictures(); }
+
+void TerminalHost::program_ended() {
+  if (screen_ != nullptr) final_text_ = screen_text(*screen_);
+}
+
+// After a signal the terminal may be gone; nobody would answer the pause.
+bool TerminalHost::key_can_come() { return !terminate_.load(); }
+
+// Every poll of the keyboard is also the moment to show what changed.
+void TerminalHost::take_in_keys() {
+  if (keyboard_->read_typed()) {
+    display_->redraw();
+    redraw_ = true;
+  }
+  show();
+}
+
+void TerminalHost::show() {
+  if (screen_ == nullptr || (!redraw_ && screen_->version() == shown_version_)) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_frame_) return;
+  display_->show(*screen_);
+  shown_version_ = screen_->version();
+  redraw_ = false;
+  next_frame_ = now + (screen_->mode() == console::ScreenMode::text ? text_frame : picture_frame);
+}
+
+}  // namespace host

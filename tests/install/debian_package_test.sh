@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree, checks its control fields
+# and contents, unpacks it into a scratch root and runs the programs there.
+# Usage: debian_package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
+package=$(ls "$scratch"/out/model627_"$version"_*.deb) || fail "no model627_${version} package made"
+
+field() { dpkg-deb -f "$package" "$1"; }
+[ "$(field Package)" = model627 ] || fail "package name $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "version $(field Version)"
+[ -n "$(field Maintainer)" ] || fail "no maintainer"
+[ -n "$(field Description)" ] || fail "no description"
+depends=$(field Depends)
+# The font named by hand, and libraries that only the binaries' own links
+# can have brought in.
+for needed in console-setup-linux libc6 libsdl2-2.0-0 libncursesw6 libpng16-16; do
+  grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+# Read whole before searching: grep -q leaving early would break the pipe.
+info=$(dpkg-deb -I "$package")
+grep -q '^ Depends: ' <<<"$info" || fail "dpkg-deb -I shows no dependencies"
+
+contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
+for path in ./usr/bin/chartrec ./usr/bin/voltmon ./usr/bin/chartview \
+            ./usr/share/man/man1/chartrec.1 ./usr/share/man/man1/voltmon.1 ./usr/share/man/man1/chartview.1 \
+            ./usr/share/applications/chartrec.desktop ./usr/share/applications/voltmon.desktop \
+            ./usr/share/icons/hicolor/scalable/apps/chartrec.svg ./usr/share/icons/hicolor/scalable/apps/voltmon.svg \
+            ./usr/share/doc/model627/README.md ./usr/share/doc/model627/LICENSE; do
+  grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
+done
+
+root=$scratch/root
+dpkg -x "$package" "$root"
+[ "$("$root/usr/bin/chartrec" --version)" = "chartrec $version" ] || fail "unpacked chartrec --version"
+[ "$("$root/usr/bin/voltmon" -V)" = "voltmon $version" ] || fail "unpacked voltmon -V"
+echo "package $package is complete"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch prefix and uses it from there as a
+# user would, away from the source and build trees.
+# Usage: installed_tree_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+programs=(chartrec voltmon)
+[ -x "$prefix/bin/chartview" ] && programs+=(chartview)
+for program in "${programs[@]}"; do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
+  page=$prefix/share/man/man1/$program.1
+  [ -f "$page" ] || fail "manual page of $program missing"
+  warnings=$(groff -ww -man -z "$page" 2>&1) || fail "groff failed on $program.1"
+  [ -z "$warnings" ] || fail "groff warns on $program.1: $warnings"
+  [ "$(MANPATH=$prefix/share/man man -w "$program")" = "$page" ] || fail "man does not find $program"
+  help=$("$prefix/bin/$program" --help)
+  grep -q "man $program\$" <<<"$help" || fail "$program --help does not point to its manual page"
+done
+
+# Every desktop entry is valid and starts an installed program with an
+# installed icon.
+entries=("$prefix"/share/applications/*.desktop)
+[ ${#entries[@]} -ge 2 ] || fail "desktop entries missing"
+for entry in "${entries[@]}"; do
+  desktop-file-validate "$entry" || fail "invalid desktop entry $entry"
+  exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -x "$prefix/bin/$exec_program" ] || fail "$entry starts $exec_program, which is not installed"
+  [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon $icon of $entry missing"
+done
+for doc in README.md LICENSE; do
+  [ -s "$prefix/share/doc/model627/$doc" ] || fail "share/doc/model627/$doc missing"
+done
+
+# The installed programs run from an unrelated folder with a bare
+# environment: a recording into a file, and the meter's exit.
+work=$scratch/work
+mkdir "$work"
+cd "$work"
+env -i PATH=/usr/bin:/bin "$prefix/bin/chartrec" --display=headless --clock=virtual --sim=ch0=dc:1.25 \
+  '--keys={Enter}data.txt{Enter}{wait 1}E{Esc}' || fail "installed chartrec did not end normally"
+head -c 21 data.txt | cmp -s - <(printf '    0.00  1250.000 \r\n') || fail "installed chartrec recorded: $(head -c 21 data.txt)"
+env -i PATH=/usr/bin:/bin "$prefix/bin/voltmon" --display=headless --clock=virtual '--keys=YM6{Enter}' ||
+  fail "installed voltmon did not end normally"
+echo "installed tree works"

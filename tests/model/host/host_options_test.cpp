@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/options.h"
+#include "host/usage_error.h"
+
+namespace {
+
+using host::HostOptions;
+
+HostOptions parse(std::vector<std::string_view> arguments) { return host::parse_options(arguments); }
+
+TEST(HostOptions, DefaultsWithoutArguments) {
+  const HostOptions options = parse({});
+  EXPECT_EQ(options.display, host::DisplayChoice::automatic);
+  EXPECT_EQ(options.board, host::BoardChoice::sim);
+  EXPECT_EQ(options.clock, host::ClockChoice::real);
+  EXPECT_FALSE(options.virtual_start);
+  EXPECT_FALSE(options.key_script);
+  EXPECT_TRUE(options.screen_dump.empty());
+  EXPECT_FALSE(options.help);
+  EXPECT_FALSE(options.version);
+}
+
+TEST(HostOptions, GoodCommandLines) {
+  const HostOptions options = parse({"--display=headless", "--board=ports", "--sim=base=768,clock=224k",
+                                     "--clock=virtual:2001-12-31T23:59:59.99", "--keys=1{Enter}",
+                                     "--screen-dump=out/final", "--help", "--version"});
+  EXPECT_EQ(options.display, host::DisplayChoice::headless);
+  EXPECT_EQ(options.board, host::BoardChoice::ports);
+  EXPECT_EQ(options.sim_wiring, "base=768,clock=224k");
+  EXPECT_EQ(options.clock, host::ClockChoice::virtual_time);
+  ASSERT_TRUE(options.virtual_start);
+  EXPECT_EQ(options.virtual_start->year, 2001);
+  EXPECT_EQ(options.virtual_start->month, 12);
+  EXPECT_EQ(options.virtual_start->day, 31);
+  EXPECT_EQ(options.virtual_start->hour, 23);
+  EXPECT_EQ(options.virtual_start->minute, 59);
+  EXPECT_EQ(options.virtual_start->second, 59);
+  EXPECT_EQ(options.virtual_start->hundredth, 99);
+  EXPECT_EQ(options.key_script, "1{Enter}");
+  EXPECT_EQ(options.screen_dump, "out/final");
+  EXPECT_TRUE(options.help);
+  EXPECT_TRUE(options.version);
+}
+
+TEST(HostOptions, ShortHelpAndVersion) {
+  EXPECT_TRUE(parse({"-h"}).help);
+  EXPECT_FALSE(parse({"-h"}).version);
+  EXPECT_TRUE(parse({"-V"}).version);
+  EXPECT_FALSE(parse({"-V"}).help);
+}
+
+TEST(HostOptions, EachDisplayAndClockChoice) {
+  EXPECT_EQ(parse({"--display=auto"}).display, host::DisplayChoice::automatic);
+  EXPECT_EQ(parse({"--display=window"}).display, host::DisplayChoice::window);
+  EXPECT_EQ(parse({"--display=terminal"}).display, host::DisplayChoice::terminal);
+  EXPECT_EQ(parse({"--clock=virtual"}).clock, host::ClockChoice::virtual_time);
+  EXPECT_FALSE(parse({"--clock=virtual"}).virtual_start);
+  EXPECT_EQ(parse({"--clock=virtual:2000-01-01T00:00:00.00", "--clock=real"}).clock, host::ClockChoice::real);
+  EXPECT_EQ(parse({"--keys="}).key_script, "");
+  EXPECT_TRUE(parse({"--clock=virtual:2000-02-29T12:00:00.00"}).virtual_start);
+}
+
+TEST(HostOptions, BadCommandLinesAreUsageErrors) {
+  const std::vector<std::vector<std::string_view>> bad = {
+      {"--frobnicate"},
+      {"chartrec"},
+      {"-H"},
+      {"-v"},
+      {"-hV"},
+      {"-h=1"},
+      {"--display"},
+      {"--display=x11"},
+      {"--display=Headless"},
+      {"--board=real"},
+      {"--board="},
+      {"--sim"},
+      {"--clock=fast"},
+      {"--clock=virtual:"},
+      {"--clock=virtual2000-01-01T00:00:00.00"},
+      {"--clock=virtual:2000-01-01"},
+      {"--clock=virtual:2000-01-01T00:00:00"},
+      {"--clock=virtual:2000-01-01 00:00:00.00"},
+      {"--clock=virtual:2000-13-01T00:00:00.00"},
+      {"--clock=virtual:1999-02-29T00:00:00.00"},
+      {"--clock=virtual:2000-04-31T00:00:00.00"},
+      {"--clock=virtual:2000-01-01T24:00:00.00"},
+      {"--clock=virtual:2000-01-01T00:60:00.00"},
+      {"--clock=virtual:2000-01-01T00:00:60.00"},
+      {"--clock=virtual:1979-12-31T00:00:00.00"},
+      {"--clock=virtual:2100-01-01T00:00:00.00"},
+      {"--clock=virtual:2000-01-0aT00:00:00.00"},
+      {"--keys"},
+      {"--screen-dump"},
+      {"--screen-dump="},
+      {"--help=yes"},
+      {"--version=2"},
+  };
+  for (const auto& arguments : bad) {
+    EXPECT_THROW(parse(arguments), host::UsageError) << arguments.front();
+  }
+}
+
+TEST(HostOptions, UsageListsEveryOption) {
+  const std::string usage = host::usage_text("voltmon");
+  EXPECT_TRUE(usage.starts_with("Usage: voltmon "));
+  for (std::string_view option : {"--display=auto|window|terminal|headless", "--board=sim|ports", "--sim=WIRING",
+                                  "--clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]", "--keys=SCRIPT",
+                                  "--screen-dump=FILE", "-h, --help", "-V, --version", "man voltmon"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "host/terminal/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+#include "host/cp437.h"
+#include "host/terminal/key_decoder.h"
+
+namespace {
+
+using console::KeyEvent;
+using host::with_modifier;
+using host::key_from_character;
+
+constexpr KeyEvent ctrl_break{KeyEvent::Kind::ctrl_break, 0};
+KeyEvent ch(int code) { return KeyEvent::character(std::uint8_t(code)); }
+KeyEvent ext(int scan) { return KeyEvent::extended(std::uint8_t(scan)); }
+
+TEST(TerminalKeys, ModifierNumbersChooseThePcKey) {
+  EXPECT_EQ(with_modifier(host::pc_key::left, 5), ext(115));
+  EXPECT_EQ(with_modifier(host::pc_key::right, 5), ext(116));
+  EXPECT_EQ(with_modifier(host::pc_key::end, 5), ext(117));
+  EXPECT_EQ(with_modifier(host::pc_key::home, 5), ext(119));
+  EXPECT_EQ(with_modifier(host::pc_key::left, 2), ext(75));   // Shift changes nothing
+  EXPECT_EQ(with_modifier(host::pc_key::del, 3), ext(163));   // Alt+Delete
+  EXPECT_EQ(with_modifier(host::pc_key::up, 7), ext(141));    // Ctrl wins over Alt
+}
+
+TEST(TerminalKeys, TypedCharactersBecomePcCharacters) {
+  struct Case {
+    char32_t typed;
+    std::optional<KeyEvent> key;
+  };
+  const std::vector<Case> cases = {
+      {U'a', ch('a')},   {U'Z', ch('Z')},    {U' ', ch(' ')},     {3, ch(3)},        // Ctrl+C stays a character
+      {13, ch(13)},      {9, ch(9)},         {8, ch(8)},          {127, ch(8)},      // Delete is Backspace
+      {26, ch(26)},      {28, ctrl_break},   {0, ch(' ')},         {U'é', ch(130)},
+      {U'░', ch(176)},   {U'ß', ch(225)},    {0x00A0, ch(255)},   {U'€', std::nullopt},
+      {0x0085, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(key_from_character(c.typed), c.key) << unsigned(c.typed);
+}
+
+TEST(TerminalKeys, EveryPrintablePcCharacterTypedComesBackAsItself) {
+  for (int code = 32; code < 256; ++code) {
+    const auto pc = std::uint8_t(code);
+    EXPECT_EQ(key_from_character(host::cp437_to_unicode(pc)), ch(pc)) << code;
+  }
+}
+
+// Everything typed is read at once; the keys are taken after the wait for
+// a sequence's rest is over.
+std::vector<KeyEvent> keys_of(std::u32string_view typed) {
+  host::KeyDecoder decoder;
+  const auto start = host::KeyDecoder::Clock::time_point{} + std::chrono::hours(1);
+  decoder.add(typed, start);
+  std::vector<KeyEvent> keys = decoder.take_keys(start);
+  for (const KeyEvent& key : decoder.take_keys(start + host::KeyDecoder::sequence_wait)) keys.push_back(key);
+  return keys;
+}
+
+TEST(TerminalKeys, EscapeSequencesBecomePcKeys) {
+  struct Case {
+    std::u32string_view typed;
+    std::vector<KeyEvent> keys;
+  };
+  const std::vector<Case> cases = {
+      {U"\x1b[A", {ext(72)}},
+      {U"\x1bOD", {ext(75)}},
+      {U"\x1b[1;5D", {ext(115)}},
+      {U"\x1b[1;5C", {ext(116)}},
+      {U"\x1b[1;5F", {ext(117)}},
+      {U"\x1b[1;5H", {ext(119)}},
+      {U"\x1b[H", {ext(71)}},
+      {U"\x1b[F", {ext(79)}},
+      {U"\x1b[1~", {ext(71)}},
+      {U"\x1b[4~", {ext(79)}},
+      {U"\x1b[2~", {ext(82)}},
+      {U"\x1b[3~", {ext(83)}},
+      {U"\x1b[3;5~", {ext(147)}},
+      {U"\x1b[5~", {ext(73)}},
+      {U"\x1b[6~", {ext(81)}},
+      {U"\x1bOP", {ext(59)}},
+      {U"\x1b[15~", {ext(63)}},
+      {U"\x1b[21~", {ext(68)}},
+      {U"\x1b[23~", {ext(133)}},
+      {U"\x1b[24;5~", {ext(138)}},
+      {U"\x1b[[A", {ext(59)}},                 // the Linux console's F1
+      {U"\x1b[[E", {ext(63)}},
+      {U"\x1b[7^", {ext(119)}},                // rxvt's Ctrl+Home
+      {U"\x1bOd", {ext(115)}},                 // rxvt's Ctrl+Left
+      {U"\x1b[1;3A", {ext(152)}},              // Alt+Up
+      {U"\x1b[Z", {ext(15)}},                  // Shift+Tab
+      {U"\x1bOp", {ch('0')}},                  // keypad in application mode
+      {U"\x1bOt", {ch('4')}},
+      {U"\x1bOM", {ch(13)}},
+      {U"\x1b[Axyz", {ext(72), ch('x'), ch('y'), ch('z')}},
+      {U"\x1b[?1;2c", {}},                     // a terminal's reply is no key
+      {U"\x1b[99~", {}},
+      {U"\x1b[E", {}},                         // the keypad's 5 without Num Lock
+  };
+  for (const Case& c : cases) EXPECT_EQ(keys_of(c.typed), c.keys) << c.typed.size() << " characters";
+}
+
+// Alt does nothing in these programs: an Esc that starts no known key
+// sequence is the Esc key, and what follows is typed as it stands.
+TEST(TerminalKeys, EscWithAnythingButAKeySequenceIsEscAndThatKey) {
+  const KeyEvent esc = ch(27);
+  struct Case {
+    std::u32string_view typed;
+    std::vector<KeyEvent> keys;
+  };
+  const std::vector<Case> cases = {
+      {U"\x1b", {esc}},
+      {U"\x1b" "5", {esc, ch('5')}},
+      {U"\x1bm", {esc, ch('m')}},
+      {U"\x1bQ", {esc, ch('Q')}},
+      {U"\x1b\r", {esc, ch(13)}},
+      {U"\x1b ", {esc, ch(' ')}},
+      {U"\x1b;", {esc, ch(';')}},
+      {U"\x1b\x7f", {esc, ch(8)}},
+      {U"\x1b\x1c", {esc, ctrl_break}},
+      {U"\x1b\u00e9", {esc, ch(130)}},
+      {U"\x1b\x1b", {esc, esc}},
+      {U"\x1b\x1b[A", {esc, ext(72)}},
+      {U"277\x1b" "5", {ch('2'), ch('7'), ch('7'), esc, ch('5')}},
+      {U"\x1bO", {esc, ch('O')}},              // cut short: typed as it stands
+      {U"\x1bOz", {esc, ch('O'), ch('z')}},    // no key's sequence
+      {U"\x1b[", {esc, ch('[')}},
+      {U"\x1b[1;5", {esc, ch('['), ch('1'), ch(';'), ch('5')}},
+      {U"\x1b[\x1b[A", {esc, ch('['), ext(72)}},
+      {U"\x1b[\r", {esc, ch('['), ch(13)}},
+      {U"\x1b[[x", {esc, ch('['), ch('['), ch('x')}},
+      {U"\x1b[11111111111111111", {esc, ch('['), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'),
+                                    ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'),
+                                    ch('1')}},                               // no key's sequence is this long
+  };
+  for (const Case& c : cases) EXPECT_EQ(keys_of(c.typed), c.keys) << c.typed.size() << " characters";
+}
+
+// Pieces of what was typed arrive at the given milliseconds; keys are
+// taken after each piece and once more at the end.
+TEST(TerminalKeys, SequencesCutBetweenReadsArePutTogether) {
+  const KeyEvent esc = ch(27);
+  struct Piece {
+    int at_ms;
+    std::u32string_view typed;
+  };
+  struct Case {
+    std::vector<Piece> pieces;
+    int taken_ms;
+    std::vector<KeyEvent> keys;
+  };
+  const std::vector<Case> cases = {
+      {{{0, U"\x1b"}}, 99, {}},                              // Esc waits for what may follow
+      {{{0, U"\x1b"}}, 100, {esc}},                          // then it is the Esc key
+      {{{0, U"\x1b"}, {60, U"[A"}}, 60, {ext(72)}},
+      {{{0, U"\x1b["}, {60, U"1;"}, {120, U"5D"}}, 120, {ext(115)}},  // the wait starts anew with each piece
+      {{{0, U"\x1b[1"}, {150, U"~"}}, 150, {esc, ch('['), ch('1'), ch('~')}},
+      {{{0, U"\x1b"}, {150, U"[A"}}, 150, {esc, ch('['), ch('A')}},
+      {{{0, U"\x1b"}, {30, U"5"}}, 30, {esc, ch('5')}},
+      {{{0, U"\x1bO"}, {30, U"t"}}, 30, {ch('4')}},
+      {{{0, U"ab\x1b"}, {30, U"\x1b"}}, 30, {ch('a'), ch('b'), esc}},
+      {{{0, U"ab\x1b"}, {30, U"\x1b"}}, 130, {ch('a'), ch('b'), esc, esc}},
+  };
+  for (const Case& c : cases) {
+    host::KeyDecoder decoder;
+    const auto start = host::KeyDecoder::Clock::time_point{} + std::chrono::hours(1);
+    const auto at = [&](int ms) { return start + std::chrono::milliseconds(ms); };
+    std::vector<KeyEvent> keys;
+    const auto take = [&](int ms) {
+      for (const KeyEvent& key : decoder.take_keys(at(ms))) keys.push_back(key);
+    };
+    for (const Piece& piece : c.pieces) {
+      decoder.add(piece.typed, at(piece.at_ms));
+      take(piece.at_ms);
+    }
+    take(c.taken_ms);
+    EXPECT_EQ(keys, c.keys) << c.pieces.size() << " pieces, the first " << c.pieces.front().typed.size()
+                            << " characters long, taken at " << c.taken_ms << " ms";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "host/window/window_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::PixelRect;
+
+TEST(WindowGeometry, WholeScaleIsTheLargestThatFits) {
+  struct Case {
+    int area_width, area_height, expected;
+  };
+  const Case cases[] = {
+      {1920, 1032, 2},  // a full-HD desktop: 1280x960
+      {2560, 1392, 2},
+      {3840, 2112, 4},
+      {1280, 960, 2},  // exact fit
+      {1279, 960, 1},
+      {800, 600, 1},
+      {320, 200, 1},  // too small for even one: the window still opens
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::whole_scale_to_fit(640, 480, c.area_width, c.area_height), c.expected)
+        << c.area_width << "x" << c.area_height;
+  }
+}
+
+TEST(WindowGeometry, LetterboxKeepsTheAspectAndCentres) {
+  struct Case {
+    int picture_height, window_width, window_height;
+    PixelRect expected;
+  };
+  const Case cases[] = {
+      {480, 1280, 960, {0, 0, 1280, 960}},     // chart at twice its size
+      {400, 1280, 960, {0, 80, 1280, 800}},    // text in the same window: bars above and below
+      {480, 1920, 960, {320, 0, 1280, 960}},   // wide window: bars left and right
+      {480, 1000, 1000, {0, 125, 1000, 750}},  // a fractional fit
+      {400, 641, 401, {0, 0, 641, 400}},       // an odd pixel left over goes below
+      {480, 160, 120, {0, 0, 160, 120}},       // smaller than the picture
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::letterbox(640, c.picture_height, c.window_width, c.window_height), c.expected)
+        << c.picture_height << " in " << c.window_width << "x" << c.window_height;
+  }
+}
+
+TEST(WindowGeometry, WindowAreaCoversExactlyThePixelsShowingAPictureArea) {
+  // Twice the size, shown 80 pixels down: one text cell becomes 16x32.
+  EXPECT_EQ(host::window_area_of({8, 16, 8, 16}, 640, 400, {0, 80, 1280, 800}), (PixelRect{16, 112, 16, 32}));
+  EXPECT_EQ(host::window_area_of({0, 0, 640, 400}, 640, 400, {0, 80, 1280, 800}), (PixelRect{0, 80, 1280, 800}));
+  // At 1.5 times, window column u shows picture column floor(u / 1.5): picture
+  // column 1 is shown by window columns 2 only, column 2 by columns 3 and 4.
+  EXPECT_EQ(host::window_area_of({1, 0, 1, 1}, 640, 480, {0, 0, 960, 720}), (PixelRect{2, 0, 1, 2}));
+  EXPECT_EQ(host::window_area_of({2, 0, 1, 1}, 640, 480, {0, 0, 960, 720}), (PixelRect{3, 0, 2, 2}));
+  // Shrunk to a quarter: most picture pixels are not shown at all.
+  EXPECT_EQ(host::window_area_of({1, 1, 2, 2}, 640, 480, {0, 0, 160, 120}).width, 0);
+}
+
+}  // namespace

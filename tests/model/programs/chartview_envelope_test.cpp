@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "chartview/envelope.h"
+#include "chartview/recordings.h"
+#include "chartview/view.h"
+#include "chartview/view_drawing.h"
+#include "tests/fakes.h"
+
+namespace {
+
+using chartview::Envelope;
+using chartview::Span;
+
+Span direct_span(const std::vector<float>& readings, std::size_t first, std::size_t last) {
+  Span span;
+  for (std::size_t i = first; i < last; ++i) span.take({readings[i], readings[i]});
+  return span;
+}
+
+TEST(ChartviewEnvelope, PyramidBinsAndSpansAgreeWithADirectMinMax) {
+  std::mt19937 random(627);
+  std::uniform_real_distribution<float> reading(-5000.0f, 5000.0f);
+  std::vector<float> readings(1000 + 37);
+  Envelope envelope;
+  for (float& r : readings) {
+    r = reading(random);
+    envelope.append(r);
+  }
+  ASSERT_EQ(envelope.level_count(), 10u);
+  for (std::size_t k = 1; k <= envelope.level_count(); ++k) {
+    const std::size_t width = std::size_t{1} << k;
+    ASSERT_EQ(envelope.level(k).size(), readings.size() / width) << k;
+    for (std::size_t j = 0; j < envelope.level(k).size(); ++j) {
+      const Span expected = direct_span(readings, j * width, (j + 1) * width);
+      EXPECT_EQ(envelope.level(k)[j].low, expected.low) << k << " " << j;
+      EXPECT_EQ(envelope.level(k)[j].high, expected.high) << k << " " << j;
+    }
+  }
+  std::uniform_int_distribution<std::size_t> index(0, readings.size());
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::size_t first = index(random);
+    std::size_t last = index(random);
+    if (first > last) std::swap(first, last);
+    const Span expected = direct_span(readings, first, last);
+    const Span found = envelope.span(first, last);
+    EXPECT_EQ(found.empty(), first == last);
+    if (first == last) continue;
+    EXPECT_EQ(found.low, expected.low) << first << ".." << last;
+    EXPECT_EQ(found.high, expected.high) << first << ".." << last;
+  }
+}
+
+// A long flat recording with a single record far off it: zooming in on it
+// with the cursor kept on its column, that column reaches its row at every
+// step.
+TEST(ChartviewEnvelope, ASingleRecordSpikeIsVisibleAtEveryZoom) {
+  constexpr std::size_t records = 100000;
+  constexpr std::size_t spike = 54321;
+  chartview::Recordings recordings;
+  for (std::size_t i = 0; i < records; ++i) {
+    chartview::Record record{static_cast<double>(i) * 0.1, {0.0f, 0.0f}, 2};
+    if (i == spike) record.reading[1] = -4000.0f;
+    recordings.add(record);
+  }
+  const chartview::Recording& recording = recordings[0];
+  fakes::TestConsole tc;
+  chartview::View view;
+  chartview::show_whole(view, recording);
+  const int spike_row = 359;  // -4 V between the start-up full scales
+  const int light_cyan = 11;
+  int zooms = 0;
+  for (double before = 0.0; before != view.seconds_per_column; ++zooms) {
+    chartview::draw_view(tc.console, recordings, view);
+    const int x = static_cast<int>(std::lround(chartview::column_of(view, recording.time[spike])));
+    ASSERT_GE(x, 0);
+    ASSERT_LE(x, 639);
+    EXPECT_EQ(tc.console.screen().pixel(x, spike_row), light_cyan) << view.seconds_per_column;
+    before = view.seconds_per_column;
+    view.cursor = x;
+    chartview::zoom(view, recording, 0.5);
+  }
+  EXPECT_GT(zooms, 12);
+}
+
+}  // namespace

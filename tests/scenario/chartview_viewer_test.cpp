@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chartview/data_reader.h"
+#include "chartview/recordings.h"
+#include "chartview/viewer.h"
+#include "console/console.h"
+#include "tests/fakes.h"
+#include "host/headless/headless_host.h"
+#include "host/key_script.h"
+#include "host/virtual_clock.h"
+
+namespace {
+
+// A data file's text: records at times start, start+step, ... with readings
+// reading(i) (and -reading(i) on a second channel).
+std::string records(int count, double start, double step, int channels, double (*reading)(int)) {
+  std::string text;
+  char line[80];
+  for (int i = 0; i < count; ++i) {
+    const double mv = reading(i);
+    if (channels == 1) {
+      std::snprintf(line, sizeof line, "%8.2f %9.3f \r\n", start + i * step, mv);
+    } else {
+      std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", start + i * step, mv, -mv);
+    }
+    text += line;
+  }
+  return text;
+}
+
+double ramp(int i) { return i; }
+double flat(int) { return 0.0; }
+
+// Hands a data file's text to the viewer in the given pieces, one piece each
+// time it looks for more.
+class PiecewiseFeed : public chartview::RecordFeed {
+ public:
+  PiecewiseFeed(chartview::Recordings& recordings, std::vector<std::string> pieces)
+      : reader_(recordings), pieces_(std::move(pieces)) {}
+  bool read_new() override {
+    if (next_ == pieces_.size()) return false;
+    reader_.take(pieces_[next_++]);
+    return true;
+  }
+  std::size_t pieces_left() const { return pieces_.size() - next_; }
+
+ private:
+  chartview::DataReader reader_;
+  std::vector<std::string> pieces_;
+  std::size_t next_ = 0;
+};
+
+// The viewer over a data file's text on the headless display and the virtual
+// clock, typed at by a key script whose end ends the run as by a break.
+class ViewerRun {
+ public:
+  ViewerRun(const std::string& data, const std::string& keys, std::vector<std::string> appended = {})
+      : host_(clock_, host::parse_key_script(keys), glyphs_, terminate_),
+        console_({host_, host_, clock_}, glyphs_, files_, {.name = "chartview", .watches_break_keys = true}),
+        feed_(recordings_, std::move(appended)),
+        viewer_(console_, recordings_) {
+    chartview::DataReader reader(recordings_);
+    reader.take(data);
+    reader.finish();
+    viewer_.view = chartview::starting_view(recordings_);
+    try {
+      chartview::run_viewer(viewer_, &feed_);
+    } catch (const console::ProgramEnd&) {
+      ended_by_key = true;
+    } catch (const console::UserBreak&) {
+    }
+  }
+
+  std::string row(int r) const { return fakes::row_text(console_.final_screen(), r); }
+  int pixel(int x, int y) const { return console_.final_screen().pixel(x, y); }
+  const chartview::View& view() const { return viewer_.view; }
+  std::size_t pieces_left() const { return feed_.pieces_left(); }
+
+  bool ended_by_key = false;
+
+ private:
+  host::VirtualClock clock_;
+  fakes::FakeGlyphs glyphs_;
+  fakes::FakeFileSystem files_;
+  std::atomic<bool> terminate_{false};
+  host::HeadlessHost host_;
+  console::Console console_;
+  chartview::Recordings recordings_;
+  PiecewiseFeed feed_;
+  chartview::Viewer viewer_;
+};
+
+// Two recordings: 100 two-channel records 0.1 s apart, then 1000 one-channel
+// records 0.1 s apart.
+const std::string two_recordings = records(100, 0.0, 0.1, 2, ramp) + records(1000, 0.0, 0.1, 1, ramp);
+
+// A row laid out from (column, text) pieces, padded to 80.
+std::string row_of(std::initializer_list<std::pair<int, std::string>> pieces) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : pieces) row.replace(column - 1, text.size(), text);
+  return row;
+}
+
+TEST(ChartviewViewer, StartsWithTheWholeOfTheLastRecording) {
+  ViewerRun run(two_recordings + "    3.00  ", "");
+  EXPECT_EQ(run.row(27),
+            row_of({{1, "0=       0.000"}, {17, "1="}, {31, "AT        0.00 sec"}, {55, "RECORDING   2 OF   2"}}));
+  EXPECT_EQ(run.row(28),
+            row_of({{1, "    99.900 sec/screen"}, {28, "Plus  FS   5000.000 mv  "}, {55, "Horiz    10.000 sec/div"}}));
+  EXPECT_EQ(
+      run.row(29),
+      row_of({{1, "RECORDS      1000"}, {20, "Exit"}, {28, "Minus FS  -5000.000 mv"}, {55, "Vert   1000.000 mv/div"}}));
+  EXPECT_EQ(run.row(30), row_of({{1, "FROM        0.00 TO       99.90 sec"}, {45, "UNREADABLE LINES       1"}}));
+  // The ramp from 0 to 999 mV rises from row 200 to row 160 across the
+  // chart; the cursor stands in column 0.
+  EXPECT_EQ(run.pixel(0, 200), 10);
+  EXPECT_EQ(run.pixel(639, 160), 10);
+  EXPECT_EQ(run.pixel(0, 100), 1);
+}
+
+// Each script from the start, and the text that stands at a row and column
+// below the chart after it.
+struct Shown {
+  const char* keys;
+  int row;
+  int column;
+  std::string text;
+};
+
+void expect_shown(const Shown& c, const ViewerRun& run) {
+  EXPECT_EQ(run.row(c.row).substr(c.column - 1, c.text.size()), c.text) << c.keys;
+}
+
+TEST(ChartviewViewer, KeysMoveZoomAndPanTheView) {
+  const Shown cases[] = {
+      {"+", 28, 1, "    49.950 sec/screen"},
+      {"+", 30, 1, "FROM        0.00 TO       49.95 sec"},
+      {"++-", 28, 1, "    49.950 sec/screen"},
+      {"-", 28, 1, "    99.900 sec/screen"},
+      {"+{PgDn}", 30, 1, "FROM       49.95 TO       99.90 sec"},
+      {"+{PgDn}{PgUp}", 30, 1, "FROM        0.00 TO       49.95 sec"},
+      {"+{Ctrl+Right}{Ctrl+Left}{Ctrl+Right}", 30, 1, "FROM       49.95 TO       99.90 sec"},
+      {"++{End}", 30, 1, "FROM       74.93 TO       99.90 sec"},
+      {"++{End}", 27, 1, "0=     999.000"},
+      {"++{End}", 27, 31, "AT       99.90 sec"},
+      {"++{End}{Home}", 30, 1, "FROM        0.00 TO       24.98 sec"},
+      // The whole view spans 0.156 s per column: column 2 is nearest the
+      // record at 0.3 s, column 4 the one at 0.6 s.
+      {"{Right}{Right}", 27, 1, "0=       3.000  1=            AT        0.30 sec"},
+      {"{Right}{Right}{Right}{Right}", 27, 1, "0=       6.000  1=            AT        0.60 sec"},
+      {"{Right}{Left}{Left}", 27, 1, "0=       0.000  1=            AT        0.00 sec"},
+      {"B", 27, 1, "0=       0.000  1=     0.000  AT        0.00 sec      RECORDING   1 OF   2"},
+      {"B", 30, 1, "FROM        0.00 TO        9.90 sec"},
+      {"BB", 27, 55, "RECORDING   1 OF   2"},
+      {"BN", 29, 1, "RECORDS      1000"},
+      {"N", 27, 55, "RECORDING   2 OF   2"},
+      {"a", 28, 28, "Plus  FS    999.000 mv"},
+      {"a", 29, 28, "Minus FS      0.000 mv"},
+      {"Ba", 28, 1, "     9.900 sec/screen      Plus  FS     99.000 mv"},
+      {"Ba", 29, 28, "Minus FS    -99.000 mv"},
+  };
+  for (const Shown& c : cases) expect_shown(c, ViewerRun(two_recordings, c.keys));
+}
+
+TEST(ChartviewViewer, ScaleKeysAskAndRefuseAsTheRecorderDoes) {
+  const Shown cases[] = {
+      {"P", 30, 1, "Enter positive full scale (mv) "},
+      {"p25", 30, 1, "Enter positive full scale (mv) 25" + std::string(46, ' ')},
+      {"P2500{Enter}", 28, 28, "Plus  FS   2500.000 mv"},
+      {"P-6000{Enter}", 28, 28, "Plus  FS   5000.000 mv"},
+      {"P-6000{Enter}", 30, 1, "FROM        0.00 TO       99.90 sec"},
+      {"M5000{Enter}", 29, 28, "Minus FS  -5000.000 mv"},
+      {"M4999{Enter}", 29, 28, "Minus FS   4999.000 mv"},
+      {"V250{Enter}", 29, 55, "Vert    250.000 mv/div"},
+      {"V0{Enter}", 29, 55, "Vert   1000.000 mv/div"},
+      {"H30{Enter}", 28, 55, "Horiz    30.000 sec/div"},
+      {"H{Enter}", 28, 55, "Horiz    10.000 sec/div"},
+      {"H{Enter}", 30, 1, "FROM        0.00 TO       99.90 sec"},
+  };
+  for (const Shown& c : cases) expect_shown(c, ViewerRun(two_recordings, c.keys));
+}
+
+TEST(ChartviewViewer, EndsOnEOrEsc) {
+  for (const char* keys : {"E", "e", "{Esc}"}) {
+    ViewerRun run(two_recordings, keys);
+    EXPECT_TRUE(run.ended_by_key) << keys;
+  }
+  ViewerRun run(two_recordings, "X{F1}");
+  EXPECT_FALSE(run.ended_by_key);
+}
+
+TEST(ChartviewViewer, AFileWithoutRecordsShowsAnEmptyChart) {
+  ViewerRun run("not a record\r\n", "+{PgDn}{End}NBa");
+  EXPECT_EQ(run.row(27), row_of({{1, "0="}, {17, "1="}, {55, "RECORDING   0 OF   0"}}));
+  EXPECT_EQ(run.row(29).substr(0, 17), "RECORDS         0");
+  EXPECT_EQ(run.row(30), row_of({{1, "FROM        0.00 TO       63.90 sec"}, {45, "UNREADABLE LINES       1"}}));
+}
+
+// Records that come while the viewer runs: a view of the end keeps showing
+// the newest; one elsewhere stays where it is.
+TEST(ChartviewViewer, FollowsRecordsAsTheyAreAppended) {
+  const std::string first = records(100, 0.0, 0.1, 1, flat);
+  const std::string more = records(100, 10.0, 0.1, 1, flat);
+  // The last record comes in two halves.
+  const std::vector<std::string> pieces = {more.substr(0, more.size() - 10), more.substr(more.size() - 10)};
+  struct Case {
+    const char* keys;
+    const char* from_to;
+  };
+  const Case cases[] = {
+      {"{wait 1}", "FROM        0.00 TO       19.90 sec"},
+      {"+{wait 1}", "FROM        0.00 TO        4.95 sec"},
+      {"+{End}{wait 1}", "FROM       14.95 TO       19.90 sec"},
+  };
+  for (const Case& c : cases) {
+    ViewerRun run(first, c.keys, pieces);
+    EXPECT_EQ(run.pieces_left(), 0u) << c.keys;
+    EXPECT_EQ(run.row(30).substr(0, 35), c.from_to) << c.keys;
+  }
+  ViewerRun run(first, "{wait 1}", {more, records(50, 0.0, 0.1, 1, flat)});
+  EXPECT_EQ(run.row(27).substr(54, 20), "RECORDING   2 OF   2");
+  EXPECT_EQ(run.row(30).substr(0, 35), "FROM        0.00 TO        4.90 sec");
+}
+
+}  // namespace

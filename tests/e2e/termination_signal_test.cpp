@@ -59,7 +59,8 @@ TEST(TerminationSignal, EndsAWaitingProgramAsByABreak) {
       {"key", SIGHUP, CHARTREC_BINARY, "", "{dump READY}", "Enter name for disk file"},
       {"key", SIGINT, VOLTMON_BINARY, "", "{dump READY}", "A/D board"},
       {"presence test", SIGTERM, VOLTMON_BINARY, "base=768", "{dump READY}y", "was not found"},
-      {"calibration", SIGTERM, VOLTMON_BINARY, "clock=224k", "{dump READY}y", "Count"},
+      // The header stands before the calibration; the first reading after it.
+      {"calibration", SIGTERM, VOLTMON_BINARY, "clock=224k", "{dump READY}y", "524288"},
       {"pause", SIGTERM, CHARTREC_BINARY, "", "{Ctrl+NumLock}{dump READY}", "Enter name for disk file"},
   };
   for (const Case& c : cases) {

@@ -14,7 +14,6 @@ namespace {
 
 namespace map = board::register_map;
 
-constexpr double full_scale_codes = map::reading_codes;
 // The upper half of the high data port is not wired to the converter.
 constexpr auto unwired_high_bits = static_cast<std::uint8_t>(~map::data_high_bits);
 constexpr std::uint8_t empty_bus = 0xFF;
@@ -104,7 +103,8 @@ std::uint32_t SimBoard::reading_at(double seconds) const {
   int channel = (control_word_ & map::channel_bit) != 0 ? 1 : 0;
   double volts = signal_level(wiring_.channel[channel], sampled_at, noise_key(calibrations_, k, static_cast<std::uint64_t>(channel)));
   bool bipolar = (control_word_ & map::bipolar_bit) != 0;
-  double code = bipolar ? (volts + 5.0) * full_scale_codes / 10.0 : volts * full_scale_codes / 5.0;
+  const double codes = map::reading_codes;
+  double code = bipolar ? (volts + 5.0) * codes / 10.0 : volts * codes / 5.0;
   code += wiring_.noise_counts * gaussian(noise_key(calibrations_, k, 2));
   return converter_code(code);
 }
@@ -114,7 +114,7 @@ std::uint32_t SimBoard::reading_at(double seconds) const {
 std::uint32_t SimBoard::converter_code(double code) {
   const double rounded = std::floor(code + 0.5);
   if (!(rounded > 0.0)) return 0;
-  if (rounded >= full_scale_codes - 1.0) return static_cast<std::uint32_t>(full_scale_codes - 1.0);
+  if (rounded >= map::reading_codes - 1.0) return map::reading_codes - 1;
   return static_cast<std::uint32_t>(rounded);
 }
 

@@ -117,6 +117,10 @@ TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {
       {{"one.txt", "--to=x"}, 2, "option --to needs a number, not 'x'"},
       {{"one.txt", "--display=nowhere"}, 2, "unknown display 'nowhere'"},
       {{"one.txt", "--png="}, 2, "option --png needs a file name"},
+      {{"one.txt", "--board=ports"}, 2, "option --board is not taken: this program uses no board"},
+      {{"one.txt", "--sim=base=768"}, 2, "option --sim is not taken: this program uses no board"},
+      {{"one.txt", "--png=out.png", "--board=sim"}, 2, "option --board is not taken"},
+      {{"one.txt", "--csv=out.csv", "--keys={Foo}"}, 2, "unknown key {Foo} in --keys"},
       {{"--help"}, 0, "--follow"},
   };
   for (const Case& c : cases) {
@@ -129,6 +133,7 @@ TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {
     const std::string output = dir.read("out.txt");
     EXPECT_NE(output.find(c.message), std::string::npos) << command << "\n" << output;
     EXPECT_EQ(output.find("Usage: chartview [OPTION]... FILE") != std::string::npos, c.usage) << command;
+    EXPECT_EQ(output.find("--board=sim|ports"), std::string::npos) << "the viewer takes no board options\n" << output;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "host/posix_file_system.h"
 #include "host/picture/psf_font.h"
 #include "host/picture/screen_dump.h"
+#include "host/termination.h"
 #include "host/usage_error.h"
 #include "host/virtual_clock.h"
 
@@ -110,6 +112,11 @@ int main(int argc, char** argv) {
   } catch (const host::UsageError& error) {
     return usage_error(error.what());
   }
+  const bool exports = !arguments.png.empty() || !arguments.csv.empty();
+  // The viewer ends as by a break on a termination signal even while it still
+  // reads the file; an export is simply ended by one.
+  std::optional<host::TerminationHandlers> handlers;
+  if (!exports) handlers.emplace();
   std::unique_ptr<OpenedData> data;
   try {
     data = std::make_unique<OpenedData>(arguments);
@@ -119,6 +126,6 @@ int main(int argc, char** argv) {
     std::cerr << program_name << ": " << error.what() << '\n';
     return 2;
   }
-  if (!arguments.png.empty() || !arguments.csv.empty()) return export_view(arguments, data->recordings, data->view);
+  if (exports) return export_view(arguments, data->recordings, data->view);
   return run_viewer(arguments, *data, host_arguments);
 }

@@ -85,7 +85,6 @@ void write_final_dump(const std::string& file, const console::Console& console, 
 
 int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::string& name = program.identity.name;
-  const TerminationHandlers handlers;
   std::unique_ptr<HostClock> clock = make_clock(line.options);
   // Real ports give up root before anything else is opened or started.
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
@@ -107,6 +106,9 @@ HostOptions check_host_arguments(int argc, char** argv, const ProgramInfo& progr
 }
 
 int run_program(int argc, char** argv, const ProgramInfo& program) {
+  // First of all, so that a signal at any moment ends the program as a break
+  // does, never by the signal's default.
+  const TerminationHandlers handlers;
   const std::string& name = program.identity.name;
   CommandLine line;
   try {

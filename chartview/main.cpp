@@ -1,6 +1,7 @@
 #include <atomic>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "host/posix_file_system.h"
 #include "host/picture/psf_font.h"
 #include "host/picture/screen_dump.h"
+#include "host/termination.h"
+#include "host/usage_error.h"
 #include "host/virtual_clock.h"
 
 namespace {
@@ -26,16 +29,13 @@ host::ProgramUsage program_usage() {
   return {std::string(chartview::usage_operands), std::string(chartview::usage_description)};
 }
 
-int usage_error(const std::string& message) {
-  std::cerr << program_name << ": " << message << '\n' << host::usage_text(program_name, program_usage());
-  return 2;
-}
+// The viewer as the runner starts it: a program of the console alone.
+host::ProgramInfo viewer_program(host::ConsoleProgram body) { return {identity, std::move(body), program_usage()}; }
 
-bool asks_for_help_or_version(const std::vector<char*>& host_arguments) {
-  for (std::string_view argument : host_arguments) {
-    if (argument == "--help" || argument == "-h" || argument == "--version" || argument == "-V") return true;
-  }
-  return false;
+int usage_error(const std::string& message) {
+  std::cerr << program_name << ": " << message << '\n'
+            << host::usage_text(program_name, program_usage(), host::BoardUse::none);
+  return 2;
 }
 
 // The view drawn on a console that no display shows, saved as a screen
@@ -83,15 +83,11 @@ struct OpenedData {
 
 int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::vector<char*>& host_arguments) {
   chartview::FollowedFile followed(data.file, data.reader);
-  const host::ProgramInfo program{
-      identity,
-      [&](console::Console& console, board::PortIo&) {
-        chartview::Viewer viewer(console, data.recordings);
-        viewer.view = data.view;
-        chartview::run_viewer(viewer, arguments.follow ? &followed : nullptr);
-      },
-      program_usage(),
-  };
+  const host::ProgramInfo program = viewer_program([&](console::Console& console) {
+    chartview::Viewer viewer(console, data.recordings);
+    viewer.view = data.view;
+    chartview::run_viewer(viewer, arguments.follow ? &followed : nullptr);
+  });
   return host::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(), program);
 }
 
@@ -104,14 +100,23 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       if (!chartview::take_argument(arguments, argv[i])) host_arguments.push_back(argv[i]);
     }
-    if (asks_for_help_or_version(host_arguments)) {
-      return host::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(),
-                               {identity, {}, program_usage()});
+    const int host_count = static_cast<int>(host_arguments.size());
+    const host::HostOptions host_options =
+        host::check_host_arguments(host_count, host_arguments.data(), viewer_program({}));
+    if (host_options.help || host_options.version) {
+      return host::run_program(host_count, host_arguments.data(), viewer_program({}));
     }
     chartview::check_arguments(arguments);
   } catch (const chartview::ArgumentError& error) {
     return usage_error(error.what());
+  } catch (const host::UsageError& error) {
+    return usage_error(error.what());
   }
+  const bool exports = !arguments.png.empty() || !arguments.csv.empty();
+  // The viewer ends as by a break on a termination signal even while it still
+  // reads the file; an export is simply ended by one.
+  std::optional<host::TerminationHandlers> handlers;
+  if (!exports) handlers.emplace();
   std::unique_ptr<OpenedData> data;
   try {
     data = std::make_unique<OpenedData>(arguments);
@@ -121,6 +126,6 @@ int main(int argc, char** argv) {
     std::cerr << program_name << ": " << error.what() << '\n';
     return 2;
   }
-  if (!arguments.png.empty() || !arguments.csv.empty()) return export_view(arguments, data->recordings, data->view);
+  if (exports) return export_view(arguments, data->recordings, data->view);
   return run_viewer(arguments, *data, host_arguments);
 }

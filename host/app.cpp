@@ -31,10 +31,10 @@ struct CommandLine {
   std::vector<ScriptItem> key_script;
 };
 
-CommandLine read_command_line(int argc, char** argv) {
+CommandLine read_command_line(int argc, char** argv, BoardUse use) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   CommandLine line;
-  line.options = parse_options(arguments);
+  line.options = parse_options(arguments, use);
   line.wiring = parse_sim_wiring(line.options.sim_wiring);
   line.key_script = parse_key_script(line.options.key_script.value_or(""));
   return line;
@@ -45,15 +45,25 @@ std::unique_ptr<HostClock> make_clock(const HostOptions& options) {
   return std::make_unique<VirtualClock>(options.virtual_start.value_or(VirtualClock::default_start));
 }
 
-std::unique_ptr<board::PortIo> make_ports(const CommandLine& line, HostClock& clock) {
+// The ports, opened only for a program that uses the board.
+std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const CommandLine& line, HostClock& clock) {
+  if (program.board_use() == BoardUse::none) return nullptr;
   if (line.options.board == BoardChoice::sim) return std::make_unique<SimBoard>(line.wiring, clock);
   return open_linux_ports();
 }
 
+void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
+  if (const auto* board_program = std::get_if<BoardProgram>(&program.body)) {
+    (*board_program)(console, *ports);
+  } else {
+    std::get<ConsoleProgram>(program.body)(console);
+  }
+}
+
 // The program body and its three ways of ending.
-int run_body(const ProgramInfo& program, console::Console& console, board::PortIo& ports) {
+int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
   try {
-    program.body(console, ports);
+    call_body(program, console, ports);
   } catch (const console::ProgramEnd&) {
     return 0;
   } catch (const console::Fault& fault) {
@@ -75,16 +85,15 @@ void write_final_dump(const std::string& file, const console::Console& console, 
 
 int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::string& name = program.identity.name;
-  const TerminationHandlers handlers;
   std::unique_ptr<HostClock> clock = make_clock(line.options);
   // Real ports give up root before anything else is opened or started.
-  std::unique_ptr<board::PortIo> ports = make_ports(line, *clock);
+  std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
   DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
-  const int status = run_body(program, console, *ports);
+  const int status = run_body(program, console, ports.get());
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;
@@ -92,17 +101,24 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
 
 }  // namespace
 
+HostOptions check_host_arguments(int argc, char** argv, const ProgramInfo& program) {
+  return read_command_line(argc, argv, program.board_use()).options;
+}
+
 int run_program(int argc, char** argv, const ProgramInfo& program) {
+  // First of all, so that a signal at any moment ends the program as a break
+  // does, never by the signal's default.
+  const TerminationHandlers handlers;
   const std::string& name = program.identity.name;
   CommandLine line;
   try {
-    line = read_command_line(argc, argv);
+    line = read_command_line(argc, argv, program.board_use());
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << '\n' << usage_text(name, program.usage);
+    std::cerr << name << ": " << error.what() << '\n' << usage_text(name, program.usage, program.board_use());
     return 2;
   }
   if (line.options.help) {
-    std::cout << usage_text(name, program.usage);
+    std::cout << usage_text(name, program.usage, program.board_use());
     return 0;
   }
   if (line.options.version) {

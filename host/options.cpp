@@ -73,9 +73,14 @@ std::string_view required_value(const Argument& argument) {
   return *argument.value;
 }
 
-void parse_argument(std::string_view text, HostOptions& options) {
+bool is_board_option(std::string_view name) { return name == "--board" || name == "--sim"; }
+
+void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
   Argument argument = split_argument(text);
   const std::string_view name = argument.name;
+  if (use == BoardUse::none && is_board_option(name)) {
+    throw UsageError("option " + std::string(name) + " is not taken: this program uses no board");
+  }
   const bool help = name == "--help" || name == "-h";
   const bool version = name == "--version" || name == "-V";
   if (help || version) {
@@ -102,9 +107,9 @@ void parse_argument(std::string_view text, HostOptions& options) {
 
 }  // namespace
 
-HostOptions parse_options(std::span<const std::string_view> arguments) {
+HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use) {
   HostOptions options;
-  for (std::string_view argument : arguments) parse_argument(argument, options);
+  for (std::string_view argument : arguments) parse_argument(argument, use, options);
   return options;
 }
 
@@ -133,23 +138,28 @@ console::DateTime parse_date_time(std::string_view text) {
   return t;
 }
 
-std::string usage_text(std::string_view program_name, const ProgramUsage& own) {
+std::string usage_text(std::string_view program_name, const ProgramUsage& own, BoardUse use) {
   std::string text = "Usage: " + std::string(program_name) + " [OPTION]..." + own.operands + "\n";
   text += own.description;
+  text += use == BoardUse::board ? "Options choose how the machine around the program is provided; the program's\n"
+                                   "own settings always start from their start-up values.\n"
+                                 : "Host options choose how the program is shown and the clock it runs on.\n";
   text +=
-      "Options choose how the machine around the program is provided; the program's\n"
-      "own settings always start from their start-up values.\n"
       "\n"
       "  --display=auto|window|terminal|headless\n"
       "                        how the console is shown (default auto: a window when\n"
       "                        a graphical display is reachable, else the terminal)\n"
-      "                        in the terminal, Ctrl+\\ is Ctrl+Break\n"
-      "  --board=sim|ports     simulated board, or real I/O ports (default sim)\n"
-      "  --sim=WIRING          the simulated board's wiring, comma-separated key=value:\n"
-      "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"
-      "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"
-      "                        noise=COUNTS, din=0|1|toggle:SECONDS, busy=normal|stuck,\n"
-      "                        trace=FILE\n"
+      "                        in the terminal, Ctrl+\\ is Ctrl+Break\n";
+  if (use == BoardUse::board) {
+    text +=
+        "  --board=sim|ports     simulated board, or real I/O ports (default sim)\n"
+        "  --sim=WIRING          the simulated board's wiring, comma-separated key=value:\n"
+        "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"
+        "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"
+        "                        noise=COUNTS, din=0|1|toggle:SECONDS, busy=normal|stuck,\n"
+        "                        trace=FILE\n";
+  }
+  text +=
       "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]\n"
       "                        host clock; virtual time passes only as the program\n"
       "                        waits (default real)\n"

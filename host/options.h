@@ -12,6 +12,9 @@ namespace host {
 enum class DisplayChoice { automatic, window, terminal, headless };
 enum class BoardChoice { sim, ports };
 enum class ClockChoice { real, virtual_time };
+// Whether a program talks to the board: one that does not takes no board
+// options and is given no ports.
+enum class BoardUse { board, none };
 
 // How the platform around a program is provided; the programs' own settings
 // are never taken from the command line.
@@ -28,7 +31,7 @@ struct HostOptions {
 };
 
 // Parses the arguments after the program name; throws UsageError.
-HostOptions parse_options(std::span<const std::string_view> arguments);
+HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use = BoardUse::board);
 
 // Reads "YYYY-MM-DDTHH:MM:SS.cc" with every field in range; throws UsageError.
 console::DateTime parse_date_time(std::string_view text);
@@ -41,6 +44,6 @@ struct ProgramUsage {
 };
 
 // The option list printed by --help and after a usage error.
-std::string usage_text(std::string_view program_name, const ProgramUsage& own = {});
+std::string usage_text(std::string_view program_name, const ProgramUsage& own = {}, BoardUse use = BoardUse::board);
 
 }  // namespace host

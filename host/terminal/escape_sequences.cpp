@@ -96,7 +96,23 @@ Parameters parse_parameters(std::u32string_view text) {
   return p;
 }
 
+// Whole sequences that name a key apart from the letter and number rules:
+// st with the keypad in numeric mode sends Esc [ P for Delete (with
+// parameters, P is F1) and Esc [ 4 h for Insert.
+struct WholeSequence {
+  std::u32string_view parameters;
+  char32_t final;
+  PcKey key;
+};
+constexpr WholeSequence whole_sequences[] = {
+    {U"", U'P', pc_key::del},
+    {U"4", U'h', pc_key::insert},
+};
+
 std::optional<KeyEvent> control_sequence_key(std::u32string_view parameters, char32_t final) {
+  for (const WholeSequence& whole : whole_sequences) {
+    if (parameters == whole.parameters && final == whole.final) return with_modifier(whole.key, no_modifier);
+  }
   const Parameters p = parse_parameters(parameters);
   if (!p.valid) return std::nullopt;
   if (final == U'Z') return KeyEvent::extended(15);  // Shift+Tab

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -117,6 +120,10 @@ TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {
       {{"one.txt", "--to=x"}, 2, "option --to needs a number, not 'x'"},
       {{"one.txt", "--display=nowhere"}, 2, "unknown display 'nowhere'"},
       {{"one.txt", "--png="}, 2, "option --png needs a file name"},
+      {{"one.txt", "--board=ports"}, 2, "option --board is not taken: this program uses no board"},
+      {{"one.txt", "--sim=base=768"}, 2, "option --sim is not taken: this program uses no board"},
+      {{"one.txt", "--png=out.png", "--board=sim"}, 2, "option --board is not taken"},
+      {{"one.txt", "--csv=out.csv", "--keys={Foo}"}, 2, "unknown key {Foo} in --keys"},
       {{"--help"}, 0, "--follow"},
   };
   for (const Case& c : cases) {
@@ -129,7 +136,34 @@ TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {
     const std::string output = dir.read("out.txt");
     EXPECT_NE(output.find(c.message), std::string::npos) << command << "\n" << output;
     EXPECT_EQ(output.find("Usage: chartview [OPTION]... FILE") != std::string::npos, c.usage) << command;
+    EXPECT_EQ(output.find("--board=sim|ports"), std::string::npos) << "the viewer takes no board options\n" << output;
   }
+}
+
+// Opening a named pipe holds the viewer at start-up until a writer comes:
+// once the writer's open returns, the viewer is past that point, and the
+// signal sent then must end it as a break, not by the signal's default.
+TEST(ChartviewBinary, ASignalWhileTheFileIsOpenedEndsTheViewerAsABreak) {
+  TempDir dir;
+  const std::string pipe = dir.path("data.pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  desktop::ChildProcess viewer({CHARTVIEW_BINARY, "data.pipe", "--display=headless", "--clock=virtual", "--keys=E",
+                                "--screen-dump=end"},
+                               {}, dir.path(""));
+  ASSERT_TRUE(viewer.started());
+  int writer = -1;
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while ((writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_GE(writer, 0) << "the viewer never opened the pipe";
+  ASSERT_EQ(kill(viewer.pid(), SIGTERM), 0);
+  const std::string records = "    0.00     1.000 \r\n    0.10     2.000 \r\n";
+  EXPECT_EQ(write(writer, records.data(), records.size()), static_cast<ssize_t>(records.size()));
+  close(writer);
+  // Without the signal the script's E would end it with status 0.
+  EXPECT_EQ(viewer.wait(60s), 1);
+  EXPECT_FALSE(dir.read("end.txt").empty());
 }
 
 // The viewer follows a file that the recorder, on the virtual clock, is

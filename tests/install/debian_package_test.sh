@@ -31,7 +31,9 @@ contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
 for path in ./usr/bin/chartrec ./usr/bin/voltmon ./usr/bin/chartview \
             ./usr/share/man/man1/chartrec.1 ./usr/share/man/man1/voltmon.1 ./usr/share/man/man1/chartview.1 \
             ./usr/share/applications/chartrec.desktop ./usr/share/applications/voltmon.desktop \
+            ./usr/share/applications/chartview.desktop \
             ./usr/share/icons/hicolor/scalable/apps/chartrec.svg ./usr/share/icons/hicolor/scalable/apps/voltmon.svg \
+            ./usr/share/icons/hicolor/scalable/apps/chartview.svg \
             ./usr/share/doc/model627/README.md ./usr/share/doc/model627/LICENSE; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
 done

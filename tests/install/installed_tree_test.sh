@@ -11,10 +11,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-programs=(chartrec voltmon)
-[ -x "$prefix/bin/chartview" ] && programs+=(chartview)
-for program in "${programs[@]}"; do
+for program in chartrec voltmon chartview; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
+  [ -f "$prefix/share/applications/$program.desktop" ] || fail "desktop entry of $program missing"
   page=$prefix/share/man/man1/$program.1
   [ -f "$page" ] || fail "manual page of $program missing"
   warnings=$(groff -ww -man -z "$page" 2>&1) || fail "groff failed on $program.1"
@@ -27,7 +26,6 @@ done
 # Every desktop entry is valid and starts an installed program with an
 # installed icon.
 entries=("$prefix"/share/applications/*.desktop)
-[ ${#entries[@]} -ge 2 ] || fail "desktop entries missing"
 for entry in "${entries[@]}"; do
   desktop-file-validate "$entry" || fail "invalid desktop entry $entry"
   exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
@@ -40,7 +38,8 @@ for doc in README.md LICENSE; do
 done
 
 # The installed programs run from an unrelated folder with a bare
-# environment: a recording into a file, and the meter's exit.
+# environment: a recording into a file, the meter's exit, and the viewer's
+# picture of the recording.
 work=$scratch/work
 mkdir "$work"
 cd "$work"
@@ -49,4 +48,6 @@ env -i PATH=/usr/bin:/bin "$prefix/bin/chartrec" --display=headless --clock=virt
 head -c 21 data.txt | cmp -s - <(printf '    0.00  1250.000 \r\n') || fail "installed chartrec recorded: $(head -c 21 data.txt)"
 env -i PATH=/usr/bin:/bin "$prefix/bin/voltmon" --display=headless --clock=virtual '--keys=YM6{Enter}' ||
   fail "installed voltmon did not end normally"
+env -i PATH=/usr/bin:/bin "$prefix/bin/chartview" data.txt --png=view.png || fail "installed chartview did not draw"
+[ -s view.png ] || fail "installed chartview wrote no picture"
 echo "installed tree works"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "board/port_io.h"
@@ -52,8 +53,16 @@ std::string seen_keys;
   console.end_program();
 }
 
+// A program of the console alone.
+[[noreturn]] void print_without_board(console::Console& console) {
+  ++bodies_run;
+  console.print_text("no board", console::Ending::line_end);
+  console.end_program();
+}
+
 const console::ProgramIdentity meter{"voltmon", false, false};
 const console::ProgramIdentity recorder{"chartrec", true, true};
+const console::ProgramIdentity viewer{"chartview", true, true};
 
 struct RunResult {
   int status = -1;
@@ -61,15 +70,15 @@ struct RunResult {
   std::string err;
 };
 
-RunResult run(std::vector<std::string> arguments, void (*body)(console::Console&, board::PortIo&),
-        const console::ProgramIdentity& identity = meter) {
+RunResult run(std::vector<std::string> arguments, std::variant<host::BoardProgram, host::ConsoleProgram> body,
+              const console::ProgramIdentity& identity = meter) {
   arguments.insert(arguments.begin(), identity.name);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   CaptureStdout();
   CaptureStderr();
   RunResult result;
-  result.status = host::run_program(static_cast<int>(argv.size()), argv.data(), {identity, body, {}});
+  result.status = host::run_program(static_cast<int>(argv.size()), argv.data(), {identity, std::move(body), {}});
   result.out = GetCapturedStdout();
   result.err = GetCapturedStderr();
   return result;
@@ -110,6 +119,30 @@ TEST(ProgramRunner, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("chartrec ") + MODEL627_VERSION + "\n");
   EXPECT_EQ(bodies_run, 0);
+}
+
+TEST(ProgramRunner, ProgramWithoutTheBoardTakesNoBoardOptions) {
+  bodies_run = 0;
+  for (std::string option : {"--board=ports", "--board=sim", "--sim=base=768"}) {
+    const RunResult r = run({"--display=headless", option}, print_without_board, viewer);
+    EXPECT_EQ(r.status, 2) << option;
+    const std::string name = option.substr(0, option.find('='));
+    EXPECT_EQ(first_line(r.err), "chartview: option " + name + " is not taken: this program uses no board");
+    EXPECT_NE(r.err.find("\nUsage: chartview [OPTION]..."), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(bodies_run, 0);
+  const RunResult help = run({"--help"}, print_without_board, viewer);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: chartview [OPTION]...")) << help.out;
+  EXPECT_EQ(help.out.find("--board"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("--sim"), std::string::npos) << help.out;
+
+  TempDir dir;
+  const RunResult r = run({"--display=headless", "--clock=virtual", "--screen-dump=" + dir.path("end")},
+                          print_without_board, viewer);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(bodies_run, 1);
+  EXPECT_TRUE(dir.read("end.txt").starts_with("no board ")) << dir.read("end.txt");
 }
 
 // Real ports are tried in a child that runs as a plain user: the test never

@@ -105,13 +105,46 @@ TEST(HostOptions, BadCommandLinesAreUsageErrors) {
   }
 }
 
+// A program without the board takes every host option but the board's.
+TEST(HostOptions, ProgramWithoutTheBoardRefusesOnlyTheBoardOptions) {
+  for (std::string_view option : {"--board=sim", "--board=ports", "--board", "--sim=base=768", "--sim"}) {
+    const std::vector<std::string_view> arguments{"--display=headless", option};
+    try {
+      host::parse_options(arguments, host::BoardUse::none);
+      ADD_FAILURE() << option << " was taken";
+    } catch (const host::UsageError& error) {
+      const std::string name(option.substr(0, option.find('=')));
+      EXPECT_EQ(error.what(), "option " + name + " is not taken: this program uses no board");
+    }
+  }
+  const std::vector<std::string_view> taken{"--display=headless", "--clock=virtual", "--keys=E", "--screen-dump=end"};
+  const HostOptions options = host::parse_options(taken, host::BoardUse::none);
+  EXPECT_EQ(options.display, host::DisplayChoice::headless);
+  EXPECT_EQ(options.clock, host::ClockChoice::virtual_time);
+  EXPECT_EQ(options.key_script, "E");
+  EXPECT_EQ(options.screen_dump, "end");
+}
+
 TEST(HostOptions, UsageListsEveryOption) {
   const std::string usage = host::usage_text("voltmon");
   EXPECT_TRUE(usage.starts_with("Usage: voltmon "));
   for (std::string_view option : {"--display=auto|window|terminal|headless", "--board=sim|ports", "--sim=WIRING",
                                   "--clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]", "--keys=SCRIPT",
-                                  "--screen-dump=FILE", "-h, --help", "-V, --version", "man voltmon"}) {
+                                  "--screen-dump=FILE", "-h, --help", "-V, --version", "man voltmon",
+                                  "own settings always start from their start-up values"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(HostOptions, UsageWithoutTheBoardListsNoBoardOptions) {
+  const std::string usage = host::usage_text("chartview", {" FILE", "Shows a file.\n\n"}, host::BoardUse::none);
+  EXPECT_TRUE(usage.starts_with("Usage: chartview [OPTION]... FILE\nShows a file.\n\n")) << usage;
+  for (std::string_view option : {"--display=auto|window|terminal|headless", "--clock=real|virtual",
+                                  "--keys=SCRIPT", "--screen-dump=FILE", "-h, --help", "man chartview"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  for (std::string_view absent : {"--board", "--sim", "start-up values"}) {
+    EXPECT_EQ(usage.find(absent), std::string::npos) << absent;
   }
 }
 

@@ -94,6 +94,9 @@ TEST(TerminalKeys, EscapeSequencesBecomePcKeys) {
       {U"\x1bOd", {ext(115)}},                 // rxvt's Ctrl+Left
       {U"\x1b[1;3A", {ext(152)}},              // Alt+Up
       {U"\x1b[Z", {ext(15)}},                  // Shift+Tab
+      {U"\x1b[P", {ext(83)}},                  // st's Delete, keypad in numeric mode
+      {U"\x1b[4h", {ext(82)}},                 // st's Insert, likewise
+      {U"\x1b[1;5P", {ext(94)}},               // Ctrl+F1: with parameters, P stays F1
       {U"\x1bOp", {ch('0')}},                  // keypad in application mode
       {U"\x1bOt", {ch('4')}},
       {U"\x1bOM", {ch(13)}},

@@ -18,20 +18,13 @@ std::int64_t to_microseconds(const console::DateTime& t) {
          seconds_of_day * microseconds_per_second + std::int64_t{t.hundredth} * microseconds_per_hundredth;
 }
 
-console::DateTime from_microseconds(std::int64_t microseconds) {
+console::DateTime date_of_day(std::int64_t days_since_epoch) {
   using namespace std::chrono;
-  const std::int64_t days_since_epoch = microseconds / microseconds_per_day;
-  const std::int64_t of_day = microseconds % microseconds_per_day;
   const year_month_day date{sys_days{days{days_since_epoch}}};
-  const std::int64_t hundredths = of_day / microseconds_per_hundredth;
   console::DateTime t;
   t.year = int(date.year());
   t.month = int(unsigned(date.month()));
   t.day = int(unsigned(date.day()));
-  t.hour = int(hundredths / 360'000);
-  t.minute = int(hundredths / 6'000 % 60);
-  t.second = int(hundredths / 100 % 60);
-  t.hundredth = int(hundredths % 100);
   return t;
 }
 
@@ -39,7 +32,22 @@ console::DateTime from_microseconds(std::int64_t microseconds) {
 
 VirtualClock::VirtualClock(const console::DateTime& start) : start_microseconds_(to_microseconds(start)) {}
 
-console::DateTime VirtualClock::now() { return from_microseconds(start_microseconds_ + elapsed_microseconds_); }
+// The calendar date is worked out once a day: clock reads are frequent.
+console::DateTime VirtualClock::now() {
+  const std::int64_t moment = start_microseconds_ + elapsed_microseconds_;
+  const std::int64_t day = moment / microseconds_per_day;
+  if (day != date_day_) {
+    date_ = date_of_day(day);
+    date_day_ = day;
+  }
+  const std::int64_t hundredths = moment % microseconds_per_day / microseconds_per_hundredth;
+  console::DateTime t = date_;
+  t.hour = int(hundredths / 360'000);
+  t.minute = int(hundredths / 6'000 % 60);
+  t.second = int(hundredths / 100 % 60);
+  t.hundredth = int(hundredths % 100);
+  return t;
+}
 
 double VirtualClock::seconds_since_start() {
   return double(elapsed_microseconds_) / double(microseconds_per_second);
@@ -51,6 +59,11 @@ void VirtualClock::idle() {
   elapsed_microseconds_ = next - start_microseconds_;
 }
 
+void VirtualClock::idle_until_event(EventWait& events) {
+  idle();
+  events.wait_for_event(step);
+}
+
 void VirtualClock::port_access() { ++elapsed_microseconds_; }
 
 void VirtualClock::wait_until(double seconds) {
@@ -60,5 +73,7 @@ void VirtualClock::wait_until(double seconds) {
   if (double(target) / double(microseconds_per_second) < seconds) ++target;
   if (target > elapsed_microseconds_) elapsed_microseconds_ = target;
 }
+
+void VirtualClock::wait_while_busy(double step_end, double) { wait_until(step_end); }
 
 }  // namespace host

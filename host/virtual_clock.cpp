@@ -9,6 +9,7 @@ namespace {
 constexpr std::int64_t microseconds_per_hundredth = 10'000;
 constexpr std::int64_t microseconds_per_second = 1'000'000;
 constexpr std::int64_t microseconds_per_day = 86'400 * microseconds_per_second;
+constexpr std::int64_t hundredths_per_day = microseconds_per_day / microseconds_per_hundredth;
 
 std::int64_t to_microseconds(const console::DateTime& t) {
   using namespace std::chrono;
@@ -32,21 +33,23 @@ console::DateTime date_of_day(std::int64_t days_since_epoch) {
 
 VirtualClock::VirtualClock(const console::DateTime& start) : start_microseconds_(to_microseconds(start)) {}
 
-// The calendar date is worked out once a day: clock reads are frequent.
+// Clock reads are frequent and most fall in the hundredth read last; the
+// calendar date is worked out once a day.
 console::DateTime VirtualClock::now() {
-  const std::int64_t moment = start_microseconds_ + elapsed_microseconds_;
-  const std::int64_t day = moment / microseconds_per_day;
+  const std::int64_t hundredth = (start_microseconds_ + elapsed_microseconds_) / microseconds_per_hundredth;
+  if (hundredth == read_hundredth_) return read_;
+  const std::int64_t day = hundredth / hundredths_per_day;
   if (day != date_day_) {
-    date_ = date_of_day(day);
+    read_ = date_of_day(day);
     date_day_ = day;
   }
-  const std::int64_t hundredths = moment % microseconds_per_day / microseconds_per_hundredth;
-  console::DateTime t = date_;
-  t.hour = int(hundredths / 360'000);
-  t.minute = int(hundredths / 6'000 % 60);
-  t.second = int(hundredths / 100 % 60);
-  t.hundredth = int(hundredths % 100);
-  return t;
+  const std::int64_t of_day = hundredth % hundredths_per_day;
+  read_.hour = int(of_day / 360'000);
+  read_.minute = int(of_day / 6'000 % 60);
+  read_.second = int(of_day / 100 % 60);
+  read_.hundredth = int(of_day % 100);
+  read_hundredth_ = hundredth;
+  return read_;
 }
 
 double VirtualClock::seconds_since_start() {

@@ -30,9 +30,10 @@ class VirtualClock : public HostClock {
  private:
   std::int64_t start_microseconds_;  // the start, counted from 1970-01-01 00:00 local time
   std::int64_t elapsed_microseconds_ = 0;
-  // The date of the day last read, counted in days from 1970-01-01.
+  // The last reading, its hundredth and its day, counted from 1970-01-01.
+  console::DateTime read_;
+  std::int64_t read_hundredth_ = std::numeric_limits<std::int64_t>::min();
   std::int64_t date_day_ = std::numeric_limits<std::int64_t>::min();
-  console::DateTime date_;
 };
 
 }  // namespace host

@@ -65,12 +65,18 @@ float Console::seconds_since_midnight() {
   return static_cast<float>(seconds);
 }
 
+// Read at every step of a recording: the text is made only when the day
+// changes.
 std::string Console::today_text() {
   host_.display.present();
   const DateTime t = host_.clock.now();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
-  return text;
+  if (today_text_.empty() || t.day != text_date_.day || t.month != text_date_.month || t.year != text_date_.year) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
+    today_text_ = text;
+    text_date_ = t;
+  }
+  return today_text_;
 }
 
 void Console::idle() {

@@ -130,6 +130,9 @@ class Console {
   ProgramIdentity identity_;
   std::unique_ptr<FileTable> files_;
   int selected_file_ = 0;  // file receiving the current print statement, 0 for the screen
+  // The date that today_text last read, and its text.
+  DateTime text_date_;
+  std::string today_text_;
 };
 
 }  // namespace console

@@ -17,6 +17,18 @@ constexpr std::array<Rgb6, 16> start_palette{{
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 }};
 
+// For each byte of a glyph row, its eight pixels as 0 (unlit) or 0xFF
+// (lit), leftmost pixel first in memory.
+constexpr std::array<std::array<std::uint8_t, Screen::cell_width>, 256> lit_masks = [] {
+  std::array<std::array<std::uint8_t, Screen::cell_width>, 256> masks{};
+  for (std::size_t bits = 0; bits < masks.size(); ++bits) {
+    for (std::size_t dx = 0; dx < Screen::cell_width; ++dx) {
+      masks[bits][dx] = (bits & (0x80u >> dx)) != 0 ? 0xFF : 0;
+    }
+  }
+  return masks;
+}();
+
 }  // namespace
 
 Screen::Screen(const GlyphSource& glyphs)
@@ -136,11 +148,9 @@ void Screen::paint_cell(int row, int column) {
   const int left = (column - 1) * cell_width;
   const int top = (row - 1) * cell_height;
   for (int dy = 0; dy < cell_height; ++dy) {
-    const std::uint8_t bits = glyph[static_cast<std::size_t>(dy)];
-    for (int dx = 0; dx < cell_width; ++dx) {
-      const bool lit = (bits & (0x80u >> dx)) != 0;
-      pixels_[pixel_index(left + dx, top + dy)] = lit ? c.colour : std::uint8_t{0};
-    }
+    const auto& mask = lit_masks[glyph[static_cast<std::size_t>(dy)]];
+    std::uint8_t* line = &pixels_[pixel_index(left, top + dy)];
+    for (std::size_t dx = 0; dx < cell_width; ++dx) line[dx] = mask[dx] & c.colour;
   }
 }
 

@@ -19,21 +19,21 @@ StartedDisplay create_headless(DisplayContext& context) {
   auto headless = std::make_unique<HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
                                                  context.terminate);
   console::KeySource& keys = *headless;
-  return {std::move(headless), keys, context.clock};
+  return {std::move(headless), keys, std::make_unique<DisplayClock>(context.clock, nullptr)};
 }
 
 StartedDisplay create_window(DisplayContext& context) {
   auto window = std::make_unique<WindowHost>(context.glyphs, context.program_name, context.terminate);
   console::KeySource& keys = *window;
-  return {std::move(window), keys, context.clock};
+  EventWait& events = *window;
+  return {std::move(window), keys, std::make_unique<DisplayClock>(context.clock, &events)};
 }
 
-// The terminal paces the idle step itself.
 StartedDisplay create_terminal(DisplayContext& context) {
-  auto terminal = std::make_unique<TerminalHost>(context.clock, context.terminate);
+  auto terminal = std::make_unique<TerminalHost>(context.terminate);
   console::KeySource& keys = *terminal;
-  console::Clock& clock = *terminal;
-  return {std::move(terminal), keys, clock};
+  EventWait& events = *terminal;
+  return {std::move(terminal), keys, std::make_unique<DisplayClock>(context.clock, &events)};
 }
 
 // auto opens a window where it can, else takes over the terminal.

@@ -25,14 +25,14 @@ struct DisplayContext {
 };
 
 // A started display as the console uses it: the object that shows the
-// screen and reads the keys, and the clock the console runs on (the host
-// clock, or the display's own pacing of it).
+// screen and reads the keys, and the host clock whose idle steps the
+// display's events end early.
 struct StartedDisplay {
   std::unique_ptr<console::Display> display;
   console::KeySource& keys;
-  console::Clock& clock;
+  std::unique_ptr<DisplayClock> clock;
 
-  console::ConsoleHost console_host() const { return {*display, keys, clock}; }
+  console::ConsoleHost console_host() const { return {*display, keys, *clock}; }
 };
 
 // One way of showing the console. Back ends are listed in the order that

@@ -7,17 +7,19 @@
 
 namespace host {
 
-// The machine's local time of day and date; waiting sleeps.
+// The machine's local time of day and date; waiting sleeps until the
+// moment that matters or an event, never in fixed short steps.
 class RealClock : public HostClock {
  public:
   RealClock();
 
   console::DateTime now() override;
   double seconds_since_start() override;
-  // Sleeps about a millisecond, so that no polling loop spins a core.
   void idle() override;
+  void idle_until_event(EventWait& events) override;
   void port_access() override {}
   void wait_until(double seconds_since_start) override;
+  void wait_while_busy(double step_end, double busy_end) override;
 
  private:
   std::chrono::steady_clock::time_point start_;

@@ -1,12 +1,18 @@
 #include "host/termination.h"
 
+#include "host/wake_up.h"
+
 namespace host {
 namespace {
 
 std::atomic<bool> requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
 
-void note_request(int) { requested.store(true); }
+// The flag first, so that a wait the wake-up ends finds it set.
+void note_request(int) {
+  requested.store(true);
+  wake_up_waits();
+}
 
 }  // namespace
 

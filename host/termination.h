@@ -7,8 +7,9 @@
 
 namespace host {
 
-// Set when SIGTERM, SIGHUP or SIGINT arrives; the display hosts report it as
-// a request to end the program as by a break.
+// Set when SIGTERM, SIGHUP or SIGINT arrives, which also wakes the wait in
+// progress; the display hosts report it as a request to end the program as
+// by a break.
 const std::atomic<bool>& termination_requested();
 
 // While it lives, those signals set the flag above instead of killing the

@@ -9,6 +9,7 @@ namespace {
 constexpr std::int64_t microseconds_per_hundredth = 10'000;
 constexpr std::int64_t microseconds_per_second = 1'000'000;
 constexpr std::int64_t microseconds_per_day = 86'400 * microseconds_per_second;
+constexpr std::int64_t hundredths_per_day = microseconds_per_day / microseconds_per_hundredth;
 
 std::int64_t to_microseconds(const console::DateTime& t) {
   using namespace std::chrono;
@@ -18,20 +19,13 @@ std::int64_t to_microseconds(const console::DateTime& t) {
          seconds_of_day * microseconds_per_second + std::int64_t{t.hundredth} * microseconds_per_hundredth;
 }
 
-console::DateTime from_microseconds(std::int64_t microseconds) {
+console::DateTime date_of_day(std::int64_t days_since_epoch) {
   using namespace std::chrono;
-  const std::int64_t days_since_epoch = microseconds / microseconds_per_day;
-  const std::int64_t of_day = microseconds % microseconds_per_day;
   const year_month_day date{sys_days{days{days_since_epoch}}};
-  const std::int64_t hundredths = of_day / microseconds_per_hundredth;
   console::DateTime t;
   t.year = int(date.year());
   t.month = int(unsigned(date.month()));
   t.day = int(unsigned(date.day()));
-  t.hour = int(hundredths / 360'000);
-  t.minute = int(hundredths / 6'000 % 60);
-  t.second = int(hundredths / 100 % 60);
-  t.hundredth = int(hundredths % 100);
   return t;
 }
 
@@ -39,7 +33,24 @@ console::DateTime from_microseconds(std::int64_t microseconds) {
 
 VirtualClock::VirtualClock(const console::DateTime& start) : start_microseconds_(to_microseconds(start)) {}
 
-console::DateTime VirtualClock::now() { return from_microseconds(start_microseconds_ + elapsed_microseconds_); }
+// Clock reads are frequent and most fall in the hundredth read last; the
+// calendar date is worked out once a day.
+console::DateTime VirtualClock::now() {
+  const std::int64_t hundredth = (start_microseconds_ + elapsed_microseconds_) / microseconds_per_hundredth;
+  if (hundredth == read_hundredth_) return read_;
+  const std::int64_t day = hundredth / hundredths_per_day;
+  if (day != date_day_) {
+    read_ = date_of_day(day);
+    date_day_ = day;
+  }
+  const std::int64_t of_day = hundredth % hundredths_per_day;
+  read_.hour = int(of_day / 360'000);
+  read_.minute = int(of_day / 6'000 % 60);
+  read_.second = int(of_day / 100 % 60);
+  read_.hundredth = int(of_day % 100);
+  read_hundredth_ = hundredth;
+  return read_;
+}
 
 double VirtualClock::seconds_since_start() {
   return double(elapsed_microseconds_) / double(microseconds_per_second);
@@ -51,6 +62,11 @@ void VirtualClock::idle() {
   elapsed_microseconds_ = next - start_microseconds_;
 }
 
+void VirtualClock::idle_until_event(EventWait& events) {
+  idle();
+  events.wait_for_event(step);
+}
+
 void VirtualClock::port_access() { ++elapsed_microseconds_; }
 
 void VirtualClock::wait_until(double seconds) {
@@ -60,5 +76,7 @@ void VirtualClock::wait_until(double seconds) {
   if (double(target) / double(microseconds_per_second) < seconds) ++target;
   if (target > elapsed_microseconds_) elapsed_microseconds_ = target;
 }
+
+void VirtualClock::wait_while_busy(double step_end, double) { wait_until(step_end); }
 
 }  // namespace host

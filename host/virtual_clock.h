@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "console/types.h"
 #include "host/host_clock.h"
@@ -21,12 +22,18 @@ class VirtualClock : public HostClock {
   double seconds_since_start() override;
   // Jumps to the next hundredth of a second, the finest step a program sees.
   void idle() override;
+  void idle_until_event(EventWait& events) override;
   void port_access() override;
   void wait_until(double seconds_since_start) override;
+  void wait_while_busy(double step_end, double busy_end) override;
 
  private:
   std::int64_t start_microseconds_;  // the start, counted from 1970-01-01 00:00 local time
   std::int64_t elapsed_microseconds_ = 0;
+  // The last reading, its hundredth and its day, counted from 1970-01-01.
+  console::DateTime read_;
+  std::int64_t read_hundredth_ = std::numeric_limits<std::int64_t>::min();
+  std::int64_t date_day_ = std::numeric_limits<std::int64_t>::min();
 };
 
 }  // namespace host

@@ -39,6 +39,7 @@ class SixelTerminal {
   }
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void type(std::string_view keys) const { (void)!write(fd_, keys.data(), keys.size()); }
   void signal(int number) const { kill(pid_, number); }
   // Reads the output for a while, answering the attributes request.

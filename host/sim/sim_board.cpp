@@ -20,11 +20,12 @@ constexpr std::uint8_t empty_bus = 0xFF;
 constexpr std::uint8_t byte_bits = 0xFF;
 
 // A status read that finds the board busy for longer than short_wait lets
-// time pass until the end, at most longest_wait at a time, so that a poll on
-// a real clock does not spin a core and one on a virtual clock does not take
-// millions of reads. short_wait stays well below one conversion: a program
-// polling faster than the real bus would otherwise run out of reads and
-// fall back to its own, much coarser, idle step.
+// time pass while it is busy (see HostClock::wait_while_busy): a real clock
+// sleeps to the end in one wait, a virtual one moves on by longest_wait at
+// the most, so that a poll neither spins a core nor takes millions of
+// reads. short_wait stays well below one conversion: a program polling
+// faster than the real bus would otherwise run out of reads and fall back to
+// its own, much coarser, idle step.
 constexpr double short_wait = 0.00001;
 constexpr double longest_wait = 0.005;
 
@@ -50,7 +51,7 @@ std::uint8_t SimBoard::read_port(std::uint16_t port) {
   const std::optional<int> offset = register_offset(port);
   const std::uint8_t value = offset ? read_register(*offset, now) : empty_bus;
   trace("in", port, value, now);
-  if (offset == map::status) wait_a_little_while_busy(now);
+  if (offset == map::status) wait_out_busy_phase(now);
   return value;
 }
 
@@ -144,11 +145,11 @@ std::uint8_t SimBoard::status(double seconds) const {
 
 // While the latch is set only the program can end the busy state, so
 // waiting would not help.
-void SimBoard::wait_a_little_while_busy(double seconds) {
+void SimBoard::wait_out_busy_phase(double seconds) {
   if (latched_ || !busy(seconds)) return;
   double end = stuck_ ? std::numeric_limits<double>::infinity() : busy_until_;
   if (end - seconds <= short_wait) return;
-  clock_.wait_until(std::min(end, seconds + longest_wait));
+  clock_.wait_while_busy(std::min(end, seconds + longest_wait), end);
 }
 
 void SimBoard::write_control_word(std::uint8_t value) {

@@ -57,7 +57,7 @@ class SimBoard : public board::PortIo {
   bool busy(double seconds) const;
   bool digital_input(double seconds) const;
   std::uint8_t status(double seconds) const;
-  void wait_a_little_while_busy(double seconds);
+  void wait_out_busy_phase(double seconds);
   void write_control_word(std::uint8_t value);
   void set_latch(double seconds);
   void release_latch(double seconds);

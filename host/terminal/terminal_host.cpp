@@ -19,7 +19,6 @@ namespace {
 // sixel data is bulky and the eye gains nothing from more.
 constexpr auto text_frame = std::chrono::microseconds(16'667);
 constexpr auto picture_frame = std::chrono::microseconds(33'333);
-constexpr auto shortest_idle = std::chrono::milliseconds(1);
 
 // The text rows down to the last one that holds anything, trailing blanks
 // left out.
@@ -42,9 +41,8 @@ std::string screen_text(const console::Screen& screen) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(HostClock& clock, const std::atomic<bool>& terminate)
-    : clock_(clock),
-      terminate_(terminate),
+TerminalHost::TerminalHost(const std::atomic<bool>& terminate)
+    : terminate_(terminate),
       session_(std::make_unique<TerminalSession>()),
       keyboard_(std::make_unique<TerminalKeyboard>()),
       display_(std::make_unique<TerminalDisplay>(session_->draws_pictures())) {}
@@ -69,14 +67,7 @@ void TerminalHost::read_keys(console::KeyQueue& keys, Reading) {
   keyboard_->hand_over(keys);
 }
 
-void TerminalHost::idle() {
-  const auto start = std::chrono::steady_clock::now();
-  clock_.idle();
-  const auto spent = std::chrono::steady_clock::now() - start;
-  if (spent < shortest_idle) {
-    keyboard_->wait_for_typing(std::chrono::duration_cast<std::chrono::microseconds>(shortest_idle - spent));
-  }
-}
+void TerminalHost::wait_for_event(std::chrono::nanoseconds limit) { keyboard_->wait_for_typing(limit); }
 
 void TerminalHost::bell() { beep(); }
 

@@ -19,11 +19,11 @@ class TerminalDisplay;
 // session over SSH): the screen model drawn with ncurses, the chart as a
 // sixel picture where the terminal draws them, keys as a PC keyboard
 // types them. Ctrl+\ stands for Ctrl+Break, which terminals lack.
-class TerminalHost : public console::Display, public console::KeySource, public console::Clock {
+class TerminalHost : public console::Display, public console::KeySource, public EventWait {
  public:
   // terminate: a flag that, once set, ends the program as by a break.
   // Throws HostUnavailable when there is no usable terminal.
-  TerminalHost(HostClock& clock, const std::atomic<bool>& terminate);
+  explicit TerminalHost(const std::atomic<bool>& terminate);
   // Gives the terminal back as it was and leaves the final screen's text on
   // it, as the screen of a PC stays when a program ends.
   ~TerminalHost() override;
@@ -43,18 +43,13 @@ class TerminalHost : public console::Display, public console::KeySource, public 
   bool key_can_come() override;
   bool end_requested() override { return terminate_.load(); }
 
-  // The host clock, with an idle step that lasts at least a millisecond of
-  // real time, even on a clock whose idle step does not sleep, and ends
-  // early when a key is typed.
-  console::DateTime now() override { return clock_.now(); }
-  double seconds_since_start() override { return clock_.seconds_since_start(); }
-  void idle() override;
+  // An idle step ends early when a key is typed or the terminal resized.
+  void wait_for_event(std::chrono::nanoseconds limit) override;
 
  private:
   void take_in_keys();
   void show();
 
-  HostClock& clock_;
   const std::atomic<bool>& terminate_;
   std::unique_ptr<TerminalSession> session_;
   std::unique_ptr<TerminalKeyboard> keyboard_;

@@ -1,10 +1,12 @@
 #include "host/terminal/terminal_keyboard.h"
 
 #include <curses.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "host/host_clock.h"
+#include "host/wake_up.h"
 
 namespace host {
 
@@ -14,7 +16,12 @@ bool TerminalKeyboard::read_typed() {
   bool resized = false;
   std::u32string typed;
   wint_t c = 0;
-  for (int got = get_wch(&c); got != ERR; got = get_wch(&c)) {
+  // ncurses turns a resize into a key, so a resize is also read for.
+  const auto now = std::chrono::steady_clock::now();
+  const bool look = input_waiting_ || ResizeWakeUp::take_resize() || now >= next_look_;
+  if (look) next_look_ = now + HostClock::step;
+  input_waiting_ = false;
+  for (int got = look ? get_wch(&c) : ERR; got != ERR; got = get_wch(&c)) {
     // ncurses reads no key sequences here; its only code is a resize.
     if (got == KEY_CODE_YES) {
       resized = resized || c == KEY_RESIZE;
@@ -22,9 +29,9 @@ bool TerminalKeyboard::read_typed() {
       typed += char32_t(c);
     }
   }
-  const auto now = KeyDecoder::Clock::now();
-  decoder_.add(typed, now);
-  for (const KeyEvent& key : decoder_.take_keys(now)) keys_.push_back(key);
+  const auto decoded_at = KeyDecoder::Clock::now();
+  decoder_.add(typed, decoded_at);
+  for (const KeyEvent& key : decoder_.take_keys(decoded_at)) keys_.push_back(key);
   return resized;
 }
 
@@ -33,10 +40,12 @@ void TerminalKeyboard::hand_over(console::KeyQueue& keys) {
   keys_.clear();
 }
 
-void TerminalKeyboard::wait_for_typing(std::chrono::microseconds limit) const {
-  pollfd typed{STDIN_FILENO, POLLIN, 0};
-  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
-  poll(&typed, 1, int(milliseconds));
+void TerminalKeyboard::wait_for_typing(std::chrono::nanoseconds limit) {
+  if (wait_for_input_or_wake_up(STDIN_FILENO, limit)) {
+    input_waiting_ = true;
+  } else {
+    next_look_ = std::chrono::steady_clock::now() + HostClock::step;
+  }
 }
 
 }  // namespace host

@@ -8,22 +8,30 @@
 #include "console/key_queue.h"
 #include "console/types.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/resize_wake_up.h"
 
 namespace host {
 
 // The keys typed at the terminal, read through ncurses as plain characters
-// and held in order until the console takes them.
+// and held in order until the console takes them. The terminal is read when
+// a wait found input or a resize came, and otherwise only when a program
+// busy without waits has not looked for a hundredth of a second: looking for
+// keys between waits costs no system call.
 class TerminalKeyboard {
  public:
   // Reads everything typed so far into the buffer; true when the terminal
-  // was resized meanwhile.
+  // was resized meanwhile. Needs the terminal session open.
   bool read_typed();
   // Moves the keys read so far into the console's queue.
   void hand_over(console::KeyQueue& keys);
-  // Returns when something is typed or the limit has passed.
-  void wait_for_typing(std::chrono::microseconds limit) const;
+  // Returns when something is typed, the terminal is resized, a signal
+  // wakes the program, or the limit has passed.
+  void wait_for_typing(std::chrono::nanoseconds limit);
 
  private:
+  ResizeWakeUp resize_wake_up_;
+  bool input_waiting_ = true;
+  std::chrono::steady_clock::time_point next_look_{};
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;
 };

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -168,6 +169,16 @@ void WindowHost::serve_window() {
     show(state);
     last_presented_ = now;
   }
+}
+
+void WindowHost::wait_for_event(std::chrono::nanoseconds limit) {
+  // SDL counts whole milliseconds: rounded up, so that the wait never ends
+  // before the moment asked for and never polls without waiting.
+  const auto milliseconds = std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(limit).count());
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, int(milliseconds)) == 0) return;
+  handle(event);
+  pump_events();
 }
 
 void WindowHost::pump_events() {

@@ -13,6 +13,7 @@
 
 #include "console/host_interface.h"
 #include "console/screen.h"
+#include "host/host_clock.h"
 #include "host/window/window_bell.h"
 #include "host/window/window_canvas.h"
 #include "host/window/window_keys.h"
@@ -25,7 +26,7 @@ namespace host {
 // read, picture sent) whenever the console presents or reads keys; events
 // are read at most every 2 ms and a picture sent at most once per display
 // frame.
-class WindowHost final : public console::Display, public console::KeySource {
+class WindowHost final : public console::Display, public console::KeySource, public EventWait {
  public:
   // Opens the window titled with the program's name; throws HostUnavailable
   // when no display can be reached. terminate: a flag that, once set, ends
@@ -47,6 +48,11 @@ class WindowHost final : public console::Display, public console::KeySource {
   // Once the window is closed no key can end a pause.
   bool key_can_come() override { return !ending(); }
   bool end_requested() override { return ending(); }
+
+  // An idle step ends early on any window event, which is then handled.
+  // A termination signal is seen when the wait ends, a hundredth of a
+  // second later at the most.
+  void wait_for_event(std::chrono::nanoseconds limit) override;
 
  private:
   using Moment = std::chrono::steady_clock::time_point;

@@ -30,7 +30,7 @@ template <typename StandIn>
 host::StartedDisplay start(host::DisplayContext& context) {
   auto stand_in = std::make_unique<StandIn>();
   console::KeySource& keys = *stand_in;
-  return {std::move(stand_in), keys, context.clock};
+  return {std::move(stand_in), keys, std::make_unique<host::DisplayClock>(context.clock, nullptr)};
 }
 host::StartedDisplay window(host::DisplayContext& context) { return start<WindowStandIn>(context); }
 host::StartedDisplay terminal(host::DisplayContext& context) { return start<TerminalStandIn>(context); }
@@ -40,7 +40,10 @@ TEST(DisplayBackEnds, HeadlessIsBuiltIn) {
   const host::StartedDisplay started = host::make_display(DisplayChoice::headless, machine.context);
   EXPECT_NE(dynamic_cast<host::HeadlessHost*>(started.display.get()), nullptr);
   EXPECT_EQ(&started.keys, dynamic_cast<console::KeySource*>(started.display.get()));
-  EXPECT_EQ(&started.clock, &machine.clock);
+  // Its idle steps are the host clock's own: nobody watches, nothing wakes.
+  started.clock->idle();
+  EXPECT_DOUBLE_EQ(machine.clock.seconds_since_start(), 0.01);
+  EXPECT_EQ(started.clock->seconds_since_start(), machine.clock.seconds_since_start());
 }
 
 TEST(DisplayBackEnds, AutoStartsTheFirstReachableOne) {

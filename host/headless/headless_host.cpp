@@ -11,8 +11,7 @@ namespace host {
 
 HeadlessHost::HeadlessHost(HostClock& clock, std::vector<ScriptItem> script, const console::GlyphSource& glyphs,
                            const std::atomic<bool>& terminate)
-    : clock_(clock),
-      glyphs_(glyphs),
+    : glyphs_(glyphs),
       terminate_(terminate),
       script_(std::move(script), clock, [this](const std::string& file) { dump_screen(file); }) {}
 

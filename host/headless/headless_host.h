@@ -34,7 +34,6 @@ class HeadlessHost : public console::Display, public console::KeySource {
  private:
   void dump_screen(const std::string& file) const;
 
-  HostClock& clock_;
   const console::GlyphSource& glyphs_;
   const std::atomic<bool>& terminate_;
   const console::Screen* screen_ = nullptr;

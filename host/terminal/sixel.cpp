@@ -1,5 +1,6 @@
 #include "host/terminal/sixel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace host {
@@ -42,24 +43,36 @@ void append_pass(std::string& out, const std::uint8_t* bits, int width) {
   }
 }
 
-void append_band(std::string& out, std::span<const std::uint8_t> indices, int width, int height, int top) {
-  std::vector<std::uint8_t> bits(std::size_t(colours * width), 0);
+// The bits of one band, a row of sixels per colour, kept across bands.
+struct BandBits {
+  explicit BandBits(int picture_width) : width(picture_width), bits(std::size_t(colours * picture_width), 0) {}
+  std::uint8_t* of(int colour) { return &bits[std::size_t(colour * width)]; }
+  int width;
+  std::vector<std::uint8_t> bits;
   std::array<bool, colours> used{};
+};
+
+// Columns outside the area stay blank, so each pass starts with a run of
+// blank sixels up to the area.
+void append_band(std::string& out, std::span<const std::uint8_t> indices, int height, int top, const PixelRect& area,
+                 BandBits& band) {
+  band.used = {};
+  for (int colour = 0; colour < colours; ++colour) std::fill_n(band.of(colour) + area.x, area.width, 0);
   for (int dy = 0; dy < band_height && top + dy < height; ++dy) {
-    const std::size_t row = std::size_t(top + dy) * std::size_t(width);
-    for (int x = 0; x < width; ++x) {
+    const std::size_t row = std::size_t(top + dy) * std::size_t(band.width);
+    for (int x = area.x; x < area.x + area.width; ++x) {
       const int colour = indices[row + std::size_t(x)] & (colours - 1);
-      bits[std::size_t(colour * width + x)] |= std::uint8_t(1 << dy);
-      used[std::size_t(colour)] = true;
+      band.of(colour)[x] |= std::uint8_t(1 << dy);
+      band.used[std::size_t(colour)] = true;
     }
   }
   bool first = true;
   for (int colour = 0; colour < colours; ++colour) {
-    if (!used[std::size_t(colour)]) continue;
+    if (!band.used[std::size_t(colour)]) continue;
     if (!first) out += '$';  // back to the band's left edge for the next colour
     first = false;
     out += '#' + std::to_string(colour);
-    append_pass(out, &bits[std::size_t(colour * width)], width);
+    append_pass(out, band.of(colour), band.width);
   }
 }
 
@@ -67,13 +80,20 @@ void append_band(std::string& out, std::span<const std::uint8_t> indices, int wi
 
 std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
                          const std::array<console::Rgb6, 16>& palette) {
+  return encode_sixel(indices, width, height, palette, PixelRect{0, 0, width, height});
+}
+
+std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
+                         const std::array<console::Rgb6, 16>& palette, const PixelRect& area) {
   // Unset pixels stay as they are; every pixel is set by the pass of its
   // own colour. Raster attributes: square pixels, the picture's size.
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ';' + std::to_string(height);
   append_palette(out, palette);
-  for (int top = 0; top < height; top += band_height) {
+  BandBits band(width);
+  const int first_top = area.y - area.y % band_height;
+  for (int top = 0; top < area.y + area.height; top += band_height) {
     if (top > 0) out += '-';
-    append_band(out, indices, width, height, top);
+    if (top >= first_top) append_band(out, indices, height, top, area, band);
   }
   out += "\x1b\\";
   return out;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/screen.h"
+#include "host/picture/pixel_rect.h"
 
 namespace host {
 
@@ -14,6 +15,11 @@ namespace host {
 // graphics-capable terminal draws at its cursor (introducer to terminator).
 std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
                          const std::array<console::Rgb6, 16>& palette);
+// The same picture's sixel data that draws only the bands of six rows and
+// the columns that `area` covers, leaving the rest of what the terminal
+// shows as it is.
+std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
+                         const std::array<console::Rgb6, 16>& palette, const PixelRect& area);
 
 // Whether a reply to the primary device attributes request (Esc [ c) lists
 // sixel graphics (attribute 4), as in "Esc [ ? 62 ; 4 ; 22 c".

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/terminal/changed_area.h"
 #include "host/terminal/sixel.h"
 #include "host/terminal/terminal_probe.h"
 
@@ -94,6 +97,7 @@ void TerminalDisplay::begin(Showing showing) {
   erase();
   clearok(curscr, TRUE);
   shown_.forget();
+  picture_whole_ = true;
 }
 
 void TerminalDisplay::show_notice(const Screen& screen) {
@@ -140,16 +144,17 @@ void TerminalDisplay::show_picture(const Screen& screen) {
     curs_set(0);
     refresh();
   }
-  pixels_.resize(std::size_t(Screen::chart_width * Screen::chart_height));
-  for (int y = 0; y < Screen::chart_height; ++y) {
-    for (int x = 0; x < Screen::chart_width; ++x) {
-      pixels_[std::size_t(y * Screen::chart_width + x)] = screen.pixel(x, y);
-    }
-  }
+  constexpr int width = Screen::chart_width, height = Screen::chart_height;
+  const std::span<const std::uint8_t> now(screen.pixel_row(0), std::size_t(width * height));
+  std::optional<PixelRect> area = PixelRect{0, 0, width, height};
+  if (!picture_whole_ && screen.palette() == palette_) area = changed_area(pixels_, now, width);
+  pixels_.assign(now.begin(), now.end());
+  palette_ = screen.palette();
+  picture_whole_ = false;
+  if (!area) return;
   // Drawn at the top left corner; the cursor is put back where ncurses
   // believes it is.
-  write_all("\x1b" "7\x1b[H" + encode_sixel(pixels_, Screen::chart_width, Screen::chart_height, screen.palette()) +
-            "\x1b" "8");
+  write_all("\x1b" "7\x1b[H" + encode_sixel(pixels_, width, height, palette_, *area) + "\x1b" "8");
 }
 
 }  // namespace host

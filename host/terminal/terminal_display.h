@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,11 @@ class TerminalDisplay {
   Showing showing_ = Showing::nothing;
   ShownCells shown_;
   CursorShape cursor_shape_;
+  // The picture and palette the terminal shows, so that only what changed
+  // is sent; a fresh start sends it whole.
   std::vector<std::uint8_t> pixels_;
+  std::array<console::Rgb6, 16> palette_{};
+  bool picture_whole_ = true;
 };
 
 }  // namespace host

@@ -6,7 +6,6 @@
 namespace host {
 namespace {
 
-constexpr int band_height = 6;
 constexpr int colours = 16;
 constexpr char blank_sixel = '?';  // a column of six unset pixels
 
@@ -29,12 +28,15 @@ void append_run(std::string& out, char sixel, int count) {
   }
 }
 
-// One colour's pass over a band: a sixel per column, runs compressed, the
-// trailing blank columns left out.
-void append_pass(std::string& out, const std::uint8_t* bits, int width) {
-  int end = width;
-  while (end > 0 && bits[end - 1] == 0) --end;
-  int x = 0;
+// One colour's pass over a band: a sixel per column from the area's left
+// edge on (blank up to it), runs compressed, the trailing blank columns
+// left out.
+void append_pass(std::string& out, const std::uint8_t* bits, const PixelRect& area) {
+  int end = area.x + area.width;
+  while (end > area.x && bits[end - 1] == 0) --end;
+  int x = area.x;
+  while (x < end && bits[x] == 0) ++x;
+  append_run(out, blank_sixel, x);
   while (x < end) {
     int run = 1;
     while (x + run < end && bits[x + run] == bits[x]) ++run;
@@ -58,7 +60,7 @@ void append_band(std::string& out, std::span<const std::uint8_t> indices, int he
                  BandBits& band) {
   band.used = {};
   for (int colour = 0; colour < colours; ++colour) std::fill_n(band.of(colour) + area.x, area.width, 0);
-  for (int dy = 0; dy < band_height && top + dy < height; ++dy) {
+  for (int dy = 0; dy < sixel_band_height && top + dy < height; ++dy) {
     const std::size_t row = std::size_t(top + dy) * std::size_t(band.width);
     for (int x = area.x; x < area.x + area.width; ++x) {
       const int colour = indices[row + std::size_t(x)] & (colours - 1);
@@ -72,7 +74,7 @@ void append_band(std::string& out, std::span<const std::uint8_t> indices, int he
     if (!first) out += '$';  // back to the band's left edge for the next colour
     first = false;
     out += '#' + std::to_string(colour);
-    append_pass(out, band.of(colour), band.width);
+    append_pass(out, band.of(colour), area);
   }
 }
 
@@ -80,20 +82,24 @@ void append_band(std::string& out, std::span<const std::uint8_t> indices, int he
 
 std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
                          const std::array<console::Rgb6, 16>& palette) {
-  return encode_sixel(indices, width, height, palette, PixelRect{0, 0, width, height});
+  std::vector<PixelRect> bands;
+  for (int top = 0; top < height; top += sixel_band_height) {
+    bands.push_back({0, top, width, std::min(sixel_band_height, height - top)});
+  }
+  return encode_sixel(indices, width, height, palette, bands);
 }
 
 std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
-                         const std::array<console::Rgb6, 16>& palette, const PixelRect& area) {
+                         const std::array<console::Rgb6, 16>& palette, std::span<const PixelRect> bands) {
   // Unset pixels stay as they are; every pixel is set by the pass of its
   // own colour. Raster attributes: square pixels, the picture's size.
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ';' + std::to_string(height);
   append_palette(out, palette);
-  BandBits band(width);
-  const int first_top = area.y - area.y % band_height;
-  for (int top = 0; top < area.y + area.height; top += band_height) {
-    if (top > 0) out += '-';
-    if (top >= first_top) append_band(out, indices, height, top, area, band);
+  BandBits bits(width);
+  int top = 0;
+  for (const PixelRect& part : bands) {
+    for (; top < part.y; top += sixel_band_height) out += '-';
+    append_band(out, indices, height, top, part, bits);
   }
   out += "\x1b\\";
   return out;

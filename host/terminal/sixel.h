@@ -15,11 +15,14 @@ namespace host {
 // graphics-capable terminal draws at its cursor (introducer to terminator).
 std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
                          const std::array<console::Rgb6, 16>& palette);
-// The same picture's sixel data that draws only the bands of six rows and
-// the columns that `area` covers, leaving the rest of what the terminal
-// shows as it is.
+// Sixel data is laid out in bands of this many rows.
+constexpr int sixel_band_height = 6;
+
+// The same picture's sixel data that draws only the given parts of it,
+// leaving the rest of what the terminal shows as it is: each part covers
+// one band, top to bottom.
 std::string encode_sixel(std::span<const std::uint8_t> indices, int width, int height,
-                         const std::array<console::Rgb6, 16>& palette, const PixelRect& area);
+                         const std::array<console::Rgb6, 16>& palette, std::span<const PixelRect> bands);
 
 // Whether a reply to the primary device attributes request (Esc [ c) lists
 // sixel graphics (attribute 4), as in "Esc [ ? 62 ; 4 ; 22 c".

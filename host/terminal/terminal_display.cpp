@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "host/cp437.h"
-#include "host/terminal/changed_area.h"
+#include "host/terminal/changed_bands.h"
 #include "host/terminal/sixel.h"
 #include "host/terminal/terminal_probe.h"
 
@@ -45,6 +44,10 @@ void write_all(std::string_view data) {
     data.remove_prefix(std::size_t(written));
   }
 }
+
+// Drawn at the top left corner; the cursor is put back where ncurses
+// believes it is.
+void draw_sixel(const std::string& sixel) { write_all("\x1b" "7\x1b[H" + sixel + "\x1b" "8"); }
 
 void put_line(int row, const std::string& text) {
   if (row < LINES) mvaddnstr(row, 0, text.c_str(), COLS);
@@ -146,15 +149,21 @@ void TerminalDisplay::show_picture(const Screen& screen) {
   }
   constexpr int width = Screen::chart_width, height = Screen::chart_height;
   const std::span<const std::uint8_t> now(screen.pixel_row(0), std::size_t(width * height));
-  std::optional<PixelRect> area = PixelRect{0, 0, width, height};
-  if (!picture_whole_ && screen.palette() == palette_) area = changed_area(pixels_, now, width);
-  pixels_.assign(now.begin(), now.end());
-  palette_ = screen.palette();
-  picture_whole_ = false;
-  if (!area) return;
-  // Drawn at the top left corner; the cursor is put back where ncurses
-  // believes it is.
-  write_all("\x1b" "7\x1b[H" + encode_sixel(pixels_, width, height, palette_, *area) + "\x1b" "8");
+  if (picture_whole_ || screen.palette() != palette_) {
+    pixels_.assign(now.begin(), now.end());
+    palette_ = screen.palette();
+    picture_whole_ = false;
+    return draw_sixel(encode_sixel(pixels_, width, height, palette_));
+  }
+  const std::vector<PixelRect> bands = changed_bands(pixels_, now, width, sixel_band_height);
+  for (const PixelRect& band : bands) {
+    for (int y = band.y; y < band.y + band.height; ++y) {
+      const auto start = std::ptrdiff_t(y * width + band.x);
+      std::copy_n(now.begin() + start, band.width, pixels_.begin() + start);
+    }
+  }
+  if (bands.empty()) return;
+  draw_sixel(encode_sixel(pixels_, width, height, palette_, bands));
 }
 
 }  // namespace host

@@ -125,30 +125,33 @@ TEST(Sixel, ChartSizedPictureWithTraceAndGrid) {
   EXPECT_LT(data.size(), 20'000u);
 }
 
-// A part of the picture: the bands of six rows that the area touches are
-// drawn in full over the area's columns, and nothing else.
-TEST(Sixel, AreaDrawsOnlyItsColumnsOfTheBandsItTouches) {
-  const int width = 40, height = 30;
+// Parts of the picture: each drawn over its own columns of its band, and
+// nothing else.
+TEST(Sixel, PartsDrawOnlyTheirColumnsOfTheirBands) {
+  const int width = 40, height = 29;  // the last band is cut to five rows
   std::vector<std::uint8_t> picture(std::size_t(width * height));
   for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = std::uint8_t(i * 5 % 16);
-  struct Case {
-    host::PixelRect area;
-    int first_row, end_row;  // of the bands touched
+  using host::PixelRect;
+  const std::vector<std::vector<PixelRect>> cases = {
+      {{0, 0, width, 6}},
+      {{17, 6, 3, 6}},
+      {{1, 6, 1, 6}, {30, 12, 10, 6}, {0, 24, 40, 5}},
+      {{39, 24, 1, 5}},
+      {{0, 0, 5, 6}, {4, 6, 1, 6}},
   };
-  const Case cases[] = {
-      {{0, 0, width, height}, 0, 30}, {{17, 7, 3, 4}, 6, 12}, {{1, 11, 1, 2}, 6, 18},
-      {{39, 29, 1, 1}, 24, 30},       {{0, 0, 5, 1}, 0, 6},
-  };
-  for (const Case& c : cases) {
-    const Decoded decoded = decode(host::encode_sixel(picture, width, height, test_palette(), c.area));
+  for (const auto& parts : cases) {
+    const Decoded decoded = decode(host::encode_sixel(picture, width, height, test_palette(), parts));
     ASSERT_EQ(decoded.width, width);
     ASSERT_EQ(decoded.height, height);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        const bool inside = x >= c.area.x && x < c.area.x + c.area.width && y >= c.first_row && y < c.end_row;
+        bool inside = false;
+        for (const PixelRect& part : parts) {
+          inside = inside || (x >= part.x && x < part.x + part.width && y >= part.y && y < part.y + part.height);
+        }
         const std::size_t i = std::size_t(y * width + x);
-        ASSERT_EQ(decoded.pixels[i], inside ? picture[i] : -1) << "area at " << c.area.x << "," << c.area.y
-                                                                << ": pixel " << x << "," << y;
+        ASSERT_EQ(decoded.pixels[i], inside ? picture[i] : -1)
+            << parts.size() << " parts from " << parts[0].x << "," << parts[0].y << ": pixel " << x << "," << y;
       }
     }
   }

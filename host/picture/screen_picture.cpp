@@ -112,4 +112,8 @@ std::vector<PixelRect> changed_bands(const Picture& before, const Picture& after
   return bands;
 }
 
+void copy_area(const Picture& from, const PixelRect& area, Picture& to) {
+  for (int y = area.y; y < area.y + area.height; ++y) std::copy_n(from.row(y) + area.x, area.width, to.row(y) + area.x);
+}
+
 }  // namespace host

@@ -47,4 +47,8 @@ void draw_text_cursor(const console::Screen& screen, Picture& picture);
 // last changed pixel.
 std::vector<PixelRect> changed_bands(const Picture& before, const Picture& after);
 
+// Copies an area of one picture into the same place of another of its
+// height.
+void copy_area(const Picture& from, const PixelRect& area, Picture& to);
+
 }  // namespace host

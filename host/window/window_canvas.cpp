@@ -39,14 +39,15 @@ void WindowCanvas::show(const Picture& picture) {
     SDL_FillRect(target_, nullptr, 0);
     paint(picture, area_);
     areas.push_back({0, 0, surface->w, surface->h});
+    shown_ = picture;
   } else {
     for (const PixelRect& band : changed_bands(shown_, picture)) {
       const PixelRect window_area = window_area_of(band, Picture::width, picture.height(), area_);
       paint(picture, window_area);
       areas.push_back(sdl_rect(window_area));
+      copy_area(picture, band, shown_);
     }
   }
-  shown_ = picture;
   send(surface, areas);
   whole_ = false;
 }

@@ -6,22 +6,11 @@
 #include "chart/scale_keys.h"
 #include "chart/single_precision.h"
 #include "chartview/view_drawing.h"
+#include "console/scan_codes.h"
 
 namespace chartview {
 
 namespace {
-
-// Scan codes of the keys without a character.
-enum ScanCode : unsigned char {
-  home = 71,
-  page_up = 73,
-  left = 75,
-  right = 77,
-  end = 79,
-  page_down = 81,
-  ctrl_left = 115,
-  ctrl_right = 116,
-};
 
 constexpr char escape = 27;
 constexpr int prompt_row = 30;
@@ -42,24 +31,24 @@ void show_recording(Viewer& v, std::size_t index) {
 KeyOutcome handle_scan_code(Viewer& v, const Recording& recording, unsigned char code) {
   View& view = v.view;
   switch (code) {
-    case left:
+    case console::scan::left:
       move_cursor(view, -1);
       break;
-    case right:
+    case console::scan::right:
       move_cursor(view, 1);
       break;
-    case page_up:
-    case ctrl_left:
+    case console::scan::page_up:
+    case console::scan::ctrl_left:
       pan(view, recording, -1);
       break;
-    case page_down:
-    case ctrl_right:
+    case console::scan::page_down:
+    case console::scan::ctrl_right:
       pan(view, recording, 1);
       break;
-    case home:
+    case console::scan::home:
       go_to_start(view, recording);
       break;
-    case end:
+    case console::scan::end:
       go_to_end(view, recording);
       break;
     default:

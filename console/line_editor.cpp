@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/fault.h"
+#include "console/scan_codes.h"
 #include "console/screen.h"
 
 namespace console {
@@ -19,24 +20,6 @@ constexpr char backspace = 8;
 constexpr char tab = 9;
 constexpr char escape = 27;
 constexpr char ctrl_c = 3;
-
-// Scan codes of the keys without a character that the editor knows.
-namespace scan {
-constexpr std::uint8_t ctrl_break = 0;
-constexpr std::uint8_t f1 = 59;
-constexpr std::uint8_t f10 = 68;
-constexpr std::uint8_t home = 71;
-constexpr std::uint8_t left = 75;
-constexpr std::uint8_t right = 77;
-constexpr std::uint8_t end = 79;
-constexpr std::uint8_t insert = 82;
-constexpr std::uint8_t del = 83;
-constexpr std::uint8_t ctrl_left = 115;
-constexpr std::uint8_t ctrl_right = 116;
-constexpr std::uint8_t ctrl_end = 117;
-constexpr std::uint8_t f11 = 133;
-constexpr std::uint8_t f12 = 134;
-}  // namespace scan
 
 bool in_word(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 

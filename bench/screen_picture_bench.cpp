@@ -1,9 +1,10 @@
-// The window's work for one frame: the screen model painted into a picture
-// and compared with the frame before.
+// The window's work for a frame: the screen model painted into a picture,
+// whole or only where it changed.
 #include <benchmark/benchmark.h>
 
 #include "console/screen.h"
 #include "host/picture/screen_picture.h"
+#include "host/picture/shown_screen.h"
 
 namespace {
 
@@ -42,20 +43,26 @@ void RenderScreen(benchmark::State& state) {
 }
 BENCHMARK(RenderScreen)->ArgName("chart_mode")->Arg(0)->Arg(1);
 
-// One scan of a chart: a column and a line of text changed.
-void ChangedBandsOfAChartScan(benchmark::State& state) {
+// The window's work for one scan of a chart, a column and a line of text
+// changed: the changes found and painted into the kept picture.
+void PaintChartScanChanges(benchmark::State& state) {
   StripedGlyphs glyphs;
   console::Screen screen(glyphs);
   screen.set_mode(console::ScreenMode::chart);
-  host::Picture before;
-  host::render_screen(screen, glyphs, before);
-  screen.draw_line(300, 0, 300, 399, 1);
-  screen.move_cursor(29, 10);
-  screen.put_character('7');
-  host::Picture after;
-  host::render_screen(screen, glyphs, after);
-  for (auto _ : state) benchmark::DoNotOptimize(host::changed_bands(before, after));
+  host::ShownScreen shown(console::Screen::cell_height);
+  host::Picture picture;
+  shown.update(screen);
+  host::render_screen(screen, glyphs, picture);
+  int column = 0;
+  for (auto _ : state) {
+    screen.draw_line(column, 0, column, 399, static_cast<std::uint8_t>(1 + column % 14));
+    screen.move_cursor(29, 10);
+    screen.put_character(static_cast<std::uint8_t>('0' + column % 10));
+    for (const host::PixelRect& area : shown.update(screen).areas) host::render_area(screen, glyphs, picture, area);
+    benchmark::DoNotOptimize(picture.row(0));
+    column = (column + 1) % console::Screen::chart_width;
+  }
 }
-BENCHMARK(ChangedBandsOfAChartScan);
+BENCHMARK(PaintChartScanChanges);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "host/picture/screen_picture.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/picture/screen_dump.h"
 
@@ -24,10 +23,16 @@ std::array<RowPixels, 256> glyph_row_pixels(Argb lit) {
   return rows;
 }
 
-void render_text_cells(const Screen& screen, const console::GlyphSource& glyphs, Picture& picture) {
+// The cells that the area touches, whole.
+void render_text_cells(const Screen& screen, const console::GlyphSource& glyphs, Picture& picture,
+                       const PixelRect& area) {
   static const std::array<RowPixels, 256> row_pixels = glyph_row_pixels(argb_of(text_foreground));
-  for (int row = 1; row <= screen.rows(); ++row) {
-    for (int column = 1; column <= Screen::columns; ++column) {
+  const int first_row = area.y / Screen::cell_height + 1;
+  const int last_row = (area.y + area.height - 1) / Screen::cell_height + 1;
+  const int first_column = area.x / Screen::cell_width + 1;
+  const int last_column = (area.x + area.width - 1) / Screen::cell_width + 1;
+  for (int row = first_row; row <= last_row; ++row) {
+    for (int column = first_column; column <= last_column; ++column) {
       const console::Glyph& glyph = glyphs.glyph(screen.cell(row, column).character);
       for (int line = 0; line < Screen::cell_height; ++line) {
         const RowPixels& pixels = row_pixels[glyph[line]];
@@ -38,24 +43,14 @@ void render_text_cells(const Screen& screen, const console::GlyphSource& glyphs,
   }
 }
 
-void render_pixel_plane(const Screen& screen, Picture& picture) {
+void render_pixel_plane(const Screen& screen, Picture& picture, const PixelRect& area) {
   std::array<Argb, 16> colours{};
   std::transform(screen.palette().begin(), screen.palette().end(), colours.begin(), argb_of);
-  for (int y = 0; y < picture.height(); ++y) {
-    const std::uint8_t* indices = screen.pixel_row(y);
-    Argb* pixel = picture.row(y);
-    for (int x = 0; x < Picture::width; ++x) pixel[x] = colours[indices[x] & 15];
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const std::uint8_t* indices = screen.pixel_row(y) + area.x;
+    Argb* pixel = picture.row(y) + area.x;
+    for (int x = 0; x < area.width; ++x) pixel[x] = colours[indices[x] & 15];
   }
-}
-
-// First and last index at which two rows differ, or none.
-bool differing_span(const Argb* a, const Argb* b, int& first, int& last) {
-  if (std::memcmp(a, b, Picture::width * sizeof(Argb)) == 0) return false;
-  first = 0;
-  while (a[first] == b[first]) ++first;
-  last = Picture::width - 1;
-  while (a[last] == b[last]) --last;
-  return true;
 }
 
 }  // namespace
@@ -77,43 +72,31 @@ int picture_height(console::ScreenMode mode) {
 void render_screen(const Screen& screen, const console::GlyphSource& glyphs, Picture& picture) {
   const int height = picture_height(screen.mode());
   if (picture.height() != height) picture.set_height(height);
+  render_area(screen, glyphs, picture, {0, 0, Picture::width, height});
+}
+
+void render_area(const Screen& screen, const console::GlyphSource& glyphs, Picture& picture, const PixelRect& area) {
   if (screen.mode() == console::ScreenMode::text) {
-    render_text_cells(screen, glyphs, picture);
+    render_text_cells(screen, glyphs, picture, area);
   } else {
-    render_pixel_plane(screen, picture);
+    render_pixel_plane(screen, picture, area);
   }
+}
+
+PixelRect cell_area(int row, int column) {
+  column = std::min(column, static_cast<int>(Screen::columns));
+  return {(column - 1) * Screen::cell_width, (row - 1) * Screen::cell_height, Screen::cell_width,
+          Screen::cell_height};
 }
 
 void draw_text_cursor(const Screen& screen, Picture& picture) {
-  const int column = std::min(screen.raw_cursor_column(), static_cast<int>(Screen::columns));
+  const PixelRect cell = cell_area(screen.raw_cursor_row(), screen.raw_cursor_column());
   const int first_line = screen.text_cursor() == console::TextCursor::lower_half ? Screen::cell_height / 2
                                                                                   : Screen::cell_height - 2;
   for (int line = first_line; line < Screen::cell_height; ++line) {
-    Argb* pixel = picture.row((screen.raw_cursor_row() - 1) * Screen::cell_height + line) +
-                  (column - 1) * Screen::cell_width;
-    std::fill(pixel, pixel + Screen::cell_width, argb_of(text_foreground));
+    Argb* pixel = picture.row(cell.y + line) + cell.x;
+    std::fill(pixel, pixel + cell.width, argb_of(text_foreground));
   }
-}
-
-std::vector<PixelRect> changed_bands(const Picture& before, const Picture& after) {
-  std::vector<PixelRect> bands;
-  for (int top = 0; top < after.height(); top += Screen::cell_height) {
-    int left = Picture::width, right = -1, first_row = -1, last_row = -1;
-    for (int y = top; y < top + Screen::cell_height; ++y) {
-      int first = 0, last = 0;
-      if (!differing_span(before.row(y), after.row(y), first, last)) continue;
-      left = std::min(left, first);
-      right = std::max(right, last);
-      if (first_row < 0) first_row = y;
-      last_row = y;
-    }
-    if (right >= 0) bands.push_back({left, first_row, right - left + 1, last_row - first_row + 1});
-  }
-  return bands;
-}
-
-void copy_area(const Picture& from, const PixelRect& area, Picture& to) {
-  for (int y = area.y; y < area.y + area.height; ++y) std::copy_n(from.row(y) + area.x, area.width, to.row(y) + area.x);
 }
 
 }  // namespace host

@@ -36,19 +36,18 @@ int picture_height(console::ScreenMode mode);
 
 // Paints the screen model into the picture (without the text cursor).
 void render_screen(const console::Screen& screen, const console::GlyphSource& glyphs, Picture& picture);
+// Paints one area of it into a picture of the screen's height; the text
+// mode paints the cells the area touches whole.
+void render_area(const console::Screen& screen, const console::GlyphSource& glyphs, Picture& picture,
+                 const PixelRect& area);
+
+// The pixels of one cell (rows and columns count from 1); the pending-wrap
+// column, where the text cursor may wait, gives the last column's.
+PixelRect cell_area(int row, int column);
 
 // Paints the text cursor of the screen over its cell: an underline while
 // overtyping, the lower half of the cell while inserting. The pending-wrap
 // column shows it in the last column.
 void draw_text_cursor(const console::Screen& screen, Picture& picture);
-
-// The parts of `after` that differ from `before` (pictures of one height):
-// for each band of one text row's height, the columns from the first to the
-// last changed pixel.
-std::vector<PixelRect> changed_bands(const Picture& before, const Picture& after);
-
-// Copies an area of one picture into the same place of another of its
-// height.
-void copy_area(const Picture& from, const PixelRect& area, Picture& to);
 
 }  // namespace host

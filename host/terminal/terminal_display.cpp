@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "host/cp437.h"
-#include "host/terminal/changed_bands.h"
 #include "host/terminal/sixel.h"
 #include "host/terminal/terminal_probe.h"
 
@@ -100,7 +99,7 @@ void TerminalDisplay::begin(Showing showing) {
   erase();
   clearok(curscr, TRUE);
   shown_.forget();
-  picture_whole_ = true;
+  shown_picture_.forget();
 }
 
 void TerminalDisplay::show_notice(const Screen& screen) {
@@ -147,23 +146,12 @@ void TerminalDisplay::show_picture(const Screen& screen) {
     curs_set(0);
     refresh();
   }
+  const ScreenChanges changes = shown_picture_.update(screen);
+  if (changes.areas.empty()) return;
   constexpr int width = Screen::chart_width, height = Screen::chart_height;
   const std::span<const std::uint8_t> now(screen.pixel_row(0), std::size_t(width * height));
-  if (picture_whole_ || screen.palette() != palette_) {
-    pixels_.assign(now.begin(), now.end());
-    palette_ = screen.palette();
-    picture_whole_ = false;
-    return draw_sixel(encode_sixel(pixels_, width, height, palette_));
-  }
-  const std::vector<PixelRect> bands = changed_bands(pixels_, now, width, sixel_band_height);
-  for (const PixelRect& band : bands) {
-    for (int y = band.y; y < band.y + band.height; ++y) {
-      const auto start = std::ptrdiff_t(y * width + band.x);
-      std::copy_n(now.begin() + start, band.width, pixels_.begin() + start);
-    }
-  }
-  if (bands.empty()) return;
-  draw_sixel(encode_sixel(pixels_, width, height, palette_, bands));
+  if (changes.whole) return draw_sixel(encode_sixel(now, width, height, screen.palette()));
+  draw_sixel(encode_sixel(now, width, height, screen.palette(), changes.areas));
 }
 
 }  // namespace host

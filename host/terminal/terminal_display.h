@@ -1,12 +1,10 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include "console/screen.h"
 #include "host/terminal/cursor_shape.h"
-#include "host/terminal/shown_cells.h"
+#include "host/picture/shown_cells.h"
+#include "host/picture/shown_screen.h"
+#include "host/terminal/sixel.h"
 
 namespace host {
 
@@ -39,11 +37,9 @@ class TerminalDisplay {
   Showing showing_ = Showing::nothing;
   ShownCells shown_;
   CursorShape cursor_shape_;
-  // The picture and palette the terminal shows, so that only what changed
-  // is sent; a fresh start sends it whole.
-  std::vector<std::uint8_t> pixels_;
-  std::array<console::Rgb6, 16> palette_{};
-  bool picture_whole_ = true;
+  // The chart the terminal shows, so that only what changed is sent; a
+  // fresh start sends it whole.
+  ShownScreen shown_picture_{sixel_band_height};
 };
 
 }  // namespace host

@@ -27,10 +27,11 @@ std::vector<int> source_indices(int shown_size, int picture_size) {
 
 WindowCanvas::~WindowCanvas() { SDL_FreeSurface(staging_); }
 
-void WindowCanvas::show(const Picture& picture) {
+void WindowCanvas::show(const Picture& picture, const ScreenChanges& changes) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  if (surface->w != surface_width_ || surface->h != surface_height_ || picture.height() != shown_.height()) {
+  if (changes.whole || surface->w != surface_width_ || surface->h != surface_height_ ||
+      picture.height() != shown_height_) {
     whole_ = true;
   }
   std::vector<SDL_Rect> areas;
@@ -39,13 +40,11 @@ void WindowCanvas::show(const Picture& picture) {
     SDL_FillRect(target_, nullptr, 0);
     paint(picture, area_);
     areas.push_back({0, 0, surface->w, surface->h});
-    shown_ = picture;
   } else {
-    for (const PixelRect& band : changed_bands(shown_, picture)) {
-      const PixelRect window_area = window_area_of(band, Picture::width, picture.height(), area_);
+    for (const PixelRect& changed : join_stacked(changes.areas)) {
+      const PixelRect window_area = window_area_of(changed, Picture::width, picture.height(), area_);
       paint(picture, window_area);
       areas.push_back(sdl_rect(window_area));
-      copy_area(picture, band, shown_);
     }
   }
   send(surface, areas);
@@ -55,6 +54,7 @@ void WindowCanvas::show(const Picture& picture) {
 bool WindowCanvas::prepare(SDL_Surface* surface, int picture_height) {
   surface_width_ = surface->w;
   surface_height_ = surface->h;
+  shown_height_ = picture_height;
   area_ = letterbox(Picture::width, picture_height, surface->w, surface->h);
   source_x_ = source_indices(area_.width, Picture::width);
   source_y_ = source_indices(area_.height, picture_height);

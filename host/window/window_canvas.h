@@ -6,11 +6,12 @@
 
 #include "host/window/window_geometry.h"
 #include "host/picture/screen_picture.h"
+#include "host/picture/shown_screen.h"
 
 namespace host {
 
 // The window's drawing surface: shows a picture scaled into the window with
-// its aspect kept, and after the first time sends only what changed.
+// its aspect kept, and after the first time sends only the changed areas.
 class WindowCanvas {
  public:
   explicit WindowCanvas(SDL_Window* window) : window_(window) {}
@@ -18,7 +19,9 @@ class WindowCanvas {
   WindowCanvas(const WindowCanvas&) = delete;
   WindowCanvas& operator=(const WindowCanvas&) = delete;
 
-  void show(const Picture& picture);
+  // The areas changed since the last show are painted and sent; the whole
+  // picture when the window needs it whole.
+  void show(const Picture& picture, const ScreenChanges& changes);
   // The window was resized or uncovered: the next show draws everything.
   void invalidate() { whole_ = true; }
   bool invalid() const { return whole_; }
@@ -30,7 +33,7 @@ class WindowCanvas {
 
   SDL_Window* window_;
   bool whole_ = true;
-  Picture shown_;
+  int shown_height_ = 0;
   // Where the picture lies in the window, and which picture column and row
   // each window column and row of that area shows.
   PixelRect area_;

@@ -43,4 +43,29 @@ PixelRect window_area_of(const PixelRect& picture_area, int picture_width, int p
   return {shown.x + left, shown.y + top, right - left, bottom - top};
 }
 
+namespace {
+
+bool stacked(const PixelRect& upper, const PixelRect& lower) {
+  return upper.y + upper.height == lower.y && upper.x < lower.x + lower.width && lower.x < upper.x + upper.width;
+}
+
+}  // namespace
+
+std::vector<PixelRect> join_stacked(const std::vector<PixelRect>& areas) {
+  std::vector<PixelRect> joined;
+  PixelRect lowest_joined{};
+  for (const PixelRect& area : areas) {
+    if (joined.empty() || !stacked(lowest_joined, area)) {
+      joined.push_back(area);
+    } else {
+      PixelRect& around = joined.back();
+      const int left = std::min(around.x, area.x);
+      const int right = std::max(around.x + around.width, area.x + area.width);
+      around = {left, around.y, right - left, area.y + area.height - around.y};
+    }
+    lowest_joined = area;
+  }
+  return joined;
+}
+
 }  // namespace host

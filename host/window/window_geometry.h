@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "host/picture/pixel_rect.h"
 
 namespace host {
@@ -16,5 +18,10 @@ PixelRect letterbox(int picture_width, int picture_height, int window_width, int
 // left/top edge falls on.
 PixelRect window_area_of(const PixelRect& picture_area, int picture_width, int picture_height,
                          const PixelRect& shown);
+
+// The areas with each run of areas stacked one right under the other and
+// sharing columns joined into the one area around them: a sweep down the
+// picture is sent as one area, not one per band. Areas come top to bottom.
+std::vector<PixelRect> join_stacked(const std::vector<PixelRect>& areas);
 
 }  // namespace host

@@ -132,7 +132,8 @@ WindowHost::WindowHost(const console::GlyphSource& glyphs, std::string program_n
       glyphs_(glyphs),
       program_name_(std::move(program_name)),
       terminate_(terminate),
-      canvas_(window_.get()) {
+      canvas_(window_.get()),
+      connection_(window_.get()) {
   SDL_StartTextInput();
 }
 
@@ -160,9 +161,10 @@ void WindowHost::bell() { bell_.ring(); }
 
 void WindowHost::serve_window() {
   const Moment now = std::chrono::steady_clock::now();
-  if (now - last_served_ < event_interval) return;
-  last_served_ = now;
-  pump_events();
+  if (now - last_served_ >= event_interval) {
+    last_served_ = now;
+    pump_events();
+  }
   if (screen_ == nullptr || ending() || now - last_presented_ < frame_interval) return;
   const ShownState state = state_now(now);
   if (state != shown_ || canvas_.invalid()) {
@@ -172,6 +174,14 @@ void WindowHost::serve_window() {
 }
 
 void WindowHost::wait_for_event(std::chrono::nanoseconds limit) {
+  if (!connection_.watchable()) return wait_with_sdl(limit);
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || connection_.wait_for_news(limit)) pump_events();
+  // The window has just been served: the steps that follow need not ask
+  // the server again.
+  last_served_ = std::chrono::steady_clock::now();
+}
+
+void WindowHost::wait_with_sdl(std::chrono::nanoseconds limit) {
   // SDL counts whole milliseconds: rounded up, so that the wait never ends
   // before the moment asked for and never polls without waiting.
   const auto milliseconds = std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(limit).count());
@@ -181,9 +191,12 @@ void WindowHost::wait_for_event(std::chrono::nanoseconds limit) {
   pump_events();
 }
 
+// The server is asked once; the events it gave are then taken one by one.
 void WindowHost::pump_events() {
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+  connection_.flush();
 }
 
 void WindowHost::handle(const SDL_Event& event) {
@@ -215,6 +228,7 @@ void WindowHost::close() {
   // user sees the close take effect.
   closed_ = true;
   SDL_HideWindow(window_.get());
+  connection_.flush();
 }
 
 WindowHost::ShownState WindowHost::state_now(Moment now) const {
@@ -232,9 +246,25 @@ WindowHost::ShownState WindowHost::state_now(Moment now) const {
 }
 
 void WindowHost::show(const ShownState& state) {
-  render_screen(*screen_, glyphs_, picture_);
-  if (state.cursor_lit) draw_text_cursor(*screen_, picture_);
-  canvas_.show(picture_);
+  ScreenChanges changes = shown_screen_.update(*screen_);
+  if (changes.whole) {
+    render_screen(*screen_, glyphs_, picture_);
+  } else {
+    for (const PixelRect& area : changes.areas) render_area(*screen_, glyphs_, picture_, area);
+    // The cursor's old cell is painted afresh to take the cursor away.
+    if (shown_ && shown_->cursor_lit) {
+      const PixelRect old_cursor = cell_area(shown_->cursor_row, shown_->cursor_column);
+      render_area(*screen_, glyphs_, picture_, old_cursor);
+      changes.areas.push_back(old_cursor);
+    }
+  }
+  if (state.cursor_lit) {
+    const PixelRect cursor = cell_area(state.cursor_row, state.cursor_column);
+    render_area(*screen_, glyphs_, picture_, cursor);
+    draw_text_cursor(*screen_, picture_);
+    changes.areas.push_back(cursor);
+  }
+  canvas_.show(picture_, changes);
   shown_ = state;
 }
 

@@ -14,10 +14,12 @@
 #include "console/host_interface.h"
 #include "console/screen.h"
 #include "host/host_clock.h"
+#include "host/window/display_connection.h"
 #include "host/window/window_bell.h"
 #include "host/window/window_canvas.h"
 #include "host/window/window_keys.h"
 #include "host/picture/screen_picture.h"
+#include "host/picture/shown_screen.h"
 
 namespace host {
 
@@ -49,9 +51,10 @@ class WindowHost final : public console::Display, public console::KeySource, pub
   bool key_can_come() override { return !ending(); }
   bool end_requested() override { return ending(); }
 
-  // An idle step ends early on any window event, which is then handled.
-  // A termination signal is seen when the wait ends, a hundredth of a
-  // second later at the most.
+  // An idle step ends early on any window event, which is then handled,
+  // and on a termination signal. (Where the window's server cannot be
+  // watched, a signal is seen when the wait ends, a hundredth of a second
+  // later at the most.)
   void wait_for_event(std::chrono::nanoseconds limit) override;
 
  private:
@@ -83,6 +86,7 @@ class WindowHost final : public console::Display, public console::KeySource, pub
 
   // Reads the window's events and sends a new picture when one is due.
   void serve_window();
+  void wait_with_sdl(std::chrono::nanoseconds limit);
   void pump_events();
   void handle(const SDL_Event& event);
   void close();
@@ -98,10 +102,12 @@ class WindowHost final : public console::Display, public console::KeySource, pub
   const std::atomic<bool>& terminate_;
   const console::Screen* screen_ = nullptr;
   WindowCanvas canvas_;
+  DisplayConnection connection_;
   WindowBell bell_;
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> typed_;
   bool closed_ = false;
+  ShownScreen shown_screen_{console::Screen::cell_height};
   Picture picture_;
   std::optional<ShownState> shown_;
   Moment last_served_{};

@@ -79,16 +79,4 @@ TEST_F(ScreenPictureTest, ChartModeShowsThePlaneInThePalettesColours) {
   EXPECT_EQ(picture.at(6, 10), black);
 }
 
-TEST_F(ScreenPictureTest, ChangedBandsSpanTheChangedPixelsOfEachTextRowHeight) {
-  screen.set_mode(console::ScreenMode::chart);
-  const Picture before = render();
-  screen.set_pixel(600, 12, 15);
-  screen.set_pixel(5, 10, 15);
-  screen.set_pixel(7, 470, 15);
-  const Picture after = render();
-  EXPECT_EQ(host::changed_bands(before, after),
-            (std::vector<host::PixelRect>{{5, 10, 596, 3}, {7, 470, 1, 1}}));
-  EXPECT_TRUE(host::changed_bands(after, after).empty());
-}
-
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/terminal/shown_cells.h"
+#include "host/picture/shown_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using host::PixelRect;
@@ -54,6 +56,23 @@ TEST(WindowGeometry, WindowAreaCoversExactlyThePixelsShowingAPictureArea) {
   EXPECT_EQ(host::window_area_of({2, 0, 1, 1}, 640, 480, {0, 0, 960, 720}), (PixelRect{3, 0, 2, 2}));
   // Shrunk to a quarter: most picture pixels are not shown at all.
   EXPECT_EQ(host::window_area_of({1, 1, 2, 2}, 640, 480, {0, 0, 160, 120}).width, 0);
+}
+
+TEST(WindowGeometry, StackedAreasSharingColumnsAreJoined) {
+  struct Case {
+    std::vector<PixelRect> areas, joined;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}},
+      // A sweep down three bands, the middle one a pixel wider, and a reading below a gap.
+      {{{69, 0, 2, 16}, {68, 16, 3, 16}, {69, 32, 2, 16}, {96, 448, 7, 16}}, {{68, 0, 3, 48}, {96, 448, 7, 16}}},
+      // Side by side in one band, or one under the other without a shared column.
+      {{{0, 0, 8, 16}, {16, 0, 8, 16}}, {{0, 0, 8, 16}, {16, 0, 8, 16}}},
+      {{{0, 0, 8, 16}, {8, 16, 8, 16}}, {{0, 0, 8, 16}, {8, 16, 8, 16}}},
+      // Joined by the band each one touches, not by the area around them.
+      {{{0, 0, 8, 16}, {4, 16, 100, 16}, {90, 32, 8, 16}}, {{0, 0, 104, 48}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::join_stacked(c.areas), c.joined) << c.areas.size() << " areas";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "console/screen.h"
 #include "host/picture/screen_picture.h"
-#include "host/picture/shown_screen.h"
+#include "host/picture/screen_changes.h"
 
 namespace {
 
@@ -49,16 +49,17 @@ void PaintChartScanChanges(benchmark::State& state) {
   StripedGlyphs glyphs;
   console::Screen screen(glyphs);
   screen.set_mode(console::ScreenMode::chart);
-  host::ShownScreen shown(console::Screen::cell_height);
   host::Picture picture;
-  shown.update(screen);
   host::render_screen(screen, glyphs, picture);
+  screen.damage().clear();
   int column = 0;
   for (auto _ : state) {
     screen.draw_line(column, 0, column, 399, static_cast<std::uint8_t>(1 + column % 14));
     screen.move_cursor(29, 10);
     screen.put_character(static_cast<std::uint8_t>('0' + column % 10));
-    for (const host::PixelRect& area : shown.update(screen).areas) host::render_area(screen, glyphs, picture, area);
+    const host::ScreenChanges changes =
+        host::take_changes(screen.damage(), console::ScreenMode::chart, console::Screen::cell_height);
+    for (const host::PixelRect& area : changes.areas) host::render_area(screen, glyphs, picture, area);
     benchmark::DoNotOptimize(picture.row(0));
     column = (column + 1) % console::Screen::chart_width;
   }

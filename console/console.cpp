@@ -12,7 +12,7 @@ Console::Console(ConsoleHost host, const GlyphSource& glyphs, FileSystem& files,
       screen_(glyphs),
       identity_(std::move(identity)),
       files_(std::make_unique<FileTable>(files, [&clock = host.clock] { return clock.seconds_since_start(); })) {
-  host_.display.attach(screen_);
+  host_.display.attach(screen_, screen_.damage());
 }
 
 Console::~Console() = default;

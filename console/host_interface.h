@@ -9,6 +9,7 @@ namespace console {
 
 class KeyQueue;
 class Screen;
+class ScreenDamage;
 
 // The 8x16 pictures of the 256 PC characters; row 0 is the top, bit 7 the
 // leftmost pixel.
@@ -24,8 +25,10 @@ class GlyphSource {
 class Display {
  public:
   virtual ~Display() = default;
-  // The screen model to show; called once by the console.
-  virtual void attach(const Screen& screen) = 0;
+  // The screen model to show, and the record of where its picture changed,
+  // which the display clears as it shows the changes; called once by the
+  // console.
+  virtual void attach(const Screen& screen, ScreenDamage& damage) = 0;
   // Shows what changed, when the display is due for it. Called whenever the
   // program reads keys, waits or reads the clock.
   virtual void present() = 0;

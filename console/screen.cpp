@@ -79,6 +79,7 @@ void Screen::set_mode(ScreenMode mode) {
   }
   row_ = 1;
   column_ = 1;
+  damage_.add_whole();
   touch();
 }
 
@@ -87,6 +88,7 @@ void Screen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
   row_ = 1;
   column_ = 1;
+  damage_.add_whole();
   touch();
 }
 
@@ -103,6 +105,7 @@ void Screen::put_character(std::uint8_t character) {
   const std::uint8_t colour = mode_ == ScreenMode::text ? text_colour : colour_;
   cells_[cell_index(row_, column_)] = Cell{character, colour};
   paint_cell(row_, column_);
+  damage_cell(row_, column_);
   ++column_;
   touch();
 }
@@ -128,6 +131,7 @@ void Screen::scroll_region() {
   const auto row_start = [this](int row) { return cells_.begin() + static_cast<std::ptrdiff_t>(cell_index(row, 1)); };
   std::copy(row_start(2), row_start(last + 1), row_start(1));
   std::fill(row_start(last), row_start(last + 1), blank_cell());
+  damage_.add(0, chart_width - 1, 0, last * cell_height - 1);
   if (pixels_.empty()) {
     return;
   }
@@ -154,6 +158,12 @@ void Screen::paint_cell(int row, int column) {
   }
 }
 
+void Screen::damage_cell(int row, int column) {
+  const int left = (column - 1) * cell_width;
+  const int top = (row - 1) * cell_height;
+  damage_.add(left, left + cell_width - 1, top, top + cell_height - 1);
+}
+
 void Screen::set_text_cursor(TextCursor cursor) {
   text_cursor_ = cursor;
   touch();
@@ -161,6 +171,7 @@ void Screen::set_text_cursor(TextCursor cursor) {
 
 void Screen::set_palette_entry(int index, Rgb6 colour) {
   palette_.at(static_cast<std::size_t>(index)) = colour;
+  damage_.add_whole();
   touch();
 }
 
@@ -169,6 +180,7 @@ void Screen::set_pixel(int x, int y, std::uint8_t colour) {
     return;
   }
   pixels_[pixel_index(x, y)] = colour;
+  damage_.add(x, x, y, y);
   touch();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/host_interface.h"
+#include "console/screen_damage.h"
 #include "console/types.h"
 
 namespace console {
@@ -54,6 +55,10 @@ class Screen {
   const std::array<Rgb6, 16>& palette() const { return palette_; }
   // Grows with every visible change, so a host can tell when to redraw.
   std::uint64_t version() const { return version_; }
+  // Where the picture changed since the display last took the changes; the
+  // cursor is no part of the picture.
+  const ScreenDamage& damage() const { return damage_; }
+  ScreenDamage& damage() { return damage_; }
 
   // Mode switch; the caller has checked that the host can show the mode.
   // Asking for the mode in force changes nothing.
@@ -78,6 +83,7 @@ class Screen {
   void scroll_region();
   void paint_cell(int row, int column);
   void touch() { ++version_; }
+  void damage_cell(int row, int column);
 
   const GlyphSource& glyphs_;
   ScreenMode mode_ = ScreenMode::text;
@@ -89,6 +95,9 @@ class Screen {
   std::uint8_t colour_ = 7;
   TextCursor text_cursor_ = TextCursor::hidden;
   std::uint64_t version_ = 0;
+  ScreenDamage damage_;
 };
+
+static_assert(ScreenDamage::picture_width == Screen::chart_width && ScreenDamage::picture_rows == Screen::chart_height);
 
 }  // namespace console

@@ -94,7 +94,10 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   const int step_y = dy >= 0 ? 1 : -1;
   int x = static_cast<int>(a.x);
   int y = static_cast<int>(a.y);
-  const auto plot = [&] { pixels_[pixel_index(x, y)] = colour; };
+  const auto plot = [&] {
+    pixels_[pixel_index(x, y)] = colour;
+    damage_.add(x, x, y, y);
+  };
   if (steep < dx) {
     int e = 4 * steep - dx;
     for (int i = 0; i <= dx; ++i, ++x) {

@@ -39,7 +39,7 @@ class FakeGlyphs : public console::GlyphSource {
 // of it.
 class FakeHost : public console::Display, public console::KeySource, public console::Clock {
  public:
-  void attach(const console::Screen& screen) override { attached = &screen; }
+  void attach(const console::Screen& screen, console::ScreenDamage&) override { attached = &screen; }
   void present() override {}
   void bell() override { ++bells; }
   bool chart_mode_available() override { return chart_available; }

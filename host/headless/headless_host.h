@@ -18,7 +18,7 @@ class HeadlessHost : public console::Display, public console::KeySource {
   HeadlessHost(HostClock& clock, std::vector<ScriptItem> script, const console::GlyphSource& glyphs,
                const std::atomic<bool>& terminate);
 
-  void attach(const console::Screen& screen) override { screen_ = &screen; }
+  void attach(const console::Screen& screen, console::ScreenDamage&) override { screen_ = &screen; }
   void present() override {}
   void bell() override {}
   bool chart_mode_available() override { return true; }

@@ -73,14 +73,16 @@ TerminalDisplay::TerminalDisplay(bool picture) : picture_(picture) {
   wbkgrndset(stdscr, &blank);
 }
 
-void TerminalDisplay::show(const Screen& screen) {
+void TerminalDisplay::show(const Screen& screen, console::ScreenDamage& damage) {
   if (!room_for(screen)) {
     show_notice(screen);
   } else if (screen.mode() == console::ScreenMode::text) {
     show_text(screen);
   } else {
-    show_picture(screen);
+    return show_picture(screen, damage);
   }
+  // Text is compared cell by cell; the picture starts whole when it returns.
+  damage.clear();
 }
 
 void TerminalDisplay::redraw() { showing_ = Showing::nothing; }
@@ -99,7 +101,7 @@ void TerminalDisplay::begin(Showing showing) {
   erase();
   clearok(curscr, TRUE);
   shown_.forget();
-  shown_picture_.forget();
+  picture_whole_ = true;
 }
 
 void TerminalDisplay::show_notice(const Screen& screen) {
@@ -140,18 +142,20 @@ void TerminalDisplay::show_cursor(const Screen& screen) {
   move(screen.raw_cursor_row() - 1, column - 1);
 }
 
-void TerminalDisplay::show_picture(const Screen& screen) {
+void TerminalDisplay::show_picture(const Screen& screen, console::ScreenDamage& damage) {
   if (showing_ != Showing::picture) {
     begin(Showing::picture);
     curs_set(0);
     refresh();
   }
-  const ScreenChanges changes = shown_picture_.update(screen);
-  if (changes.areas.empty()) return;
+  const ScreenChanges changes = take_changes(damage, screen.mode(), sixel_band_height);
   constexpr int width = Screen::chart_width, height = Screen::chart_height;
   const std::span<const std::uint8_t> now(screen.pixel_row(0), std::size_t(width * height));
-  if (changes.whole) return draw_sixel(encode_sixel(now, width, height, screen.palette()));
-  draw_sixel(encode_sixel(now, width, height, screen.palette(), changes.areas));
+  if (picture_whole_ || changes.whole) {
+    picture_whole_ = false;
+    return draw_sixel(encode_sixel(now, width, height, screen.palette()));
+  }
+  if (!changes.areas.empty()) draw_sixel(encode_sixel(now, width, height, screen.palette(), changes.areas));
 }
 
 }  // namespace host

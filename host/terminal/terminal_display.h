@@ -3,7 +3,7 @@
 #include "console/screen.h"
 #include "host/terminal/cursor_shape.h"
 #include "host/picture/shown_cells.h"
-#include "host/picture/shown_screen.h"
+#include "host/picture/screen_changes.h"
 #include "host/terminal/sixel.h"
 
 namespace host {
@@ -16,7 +16,8 @@ class TerminalDisplay {
   // picture: whether the terminal draws sixel pictures.
   explicit TerminalDisplay(bool picture);
 
-  void show(const console::Screen& screen);
+  // Shows the screen and clears its damage, now shown.
+  void show(const console::Screen& screen, console::ScreenDamage& damage);
   // Draws everything afresh at the next show (after a resize).
   void redraw();
   // Before the terminal is given back.
@@ -29,7 +30,7 @@ class TerminalDisplay {
   void begin(Showing showing);
   void show_notice(const console::Screen& screen);
   void show_text(const console::Screen& screen);
-  void show_picture(const console::Screen& screen);
+  void show_picture(const console::Screen& screen, console::ScreenDamage& damage);
   void show_cursor(const console::Screen& screen);
 
   bool picture_;
@@ -37,9 +38,8 @@ class TerminalDisplay {
   Showing showing_ = Showing::nothing;
   ShownCells shown_;
   CursorShape cursor_shape_;
-  // The chart the terminal shows, so that only what changed is sent; a
-  // fresh start sends it whole.
-  ShownScreen shown_picture_{sixel_band_height};
+  // A fresh start sends the chart whole, after that only what changed.
+  bool picture_whole_ = true;
 };
 
 }  // namespace host

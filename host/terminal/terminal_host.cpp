@@ -54,8 +54,9 @@ TerminalHost::~TerminalHost() {
   std::fflush(stdout);
 }
 
-void TerminalHost::attach(const console::Screen& screen) {
+void TerminalHost::attach(const console::Screen& screen, console::ScreenDamage& damage) {
   screen_ = &screen;
+  damage_ = &damage;
   redraw_ = true;
 }
 
@@ -93,7 +94,7 @@ void TerminalHost::show() {
   if (screen_ == nullptr || (!redraw_ && screen_->version() == shown_version_)) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < next_frame_) return;
-  display_->show(*screen_);
+  display_->show(*screen_, *damage_);
   shown_version_ = screen_->version();
   redraw_ = false;
   next_frame_ = now + (screen_->mode() == console::ScreenMode::text ? text_frame : picture_frame);

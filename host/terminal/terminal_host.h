@@ -32,7 +32,7 @@ class TerminalHost : public console::Display, public console::KeySource, public 
 
   // Every look at the terminal also reads what was typed, so that a resize
   // is seen at once.
-  void attach(const console::Screen& screen) override;
+  void attach(const console::Screen& screen, console::ScreenDamage& damage) override;
   void present() override;
   void bell() override;
   bool chart_mode_available() override;
@@ -55,6 +55,7 @@ class TerminalHost : public console::Display, public console::KeySource, public 
   std::unique_ptr<TerminalKeyboard> keyboard_;
   std::unique_ptr<TerminalDisplay> display_;
   const console::Screen* screen_ = nullptr;
+  console::ScreenDamage* damage_ = nullptr;
   std::string final_text_;
   std::uint64_t shown_version_ = 0;
   bool redraw_ = true;

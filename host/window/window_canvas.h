@@ -6,7 +6,7 @@
 
 #include "host/window/window_geometry.h"
 #include "host/picture/screen_picture.h"
-#include "host/picture/shown_screen.h"
+#include "host/picture/screen_changes.h"
 
 namespace host {
 

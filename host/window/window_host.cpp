@@ -139,8 +139,9 @@ WindowHost::WindowHost(const console::GlyphSource& glyphs, std::string program_n
 
 WindowHost::~WindowHost() = default;
 
-void WindowHost::attach(const console::Screen& screen) {
+void WindowHost::attach(const console::Screen& screen, console::ScreenDamage& damage) {
   screen_ = &screen;
+  damage_ = &damage;
   serve_window();
 }
 
@@ -246,7 +247,7 @@ WindowHost::ShownState WindowHost::state_now(Moment now) const {
 }
 
 void WindowHost::show(const ShownState& state) {
-  ScreenChanges changes = shown_screen_.update(*screen_);
+  ScreenChanges changes = take_changes(*damage_, screen_->mode(), console::Screen::cell_height);
   if (changes.whole) {
     render_screen(*screen_, glyphs_, picture_);
   } else {

@@ -19,7 +19,7 @@
 #include "host/window/window_canvas.h"
 #include "host/window/window_keys.h"
 #include "host/picture/screen_picture.h"
-#include "host/picture/shown_screen.h"
+#include "host/picture/screen_changes.h"
 
 namespace host {
 
@@ -40,7 +40,7 @@ class WindowHost final : public console::Display, public console::KeySource, pub
   static bool display_reachable();
   WindowHost& operator=(const WindowHost&) = delete;
 
-  void attach(const console::Screen& screen) override;
+  void attach(const console::Screen& screen, console::ScreenDamage& damage) override;
   void present() override { serve_window(); }
   void bell() override;
   bool chart_mode_available() override { return true; }
@@ -101,13 +101,13 @@ class WindowHost final : public console::Display, public console::KeySource, pub
   std::string program_name_;
   const std::atomic<bool>& terminate_;
   const console::Screen* screen_ = nullptr;
+  console::ScreenDamage* damage_ = nullptr;
   WindowCanvas canvas_;
   DisplayConnection connection_;
   WindowBell bell_;
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> typed_;
   bool closed_ = false;
-  ShownScreen shown_screen_{console::Screen::cell_height};
   Picture picture_;
   std::optional<ShownState> shown_;
   Moment last_served_{};

@@ -85,7 +85,7 @@ TEST(WindowHost, RealKeyPressesArriveAsPcKeysAndClosingEndsTheProgram) {
   host::WindowHost window(glyphs, "windowtest", terminate);
   fakes::KeyReader reader(window);
   console::Screen screen(glyphs);
-  window.attach(screen);
+  window.attach(screen, screen.damage());
   const auto id = display.wait_for_window("windowtest", 30s);
   ASSERT_TRUE(id);
 

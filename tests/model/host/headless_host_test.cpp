@@ -96,7 +96,7 @@ TEST(HeadlessHost, DumpItemWritesTheAttachedScreen) {
   TempDir dir;
   HeadlessRun run("{dump " + dir.path("now") + "}q");
   console::Screen screen(run.glyphs);
-  run.display.attach(screen);
+  run.display.attach(screen, screen.damage());
   screen.move_cursor(1, 1);
   screen.put_character('Z');
   EXPECT_EQ(run.keys.next_key(), KeyEvent::character('q'));

@@ -1,4 +1,4 @@
-#include "host/picture/shown_screen.h"
+#include "host/picture/screen_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,14 @@ bool same_pictures(const Picture& a, const Picture& b) {
   return true;
 }
 
-class ShownScreenTest : public ::testing::Test {
+class ScreenChangesTest : public ::testing::Test {
  protected:
+  ScreenChanges take(int band_height = Screen::cell_height) {
+    return host::take_changes(screen.damage(), screen.mode(), band_height);
+  }
   // Brings `kept` up to date by painting only the changed areas.
   ScreenChanges show() {
-    ScreenChanges changes = shown.update(screen);
+    ScreenChanges changes = take();
     if (changes.whole) {
       host::render_screen(screen, glyphs, kept);
     } else {
@@ -45,13 +48,12 @@ class ShownScreenTest : public ::testing::Test {
 
   fakes::FakeGlyphs glyphs;
   Screen screen{glyphs};
-  host::ShownScreen shown{Screen::cell_height};
   Picture kept;
 };
 
 // Whatever the program draws, a picture kept up to date through the
 // changed areas alone stays the same as one painted whole.
-TEST_F(ShownScreenTest, PaintingTheChangedAreasKeepsThePictureWhole) {
+TEST_F(ScreenChangesTest, PaintingTheChangedAreasKeepsThePictureWhole) {
   struct Step {
     std::string what;
     std::function<void(Screen&)> draw;
@@ -61,6 +63,8 @@ TEST_F(ShownScreenTest, PaintingTheChangedAreasKeepsThePictureWhole) {
       {"first text screen", [](Screen&) {}, true},
       {"a character", [](Screen& s) { s.move_cursor(3, 10), s.put_character('A'); }, false},
       {"a scrolled region", [](Screen& s) { s.move_cursor(24, 1), s.line_end(); }, false},
+      {"a character at the pending-wrap column",
+       [](Screen& s) { s.move_cursor(25, Screen::pending_wrap_column), s.put_character('W'); }, false},
       {"into chart mode", [](Screen& s) { s.set_mode(ScreenMode::chart); }, true},
       {"a sweep column and a reading",
        [](Screen& s) {
@@ -69,8 +73,11 @@ TEST_F(ShownScreenTest, PaintingTheChangedAreasKeepsThePictureWhole) {
          s.put_character('7');
        },
        false},
+      {"a slanted line partly off the plane", [](Screen& s) { s.draw_line(-50, 500, 620, 3, 9); }, false},
       {"a point at the corner", [](Screen& s) { s.set_pixel(639, 479, 14); }, false},
+      {"a scroll with text in the chart", [](Screen& s) { s.move_cursor(30, 1), s.line_end(); }, false},
       {"a palette change", [](Screen& s) { s.set_palette_entry(2, {63, 0, 0}); }, true},
+      {"a clear", [](Screen& s) { s.clear(); }, true},
       {"back to text", [](Screen& s) { s.set_mode(ScreenMode::text); }, true},
   };
   for (const Step& step : steps) {
@@ -80,28 +87,34 @@ TEST_F(ShownScreenTest, PaintingTheChangedAreasKeepsThePictureWhole) {
   }
 }
 
-TEST_F(ShownScreenTest, ChangesAreFoundInTheModelsOwnUnits) {
-  show();
+TEST_F(ScreenChangesTest, ChangesComeInBandsOverTheChangedColumns) {
+  take();
   screen.move_cursor(2, 5);
   screen.put_character('A');
   screen.put_character('B');
-  EXPECT_EQ(show().areas, (std::vector<PixelRect>{{32, 16, 16, 16}}));  // two cells of text row 2
+  EXPECT_EQ(take().areas, (std::vector<PixelRect>{{32, 16, 16, 16}}));  // two cells of text row 2
   screen.set_mode(ScreenMode::chart);
-  show();
+  take();
   screen.set_pixel(600, 20, 15);
   screen.set_pixel(5, 18, 15);
-  EXPECT_EQ(show().areas, (std::vector<PixelRect>{{5, 16, 596, 16}}));  // one band of the given height
+  screen.set_pixel(7, 479, 15);
+  EXPECT_EQ(take().areas, (std::vector<PixelRect>{{5, 16, 596, 16}, {7, 464, 1, 16}}));
+  // Bands of six rows, as the terminal sends its pictures.
+  screen.draw_line(100, 10, 100, 13, 3);
+  screen.set_pixel(7, 479, 4);
+  EXPECT_EQ(take(6).areas, (std::vector<PixelRect>{{100, 6, 1, 6}, {100, 12, 1, 6}, {7, 474, 1, 6}}));
 }
 
-TEST_F(ShownScreenTest, AnUnchangedOrForgottenScreen) {
-  show();
-  EXPECT_TRUE(show().areas.empty());
-  screen.move_cursor(5, 5);  // the cursor alone is no change of the picture
-  EXPECT_TRUE(show().areas.empty());
-  shown.forget();
-  const ScreenChanges again = show();
-  EXPECT_TRUE(again.whole);
-  EXPECT_EQ(again.areas, (std::vector<PixelRect>{{0, 0, 640, 400}}));
+TEST_F(ScreenChangesTest, NothingIsTakenTwiceAndTheCursorIsNoChange) {
+  EXPECT_TRUE(take().whole);  // nothing shown yet
+  EXPECT_TRUE(take().areas.empty());
+  screen.move_cursor(5, 5);
+  screen.set_text_cursor(console::TextCursor::underline);
+  const ScreenChanges after_cursor = take();
+  EXPECT_FALSE(after_cursor.whole);
+  EXPECT_TRUE(after_cursor.areas.empty());
+  screen.damage().add_whole();  // a display that starts afresh asks for it
+  EXPECT_EQ(take().areas, (std::vector<PixelRect>{{0, 0, 640, 400}}));
 }
 
 }  // namespace

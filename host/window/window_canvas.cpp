@@ -29,7 +29,11 @@ WindowCanvas::~WindowCanvas() { SDL_FreeSurface(staging_); }
 
 void WindowCanvas::show(const Picture& picture, const ScreenChanges& changes) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
+  // Changes not shown now are lost to the next show, which draws everything.
+  if (surface == nullptr) {
+    whole_ = true;
+    return;
+  }
   if (changes.whole || surface->w != surface_width_ || surface->h != surface_height_ ||
       picture.height() != shown_height_) {
     whole_ = true;

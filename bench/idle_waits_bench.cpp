@@ -3,12 +3,15 @@
 // 10 scans per second, and the menu waiting for a key. Reported: the share
 // of one core, wake-ups per second (voluntary context switches: each is a
 // wait that slept), and for the recording how late scans are taken against
-// their due times.
+// their due times. WaitsFloorOfThisMachine gives the same figures for bare
+// waits at the same pace, the part of every figure that is the machine's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/real_clock.h"
 #include "tests/desktop.h"
 #include "tests/sixel_terminal.h"
 #include "tests/temp_dir.h"
@@ -37,24 +41,36 @@ struct ProcessUse {
   double wake_ups = 0.0;
 };
 
-// Processor time and voluntary context switches of a running process.
-ProcessUse process_use(pid_t pid) {
+// Processor time (to the nanosecond, where the tick-counted figures of
+// /proc/PID/stat come in hundredths) and voluntary context switches of one
+// thread, from its /proc folder.
+ProcessUse task_use(const std::filesystem::path& task) {
   ProcessUse use;
-  const std::string folder = "/proc/" + std::to_string(pid);
-  std::ifstream stat(folder + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  if (text.empty()) return use;
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string skipped;
-  for (int field = 3; field < 14; ++field) fields >> skipped;
-  double user_ticks = 0, system_ticks = 0;
-  fields >> user_ticks >> system_ticks;
-  use.cpu_seconds = (user_ticks + system_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  std::ifstream status(folder + "/status");
+  std::ifstream schedstat(task / "schedstat");
+  double nanoseconds = 0;
+  if (schedstat >> nanoseconds) use.cpu_seconds = nanoseconds / 1e9;
+  std::ifstream status(task / "status");
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("voluntary_ctxt_switches:", 0) == 0) use.wake_ups = std::stod(line.substr(line.find(':') + 1));
   }
   return use;
+}
+
+// The same for a running process, all its threads together.
+ProcessUse process_use(pid_t pid) {
+  ProcessUse use;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const ProcessUse one = task_use(task.path());
+    use.cpu_seconds += one.cpu_seconds;
+    use.wake_ups += one.wake_ups;
+  }
+  return use;
+}
+
+void report_use(benchmark::State& state, const ProcessUse& before, const ProcessUse& after, double seconds) {
+  state.counters["cpu_percent"] = 100 * (after.cpu_seconds - before.cpu_seconds) / seconds;
+  state.counters["wake_ups_per_second"] = (after.wake_ups - before.wake_ups) / seconds;
 }
 
 // The moments (seconds since the program's start) at which scans began: a
@@ -190,8 +206,7 @@ void measure_waits(benchmark::State& state, Display display, Activity activity) 
     session->let_pass(measured_time);
     const ProcessUse after = process_use(session->pid());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    state.counters["cpu_percent"] = 100 * (after.cpu_seconds - before.cpu_seconds) / seconds;
-    state.counters["wake_ups_per_second"] = (after.wake_ups - before.wake_ups) / seconds;
+    report_use(state, before, after, seconds);
     if (activity == Activity::menu) continue;
     // Scans from the settle time on, well after the calibration.
     const double settle_seconds = std::chrono::duration<double>(settle_time).count();
@@ -205,6 +220,31 @@ void measure_waits(benchmark::State& state, Display display, Activity activity) 
   }
 }
 
+// What this machine charges for waking 100 times a second and doing
+// nothing else: a thread of this process taking the host's idle step (to the
+// next hundredth) over and over. A display's figures above it are its own.
+void WaitsFloorOfThisMachine(benchmark::State& state) {
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    std::atomic<pid_t> idler_id{0};
+    std::thread idler([&] {
+      idler_id = gettid();
+      host::RealClock clock;
+      while (!stop) clock.idle();
+    });
+    std::this_thread::sleep_for(1s);
+    const std::filesystem::path task = "/proc/self/task/" + std::to_string(idler_id.load());
+    const ProcessUse before = task_use(task);
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(measured_time);
+    const ProcessUse after = task_use(task);
+    report_use(state, before, after,
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    stop = true;
+    idler.join();
+  }
+}
+
 void WaitsAt10HzHeadless(benchmark::State& state) { measure_waits(state, Display::headless, Activity::recording); }
 void WaitsAtMenuHeadless(benchmark::State& state) { measure_waits(state, Display::headless, Activity::menu); }
 void WaitsAt10HzInTerminal(benchmark::State& state) { measure_waits(state, Display::terminal, Activity::recording); }
@@ -212,6 +252,7 @@ void WaitsAtMenuInTerminal(benchmark::State& state) { measure_waits(state, Displ
 void WaitsAt10HzInWindow(benchmark::State& state) { measure_waits(state, Display::window, Activity::recording); }
 void WaitsAtMenuInWindow(benchmark::State& state) { measure_waits(state, Display::window, Activity::menu); }
 
+BENCHMARK(WaitsFloorOfThisMachine)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(WaitsAt10HzHeadless)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(WaitsAtMenuHeadless)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(WaitsAt10HzInTerminal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

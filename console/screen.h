@@ -57,7 +57,6 @@ class Screen {
   std::uint64_t version() const { return version_; }
   // Where the picture changed since the display last took the changes; the
   // cursor is no part of the picture.
-  const ScreenDamage& damage() const { return damage_; }
   ScreenDamage& damage() { return damage_; }
 
   // Mode switch; the caller has checked that the host can show the mode.

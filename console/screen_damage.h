@@ -18,7 +18,6 @@ class ScreenDamage {
   struct Span {
     int first = picture_width;
     int last = -1;
-    bool empty() const { return first > last; }
   };
 
   // Pixels left..right of rows top..bottom changed; all on the picture.

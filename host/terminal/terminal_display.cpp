@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/picture/screen_changes.h"
 #include "host/terminal/sixel.h"
 #include "host/terminal/terminal_probe.h"
 

@@ -2,9 +2,7 @@
 
 #include "console/screen.h"
 #include "host/terminal/cursor_shape.h"
-#include "host/picture/shown_cells.h"
-#include "host/picture/screen_changes.h"
-#include "host/terminal/sixel.h"
+#include "host/terminal/shown_cells.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/picture/shown_cells.h"
+#include "host/terminal/shown_cells.h"
 
 namespace host {
 

@@ -15,7 +15,7 @@ struct CellRun {
   friend bool operator==(const CellRun&, const CellRun&) = default;
 };
 
-// The cells a display last showed, so that a frame redraws only the
+// The cells last written to the terminal, so that a frame redraws only the
 // cells that changed since.
 class ShownCells {
  public:

@@ -16,8 +16,11 @@ void update_elapsed_time(Recorder& r) {
     r.day_offset = chart::to_single(r.day_offset + seconds_per_day);
     r.clock_date = today;
   }
-  const double time_of_day = r.console.seconds_since_midnight();
-  r.elapsed_time = chart::to_single(time_of_day + (static_cast<double>(r.day_offset) - r.time_origin));
+  r.elapsed_time = elapsed_time_at(r, r.console.seconds_since_midnight());
+}
+
+float elapsed_time_at(const Recorder& r, float time_of_day) {
+  return chart::to_single(static_cast<double>(time_of_day) + (static_cast<double>(r.day_offset) - r.time_origin));
 }
 
 // A settle wait sits inside a scan or a calibration, where a break must not
@@ -26,7 +29,8 @@ void wait_until_deadline(Recorder& r) {
   for (;;) {
     update_elapsed_time(r);
     if (r.elapsed_time >= r.settle_deadline) return;
-    r.console.idle_within_operation();
+    r.console.idle_within_operation_until(
+        [&r](float time_of_day) { return elapsed_time_at(r, time_of_day) >= r.settle_deadline; });
   }
 }
 

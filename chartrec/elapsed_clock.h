@@ -8,6 +8,10 @@ namespace chartrec {
 // seen since the clock date was last set.
 void update_elapsed_time(Recorder& r);
 
+// The elapsed time at a time of day of the clock date, in seconds since
+// midnight.
+float elapsed_time_at(const Recorder& r, float time_of_day);
+
 // Returns once the elapsed time has reached the settle deadline; updates the
 // elapsed time at least once.
 void wait_until_deadline(Recorder& r);

@@ -19,7 +19,6 @@ namespace {
 
 using namespace console::colour;
 
-
 std::string upper_case(std::string key) {
   for (char& k : key) k = static_cast<char>(std::toupper(static_cast<unsigned char>(k)));
   return key;
@@ -27,10 +26,12 @@ std::string upper_case(std::string key) {
 
 void erase_column(console::Console& c, int x) { c.draw_line(x, 0, x, last_chart_row, black); }
 
-// Scans taken so far, in plot intervals.
-double intervals_elapsed(const Recorder& r) {
-  return static_cast<double>(r.elapsed_time) / r.settings.plot_interval;
+// Plot intervals in an elapsed time.
+double intervals_in(const Recorder& r, float elapsed_time) {
+  return static_cast<double>(elapsed_time) / r.settings.plot_interval;
 }
+
+bool next_scan_due_at(const Recorder& r, float elapsed_time) { return !(intervals_in(r, elapsed_time) < r.scan_count); }
 
 void wrap_sweep(Recorder& r) {
   r.sweep_column = 1;
@@ -51,8 +52,8 @@ std::optional<RecordingOutcome> wait_for_due_scan(Recorder& r) {
       }
     }
     update_elapsed_time(r);
-    if (!(intervals_elapsed(r) < r.scan_count)) return std::nullopt;
-    r.console.idle();
+    if (next_scan_due_at(r, r.elapsed_time)) return std::nullopt;
+    r.console.idle_until([&r](float time_of_day) { return next_scan_due_at(r, elapsed_time_at(r, time_of_day)); });
   }
 }
 
@@ -69,7 +70,7 @@ void show_scan(Recorder& r) {
     c.select_file_output(data_file_number);
     c.print_formatted("#####.## ", r.elapsed_time);
   }
-  if (intervals_elapsed(r) > static_cast<double>(r.scan_count) + 1.0) {
+  if (intervals_in(r, r.elapsed_time) > static_cast<double>(r.scan_count) + 1.0) {
     c.set_color(white);
     c.locate(30, 35);
     c.print_text("DATA MISSED");

@@ -152,7 +152,11 @@ void run_viewer(Viewer& v, RecordFeed* feed) {
   for (;;) {
     const std::string key = c.poll_key();
     if (key.empty()) {
-      if (feed != nullptr && take_new_records(v, *feed)) draw_view(c, v.recordings, v.view);
+      if (feed == nullptr) {
+        c.idle_until_key();
+        continue;
+      }
+      if (take_new_records(v, *feed)) draw_view(c, v.recordings, v.view);
       c.idle();
       continue;
     }

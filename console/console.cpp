@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/file_table.h"
+#include "console/time_of_day.h"
 
 namespace console {
 
@@ -56,13 +57,9 @@ int Console::cursor_column() const {
 
 void Console::beep() { host_.display.bell(); }
 
-// Hundredths summed in double and rounded once to single precision, so that
-// late in the day the value falls on multiples of 1/128 s.
 float Console::seconds_since_midnight() {
   host_.display.present();
-  const DateTime t = host_.clock.now();
-  const double seconds = ((((60.0 * t.hour + t.minute) * 60.0) + t.second) * 100.0 + t.hundredth) / 100.0;
-  return static_cast<float>(seconds);
+  return seconds_of_day(day_hundredth(host_.clock.now()));
 }
 
 // Read at every step of a recording: the text is made only when the day
@@ -84,15 +81,43 @@ void Console::idle() {
   check_break_keys();
 }
 
+void Console::idle_until(const TimeReached& reached) {
+  idle_step(first_hundredth_reached(reached));
+  check_break_keys();
+}
+
+void Console::idle_until_key() {
+  idle_step(std::nullopt);
+  check_break_keys();
+}
+
 void Console::idle_within_operation() { idle_step(); }
+
+void Console::idle_within_operation_until(const TimeReached& reached) {
+  idle_step(first_hundredth_reached(reached));
+}
 
 void Console::wait_a_moment() {
   host_.display.present();
   host_.clock.idle();
 }
 
+void Console::wait_a_moment(std::optional<DayHundredth> until) {
+  host_.display.present();
+  host_.clock.idle_until(until);
+}
+
 void Console::idle_step() {
   wait_a_moment();
+  end_if_requested();
+}
+
+void Console::idle_step(std::optional<DayHundredth> until) {
+  wait_a_moment(until);
+  end_if_requested();
+}
+
+void Console::end_if_requested() {
   if (host_.keys.end_requested() && !files_->holds_unfinished_line()) throw UserBreak();
 }
 

@@ -13,6 +13,7 @@
 #include "console/key_queue.h"
 #include "console/numbers.h"
 #include "console/screen.h"
+#include "console/time_of_day.h"
 #include "console/types.h"
 
 namespace console {
@@ -61,9 +62,15 @@ class Console {
   std::string today_text();
   // One step of a polling loop; break keys take effect here.
   void idle();
-  // One step of a wait inside a board operation, where break keys must not
+  // One step of a polling loop that waits for the time of day to reach
+  // what `reached` asks for: it may last until then.
+  void idle_until(const TimeReached& reached);
+  // One step of a polling loop that waits for a key alone.
+  void idle_until_key();
+  // Steps of a wait inside a board operation, where break keys must not
   // act.
   void idle_within_operation();
+  void idle_within_operation_until(const TimeReached& reached);
 
   // Number printing.
   void print_formatted(std::string_view template_text, const Number& value, Ending ending = Ending::none);
@@ -99,11 +106,16 @@ class Console {
   // Keys and the break keys.
   std::optional<KeyEvent> next_typed_key();
   void discard_typed_keys();
-  // The host's idle step, with the display brought up to date first.
+  // The host's idle step, with the display brought up to date first: to
+  // the clock's next hundredth, or until the given hundredth of the day
+  // (none: until a key).
   void wait_a_moment();
+  void wait_a_moment(std::optional<DayHundredth> until);
   // Every polling loop's step: a request to end the program ends the wait
   // as a break, but never while a data record is half written.
   void idle_step();
+  void idle_step(std::optional<DayHundredth> until);
+  void end_if_requested();
   void check_break_keys();
   [[noreturn]] void break_program();
   void pause_until_key();

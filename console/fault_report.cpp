@@ -84,7 +84,7 @@ void Console::pause_briefly() {
 // Any key ends the wait, a break or end request included: the program is
 // ending anyway.
 void Console::await_any_key() {
-  while (!next_typed_key()) wait_a_moment();
+  while (!next_typed_key()) wait_a_moment(std::nullopt);
 }
 
 }  // namespace console

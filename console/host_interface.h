@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "console/types.h"
 
@@ -68,8 +69,14 @@ class Clock {
   // Seconds since the start; never goes back, and on a virtual clock
   // advances only as the program waits.
   virtual double seconds_since_start() = 0;
-  // One step of a polling loop: lets time pass without spinning a core.
+  // One step of a polling loop: lets time pass without spinning a core,
+  // until the clock's next hundredth or an event (a key, a window or
+  // terminal event, an end request) at the latest.
   virtual void idle() = 0;
+  // One step of a polling loop that has nothing to do of its own before
+  // the given hundredth of the day, or, without one, before a key comes:
+  // only an event ends it sooner. A clock may end it sooner, never later.
+  virtual void idle_until(std::optional<DayHundredth> moment) = 0;
 };
 
 // The machine the console runs on, in its three roles.

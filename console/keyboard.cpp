@@ -40,7 +40,7 @@ KeyEvent Console::wait_key_event() {
     if (const auto key = poll_key_event()) {
       return *key;
     }
-    idle();
+    idle_until_key();
   }
 }
 
@@ -116,7 +116,7 @@ void Console::pause_until_key() {
   for (;;) {
     const auto key = next_typed_key();
     if (!key) {
-      idle_step();
+      idle_step(std::nullopt);
       continue;
     }
     switch (key->kind) {

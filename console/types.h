@@ -35,6 +35,11 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
+// Hundredths of a second since midnight: 0 to 8,639,999 within a day, and
+// hundredths_per_day for the coming midnight.
+using DayHundredth = std::int32_t;
+inline constexpr DayHundredth hundredths_per_day = 8'640'000;
+
 // The host clock's reading: calendar date and time of day in hundredths.
 struct DateTime {
   int year = 1980;

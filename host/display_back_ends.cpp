@@ -19,21 +19,22 @@ StartedDisplay create_headless(DisplayContext& context) {
   auto headless = std::make_unique<HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
                                                  context.terminate);
   console::KeySource& keys = *headless;
-  return {std::move(headless), keys, std::make_unique<DisplayClock>(context.clock, nullptr)};
+  EventWait& events = *headless;
+  return {std::move(headless), keys, std::make_unique<DisplayClock>(context.clock, events)};
 }
 
 StartedDisplay create_window(DisplayContext& context) {
   auto window = std::make_unique<WindowHost>(context.glyphs, context.program_name, context.terminate);
   console::KeySource& keys = *window;
   EventWait& events = *window;
-  return {std::move(window), keys, std::make_unique<DisplayClock>(context.clock, &events)};
+  return {std::move(window), keys, std::make_unique<DisplayClock>(context.clock, events)};
 }
 
 StartedDisplay create_terminal(DisplayContext& context) {
   auto terminal = std::make_unique<TerminalHost>(context.terminate);
   console::KeySource& keys = *terminal;
   EventWait& events = *terminal;
-  return {std::move(terminal), keys, std::make_unique<DisplayClock>(context.clock, &events)};
+  return {std::move(terminal), keys, std::make_unique<DisplayClock>(context.clock, events)};
 }
 
 // auto opens a window where it can, else takes over the terminal.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "console/host_interface.h"
 #include "console/types.h"
@@ -8,12 +9,16 @@
 namespace host {
 
 // What can end an idle step early besides the clock: keys typed, window
-// events, a terminal resize, a termination signal.
+// events, a terminal resize, a termination signal, and whatever the display
+// must do at a moment of its own (a frame held back, a blinking cursor).
 class EventWait {
  public:
   virtual ~EventWait() = default;
   // Returns when one of those events comes, or once the limit has passed.
   virtual void wait_for_event(std::chrono::nanoseconds limit) = 0;
+  // Whether a person watches: virtual time waiting for them lets real time
+  // pass too, so that it does not spin a core.
+  virtual bool watched() const { return true; }
 };
 
 // The host clock: real time, or virtual time that advances only as the
@@ -24,14 +29,16 @@ class HostClock : public console::Clock {
   // The finest step of the time of day that a program sees.
   static constexpr std::chrono::milliseconds step{10};
 
-  // An idle step where nobody watches a display: real time waits until the
-  // clock's next hundredth of a second (or a termination signal), virtual
-  // time jumps there.
-  void idle() override = 0;
-  // An idle step in a display someone watches, which the display's events
-  // end early. Virtual time also lets a hundredth of real time pass, so that
-  // waiting for a person does not spin a core.
+  // Idle steps where nobody watches a display: real time waits on a
+  // termination signal alone, virtual time jumps.
+  void idle() final;
+  void idle_until(std::optional<console::DayHundredth> moment) final;
+  // An idle step to the clock's next hundredth of a second, which the
+  // display's events end early.
   virtual void idle_until_event(EventWait& events) = 0;
+  // An idle step that may last until the given hundredth of the day, or
+  // without one until an event: see console::Clock::idle_until.
+  virtual void idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) = 0;
   // The time one access on the board's bus takes (virtual clock only).
   virtual void port_access() = 0;
   // Lets time pass until the given moment without spinning; a termination
@@ -46,24 +53,19 @@ class HostClock : public console::Clock {
 };
 
 // The host clock as one display's console sees it: its idle steps wait on
-// the display's events, when it has any.
+// the display's events.
 class DisplayClock final : public console::Clock {
  public:
-  DisplayClock(HostClock& clock, EventWait* events) : clock_(clock), events_(events) {}
+  DisplayClock(HostClock& clock, EventWait& events) : clock_(clock), events_(events) {}
 
   console::DateTime now() override { return clock_.now(); }
   double seconds_since_start() override { return clock_.seconds_since_start(); }
-  void idle() override {
-    if (events_ != nullptr) {
-      clock_.idle_until_event(*events_);
-    } else {
-      clock_.idle();
-    }
-  }
+  void idle() override { clock_.idle_until_event(events_); }
+  void idle_until(std::optional<console::DayHundredth> moment) override { clock_.idle_until_event(events_, moment); }
 
  private:
   HostClock& clock_;
-  EventWait* events_;
+  EventWait& events_;
 };
 
 }  // namespace host

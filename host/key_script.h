@@ -42,6 +42,8 @@ class KeyScript {
   bool exhausted() const { return next_ >= items_.size(); }
   // A key is still to come.
   bool holds_key() const;
+  // When the running wait ends, in seconds since the start, if one runs.
+  std::optional<double> wait_end() const { return wait_ends_; }
 
  private:
   // Carries out the dumps and finished waits in front of the next key.

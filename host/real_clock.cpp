@@ -1,8 +1,10 @@
 #include "host/real_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
+#include "console/time_of_day.h"
 #include "host/termination.h"
 #include "host/wake_up.h"
 
@@ -10,9 +12,22 @@ namespace host {
 
 RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
 
-console::DateTime RealClock::now() {
+namespace {
+
+using std::chrono::nanoseconds;
+
+// A wall clock set or shifted during a wait moves the moment waited for:
+// no idle step outlasts this, so that such a moment is missed by this much
+// at the most.
+constexpr auto longest_idle = std::chrono::seconds(1);
+
+timespec time_of_day_now() {
   timespec moment{};
   clock_gettime(CLOCK_REALTIME, &moment);
+  return moment;
+}
+
+console::DateTime local_reading(const timespec& moment) {
   tm local{};
   localtime_r(&moment.tv_sec, &local);
   console::DateTime t;
@@ -27,35 +42,36 @@ console::DateTime RealClock::now() {
   return t;
 }
 
+// From the moment to the next hundredth of a second of the time of day, the
+// next moment at which a program reading the clock can see it change.
+nanoseconds until_next_step(const timespec& moment) {
+  return HostClock::step - nanoseconds(moment.tv_nsec) % HostClock::step;
+}
+
+// From now to the start of the given hundredth of the day; without one, or
+// when it is further off, the longest idle step.
+nanoseconds until_moment(std::optional<console::DayHundredth> moment) {
+  if (!moment) return longest_idle;
+  const timespec now = time_of_day_now();
+  const console::DayHundredth now_hundredth = console::day_hundredth(local_reading(now));
+  const console::DayHundredth steps_after_next = std::max(0, *moment - now_hundredth - 1);
+  const nanoseconds left = until_next_step(now) + HostClock::step * steps_after_next;
+  return std::min<nanoseconds>(left, longest_idle);
+}
+
+}  // namespace
+
+console::DateTime RealClock::now() { return local_reading(time_of_day_now()); }
+
 double RealClock::seconds_since_start() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-namespace {
+void RealClock::idle_until_event(EventWait& events) { events.wait_for_event(until_next_step(time_of_day_now())); }
 
-// From now to the next hundredth of a second of the time of day, the next
-// moment at which a program reading the clock can see it change.
-std::chrono::nanoseconds until_next_step() {
-  timespec moment{};
-  clock_gettime(CLOCK_REALTIME, &moment);
-  const auto into_step = std::chrono::nanoseconds(moment.tv_nsec) % HostClock::step;
-  return HostClock::step - into_step;
+void RealClock::idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) {
+  events.wait_for_event(until_moment(moment));
 }
-
-// Waits for the wake-up only: no display events to watch.
-class WakeUpOnly final : public EventWait {
- public:
-  void wait_for_event(std::chrono::nanoseconds limit) override { wait_for_input_or_wake_up(-1, limit); }
-};
-
-}  // namespace
-
-void RealClock::idle() {
-  WakeUpOnly wake_up;
-  idle_until_event(wake_up);
-}
-
-void RealClock::idle_until_event(EventWait& events) { events.wait_for_event(until_next_step()); }
 
 // Once the program is asked to end, nothing waits any more: the program's
 // own steps then reach the end at once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "console/types.h"
 #include "host/host_clock.h"
@@ -15,8 +16,8 @@ class RealClock : public HostClock {
 
   console::DateTime now() override;
   double seconds_since_start() override;
-  void idle() override;
   void idle_until_event(EventWait& events) override;
+  void idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) override;
   void port_access() override {}
   void wait_until(double seconds_since_start) override;
   void wait_while_busy(double step_end, double busy_end) override;

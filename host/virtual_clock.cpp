@@ -56,15 +56,19 @@ double VirtualClock::seconds_since_start() {
   return double(elapsed_microseconds_) / double(microseconds_per_second);
 }
 
-void VirtualClock::idle() {
+void VirtualClock::jump_to_next_hundredth() {
   const std::int64_t moment = start_microseconds_ + elapsed_microseconds_;
   const std::int64_t next = (moment / microseconds_per_hundredth + 1) * microseconds_per_hundredth;
   elapsed_microseconds_ = next - start_microseconds_;
 }
 
 void VirtualClock::idle_until_event(EventWait& events) {
-  idle();
-  events.wait_for_event(step);
+  jump_to_next_hundredth();
+  if (events.watched()) events.wait_for_event(step);
+}
+
+void VirtualClock::idle_until_event(EventWait& events, std::optional<console::DayHundredth>) {
+  idle_until_event(events);
 }
 
 void VirtualClock::port_access() { ++elapsed_microseconds_; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "console/types.h"
 #include "host/host_clock.h"
@@ -20,14 +21,19 @@ class VirtualClock : public HostClock {
 
   console::DateTime now() override;
   double seconds_since_start() override;
-  // Jumps to the next hundredth of a second, the finest step a program sees.
-  void idle() override;
+  // Jumps to the next hundredth of a second, the finest step a program
+  // sees; a person watching waits a hundredth of real time besides.
   void idle_until_event(EventWait& events) override;
+  // The same step: virtual time never skips the steps before the moment
+  // named, so that a run's results never depend on it.
+  void idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) override;
   void port_access() override;
   void wait_until(double seconds_since_start) override;
   void wait_while_busy(double step_end, double busy_end) override;
 
  private:
+  void jump_to_next_hundredth();
+
   std::int64_t start_microseconds_;  // the start, counted from 1970-01-01 00:00 local time
   std::int64_t elapsed_microseconds_ = 0;
   // The last reading, its hundredth and its day, counted from 1970-01-01.

@@ -72,6 +72,11 @@ void FakeHost::idle() {
   advance_hundredth(clock);
 }
 
+void FakeHost::idle_until(std::optional<console::DayHundredth> moment) {
+  idle_moments.push_back(moment);
+  idle();
+}
+
 void FakeHost::type(KeyEvent key, int after_idle_steps) {
   typed_.push_back({key, idle_steps + after_idle_steps});
 }

@@ -55,6 +55,8 @@ class FakeHost : public console::Display, public console::KeySource, public cons
   // Throws once a test has waited implausibly long, so a missing key fails
   // the test instead of hanging it.
   void idle() override;
+  // An idle step all the same, its moment recorded.
+  void idle_until(std::optional<console::DayHundredth> moment) override;
   // Once requested, as after a termination signal, every key read is an
   // end request.
   bool end_requested() override;
@@ -75,6 +77,8 @@ class FakeHost : public console::Display, public console::KeySource, public cons
   const console::Screen* attached = nullptr;
   console::DateTime clock{};
   int idle_steps = 0;
+  // The moments of the idle steps that named one, or none for a key.
+  std::vector<std::optional<console::DayHundredth>> idle_moments;
   int idle_limit = 1'000'000;
   int bells = 0;
   int discards = 0;

@@ -1,17 +1,20 @@
 #include "host/headless/headless_host.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
 
 #include "console/key_queue.h"
 #include "host/picture/screen_dump.h"
+#include "host/wake_up.h"
 
 namespace host {
 
 HeadlessHost::HeadlessHost(HostClock& clock, std::vector<ScriptItem> script, const console::GlyphSource& glyphs,
                            const std::atomic<bool>& terminate)
-    : glyphs_(glyphs),
+    : clock_(clock),
+      glyphs_(glyphs),
       terminate_(terminate),
       script_(std::move(script), clock, [this](const std::string& file) { dump_screen(file); }) {}
 
@@ -24,6 +27,14 @@ void HeadlessHost::read_keys(console::KeyQueue& keys, Reading reading) {
     return;
   }
   if (reading == Reading::key || console::KeyQueue::urgent(*key)) keys.push(*script_.next_key());
+}
+
+void HeadlessHost::wait_for_event(std::chrono::nanoseconds limit) {
+  if (const std::optional<double> end = script_.wait_end()) {
+    const std::chrono::duration<double> left(*end - clock_.seconds_since_start());
+    limit = std::min(limit, std::chrono::ceil<std::chrono::nanoseconds>(left));
+  }
+  wait_for_input_or_wake_up(-1, limit);
 }
 
 bool HeadlessHost::key_can_come() { return !terminate_.load() && script_.holds_key(); }

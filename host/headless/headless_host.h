@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "console/host_interface.h"
@@ -12,7 +13,7 @@ namespace host {
 // A display that only keeps the screen model in memory, for scripted runs
 // and tests: keys come from the --keys script, the bell is silent, and once
 // the script is used up the program is asked to end as by a break.
-class HeadlessHost : public console::Display, public console::KeySource {
+class HeadlessHost : public console::Display, public console::KeySource, public EventWait {
  public:
   // terminate: a flag that, once set, ends the program as by a break.
   HeadlessHost(HostClock& clock, std::vector<ScriptItem> script, const console::GlyphSource& glyphs,
@@ -31,9 +32,15 @@ class HeadlessHost : public console::Display, public console::KeySource {
   bool key_can_come() override;
   bool end_requested() override { return terminate_.load(); }
 
+  // An idle step ends early on a termination signal or when a wait of the
+  // script is over.
+  void wait_for_event(std::chrono::nanoseconds limit) override;
+  bool watched() const override { return false; }
+
  private:
   void dump_screen(const std::string& file) const;
 
+  HostClock& clock_;
   const console::GlyphSource& glyphs_;
   const std::atomic<bool>& terminate_;
   const console::Screen* screen_ = nullptr;

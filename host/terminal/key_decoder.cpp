@@ -22,6 +22,11 @@ std::vector<KeyEvent> KeyDecoder::take_keys(Clock::time_point now) {
   return std::exchange(keys_, {});
 }
 
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::decision_due() const {
+  if (pending_.empty()) return std::nullopt;
+  return last_arrival_ + sequence_wait;
+}
+
 void KeyDecoder::decode(Clock::time_point now) {
   constexpr char32_t esc = 27;
   const bool more_may_follow = now - last_arrival_ < sequence_wait;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ class KeyDecoder {
   // The keys decoded by `now`, in order; an unfinished sequence stays until
   // its rest arrives or its wait is over.
   std::vector<console::KeyEvent> take_keys(Clock::time_point now);
+  // When the wait of an unfinished sequence is over, if one waits.
+  std::optional<Clock::time_point> decision_due() const;
 
  private:
   void decode(Clock::time_point now);

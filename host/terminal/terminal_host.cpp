@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,7 +14,6 @@
 
 namespace host {
 namespace {
-
 
 // Text is redrawn at most 60 times a second, the picture at most 30 times:
 // sixel data is bulky and the eye gains nothing from more.
@@ -68,7 +68,10 @@ void TerminalHost::read_keys(console::KeyQueue& keys, Reading) {
   keyboard_->hand_over(keys);
 }
 
-void TerminalHost::wait_for_event(std::chrono::nanoseconds limit) { keyboard_->wait_for_typing(limit); }
+void TerminalHost::wait_for_event(std::chrono::nanoseconds limit) {
+  if (screen_changed()) limit = std::min<std::chrono::nanoseconds>(limit, next_frame_ - std::chrono::steady_clock::now());
+  keyboard_->wait_for_typing(limit);
+}
 
 void TerminalHost::bell() { beep(); }
 
@@ -90,8 +93,12 @@ void TerminalHost::take_in_keys() {
   show();
 }
 
+bool TerminalHost::screen_changed() const {
+  return screen_ != nullptr && (redraw_ || screen_->version() != shown_version_);
+}
+
 void TerminalHost::show() {
-  if (screen_ == nullptr || (!redraw_ && screen_->version() == shown_version_)) return;
+  if (!screen_changed()) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < next_frame_) return;
   display_->show(*screen_, *damage_);

@@ -43,12 +43,14 @@ class TerminalHost : public console::Display, public console::KeySource, public 
   bool key_can_come() override;
   bool end_requested() override { return terminate_.load(); }
 
-  // An idle step ends early when a key is typed or the terminal resized.
+  // An idle step ends early when a key is typed or the terminal resized,
+  // and when a picture held back for the frame rate is due.
   void wait_for_event(std::chrono::nanoseconds limit) override;
 
  private:
   void take_in_keys();
   void show();
+  bool screen_changed() const;
 
   const std::atomic<bool>& terminate_;
   std::unique_ptr<TerminalSession> session_;

@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "host/host_clock.h"
@@ -41,6 +42,9 @@ void TerminalKeyboard::hand_over(console::KeyQueue& keys) {
 }
 
 void TerminalKeyboard::wait_for_typing(std::chrono::nanoseconds limit) {
+  if (const auto due = decoder_.decision_due()) {
+    limit = std::min<std::chrono::nanoseconds>(limit, *due - KeyDecoder::Clock::now());
+  }
   if (wait_for_input_or_wake_up(STDIN_FILENO, limit)) {
     input_waiting_ = true;
   } else {

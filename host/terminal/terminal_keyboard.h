@@ -25,7 +25,8 @@ class TerminalKeyboard {
   // Moves the keys read so far into the console's queue.
   void hand_over(console::KeyQueue& keys);
   // Returns when something is typed, the terminal is resized, a signal
-  // wakes the program, or the limit has passed.
+  // wakes the program, an unfinished key sequence is due to be decided, or
+  // the limit has passed.
   void wait_for_typing(std::chrono::nanoseconds limit);
 
  private:

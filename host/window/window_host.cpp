@@ -168,13 +168,15 @@ void WindowHost::serve_window() {
   }
   if (screen_ == nullptr || ending() || now - last_presented_ < frame_interval) return;
   const ShownState state = state_now(now);
-  if (state != shown_ || canvas_.invalid()) {
+  if (picture_outdated(state)) {
     show(state);
     last_presented_ = now;
   }
 }
 
 void WindowHost::wait_for_event(std::chrono::nanoseconds limit) {
+  const Moment now = std::chrono::steady_clock::now();
+  if (const std::optional<Moment> due = next_show_due(now)) limit = std::min<std::chrono::nanoseconds>(limit, *due - now);
   if (!connection_.watchable()) return wait_with_sdl(limit);
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || connection_.wait_for_news(limit)) pump_events();
   // The window has just been served: the steps that follow need not ask
@@ -230,6 +232,16 @@ void WindowHost::close() {
   closed_ = true;
   SDL_HideWindow(window_.get());
   connection_.flush();
+}
+
+bool WindowHost::picture_outdated(const ShownState& state) const { return state != shown_ || canvas_.invalid(); }
+
+std::optional<WindowHost::Moment> WindowHost::next_show_due(Moment now) const {
+  if (screen_ == nullptr || ending()) return std::nullopt;
+  const ShownState state = state_now(now);
+  if (picture_outdated(state)) return last_presented_ + frame_interval;
+  if (state.cursor == console::TextCursor::hidden) return std::nullopt;
+  return Moment((now.time_since_epoch() / cursor_blink_half_period + 1) * cursor_blink_half_period);
 }
 
 WindowHost::ShownState WindowHost::state_now(Moment now) const {

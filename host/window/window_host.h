@@ -52,7 +52,7 @@ class WindowHost final : public console::Display, public console::KeySource, pub
   bool end_requested() override { return ending(); }
 
   // An idle step ends early on any window event, which is then handled,
-  // and on a termination signal. (Where the window's server cannot be
+  // on a termination signal, and when the window has something to show. (Where the window's server cannot be
   // watched, a signal is seen when the wait ends, a hundredth of a second
   // later at the most.)
   void wait_for_event(std::chrono::nanoseconds limit) override;
@@ -92,6 +92,10 @@ class WindowHost final : public console::Display, public console::KeySource, pub
   void close();
   bool ending() const { return closed_ || terminate_.load(); }
   ShownState state_now(Moment now) const;
+  bool picture_outdated(const ShownState& state) const;
+  // The next moment the window has something to show of its own: a
+  // picture held back for the frame rate, or the cursor's next blink.
+  std::optional<Moment> next_show_due(Moment now) const;
   void show(const ShownState& state);
   void save_screenshot();
 

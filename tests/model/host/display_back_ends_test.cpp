@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "host/display_back_ends.h"
@@ -24,13 +25,20 @@ struct Machine {
 struct WindowStandIn : fakes::FakeHost {};
 struct TerminalStandIn : fakes::FakeHost {};
 
+// The stand-ins' idle steps: nothing to wait for.
+struct NoEvents final : host::EventWait {
+  void wait_for_event(std::chrono::nanoseconds) override {}
+  bool watched() const override { return false; }
+};
+NoEvents no_events;
+
 bool reachable() { return true; }
 bool unreachable() { return false; }
 template <typename StandIn>
 host::StartedDisplay start(host::DisplayContext& context) {
   auto stand_in = std::make_unique<StandIn>();
   console::KeySource& keys = *stand_in;
-  return {std::move(stand_in), keys, std::make_unique<host::DisplayClock>(context.clock, nullptr)};
+  return {std::move(stand_in), keys, std::make_unique<host::DisplayClock>(context.clock, no_events)};
 }
 host::StartedDisplay window(host::DisplayContext& context) { return start<WindowStandIn>(context); }
 host::StartedDisplay terminal(host::DisplayContext& context) { return start<TerminalStandIn>(context); }

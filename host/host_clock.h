@@ -17,8 +17,12 @@ class EventWait {
   // Returns when one of those events comes, or once the limit has passed.
   virtual void wait_for_event(std::chrono::nanoseconds limit) = 0;
   // Whether a person watches: virtual time waiting for them lets real time
-  // pass too, so that it does not spin a core.
+  // pass too, so that it does not spin a core, and moves a hundredth at a
+  // time, since their keys may come at any moment.
   virtual bool watched() const { return true; }
+  // The next moment, in seconds since the clock's start, at which the
+  // display has work of its own (a script's wait over), if it has any.
+  virtual std::optional<double> work_due() const { return std::nullopt; }
 };
 
 // The host clock: real time, or virtual time that advances only as the

@@ -42,8 +42,10 @@ class KeyScript {
   bool exhausted() const { return next_ >= items_.size(); }
   // A key is still to come.
   bool holds_key() const;
-  // When the running wait ends, in seconds since the start, if one runs.
-  std::optional<double> wait_end() const { return wait_ends_; }
+  // When the script next changes by itself, in seconds since the start:
+  // the end of the running wait; otherwise now, as its next item is taken,
+  // started or found missing the next time the program asks.
+  double next_change() const { return wait_ends_ ? *wait_ends_ : clock_.seconds_since_start(); }
 
  private:
   // Carries out the dumps and finished waits in front of the next key.

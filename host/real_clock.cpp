@@ -70,7 +70,13 @@ double RealClock::seconds_since_start() {
 void RealClock::idle_until_event(EventWait& events) { events.wait_for_event(until_next_step(time_of_day_now())); }
 
 void RealClock::idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) {
-  events.wait_for_event(until_moment(moment));
+  nanoseconds limit = until_moment(moment);
+  if (const std::optional<double> due = events.work_due()) {
+    const std::chrono::duration<double> left(*due - seconds_since_start());
+    // Work due now waits for the next hundredth, as every polling step does.
+    limit = std::min(limit, std::max(std::chrono::ceil<nanoseconds>(left), until_next_step(time_of_day_now())));
+  }
+  events.wait_for_event(limit);
 }
 
 // Once the program is asked to end, nothing waits any more: the program's

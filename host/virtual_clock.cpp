@@ -1,5 +1,6 @@
 #include "host/virtual_clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -9,7 +10,6 @@ namespace {
 constexpr std::int64_t microseconds_per_hundredth = 10'000;
 constexpr std::int64_t microseconds_per_second = 1'000'000;
 constexpr std::int64_t microseconds_per_day = 86'400 * microseconds_per_second;
-constexpr std::int64_t hundredths_per_day = microseconds_per_day / microseconds_per_hundredth;
 
 std::int64_t to_microseconds(const console::DateTime& t) {
   using namespace std::chrono;
@@ -29,6 +29,10 @@ console::DateTime date_of_day(std::int64_t days_since_epoch) {
   return t;
 }
 
+std::int64_t round_up_to_hundredth(std::int64_t moment) {
+  return (moment + microseconds_per_hundredth - 1) / microseconds_per_hundredth * microseconds_per_hundredth;
+}
+
 }  // namespace
 
 VirtualClock::VirtualClock(const console::DateTime& start) : start_microseconds_(to_microseconds(start)) {}
@@ -38,12 +42,12 @@ VirtualClock::VirtualClock(const console::DateTime& start) : start_microseconds_
 console::DateTime VirtualClock::now() {
   const std::int64_t hundredth = (start_microseconds_ + elapsed_microseconds_) / microseconds_per_hundredth;
   if (hundredth == read_hundredth_) return read_;
-  const std::int64_t day = hundredth / hundredths_per_day;
+  const std::int64_t day = hundredth / console::hundredths_per_day;
   if (day != date_day_) {
     read_ = date_of_day(day);
     date_day_ = day;
   }
-  const std::int64_t of_day = hundredth % hundredths_per_day;
+  const std::int64_t of_day = hundredth % console::hundredths_per_day;
   read_.hour = int(of_day / 360'000);
   read_.minute = int(of_day / 6'000 % 60);
   read_.second = int(of_day / 100 % 60);
@@ -67,8 +71,25 @@ void VirtualClock::idle_until_event(EventWait& events) {
   if (events.watched()) events.wait_for_event(step);
 }
 
-void VirtualClock::idle_until_event(EventWait& events, std::optional<console::DayHundredth>) {
-  idle_until_event(events);
+void VirtualClock::idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) {
+  if (events.watched() || !moment) return idle_until_event(events);
+  const std::int64_t now = start_microseconds_ + elapsed_microseconds_;
+  std::int64_t until = now - now % microseconds_per_day + *moment * microseconds_per_hundredth;
+  const std::optional<double> due = events.work_due();
+  if (due && *due < double(until - start_microseconds_) / double(microseconds_per_second)) {
+    until = first_hundredth_reaching(*due);
+  }
+  jump_to_next_hundredth();
+  elapsed_microseconds_ = std::max(elapsed_microseconds_, round_up_to_hundredth(until) - start_microseconds_);
+}
+
+std::int64_t VirtualClock::first_hundredth_reaching(double seconds) const {
+  const auto below = std::int64_t(std::floor(seconds * double(microseconds_per_second))) - 1;
+  std::int64_t moment = round_up_to_hundredth(start_microseconds_ + below);
+  while (double(moment - start_microseconds_) / double(microseconds_per_second) < seconds) {
+    moment += microseconds_per_hundredth;
+  }
+  return moment;
 }
 
 void VirtualClock::port_access() { ++elapsed_microseconds_; }

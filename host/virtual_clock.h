@@ -24,8 +24,9 @@ class VirtualClock : public HostClock {
   // Jumps to the next hundredth of a second, the finest step a program
   // sees; a person watching waits a hundredth of real time besides.
   void idle_until_event(EventWait& events) override;
-  // The same step: virtual time never skips the steps before the moment
-  // named, so that a run's results never depend on it.
+  // Where nobody watches, jumps to the moment, or to the display's own work
+  // when that comes first: the steps in between would find nothing to do.
+  // Otherwise, and without a moment, the same step as above.
   void idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) override;
   void port_access() override;
   void wait_until(double seconds_since_start) override;
@@ -33,6 +34,9 @@ class VirtualClock : public HostClock {
 
  private:
   void jump_to_next_hundredth();
+  // The first hundredth of the time of day, in microseconds since 1970,
+  // at which seconds_since_start() is at least `seconds`.
+  std::int64_t first_hundredth_reaching(double seconds) const;
 
   std::int64_t start_microseconds_;  // the start, counted from 1970-01-01 00:00 local time
   std::int64_t elapsed_microseconds_ = 0;

@@ -13,7 +13,8 @@ ChartrecMachine::ChartrecMachine(const std::string& keys, const std::string& wir
       board(host::parse_sim_wiring(wiring), clock),
       ports(board),
       host(clock, host::parse_key_script(keys), glyphs, terminate),
-      console({host, host, clock}, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {
+      display_clock(clock, host),
+      console({host, host, display_clock}, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {
   host.chart_mode = chart_mode;
 }
 

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "tests/fakes.h"
 #include "host/headless/headless_host.h"
+#include "host/host_clock.h"
 #include "host/sim/sim_board.h"
 #include "host/virtual_clock.h"
 #include "tests/recording_ports.h"
@@ -58,6 +59,9 @@ class ChartrecMachine {
   fakes::FakeFileSystem files;
   std::atomic<bool> terminate{false};
   ScenarioHost host;
+  // The clock as the display's idle steps see it, the script's waits
+  // included.
+  host::DisplayClock display_clock;
   console::Console console;
   End end = End::program_end;
   std::string fault_message;

@@ -1,6 +1,5 @@
 #include "host/headless/headless_host.h"
 
-#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
@@ -13,8 +12,7 @@ namespace host {
 
 HeadlessHost::HeadlessHost(HostClock& clock, std::vector<ScriptItem> script, const console::GlyphSource& glyphs,
                            const std::atomic<bool>& terminate)
-    : clock_(clock),
-      glyphs_(glyphs),
+    : glyphs_(glyphs),
       terminate_(terminate),
       script_(std::move(script), clock, [this](const std::string& file) { dump_screen(file); }) {}
 
@@ -29,13 +27,7 @@ void HeadlessHost::read_keys(console::KeyQueue& keys, Reading reading) {
   if (reading == Reading::key || console::KeyQueue::urgent(*key)) keys.push(*script_.next_key());
 }
 
-void HeadlessHost::wait_for_event(std::chrono::nanoseconds limit) {
-  if (const std::optional<double> end = script_.wait_end()) {
-    const std::chrono::duration<double> left(*end - clock_.seconds_since_start());
-    limit = std::min(limit, std::chrono::ceil<std::chrono::nanoseconds>(left));
-  }
-  wait_for_input_or_wake_up(-1, limit);
-}
+void HeadlessHost::wait_for_event(std::chrono::nanoseconds limit) { wait_for_input_or_wake_up(-1, limit); }
 
 bool HeadlessHost::key_can_come() { return !terminate_.load() && script_.holds_key(); }
 

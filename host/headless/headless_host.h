@@ -32,15 +32,15 @@ class HeadlessHost : public console::Display, public console::KeySource, public 
   bool key_can_come() override;
   bool end_requested() override { return terminate_.load(); }
 
-  // An idle step ends early on a termination signal or when a wait of the
-  // script is over.
+  // An idle step ends early on a termination signal; the script's waits
+  // are the display's own work.
   void wait_for_event(std::chrono::nanoseconds limit) override;
   bool watched() const override { return false; }
+  std::optional<double> work_due() const override { return script_.next_change(); }
 
  private:
   void dump_screen(const std::string& file) const;
 
-  HostClock& clock_;
   const console::GlyphSource& glyphs_;
   const std::atomic<bool>& terminate_;
   const console::Screen* screen_ = nullptr;

@@ -8,15 +8,13 @@
 namespace chartrec_testing {
 
 ChartrecMachine::ChartrecMachine(const std::string& keys, const std::string& wiring, const console::DateTime& start,
-                                 bool chart_mode)
+                                 DisplayTraits traits)
     : clock(start),
       board(host::parse_sim_wiring(wiring), clock),
       ports(board),
-      host(clock, host::parse_key_script(keys), glyphs, terminate),
+      host(clock, host::parse_key_script(keys), glyphs, terminate, traits),
       display_clock(clock, host),
-      console({host, host, display_clock}, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {
-  host.chart_mode = chart_mode;
-}
+      console({host, host, display_clock}, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {}
 
 void ChartrecMachine::run(const std::function<void()>& part) {
   try {
@@ -33,8 +31,8 @@ void ChartrecMachine::run(const std::function<void()>& part) {
 }
 
 ChartrecRun::ChartrecRun(const std::string& keys, const std::string& wiring, const console::DateTime& start,
-                         bool chart_mode)
-    : ChartrecMachine(keys, wiring, start, chart_mode) {
+                         DisplayTraits traits)
+    : ChartrecMachine(keys, wiring, start, traits) {
   run([this] { chartrec::run_chartrec(console, ports); });
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/port_io.h"
@@ -19,12 +21,36 @@
 namespace chartrec_testing {
 
 // One port access as the program made it.
-// A headless display that may lack the chart graphics mode.
+// How the machine's display behaves.
+struct DisplayTraits {
+  bool chart_mode = true;
+  // As if a person watched: virtual time then moves a hundredth at a time
+  // (without the real waits), where otherwise it jumps to the moments that
+  // the program's waits name.
+  bool watched = false;
+};
+
+// A headless display with those traits.
 class ScenarioHost : public host::HeadlessHost {
  public:
-  using HeadlessHost::HeadlessHost;
-  bool chart_mode_available() override { return chart_mode; }
-  bool chart_mode = true;
+  ScenarioHost(host::HostClock& clock, std::vector<host::ScriptItem> script, const console::GlyphSource& glyphs,
+               const std::atomic<bool>& terminate, DisplayTraits traits)
+      : HeadlessHost(clock, std::move(script), glyphs, terminate), traits_(traits) {}
+  bool chart_mode_available() override { return traits_.chart_mode; }
+  bool watched() const override { return traits_.watched; }
+  void wait_for_event(std::chrono::nanoseconds) override { ++steps_waited; }
+  std::optional<double> work_due() const override {
+    ++jumps_asked;
+    return HeadlessHost::work_due();
+  }
+
+  // Idle steps of a hundredth (watched), and idle steps that asked how far
+  // they may jump (not watched).
+  int steps_waited = 0;
+  mutable int jumps_asked = 0;
+
+ private:
+  DisplayTraits traits_;
 };
 
 // How a run ended.
@@ -37,7 +63,7 @@ class ChartrecMachine {
  public:
   // wiring: the simulated board, as --sim gives it.
   explicit ChartrecMachine(const std::string& keys, const std::string& wiring = "",
-                           const console::DateTime& start = host::VirtualClock::default_start, bool chart_mode = true);
+                           const console::DateTime& start = host::VirtualClock::default_start, DisplayTraits traits = {});
 
   // Runs a part of the program until it ends; its files are closed then.
   void run(const std::function<void()>& part);
@@ -71,7 +97,7 @@ class ChartrecMachine {
 class ChartrecRun : public ChartrecMachine {
  public:
   explicit ChartrecRun(const std::string& keys, const std::string& wiring = "",
-                       const console::DateTime& start = host::VirtualClock::default_start, bool chart_mode = true);
+                       const console::DateTime& start = host::VirtualClock::default_start, DisplayTraits traits = {});
 };
 
 // The data file's complete records, without their line ends (a run ended by

@@ -71,6 +71,37 @@ TEST(ChartrecRecording, SineAtTheStartUpIntervalForOneMinute) {
   }
 }
 
+// Where nobody watches, virtual time jumps to the moments that the
+// program's waits name: the run is still the one that stepping through every
+// hundredth gives, to the byte, the pixel and the microsecond. The runs end
+// in the recording, across midnight, as the script runs out or breaks.
+TEST(ChartrecRecording, JumpingToTheMomentsWaitsNameGivesTheRunThatSteppingGives) {
+  const std::string scripts[] = {
+      start_keys() + "{wait 12}H5{Enter}{wait 3.33}VX{Enter}{wait 0.07}",
+      "1" + start_keys() + "{wait 9}{Ctrl+NumLock}{wait 2}x{wait 5.5}P{Enter}{wait 1}",
+      "20.37{Enter}" + start_keys() + "{wait 20}{Ctrl+Break}",
+  };
+  const console::DateTime before_midnight{1994, 3, 7, 23, 59, 55, 0};
+  for (const std::string& keys : scripts) {
+    ChartrecRun stepped(keys, "ch0=sine:2:0.5,ch1=noise:0.3", before_midnight, {.watched = true});
+    ChartrecRun jumped(keys, "ch0=sine:2:0.5,ch1=noise:0.3", before_midnight);
+    EXPECT_EQ(jumped.end, stepped.end) << keys;
+    EXPECT_GT(records(stepped.data_file()).size(), 40u) << keys;
+    EXPECT_EQ(jumped.data_file(), stepped.data_file()) << keys;
+    EXPECT_EQ(jumped.clock.seconds_since_start(), stepped.clock.seconds_since_start()) << keys;
+    ASSERT_EQ(jumped.screen().mode(), stepped.screen().mode()) << keys;
+    for (int r = 1; r <= jumped.screen().rows(); ++r) EXPECT_EQ(jumped.row(r), stepped.row(r)) << keys << " row " << r;
+    const console::Screen& jumped_chart = jumped.console.final_screen();
+    const console::Screen& stepped_chart = stepped.console.final_screen();
+    ASSERT_EQ(jumped_chart.mode(), console::ScreenMode::chart) << keys;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) ASSERT_EQ(jumped_chart.pixel(x, y), stepped_chart.pixel(x, y)) << keys << " at " << x << "," << y;
+    }
+    EXPECT_GT(jumped.host.jumps_asked, 0) << keys;
+    EXPECT_LT(jumped.host.jumps_asked * 3, stepped.host.steps_waited) << keys;
+  }
+}
+
 TEST(ChartrecRecording, TwoChannelsAlternateTheMultiplexerAndReadChannelZeroFirst) {
   // Appended, not prepended: GCC 12 takes "1" + keys for an overlapping copy.
   ChartrecRun run(std::string("1").append(start_keys()) + "{wait 2}", "ch0=dc:1.25,ch1=dc:-0.625");

@@ -111,6 +111,21 @@ TEST(KeyScript, WaitHoldsBackTheNextKeyForItsTime) {
   EXPECT_DOUBLE_EQ(run.clock.seconds_since_start(), 1.05);
 }
 
+// Idle steps may last until the script changes by itself: until a running
+// wait ends, and otherwise no longer than the program's next look.
+TEST(KeyScript, NextChangeIsTheRunningWaitsEndOrNow) {
+  ScriptRun run("a{wait 0.25}b");
+  run.clock.wait_until(1.0);
+  EXPECT_DOUBLE_EQ(run.script.next_change(), 1.0);
+  EXPECT_EQ(run.script.next_key(), KeyEvent::character('a'));
+  EXPECT_DOUBLE_EQ(run.script.next_change(), 1.0);
+  EXPECT_FALSE(run.script.next_key());
+  EXPECT_DOUBLE_EQ(run.script.next_change(), 1.25);
+  run.clock.wait_until(1.25);
+  EXPECT_EQ(run.script.next_key(), KeyEvent::character('b'));
+  EXPECT_DOUBLE_EQ(run.script.next_change(), 1.25);
+}
+
 TEST(KeyScript, DumpsRunWhenTheProgramAsksPastThem) {
   ScriptRun run("{dump first}a{dump second}{wait 0.01}{dump third}");
   EXPECT_TRUE(run.dumps.empty());

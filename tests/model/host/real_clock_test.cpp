@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/time_of_day.h"
 #include "host/real_clock.h"
 
 namespace {
@@ -11,6 +12,15 @@ TEST(RealClock, WaitUntilReachesTheMomentAskedFor) {
   const double before = clock.seconds_since_start();
   clock.idle();
   EXPECT_GT(clock.seconds_since_start(), before);
+}
+
+TEST(RealClock, AnIdleStepThatNamesAMomentEndsNotBeforeIt) {
+  host::RealClock clock;
+  const console::DayHundredth moment = console::day_hundredth(clock.now()) + 3;
+  // Too close to midnight, the moment would be the next day's.
+  if (moment >= console::hundredths_per_day) GTEST_SKIP() << "too close to midnight";
+  clock.idle_until(moment);
+  EXPECT_GE(console::day_hundredth(clock.now()), moment);
 }
 
 TEST(RealClock, ReadsAValidDateAndTime) {

@@ -187,4 +187,20 @@ TEST(TerminalKeys, SequencesCutBetweenReadsArePutTogether) {
   }
 }
 
+// An idle step must end when an unfinished sequence's wait is over, so that
+// a lone Esc is delivered on time.
+TEST(TerminalKeys, AnUnfinishedSequenceTellsWhenItIsDecided) {
+  host::KeyDecoder decoder;
+  const auto start = host::KeyDecoder::Clock::time_point{} + std::chrono::hours(1);
+  EXPECT_FALSE(decoder.decision_due());
+  decoder.add(U"a\x1b", start);
+  EXPECT_EQ(decoder.take_keys(start), std::vector<KeyEvent>{ch('a')});
+  EXPECT_EQ(decoder.decision_due(), start + host::KeyDecoder::sequence_wait);
+  decoder.add(U"[", start + std::chrono::milliseconds(40));
+  EXPECT_EQ(decoder.decision_due(), start + std::chrono::milliseconds(40) + host::KeyDecoder::sequence_wait);
+  decoder.add(U"A", start + std::chrono::milliseconds(50));
+  EXPECT_EQ(decoder.take_keys(start + std::chrono::milliseconds(50)), std::vector<KeyEvent>{ext(72)});
+  EXPECT_FALSE(decoder.decision_due());
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include "host/virtual_clock.h"
 
 namespace {
@@ -77,6 +80,62 @@ TEST(VirtualClock, RunsAWholeDayOfIdleSteps) {
   for (int i = 0; i < 86'400 * 100; ++i) clock.idle();
   expect_time(clock.now(), 1994, 3, 8, 12, 0, 0, 0);
   EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 86'400.0);
+}
+
+// A display's events for idle steps: who watches, and when the display
+// has work of its own.
+struct Events final : host::EventWait {
+  explicit Events(bool watched_in, std::optional<double> due_in = std::nullopt) : is_watched(watched_in), due(due_in) {}
+  void wait_for_event(std::chrono::nanoseconds) override { ++waits; }
+  bool watched() const override { return is_watched; }
+  std::optional<double> work_due() const override { return due; }
+  bool is_watched;
+  std::optional<double> due;
+  int waits = 0;
+};
+
+TEST(VirtualClock, IdleStepsThatNameAMomentJumpThereWhereNobodyWatches) {
+  host::VirtualClock clock(DateTime{1994, 3, 7, 23, 59, 0, 0});
+  Events nobody(false);
+  clock.idle_until_event(nobody, 8'634'050);
+  expect_time(clock.now(), 1994, 3, 7, 23, 59, 0, 50);
+  // A moment already passed, or none, is one step.
+  clock.idle_until_event(nobody, 100);
+  expect_time(clock.now(), 1994, 3, 7, 23, 59, 0, 51);
+  clock.idle_until_event(nobody, std::nullopt);
+  expect_time(clock.now(), 1994, 3, 7, 23, 59, 0, 52);
+  // The coming midnight is the next day's first hundredth.
+  clock.idle_until_event(nobody, console::hundredths_per_day);
+  expect_time(clock.now(), 1994, 3, 8, 0, 0, 0, 0);
+  EXPECT_EQ(nobody.waits, 0);
+}
+
+TEST(VirtualClock, AJumpStopsAtTheFirstHundredthOfTheDisplaysOwnWork) {
+  host::VirtualClock clock(DateTime{1994, 3, 7, 12, 0, 0, 0});
+  Events script(false, 0.3);
+  clock.idle_until_event(script, 4'320'100);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.3);
+  script.due = 0.3051;
+  clock.idle_until_event(script, 4'320'100);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.31);
+  // Work due now, or already due, leaves one step.
+  script.due = 0.2;
+  clock.idle_until_event(script, 4'320'100);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.32);
+  // Work due later than the moment does not hold the jump back.
+  script.due = 1e300;
+  clock.idle_until_event(script, 4'320'100);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 1.0);
+}
+
+TEST(VirtualClock, WatchedIdleStepsMoveAHundredthAndWaitForThePerson) {
+  host::VirtualClock clock(DateTime{1994, 3, 7, 12, 0, 0, 0});
+  Events person(true);
+  clock.idle_until_event(person, 4'320'100);
+  clock.idle_until_event(person, std::nullopt);
+  clock.idle_until_event(person);
+  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.03);
+  EXPECT_EQ(person.waits, 3);
 }
 
 TEST(VirtualClock, WaitUntilJumpsForwardOnly) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/recorder.h"
 #include "console/console.h"
@@ -84,6 +87,8 @@ TEST_F(ChartrecElapsedClock, WaitEndsAtTheDeadlineAndNotBefore) {
   chartrec::wait_until_deadline(r);
   EXPECT_EQ(host.idle_steps, 16);
   EXPECT_GE(r.elapsed_time, 0.15f);
+  // Each step names the hundredth at which the deadline is reached.
+  EXPECT_EQ(host.idle_moments, std::vector<std::optional<console::DayHundredth>>(16, 4'320'016));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,11 +22,15 @@ class GrowingStepClock : public host::HostClock {
  public:
   console::DateTime now() override { return {}; }
   double seconds_since_start() override { return seconds_; }
-  void idle() override { seconds_ = std::max(seconds_ * 2.0, seconds_ + 0.01); }
+  void idle_until_event(host::EventWait&) override { grow_step(); }
+  void idle_until_event(host::EventWait&, std::optional<console::DayHundredth>) override { grow_step(); }
   void port_access() override {}
   void wait_until(double seconds) override { seconds_ = std::max(seconds_, seconds); }
+  void wait_while_busy(double step_end, double) override { wait_until(step_end); }
 
  private:
+  void grow_step() { seconds_ = std::max(seconds_ * 2.0, seconds_ + 0.01); }
+
   double seconds_ = 0.0;
 };
 

@@ -45,8 +45,21 @@ PixelRect window_area_of(const PixelRect& picture_area, int picture_width, int p
 
 namespace {
 
+// Picture pixels that joining two areas may add to what is painted and
+// sent: fewer cost less than a request of its own.
+constexpr std::int64_t join_allowance = 1024;
+
 bool stacked(const PixelRect& upper, const PixelRect& lower) {
   return upper.y + upper.height == lower.y && upper.x < lower.x + lower.width && lower.x < upper.x + upper.width;
+}
+
+std::int64_t pixels(const PixelRect& area) { return std::int64_t{area.width} * area.height; }
+
+// The area around an area and another one below it.
+PixelRect around_both(const PixelRect& upper, const PixelRect& lower) {
+  const int left = std::min(upper.x, lower.x);
+  const int right = std::max(upper.x + upper.width, lower.x + lower.width);
+  return {left, upper.y, right - left, lower.y + lower.height - upper.y};
 }
 
 }  // namespace
@@ -55,13 +68,11 @@ std::vector<PixelRect> join_stacked(const std::vector<PixelRect>& areas) {
   std::vector<PixelRect> joined;
   PixelRect lowest_joined{};
   for (const PixelRect& area : areas) {
-    if (joined.empty() || !stacked(lowest_joined, area)) {
-      joined.push_back(area);
+    if (!joined.empty() && stacked(lowest_joined, area) &&
+        pixels(around_both(joined.back(), area)) <= pixels(joined.back()) + pixels(area) + join_allowance) {
+      joined.back() = around_both(joined.back(), area);
     } else {
-      PixelRect& around = joined.back();
-      const int left = std::min(around.x, area.x);
-      const int right = std::max(around.x + around.width, area.x + area.width);
-      around = {left, around.y, right - left, area.y + area.height - around.y};
+      joined.push_back(area);
     }
     lowest_joined = area;
   }

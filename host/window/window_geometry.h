@@ -20,8 +20,10 @@ PixelRect window_area_of(const PixelRect& picture_area, int picture_width, int p
                          const PixelRect& shown);
 
 // The areas with each run of areas stacked one right under the other and
-// sharing columns joined into the one area around them: a sweep down the
-// picture is sent as one area, not one per band. Areas come top to bottom.
+// sharing columns joined into the one area around them, where that adds
+// few pixels: a sweep down the picture is sent as one area, not one per
+// band, and a narrow sweep is not widened to the text beside it. Areas come
+// top to bottom.
 std::vector<PixelRect> join_stacked(const std::vector<PixelRect>& areas);
 
 }  // namespace host

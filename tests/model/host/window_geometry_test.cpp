@@ -58,7 +58,7 @@ TEST(WindowGeometry, WindowAreaCoversExactlyThePixelsShowingAPictureArea) {
   EXPECT_EQ(host::window_area_of({1, 1, 2, 2}, 640, 480, {0, 0, 160, 120}).width, 0);
 }
 
-TEST(WindowGeometry, StackedAreasSharingColumnsAreJoined) {
+TEST(WindowGeometry, StackedAreasSharingColumnsAreJoinedWhereThatAddsFewPixels) {
   struct Case {
     std::vector<PixelRect> areas, joined;
   };
@@ -70,7 +70,11 @@ TEST(WindowGeometry, StackedAreasSharingColumnsAreJoined) {
       {{{0, 0, 8, 16}, {16, 0, 8, 16}}, {{0, 0, 8, 16}, {16, 0, 8, 16}}},
       {{{0, 0, 8, 16}, {8, 16, 8, 16}}, {{0, 0, 8, 16}, {8, 16, 8, 16}}},
       // Joined by the band each one touches, not by the area around them.
-      {{{0, 0, 8, 16}, {4, 16, 100, 16}, {90, 32, 8, 16}}, {{0, 0, 104, 48}}},
+      {{{0, 0, 40, 16}, {4, 16, 60, 16}, {40, 32, 30, 16}}, {{0, 0, 70, 48}}},
+      // Not joined where the area around them would be mostly new pixels: a
+      // sweep's column above a line of text.
+      {{{100, 0, 3, 400}, {0, 400, 160, 16}}, {{100, 0, 3, 400}, {0, 400, 160, 16}}},
+      {{{0, 0, 8, 16}, {4, 16, 100, 16}, {90, 32, 8, 16}}, {{0, 0, 8, 16}, {4, 16, 100, 16}, {90, 32, 8, 16}}},
   };
   for (const Case& c : cases) EXPECT_EQ(host::join_stacked(c.areas), c.joined) << c.areas.size() << " areas";
 }

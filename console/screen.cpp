@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace console {
@@ -151,10 +152,14 @@ void Screen::paint_cell(int row, int column) {
   const Glyph& glyph = glyphs_.glyph(c.character);
   const int left = (column - 1) * cell_width;
   const int top = (row - 1) * cell_height;
+  // A glyph row's eight pixels at once.
+  static_assert(cell_width == sizeof(std::uint64_t));
+  const std::uint64_t colour = std::uint64_t{c.colour} * 0x0101010101010101u;
   for (int dy = 0; dy < cell_height; ++dy) {
-    const auto& mask = lit_masks[glyph[static_cast<std::size_t>(dy)]];
-    std::uint8_t* line = &pixels_[pixel_index(left, top + dy)];
-    for (std::size_t dx = 0; dx < cell_width; ++dx) line[dx] = mask[dx] & c.colour;
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, lit_masks[glyph[static_cast<std::size_t>(dy)]].data(), sizeof pixels);
+    pixels &= colour;
+    std::memcpy(&pixels_[pixel_index(left, top + dy)], &pixels, sizeof pixels);
   }
 }
 

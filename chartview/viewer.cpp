@@ -90,6 +90,10 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
   }
 }
 
+// A followed file is looked at ten times a second: new records show sooner
+// than a person notices, and a watch of days costs next to nothing.
+constexpr float look_interval = 0.1f;
+
 }  // namespace
 
 void fit_scales_to_view(View& view, const Recording& recording) {
@@ -157,7 +161,9 @@ void run_viewer(Viewer& v, RecordFeed* feed) {
         continue;
       }
       if (take_new_records(v, *feed)) draw_view(c, v.recordings, v.view);
-      c.idle();
+      // Summed in single precision, as the clock's readings are made.
+      const float next_look = c.seconds_since_midnight() + look_interval;
+      c.idle_until([next_look](float time_of_day) { return time_of_day >= next_look; });
       continue;
     }
     switch (handle_view_key(v, key)) {

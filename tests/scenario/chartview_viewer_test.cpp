@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "tests/fakes.h"
 #include "host/headless/headless_host.h"
+#include "host/host_clock.h"
 #include "host/key_script.h"
 #include "host/virtual_clock.h"
 
@@ -63,7 +64,8 @@ class ViewerRun {
  public:
   ViewerRun(const std::string& data, const std::string& keys, std::vector<std::string> appended = {})
       : host_(clock_, host::parse_key_script(keys), glyphs_, terminate_),
-        console_({host_, host_, clock_}, glyphs_, files_, {.name = "chartview", .watches_break_keys = true}),
+        display_clock_(clock_, host_),
+        console_({host_, host_, display_clock_}, glyphs_, files_, {.name = "chartview", .watches_break_keys = true}),
         feed_(recordings_, std::move(appended)),
         viewer_(console_, recordings_) {
     chartview::DataReader reader(recordings_);
@@ -91,6 +93,7 @@ class ViewerRun {
   fakes::FakeFileSystem files_;
   std::atomic<bool> terminate_{false};
   host::HeadlessHost host_;
+  host::DisplayClock display_clock_;
   console::Console console_;
   chartview::Recordings recordings_;
   PiecewiseFeed feed_;
@@ -227,6 +230,16 @@ TEST(ChartviewViewer, FollowsRecordsAsTheyAreAppended) {
   ViewerRun run(first, "{wait 1}", {more, records(50, 0.0, 0.1, 1, flat)});
   EXPECT_EQ(run.row(27).substr(54, 20), "RECORDING   2 OF   2");
   EXPECT_EQ(run.row(30).substr(0, 35), "FROM        0.00 TO        4.90 sec");
+}
+
+// The file is looked at ten times a second, not at every hundredth: in two
+// seconds some twenty of forty records, one a look, have come in.
+TEST(ChartviewViewer, LooksForNewRecordsTenTimesASecond) {
+  std::vector<std::string> one_a_look;
+  for (int i = 0; i < 40; ++i) one_a_look.push_back(records(1, 10.0 + i, 0.1, 1, flat));
+  ViewerRun run(records(100, 0.0, 0.1, 1, flat), "{wait 2}", one_a_look);
+  EXPECT_GE(run.pieces_left(), 18u);
+  EXPECT_LE(run.pieces_left(), 22u);
 }
 
 }  // namespace

@@ -50,9 +50,8 @@ nanoseconds until_next_step(const timespec& moment) {
 
 // From now to the start of the given hundredth of the day; without one, or
 // when it is further off, the longest idle step.
-nanoseconds until_moment(std::optional<console::DayHundredth> moment) {
+nanoseconds until_moment(const timespec& now, std::optional<console::DayHundredth> moment) {
   if (!moment) return longest_idle;
-  const timespec now = time_of_day_now();
   const console::DayHundredth now_hundredth = console::day_hundredth(local_reading(now));
   const console::DayHundredth steps_after_next = std::max(0, *moment - now_hundredth - 1);
   const nanoseconds left = until_next_step(now) + HostClock::step * steps_after_next;
@@ -70,11 +69,12 @@ double RealClock::seconds_since_start() {
 void RealClock::idle_until_event(EventWait& events) { events.wait_for_event(until_next_step(time_of_day_now())); }
 
 void RealClock::idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) {
-  nanoseconds limit = until_moment(moment);
+  const timespec now = time_of_day_now();
+  nanoseconds limit = until_moment(now, moment);
   if (const std::optional<double> due = events.work_due()) {
     const std::chrono::duration<double> left(*due - seconds_since_start());
     // Work due now waits for the next hundredth, as every polling step does.
-    limit = std::min(limit, std::max(std::chrono::ceil<nanoseconds>(left), until_next_step(time_of_day_now())));
+    limit = std::min(limit, std::max(std::chrono::ceil<nanoseconds>(left), until_next_step(now)));
   }
   events.wait_for_event(limit);
 }

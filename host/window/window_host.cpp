@@ -185,6 +185,9 @@ void WindowHost::wait_for_event(std::chrono::nanoseconds limit) {
 }
 
 void WindowHost::wait_with_sdl(std::chrono::nanoseconds limit) {
+  // SDL's wait cannot see the wake-up: it lasts a hundredth at the most, so
+  // that a termination signal is seen that soon.
+  limit = std::min<std::chrono::nanoseconds>(limit, HostClock::step);
   // SDL counts whole milliseconds: rounded up, so that the wait never ends
   // before the moment asked for and never polls without waiting.
   const auto milliseconds = std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(limit).count());

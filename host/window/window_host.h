@@ -52,9 +52,9 @@ class WindowHost final : public console::Display, public console::KeySource, pub
   bool end_requested() override { return ending(); }
 
   // An idle step ends early on any window event, which is then handled,
-  // on a termination signal, and when the window has something to show. (Where the window's server cannot be
-  // watched, a signal is seen when the wait ends, a hundredth of a second
-  // later at the most.)
+  // on a termination signal, and when the window has something to show.
+  // (Where the window's server cannot be watched, the step lasts a
+  // hundredth of a second at the most, so that a signal is seen that soon.)
   void wait_for_event(std::chrono::nanoseconds limit) override;
 
  private:

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the programs tell the world around them as it happens: a scan with
+// its readings, a change of state, a mark, an alarm, the end of a recording.
+// The programs call it from their own loop; the host decides who listens
+// (an events file, a web server, nobody). A listener must return at once:
+// the recording never waits for it.
+namespace events {
+
+// What a program is doing, as someone watching from outside sees it.
+enum class ProgramState { menu, recording, paused, ended };
+
+// The settings a recording runs with.
+struct RecordingSettings {
+  std::array<bool, 2> channel_on{};
+  float plot_interval = 0.0f;  // seconds
+  int averaging_count = 0;
+  float positive_full_scale = 0.0f;  // volts
+  float negative_full_scale = 0.0f;  // volts
+  float vertical_index = 0.0f;       // volts per grid division
+  float horizontal_index = 0.0f;     // seconds per grid division, 0 automatic
+  int base_address = 0;
+  std::string clock_class;  // the conversion clock the calibration found, e.g. "3.58 MHz"
+};
+
+struct RecordingStart {
+  RecordingSettings settings;
+  std::string data_file_name;  // as the user typed it; empty without a data file
+  std::string data_file_path;  // where it is on the host; empty without a data file
+  std::uint64_t data_file_bytes_before = 0;
+};
+
+// One scan, told once its record is whole in the data file.
+struct Scan {
+  std::int64_t number = 0;  // 1 for a recording's first scan
+  float elapsed = 0.0f;     // seconds, as the data file records it
+  std::array<std::optional<float>, 2> millivolts{};  // the recorded channels
+  bool missed = false;      // taken more than two plot intervals after it fell due
+  std::uint64_t data_file_bytes = 0;    // size of the data file with this record
+  std::int64_t data_file_records = 0;   // whole records in the data file
+};
+
+struct Mark {
+  int number = 0;  // 1 to 9
+  std::int64_t scan = 0;
+  float elapsed = 0.0f;
+};
+
+enum class AlarmKind { above, below };
+
+struct AlarmChange {
+  int channel = 0;
+  AlarmKind kind = AlarmKind::above;
+  float threshold_millivolts = 0.0f;
+  bool active = false;
+  float millivolts = 0.0f;  // the reading that changed it
+  std::int64_t scan = 0;
+  float elapsed = 0.0f;
+};
+
+enum class EndCause { exit_key, user_break, signal, fault };
+
+struct RecordingEnd {
+  EndCause cause = EndCause::exit_key;
+  std::string fault_message;  // with EndCause::fault
+};
+
+// One readout line of the meter.
+struct MeterReading {
+  std::int64_t number = 0;  // readout lines since the start
+  int channel = 0;
+  bool bipolar = true;
+  int points_averaged = 0;
+  float volts = 0.0f;
+  float minimum_volts = 0.0f;
+  float maximum_volts = 0.0f;
+  float spread_volts = 0.0f;
+  bool digital_input = false;
+};
+
+class ProgramEvents {
+ public:
+  virtual ~ProgramEvents() = default;
+  virtual void state_changed(ProgramState) {}
+  virtual void recording_started(const RecordingStart&) {}
+  virtual void chart_restarted(const RecordingSettings&) {}
+  virtual void scan_recorded(const Scan&) {}
+  virtual void mark_placed(const Mark&) {}
+  virtual void alarm_changed(const AlarmChange&) {}
+  virtual void recording_ended(const RecordingEnd&) {}
+  virtual void meter_read(const MeterReading&) {}
+};
+
+// Nobody listening.
+inline ProgramEvents& no_listener() {
+  static ProgramEvents none;
+  return none;
+}
+
+}  // namespace events

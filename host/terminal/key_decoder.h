@@ -18,9 +18,10 @@ class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
   // A terminal sends Alt and a key as Esc and the key in one write, so they
-  // arrive within this time of each other; a person typing Esc and then a
-  // key is slower, and a held key repeats slower too. A lone Esc counts as
-  // the Esc key when this time is over.
+  // arrive within this time of each other even when a busy program looks at
+  // the terminal only every hundredth of a second; a person typing Esc and
+  // then a key is slower, and a held key repeats slower too. A lone Esc
+  // counts as the Esc key when this time is over.
   static constexpr auto alt_window = std::chrono::milliseconds(25);
   // A terminal sends a key's sequence in one piece; the wait only covers a
   // piece delayed on its way once the sequence has begun (Esc [ or Esc O).

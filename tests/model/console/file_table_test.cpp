@@ -315,9 +315,10 @@ TEST_F(FileTableOnDisk, AFileSizeLimitLeavesTheFileAsItWasBeforeTheLine) {
 
 }  // namespace
 
-// Waiting on the host clock, not time on the wall, paces the syncs, so a run
-// on the virtual clock syncs the same lines every time.
-TEST(FileTableDurability, TheConsolePacesSyncsByTheHostClock) {
+// A power loss comes on the machine's clock, not on the program's, which may
+// be virtual: however far the program's clock runs, a sync waits for a
+// second of the file system's clock.
+TEST(FileTableDurability, TheConsolePacesSyncsByTheFileSystemsClock) {
   fakes::TestConsole test;
   test.console.open_for_append("data.txt", 1);
   auto write_line = [&](std::string_view text) {
@@ -325,12 +326,13 @@ TEST(FileTableDurability, TheConsolePacesSyncsByTheHostClock) {
     test.console.print_text(text, console::Ending::line_end);
   };
   write_line("first");
+  for (int hundredth = 0; hundredth < 1000; ++hundredth) test.console.idle();
   write_line("second");
   EXPECT_EQ(test.files.syncs, 1);
-  for (int hundredth = 0; hundredth < 99; ++hundredth) test.console.idle();
+  test.files.seconds = 0.99;
   write_line("third");
   EXPECT_EQ(test.files.syncs, 1);
-  test.console.idle();
+  test.files.seconds = 1.0;
   write_line("fourth");
   EXPECT_EQ(test.files.syncs, 2);
   EXPECT_EQ(test.files.contents("data.txt"), "first\r\nsecond\r\nthird\r\nfourth\r\n");

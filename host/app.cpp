@@ -116,7 +116,7 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   try {
     line = read_command_line(argc, argv, program.board_use());
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << '\n' << usage_text(name, program.usage, program.board_use());
+    std::cerr << usage_error_line(name, error.what());
     return 2;
   }
   if (line.options.help) {

@@ -18,17 +18,17 @@ void switch_channel(Recorder& r, std::int16_t channel) {
   r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
 }
 
-void take_both_channels(Recorder& r) {
+void take_both_channels(Recorder& r, ChannelReadings& millivolts) {
   r.plot_channel = r.selected_channel();
   wait_until_deadline(r);
   read_average(r);
   switch_channel(r, 1);
-  plot_point(r);
+  millivolts[0] = plot_point(r);
   r.plot_channel = r.selected_channel();
   wait_until_deadline(r);
   read_average(r);
   switch_channel(r, 0);
-  plot_point(r);
+  millivolts[1] = plot_point(r);
 }
 
 }  // namespace
@@ -38,15 +38,17 @@ void read_average(Recorder& r) {
   r.voltage = board_voltage(r, r.mean_reading);
 }
 
-void take_scan(Recorder& r) {
+ChannelReadings take_scan(Recorder& r) {
+  ChannelReadings millivolts;
   if (r.two_channel_mode == 1) {
-    take_both_channels(r);
+    take_both_channels(r, millivolts);
   } else {
     r.plot_channel = r.selected_channel();
     read_average(r);
-    plot_point(r);
+    millivolts[r.plot_channel] = plot_point(r);
   }
   r.data_file.end_record();
+  return millivolts;
 }
 
 }  // namespace chartrec

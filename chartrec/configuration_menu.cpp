@@ -88,6 +88,7 @@ MenuStep act_on_menu_key(Recorder& r) {
 }  // namespace
 
 void configuration_menu(Recorder& r) {
+  r.listeners.state_changed(events::ProgramState::menu);
   for (;;) {
     draw_configuration_menu(r);
     r.pressed_key = r.console.wait_key();

@@ -5,7 +5,7 @@
 
 namespace chartrec {
 
-void plot_point(Recorder& r) {
+float plot_point(Recorder& r) {
   console::Console& c = r.console;
   const int channel = r.plot_channel;
   const int trace_colour = channel + 10;
@@ -20,6 +20,7 @@ void plot_point(Recorder& r) {
   c.locate(27, 14 * channel + 5);
   c.set_color(trace_colour);
   c.print_formatted("######.###", millivolts);
+  return millivolts;
 }
 
 }  // namespace chartrec

@@ -5,7 +5,8 @@
 namespace chartrec {
 
 // Writes the plot channel's reading to the data file, draws its trace from
-// its previous point to the new one and shows the value below the chart.
-void plot_point(Recorder& r);
+// its previous point to the new one and shows the value below the chart;
+// returns the reading in millivolts.
+float plot_point(Recorder& r);
 
 }  // namespace chartrec

@@ -9,6 +9,7 @@
 #include "board/port_io.h"
 #include "chartrec/data_file.h"
 #include "console/console.h"
+#include "events/program_events.h"
 
 namespace chartrec {
 
@@ -25,11 +26,12 @@ struct Settings {
 // The board interface reads and sets its own part (base address, input mode,
 // selected channel, digital output code, settle time) in `board`.
 struct Recorder {
-  Recorder(console::Console& console_in, board::PortIo& ports_in)
-      : console(console_in), ports(ports_in), data_file(console_in) {}
+  Recorder(console::Console& console_in, board::PortIo& ports_in, events::ProgramEvents& listeners_in)
+      : console(console_in), ports(ports_in), listeners(listeners_in), data_file(console_in) {}
 
   console::Console& console;
   board::PortIo& ports;
+  events::ProgramEvents& listeners;
   board::BoardVariables board;
   Settings settings;
 
@@ -47,6 +49,7 @@ struct Recorder {
   float settle_deadline = 0.0f;  // elapsed time before which no reading may begin
 
   // Recording and data file.
+  bool recording = false;  // from the recording's start to its end, as told
   DataFile data_file;
   std::int16_t time_origin_taken = 0;
   std::int32_t scan_count = 0;

@@ -3,6 +3,7 @@
 #include "chart/single_precision.h"
 #include "chartrec/board_link.h"
 #include "chartrec/elapsed_clock.h"
+#include "chartrec/recording_events.h"
 #include "chartrec/scan_scheduler.h"
 
 namespace chartrec {
@@ -34,14 +35,19 @@ void start_recording(Recorder& r) {
   r.clock_date = r.console.today_text();
   r.day_offset = 0.0f;
   r.scan_count = 0;
+  tell_recording_started(r);
 }
 
 void run_recording(Recorder& r) {
   start_recording(r);
   // Every accepted change of a scale or an index rebuilds the chart; the
   // recording goes on until its exit key.
-  RecordingOutcome outcome = RecordingOutcome::restart_chart;
-  while (outcome == RecordingOutcome::restart_chart) outcome = start_chart(r);
+  RecordingOutcome outcome = start_chart(r);
+  while (outcome == RecordingOutcome::restart_chart) {
+    r.listeners.chart_restarted(recording_settings(r));
+    outcome = start_chart(r);
+  }
+  tell_recording_ended(r, events::EndCause::exit_key);
 }
 
 }  // namespace chartrec

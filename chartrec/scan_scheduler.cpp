@@ -8,6 +8,7 @@
 #include "chart/chart_screen.h"
 #include "chart/single_precision.h"
 #include "chartrec/acquisition.h"
+#include "chartrec/recording_events.h"
 #include "chartrec/chart_screen.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/recording_keys.h"
@@ -62,16 +63,20 @@ void advance_scan_count(Recorder& r) {
   ++r.scan_count;
 }
 
-void show_scan(Recorder& r) {
+// Shows the scan's number and starts its record; true when the scan came
+// too late (DATA MISSED).
+bool show_scan(Recorder& r) {
   console::Console& c = r.console;
   c.locate(29, 7);
   c.print_formatted("#######  ", r.scan_count);
   r.data_file.write_elapsed(r.elapsed_time);
-  if (intervals_in(r, r.elapsed_time) > static_cast<double>(r.scan_count) + 1.0) {
+  const bool missed = intervals_in(r, r.elapsed_time) > static_cast<double>(r.scan_count) + 1.0;
+  if (missed) {
     c.set_color(white);
     c.locate(30, 35);
     c.print_text("DATA MISSED");
   }
+  return missed;
 }
 
 // The erased column and the cursor line run ahead of the pen; the erased
@@ -86,10 +91,12 @@ void clear_ahead(Recorder& r) {
 void take_due_scan(Recorder& r) {
   ++r.sweep_column;
   advance_scan_count(r);
-  show_scan(r);
+  const float elapsed = r.elapsed_time;
+  const bool missed = show_scan(r);
   clear_ahead(r);
-  take_scan(r);
+  const ChannelReadings millivolts = take_scan(r);
   r.first_point = 0;
+  tell_scan_recorded(r, elapsed, millivolts, missed);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(EndRequest, EndsEveryWaitAsABreak) {
        [](BoardFixture& f) { board::wait_while_busy(f.board); }},
       {"settle wait after a calibration", "", Program::chart_recorder, nothing,
        [](BoardFixture& f) {
-         chartrec::Recorder r{f.console, f.ports};
+         chartrec::Recorder r{f.console, f.ports, events::no_listener()};
          r.board.settle_time = 2.3f;
          chartrec::settle_after_calibration(r);
        }},
@@ -85,7 +85,7 @@ TEST(EndRequest, ARecordBeingWrittenIsFinishedFirst) {
   for (bool with_file : {true, false}) {
     SCOPED_TRACE(with_file ? "data file" : "no data file");
     BoardFixture f("", Program::chart_recorder);
-    chartrec::Recorder r{f.console, f.ports};
+    chartrec::Recorder r{f.console, f.ports, events::no_listener()};
     ASSERT_TRUE(f.console.set_screen_mode(console::ScreenMode::chart));
     r.two_channel_mode = 1;
     r.board.settle_time = 0.57f;

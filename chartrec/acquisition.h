@@ -10,7 +10,7 @@ namespace chartrec {
 ChannelReadings take_scan(Recorder& r);
 
 // The averaging count's worth of conversions from the channel the board is
-// set to, into the mean reading and the voltage.
-void read_average(Recorder& r);
+// set to, averaged and converted: the voltage.
+float read_average(Recorder& r);
 
 }  // namespace chartrec

@@ -26,7 +26,6 @@ void set_up_chart(Recorder& r) {
   console::Console& c = r.console;
   Settings& s = r.settings;
   r.sweep_column = 1;
-  r.plot_row = 0;
   r.previous_plot_row[0] = 0;
   r.previous_plot_row[1] = 0;
   chart::enter_chart_mode(c);

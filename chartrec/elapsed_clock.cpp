@@ -23,6 +23,11 @@ float elapsed_time_at(const Recorder& r, float time_of_day) {
   return chart::to_single(static_cast<double>(time_of_day) + (static_cast<double>(r.day_offset) - r.time_origin));
 }
 
+void set_settle_deadline(Recorder& r) {
+  update_elapsed_time(r);
+  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.variables.settle_time);
+}
+
 // A settle wait sits inside a scan or a calibration, where a break must not
 // act: it would leave the scan's data record without its line end.
 void wait_until_deadline(Recorder& r) {

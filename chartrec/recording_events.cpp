@@ -8,15 +8,15 @@ namespace chartrec {
 events::RecordingSettings recording_settings(const Recorder& r) {
   const Settings& s = r.settings;
   return {
-      .channel_on = {s.channel_state[0] == 1, s.channel_state[1] == 1},
+      .channel_on = s.channel_on,
       .plot_interval = s.plot_interval,
       .averaging_count = s.averaging_count,
       .positive_full_scale = s.scales.positive_full_scale,
       .negative_full_scale = s.scales.negative_full_scale,
       .vertical_index = s.scales.vertical_index,
       .horizontal_index = s.scales.horizontal_index,
-      .base_address = r.board.base_address,
-      .clock_class = std::string(board::clock_class_text(board::clock_class(r.board.calibration_time))),
+      .base_address = r.variables.base_address,
+      .clock_class = std::string(board::clock_class_text(board::clock_class(r.variables.calibration_time))),
   };
 }
 

@@ -1,7 +1,6 @@
 #include "chartrec/recording_start.h"
 
-#include "chart/single_precision.h"
-#include "chartrec/board_link.h"
+#include "board/calibration.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/recording_events.h"
 #include "chartrec/scan_scheduler.h"
@@ -22,16 +21,15 @@ void ask_for_data_file(Recorder& r) {
 }  // namespace
 
 void settle_after_calibration(Recorder& r) {
-  update_elapsed_time(r);
-  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+  set_settle_deadline(r);
   wait_until_deadline(r);
 }
 
 void start_recording(Recorder& r) {
   ask_for_data_file(r);
-  board_calibration(r);
+  board::calibrate_board(r.board);
   settle_after_calibration(r);
-  r.time_origin_taken = 0;
+  r.time_origin_taken = false;
   r.clock_date = r.console.today_text();
   r.day_offset = 0.0f;
   r.scan_count = 0;

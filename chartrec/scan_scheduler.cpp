@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "chart/chart_screen.h"
-#include "chart/single_precision.h"
 #include "chartrec/acquisition.h"
 #include "chartrec/recording_events.h"
 #include "chartrec/chart_screen.h"
@@ -95,7 +94,7 @@ void take_due_scan(Recorder& r) {
   const bool missed = show_scan(r);
   clear_ahead(r);
   const ChannelReadings millivolts = take_scan(r);
-  r.first_point = 0;
+  r.first_point = false;
   tell_scan_recorded(r, elapsed, millivolts, missed);
 }
 
@@ -103,18 +102,17 @@ void take_due_scan(Recorder& r) {
 
 RecordingOutcome start_chart(Recorder& r) {
   set_up_chart(r);
-  if (r.time_origin_taken == 0) {
+  if (!r.time_origin_taken) {
     r.time_origin = r.console.seconds_since_midnight();
-    r.time_origin_taken = 1;
-    update_elapsed_time(r);
-    r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+    r.time_origin_taken = true;
+    set_settle_deadline(r);
   }
   begin_sweep(r);
   return run_scans(r);
 }
 
 void begin_sweep(Recorder& r) {
-  r.first_point = flag_true;
+  r.first_point = true;
   erase_column(r.console, r.sweep_column);
 }
 

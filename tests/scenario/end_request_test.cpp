@@ -49,7 +49,7 @@ TEST(EndRequest, EndsEveryWaitAsABreak) {
       {"settle wait after a calibration", "", Program::chart_recorder, nothing,
        [](BoardFixture& f) {
          chartrec::Recorder r{f.console, f.ports, events::no_listener()};
-         r.board.settle_time = 2.3f;
+         r.variables.settle_time = 2.3f;
          chartrec::settle_after_calibration(r);
        }},
       {"key wait", "", Program::meter, nothing, [](BoardFixture& f) { f.console.wait_key(); }},
@@ -87,12 +87,12 @@ TEST(EndRequest, ARecordBeingWrittenIsFinishedFirst) {
     BoardFixture f("", Program::chart_recorder);
     chartrec::Recorder r{f.console, f.ports, events::no_listener()};
     ASSERT_TRUE(f.console.set_screen_mode(console::ScreenMode::chart));
-    r.two_channel_mode = 1;
-    r.board.settle_time = 0.57f;
+    r.two_channel_mode = true;
+    r.variables.settle_time = 0.57f;
     r.clock_date = f.console.today_text();
     r.time_origin = f.console.seconds_since_midnight();
     chartrec::update_elapsed_time(r);
-    r.settle_deadline = r.elapsed_time + r.board.settle_time;
+    r.settle_deadline = r.elapsed_time + r.variables.settle_time;
     if (with_file) {
       r.data_file.open("data.txt");
       r.data_file.write_elapsed(r.elapsed_time);

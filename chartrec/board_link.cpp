@@ -1,6 +1,6 @@
 #include "chartrec/board_link.h"
 
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 
 namespace chartrec {
 

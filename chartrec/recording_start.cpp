@@ -1,6 +1,6 @@
 #include "chartrec/recording_start.h"
 
-#include "board/calibration.h"
+#include "board/dialogues.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/recording_events.h"
 #include "chartrec/scan_scheduler.h"

@@ -1,4 +1,4 @@
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 #include "board/calibration.h"
 #include "voltmon/measurement_loop.h"
 #include "voltmon/meter.h"

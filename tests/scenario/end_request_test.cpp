@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 #include "board/calibration.h"
 #include "board/registers.h"
 #include "chartrec/acquisition.h"

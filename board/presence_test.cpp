@@ -9,7 +9,7 @@ namespace {
 
 constexpr double presence_time_limit = 10.0;
 // A test that starts this late or later would still be running at midnight.
-constexpr double first_late_start = 86400.0 - presence_time_limit;
+constexpr double first_late_start = console::seconds_per_day - presence_time_limit;
 
 bool busy(Board& board) { return read_status(board) > register_map::highest_idle_status; }
 

@@ -4,16 +4,13 @@
 
 namespace chartrec {
 
-namespace {
-constexpr double seconds_per_day = 86400.0;
-}
 
 void update_elapsed_time(Recorder& r) {
   // The date is read first, so a midnight between the two reads is seen at
   // the next update at the latest.
   const std::string today = r.console.today_text();
   if (today != r.clock_date) {
-    r.day_offset = chart::to_single(r.day_offset + seconds_per_day);
+    r.day_offset = chart::to_single(r.day_offset + console::seconds_per_day);
     r.clock_date = today;
   }
   r.elapsed_time = elapsed_time_at(r, r.console.seconds_since_midnight());

@@ -1,5 +1,6 @@
 #include "chartrec/plotting.h"
 
+#include "chart/layout.h"
 #include "chart/scaling.h"
 #include "chart/single_precision.h"
 
@@ -7,17 +8,16 @@ namespace chartrec {
 
 float plot_point(Recorder& r, int channel, float voltage) {
   console::Console& c = r.console;
-  const int trace_colour = channel + 10;
   const float millivolts = chart::to_single(static_cast<double>(voltage) * 1000.0);
   r.data_file.write_reading(millivolts);
   const std::int16_t row =
       chart::plot_row_for(voltage, r.settings.scales.positive_full_scale, r.settings.scales.negative_full_scale);
   std::int16_t& previous_row = r.previous_plot_row[channel];
   if (r.first_point) previous_row = row;
-  c.draw_line(r.sweep_column - 1, previous_row, r.sweep_column, row, trace_colour);
+  c.draw_line(r.sweep_column - 1, previous_row, r.sweep_column, row, chart::trace_colour(channel));
   previous_row = row;
-  c.locate(27, 14 * channel + 5);
-  c.set_color(trace_colour);
+  c.locate(chart::readout_row, chart::readout_column(channel));
+  c.set_color(chart::trace_colour(channel));
   c.print_formatted("######.###", millivolts);
   return millivolts;
 }

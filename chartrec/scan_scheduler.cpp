@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "chart/chart_screen.h"
+#include "chart/layout.h"
 #include "chartrec/acquisition.h"
 #include "chartrec/recording_events.h"
 #include "chartrec/chart_screen.h"
@@ -66,13 +67,13 @@ void advance_scan_count(Recorder& r) {
 // too late (DATA MISSED).
 bool show_scan(Recorder& r) {
   console::Console& c = r.console;
-  c.locate(29, 7);
+  c.locate(chart::scan_row, 7);
   c.print_formatted("#######  ", r.scan_count);
   r.data_file.write_elapsed(r.elapsed_time);
   const bool missed = intervals_in(r, r.elapsed_time) > static_cast<double>(r.scan_count) + 1.0;
   if (missed) {
     c.set_color(white);
-    c.locate(30, 35);
+    c.locate(chart::prompt_row, 35);
     c.print_text("DATA MISSED");
   }
   return missed;

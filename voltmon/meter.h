@@ -26,8 +26,10 @@ struct Meter {
   board::Board board;
 
   std::int16_t points_to_average = 1;  // conversions averaged per readout line
-  float minimum = 5.0f;                // lowest voltage since the last reset
-  float maximum = -5.0f;               // highest voltage since the last reset
+  // The lowest and highest voltage since the last reset; a reset puts each
+  // at the far end of the range, so that the next voltage replaces both.
+  float minimum = static_cast<float>(board::register_map::highest_input_volts);
+  float maximum = static_cast<float>(board::register_map::lowest_bipolar_volts);
   float mean_reading = 0.0f;           // of the latest block
   float voltage = 0.0f;                // of the latest block
   std::int64_t readout_lines = 0;      // shown since the start

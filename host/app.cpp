@@ -53,9 +53,12 @@ std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const Comm
   return open_linux_ports();
 }
 
+// Who listens to what a program tells: nobody yet.
+events::ProgramEvents& program_listeners() { return events::no_listener(); }
+
 void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
   if (const auto* board_program = std::get_if<BoardProgram>(&program.body)) {
-    (*board_program)(console, *ports);
+    (*board_program)(console, *ports, program_listeners());
   } else {
     std::get<ConsoleProgram>(program.body)(console);
   }

@@ -91,7 +91,7 @@ class Console {
   void open_for_append(std::string_view name, int number);
   void select_file_output(int number);
   void close_files();
-  [[noreturn]] void end_program();
+  [[noreturn]] void end_program(ProgramOutcome outcome = ProgramOutcome::success);
   // The fault report and the break report; both close every file and leave
   // the screen in the start-up mode.
   void report_fault(std::string_view message);

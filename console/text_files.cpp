@@ -7,10 +7,10 @@ void Console::open_for_append(std::string_view name, int number) { files_->open_
 
 void Console::close_files() { files_->close_all(); }
 
-void Console::end_program() {
+void Console::end_program(ProgramOutcome outcome) {
   close_files();
   restore_start_up_mode();
-  throw ProgramEnd();
+  throw ProgramEnd(outcome);
 }
 
 // The programs start in the text mode.

@@ -64,8 +64,8 @@ void call_body(const ProgramInfo& program, console::Console& console, board::Por
 int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
   try {
     call_body(program, console, ports);
-  } catch (const console::ProgramEnd&) {
-    return 0;
+  } catch (const console::ProgramEnd& end) {
+    return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
   } catch (const console::Fault& fault) {
     console.report_fault(fault.message());
   } catch (const console::UserBreak&) {

@@ -215,7 +215,7 @@ TEST_F(TerminalBinary, ChartrecWithoutSixelEndsWithVgaVideoRequired) {
   pane.send_keys({"Enter"});
   ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                   Enter name for disk file,"); }));
   pane.send_keys({"Enter"});
-  EXPECT_EQ(exit_status(dir), 0);
+  EXPECT_EQ(exit_status(dir), 1);
   const Rows rows = pane.rows();
   EXPECT_EQ(row(rows, 1), " VGA Video required");
   expect_terminal_restored(pane, dir);

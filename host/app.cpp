@@ -89,7 +89,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   // Real ports give up root before anything else is opened or started.
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
-  DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
+  DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested(), line.options.chart};
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);

@@ -35,8 +35,12 @@ std::vector<std::string> TmuxPane::command(std::vector<std::string> arguments) c
   return argv;
 }
 
-TmuxPane::Rows TmuxPane::rows() const {
-  const auto text = desktop::command_output(command({"capture-pane", "-p"}), utf8_environment);
+TmuxPane::Rows TmuxPane::rows() const { return captured({"capture-pane", "-p"}); }
+
+TmuxPane::Rows TmuxPane::coloured_rows() const { return captured({"capture-pane", "-p", "-e"}); }
+
+TmuxPane::Rows TmuxPane::captured(const std::vector<std::string>& options) const {
+  const auto text = desktop::command_output(command(options), utf8_environment);
   Rows result;
   if (!text) return result;
   std::istringstream lines(*text);

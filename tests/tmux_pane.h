@@ -19,6 +19,8 @@ class TmuxPane {
   bool started() const { return started_; }
   // The pane's rows from the top, trailing blanks left out.
   Rows rows() const;
+  // The same with the escape sequences of their colours and attributes.
+  Rows coloured_rows() const;
   // Keys as tmux names them ("Enter", "C-c", "Left", or plain text).
   bool send_keys(const std::vector<std::string>& keys) const;
   bool resize(int columns, int rows) const;
@@ -30,6 +32,7 @@ class TmuxPane {
 
  private:
   std::vector<std::string> command(std::vector<std::string> arguments) const;
+  Rows captured(const std::vector<std::string>& options) const;
 
   std::string socket_;
   bool started_ = false;

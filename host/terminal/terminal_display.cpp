@@ -94,6 +94,13 @@ void TerminalDisplay::show(const Screen& screen, console::ScreenDamage& damage) 
 
 void TerminalDisplay::redraw() { showing_ = Showing::nothing; }
 
+void TerminalDisplay::wipe() {
+  showing_ = Showing::nothing;
+  erase();
+  clearok(curscr, TRUE);
+  refresh();
+}
+
 void TerminalDisplay::give_back_cursor_shape() { cursor_shape_.restore(); }
 
 bool TerminalDisplay::room_for(const Screen& screen) const {

@@ -22,6 +22,8 @@ class TerminalDisplay {
   void show(const console::Screen& screen, console::ScreenDamage& damage);
   // Draws everything afresh at the next show (after a resize).
   void redraw();
+  // Leaves the terminal blank now.
+  void wipe();
   // Before the terminal is given back.
   void give_back_cursor_shape();
 

@@ -78,7 +78,11 @@ void TerminalHost::bell() { beep(); }
 bool TerminalHost::chart_mode_available() { return session_->chart_drawing() != ChartDrawing::none; }
 
 void TerminalHost::program_ended() {
-  if (screen_ != nullptr) final_text_ = screen_text(*screen_);
+  if (screen_ == nullptr) return;
+  final_text_ = screen_text(*screen_);
+  // A terminal without an alternate screen keeps what was drawn on it: it
+  // is wiped, so that the text stands on its own below.
+  if (string_capability("smcup") == nullptr) display_->wipe();
 }
 
 // After a signal the terminal may be gone; nobody would answer the pause.

@@ -60,6 +60,10 @@ bool TmuxPane::resize(int columns, int rows) const {
       .has_value();
 }
 
+bool TmuxPane::pipe_output_to(const std::string& file) const {
+  return desktop::command_output(command({"pipe-pane", "-o", "cat >> '" + file + "'"}), utf8_environment).has_value();
+}
+
 std::string TmuxPane::format(const std::string& text) const {
   const auto output = desktop::command_output(command({"display-message", "-p", text}), utf8_environment);
   return output ? output->substr(0, output->find('\n')) : std::string();

@@ -24,6 +24,8 @@ class TmuxPane {
   // Keys as tmux names them ("Enter", "C-c", "Left", or plain text).
   bool send_keys(const std::vector<std::string>& keys) const;
   bool resize(int columns, int rows) const;
+  // From now on, appends what the program sends to its terminal to the file.
+  bool pipe_output_to(const std::string& file) const;
   // A tmux format such as "#{cursor_x}" expanded for the pane.
   std::string format(const std::string& text) const;
   // Whether the rows come to satisfy the condition within the limit.

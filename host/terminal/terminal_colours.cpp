@@ -50,7 +50,7 @@ TerminalColour nearest_of_256(Rgb8 wanted) {
     }
   }
   for (int i = 0; i < greys; ++i) consider(grey_start + i, {8 + 10 * i, 8 + 10 * i, 8 + 10 * i});
-  return {short(best), false};
+  return {best, false};
 }
 
 TerminalColour nearest_of_16(Rgb8 wanted, bool bright_is_bold) {
@@ -59,13 +59,21 @@ TerminalColour nearest_of_16(Rgb8 wanted, bool bright_is_bold) {
     const int d = distance(wanted, ansi_colours[std::size_t(i)]);
     if (d < best_distance) best = i, best_distance = d;
   }
-  if (bright_is_bold && best >= 8) return {short(best - 8), true};
-  return {short(best), false};
+  if (bright_is_bold && best >= 8) return {best - 8, true};
+  return {best, false};
+}
+
+// Direct colours below 8 are the first ANSI colours: what would fall there
+// is black.
+TerminalColour direct(Rgb8 wanted) {
+  const int number = wanted.red << 16 | wanted.green << 8 | wanted.blue;
+  return {number < 8 ? 0 : number, false};
 }
 
 }  // namespace
 
 TerminalColour nearest_terminal_colour(console::Rgb6 colour, int colours) {
+  if (colours >= direct_colours) return direct(eight_bit(colour));
   if (colours >= 256) return nearest_of_256(eight_bit(colour));
   return nearest_of_16(eight_bit(colour), colours < 16);
 }

@@ -26,7 +26,7 @@ struct Room {
 };
 
 // Pair 1 is the text mode's; the chart's palette entries follow.
-constexpr short first_chart_pair = 2;
+constexpr int first_chart_pair = 2;
 
 int cells_for(int pixels, int cell_size) { return (pixels + cell_size - 1) / cell_size; }
 
@@ -83,7 +83,7 @@ void TerminalDisplay::show(const Screen& screen, console::ScreenDamage& damage) 
     show_notice(screen);
   } else if (screen.mode() == console::ScreenMode::text) {
     show_text(screen);
-  } else if (chart_ == ChartDrawing::sixel) {
+  } else if (sixel_chart()) {
     return show_picture(screen, damage);
   } else {
     return show_text_chart(screen, damage);
@@ -104,7 +104,7 @@ void TerminalDisplay::wipe() {
 void TerminalDisplay::give_back_cursor_shape() { cursor_shape_.restore(); }
 
 bool TerminalDisplay::room_for(const Screen& screen) const {
-  const Room needed = room_needed(screen, chart_ == ChartDrawing::sixel);
+  const Room needed = room_needed(screen, sixel_chart());
   return COLS >= needed.columns && LINES >= needed.rows;
 }
 
@@ -123,7 +123,7 @@ void TerminalDisplay::show_notice(const Screen& screen) {
   begin(Showing::notice);
   erase();
   curs_set(0);
-  const Room needed = room_needed(screen, chart_ == ChartDrawing::sixel);
+  const Room needed = room_needed(screen, sixel_chart());
   put_line(0, "Please enlarge this terminal.");
   put_line(1, "It needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows) + ",");
   put_line(2, "it has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".");
@@ -183,7 +183,8 @@ void TerminalDisplay::show_text_chart(const Screen& screen, console::ScreenDamag
     const std::size_t colour = changed.cell.colour & 0x0F;  // a palette index has four bits
     const wchar_t shown[] = {wchar_t(changed.cell.character), L'\0'};
     cchar_t c{};
-    setcchar(&c, shown, bold_[colour] ? A_BOLD : A_NORMAL, short(first_chart_pair + short(colour)), nullptr);
+    int pair = first_chart_pair + int(colour);
+    setcchar(&c, shown, bold_[colour] ? A_BOLD : A_NORMAL, 0, &pair);
     mvadd_wchnstr(changed.row - 1, changed.column - 1, &c, 1);
   }
   show_cursor(screen);
@@ -197,7 +198,7 @@ void TerminalDisplay::use_palette(const std::array<console::Rgb6, 16>& palette) 
   palette_shown_ = palette;
   for (std::size_t index = 0; index < palette.size(); ++index) {
     const TerminalColour colour = nearest_terminal_colour(palette[index], COLORS);
-    init_pair(short(first_chart_pair + short(index)), colour.number, COLOR_BLACK);
+    init_extended_pair(first_chart_pair + int(index), colour.number, COLOR_BLACK);
     bold_[index] = colour.bold;
   }
 }

@@ -30,6 +30,7 @@ class TerminalDisplay {
  private:
   enum class Showing { nothing, notice, text, picture, chart_text };
 
+  bool sixel_chart() const { return chart_ == ChartDrawing::sixel; }
   bool room_for(const console::Screen& screen) const;
   void begin(Showing showing);
   void show_notice(const console::Screen& screen);

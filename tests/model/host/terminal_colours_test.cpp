@@ -18,6 +18,10 @@ struct Case {
 
 TEST(TerminalColours, PaletteColoursTakeTheNearestTerminalColour) {
   const std::vector<Case> cases = {
+      // Direct colours: the palette colour itself.
+      {{63, 35, 0}, 1 << 24, {0xFF8E00, false}},
+      {{21, 63, 63}, 1 << 24, {0x55FFFF, false}},
+      {{0, 0, 1}, 1 << 24, {0, false}},  // not ANSI colour 4
       // 256 colours: the cube and the grey ramp, never the first 16.
       {{0, 0, 0}, 256, {16, false}},
       {{63, 63, 63}, 256, {231, false}},

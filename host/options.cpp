@@ -188,8 +188,8 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
       "  -h, --help            show this help and exit\n"
       "  -V, --version         show the version and exit\n"
       "\n"
-      "Exit status: 0 normal end, 1 fault report or break, 2 usage error or a host\n"
-      "that cannot start.\n";
+      "Exit status: 0 normal end, 1 fault report, break or a display that cannot\n"
+      "show the chart, 2 usage error or a host that cannot start.\n";
   text += "The keys in each display, the data file and examples: man " + std::string(program_name) + "\n";
   return text;
 }

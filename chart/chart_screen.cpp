@@ -15,7 +15,7 @@ constexpr std::int32_t orange_colour_value = 9023;  // red 63, green 35, blue 0
 [[noreturn]] void report_missing_graphics(console::Console& c) {
   c.clear_screen();
   c.print_text(" VGA Video required", console::Ending::line_end);
-  c.end_program();
+  c.end_program(console::ProgramOutcome::failure);
 }
 
 void print_label(console::Console& c, int colour, const char* text) {

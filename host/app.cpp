@@ -68,8 +68,8 @@ void call_body(const ProgramInfo& program, console::Console& console, board::Por
 int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
   try {
     call_body(program, console, ports);
-  } catch (const console::ProgramEnd&) {
-    return 0;
+  } catch (const console::ProgramEnd& end) {
+    return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
   } catch (const console::Fault& fault) {
     console.report_fault(fault.message());
   } catch (const console::UserBreak&) {
@@ -93,7 +93,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   // Real ports give up root before anything else is opened or started.
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
-  DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
+  DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested(), line.options.chart};
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/display_back_ends.h"
+#include "host/error_line.h"
 #include "host/key_script.h"
 #include "host/ports/linux_ports.h"
 #include "host/options.h"
@@ -82,7 +83,7 @@ void write_final_dump(const std::string& file, const console::Console& console, 
   try {
     write_screen_dump(console.final_screen(), glyphs, file);
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << '\n';
+    print_error_line(program_name, error.what());
   }
 }
 
@@ -117,7 +118,8 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   try {
     line = read_command_line(argc, argv, program.board_use());
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << '\n' << usage_text(name, program.usage, program.board_use());
+    print_error_line(name, error.what());
+    std::cerr << usage_text(name, program.usage, program.board_use());
     return 2;
   }
   if (line.options.help) {
@@ -131,12 +133,12 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   try {
     return run_on_host(line, program);
   } catch (const HostUnavailable& error) {
-    std::cerr << name << ": " << error.what() << '\n';
+    print_error_line(name, error.what());
     return 2;
   } catch (const std::exception& error) {
     // Caught, so that the display is taken down (a terminal given back as it
     // was) before the message.
-    std::cerr << name << ": " << error.what() << '\n';
+    print_error_line(name, error.what());
     return 1;
   }
 }

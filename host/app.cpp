@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/display_back_ends.h"
+#include "host/error_line.h"
 #include "host/file_size_signal.h"
 #include "host/key_script.h"
 #include "host/ports/linux_ports.h"
@@ -83,7 +84,7 @@ void write_final_dump(const std::string& file, const console::Console& console, 
   try {
     write_screen_dump(console.final_screen(), glyphs, file);
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << '\n';
+    print_error_line(program_name, error.what());
   }
 }
 
@@ -133,12 +134,12 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   try {
     return run_on_host(line, program);
   } catch (const HostUnavailable& error) {
-    std::cerr << name << ": " << error.what() << '\n';
+    print_error_line(name, error.what());
     return 2;
   } catch (const std::exception& error) {
     // Caught, so that the display is taken down (a terminal given back as it
     // was) before the message.
-    std::cerr << name << ": " << error.what() << '\n';
+    print_error_line(name, error.what());
     return 1;
   }
 }

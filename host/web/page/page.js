@@ -1,7 +1,7 @@
 'use strict';
 
-// The live page: what /status says once, then every scan from /events as it
-// comes, drawn as the recorder draws its chart.
+// The live page: what /status says, then every scan (or meter reading) from
+// /events as it comes, drawn as the recorder draws its chart.
 (() => {
   // The chart's colours: palette entries of 6 bits per component.
   const colour = (red, green, blue) => `rgb(${[red, green, blue].map((c) => Math.round((c * 255) / 63)).join(',')})`;
@@ -33,10 +33,12 @@
   const page = {
     program: '',
     settings: null,
+    fileName: '',
     lastId: 0,
     lastElapsed: -Infinity,
     lastMessageAt: 0,
-    latest: null, // the newest scan not yet shown
+    meterStartedAt: 0,
+    latest: null, // the newest scan or reading not yet shown
     source: null,
     retryMs: RETRY_FIRST_MS,
     retryTimer: 0,
@@ -44,38 +46,57 @@
     drawPending: false,
   };
 
-  // What the page shows from a /status answer.
+  // What the page shows from a /status answer (also the data of a state event).
   function fromStatus(status) {
-    const settings = status.settings || {};
     const file = status.data_file || null;
+    const reading = status.reading || null;
     return {
       program: status.program || '',
       version: status.version || '',
       state: status.state || 'unknown',
-      settings: {
-        channels: settings.channels || [false, false],
-        interval: settings.plot_interval,
-        averaging: settings.averaging_count,
-        plusFullScale: settings.positive_full_scale,
-        minusFullScale: settings.negative_full_scale,
-        verticalIndex: settings.vertical_index,
-      },
-      fileName: file && file.name,
-      fileBytes: file && file.bytes,
+      settings: reading ? meterSettings(reading) : recorderSettings(status.settings),
+      fileName: file ? file.name : '',
+      fileBytes: file ? file.bytes : 0,
       scans: status.scans || 0,
-      missed: status.missed_scans || 0,
-      latest: status.latest || null,
-      meter: status.meter || null,
+      missed: status.missed || 0,
+      latest: { id: status.scans || 0, elapsed: status.elapsed, millivolts: status.millivolts || [] },
+      reading,
+      // The id of the stream's newest scan or meter reading.
+      newestId: reading ? reading.number : status.scans || 0,
     };
   }
 
-  const millivoltText = (mv) => (typeof mv === 'number' ? mv.toFixed(3) : '–');
+  function recorderSettings(settings) {
+    if (!settings) return null;
+    return {
+      channels: settings.channels,
+      interval: settings.plot_interval,
+      averaging: settings.averaging,
+      plusFullScale: settings.positive_full_scale,
+      minusFullScale: settings.negative_full_scale,
+      verticalIndex: settings.vertical_index,
+    };
+  }
+
+  // The meter reads one channel, over -5 to +5 V or 0 to +5 V.
+  function meterSettings(reading) {
+    return {
+      channels: [reading.channel === 0, reading.channel === 1],
+      averaging: reading.points_averaged,
+      plusFullScale: 5,
+      minusFullScale: reading.bipolar ? -5 : 0,
+      verticalIndex: 1,
+    };
+  }
+
+  const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
+  const millivoltText = (mv) => (isNumber(mv) ? mv.toFixed(3) : '–');
+  const fullScaleText = (volts) => (isNumber(volts) ? `${millivoltText(volts * 1000)} mV` : '–');
   const sizeText = (bytes) => `${Number(bytes).toLocaleString('en')} bytes`;
 
   function elapsedText(seconds) {
-    const whole = Math.floor(seconds);
-    const h = Math.floor(whole / 3600);
-    const m = Math.floor((whole % 3600) / 60);
+    const h = Math.floor(seconds / 3600);
+    const m = Math.floor((seconds % 3600) / 60);
     const s = (seconds - h * 3600 - m * 60).toFixed(2).padStart(5, '0');
     return `${h}:${String(m).padStart(2, '0')}:${s}`;
   }
@@ -85,53 +106,65 @@
     return on.length ? on.join(' and ') : 'none';
   }
 
-  function showStatus(view) {
-    if (view.program && view.program !== page.program) {
-      page.program = view.program;
-      document.body.classList.toggle('voltmon', view.program === 'voltmon');
-      document.title = `${view.program} live`;
-      show('program', view.program);
+  function showProgram(name, version) {
+    if (name && name !== page.program) {
+      page.program = name;
+      document.body.classList.toggle('voltmon', name === 'voltmon');
+      document.title = `${name} live`;
+      show('program', name);
     }
-    show('version', view.version);
+    show('version', version);
+  }
+
+  function showSettings(s) {
+    page.settings = s;
+    show('setting-channels', s ? channelsText(s.channels) : '–');
+    show('setting-interval', s && isNumber(s.interval) ? `${Number(s.interval.toPrecision(7))} s` : '–');
+    show('setting-averaging', s && isNumber(s.averaging) ? String(s.averaging) : '–');
+    show('setting-plus-full-scale', fullScaleText(s && s.plusFullScale));
+    show('setting-minus-full-scale', fullScaleText(s && s.minusFullScale));
+  }
+
+  function showFile(name, bytes) {
+    page.fileName = name;
+    show('file-name', name || 'none');
+    show('file-size', name ? sizeText(bytes) : '–');
+    $('file-link').hidden = !name;
+  }
+
+  function showStatus(view) {
+    showProgram(view.program, view.version);
     show('state', view.state);
-    page.settings = view.settings;
-    const s = view.settings;
-    show('setting-channels', channelsText(s.channels));
-    show('setting-interval', typeof s.interval === 'number' ? `${Number(s.interval.toPrecision(7))} s` : '–');
-    show('setting-averaging', s.averaging === undefined ? '–' : String(s.averaging));
-    show('setting-plus-full-scale', typeof s.plusFullScale === 'number' ? `${millivoltText(s.plusFullScale * 1000)} mV` : '–');
-    show('setting-minus-full-scale', typeof s.minusFullScale === 'number' ? `${millivoltText(s.minusFullScale * 1000)} mV` : '–');
-    show('file-name', view.fileName || 'none');
-    show('file-size', view.fileName ? sizeText(view.fileBytes || 0) : '–');
-    $('file-link').hidden = !view.fileName;
+    showSettings(view.settings);
+    showFile(view.fileName, view.fileBytes);
     show('missed', String(view.missed));
-    if (view.meter) showMeter(view.meter);
-    // The stream is newer than a status answer, except before its first scan.
-    if (page.lastId === 0 && view.latest) {
-      show('scans', String(view.scans));
-      showReadings(view.latest);
+    // Before the stream's first scan, the status holds the newest one.
+    if (page.lastId === 0) {
+      if (view.reading) showMeter(view.reading);
+      else if (view.scans > 0) showScan(view.latest);
     }
     scheduleDraw();
   }
 
-  function showReadings(scan) {
-    const channels = page.settings ? page.settings.channels : [true, true];
+  function showScan(scan) {
+    show('scans', String(scan.id));
     [0, 1].forEach((channel) => {
-      const mv = scan.millivolts ? scan.millivolts[channel] : null;
-      show(`reading-${channel}`, typeof mv === 'number' ? millivoltText(mv) : channels[channel] ? '–' : 'off');
+      const mv = scan.millivolts[channel];
+      const on = page.settings ? page.settings.channels[channel] : true;
+      show(`reading-${channel}`, isNumber(mv) ? millivoltText(mv) : on ? '–' : 'off');
     });
-    if (typeof scan.elapsed === 'number') show('elapsed', elapsedText(scan.elapsed));
+    if (isNumber(scan.elapsed)) show('elapsed', elapsedText(scan.elapsed));
   }
 
-  function showMeter(meter) {
-    show('readings-total', String(meter.readings || 0));
+  function showMeter(reading) {
+    show('readings-total', String(reading.number));
     [0, 1].forEach((channel) => {
-      const mine = meter.channel === channel;
-      const mv = (volts) => (mine && typeof volts === 'number' ? millivoltText(volts * 1000) : '–');
-      show(`reading-${channel}`, mv(meter.volts));
-      show(`minimum-${channel}`, mv(meter.minimum_volts));
-      show(`maximum-${channel}`, mv(meter.maximum_volts));
-      show(`spread-${channel}`, mv(meter.spread_volts));
+      const mine = reading.channel === channel;
+      const mv = (volts) => (mine && isNumber(volts) ? millivoltText(volts * 1000) : '–');
+      show(`reading-${channel}`, mine ? mv(reading.volts) : 'off');
+      show(`minimum-${channel}`, mv(reading.minimum_volts));
+      show(`maximum-${channel}`, mv(reading.maximum_volts));
+      show(`spread-${channel}`, mv(reading.spread_volts));
     });
   }
 
@@ -149,16 +182,19 @@
       const column = Math.floor(elapsed / COLUMN_SECONDS);
       let slice = this.columns.get(column);
       if (!slice) {
-        slice = { first: millivolts.slice(), low: millivolts.slice(), high: millivolts.slice(), last: millivolts };
+        slice = { first: [], low: [], high: [], last: [] };
         this.columns.set(column, slice);
       }
-      millivolts.forEach((mv, channel) => {
-        if (typeof mv !== 'number') return;
-        if (typeof slice.first[channel] !== 'number') slice.first[channel] = mv;
-        slice.low[channel] = Math.min(slice.low[channel] ?? mv, mv);
-        slice.high[channel] = Math.max(slice.high[channel] ?? mv, mv);
+      [0, 1].forEach((channel) => {
+        const mv = millivolts[channel];
+        if (!isNumber(mv)) return;
+        if (!isNumber(slice.first[channel])) {
+          slice.first[channel] = slice.low[channel] = slice.high[channel] = mv;
+        }
+        slice.low[channel] = Math.min(slice.low[channel], mv);
+        slice.high[channel] = Math.max(slice.high[channel], mv);
+        slice.last[channel] = mv;
       });
-      slice.last = millivolts;
       this.newest = Math.max(this.newest, column);
       // Map keys keep their order of insertion, which is the order of time.
       for (const old of this.columns.keys()) {
@@ -171,16 +207,15 @@
   // Rounds half to even, as the recorder does for its grid steps.
   function roundHalfEven(value) {
     const down = Math.floor(value);
-    const rest = value - down;
-    if (rest !== 0.5) return Math.round(value);
+    if (value - down !== 0.5) return Math.round(value);
     return down % 2 === 0 ? down : down + 1;
   }
 
-  function verticalGridStep(s) {
-    const range = Math.abs(s.plusFullScale - s.minusFullScale);
-    if (!(range > 0) || !(s.verticalIndex > 0)) return BOTTOM_ROW;
-    const step = roundHalfEven(BOTTOM_ROW / (range / s.verticalIndex));
-    return Number.isFinite(step) ? Math.min(BOTTOM_ROW, Math.max(1, step)) : BOTTOM_ROW;
+  // Rows from one grid dot to the next: one vertical index, within 1 to 399.
+  function verticalGridStep(plusVolts, minusVolts, indexVolts) {
+    const divisions = Math.abs(plusVolts - minusVolts) / indexVolts;
+    const step = roundHalfEven(BOTTOM_ROW / divisions);
+    return isNumber(step) ? Math.min(BOTTOM_ROW, Math.max(1, step)) : BOTTOM_ROW;
   }
 
   function drawChart() {
@@ -188,10 +223,12 @@
     const g = canvas.getContext && canvas.getContext('2d');
     if (!g) return;
     const s = page.settings || {};
-    const plus = typeof s.plusFullScale === 'number' ? s.plusFullScale * 1000 : 5000;
-    const minus = typeof s.minusFullScale === 'number' ? s.minusFullScale * 1000 : -5000;
-    const span = plus > minus ? plus - minus : 1000;
-    const rowOf = (mv) => Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus - mv) / span) * BOTTOM_ROW))) + 0.5;
+    let plus = isNumber(s.plusFullScale) ? s.plusFullScale : 5;
+    const minus = isNumber(s.minusFullScale) ? s.minusFullScale : -5;
+    if (!(plus > minus)) plus = minus + 1;
+    const index = s.verticalIndex > 0 ? s.verticalIndex : 1;
+    const rowOf = (mv) =>
+      Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus * 1000 - mv) / ((plus - minus) * 1000)) * BOTTOM_ROW))) + 0.5;
     const xOf = (column) => COLUMNS - 1 - (trace.newest - column);
 
     g.fillStyle = BLACK;
@@ -200,12 +237,10 @@
     g.fillRect(0, 0, 1, AXIS_ROW + 1);
     g.fillRect(1, AXIS_ROW, COLUMNS - 1, 1);
 
-    // Grid dots every vertical index from the plus full scale down, and every
+    // Grid dots every vertical index down from the plus full scale, and every
     // TIME_GRID_SECONDS of recording time, moving left with the traces.
     g.fillStyle = GRID_WHITE;
-    const step = verticalGridStep({ ...s, plusFullScale: plus / 1000, minusFullScale: minus / 1000 });
-    show('chart-caption', `The last ${SHOWN_SECONDS / 60} minutes, newest at the right; grid dots every ` +
-      `${TIME_GRID_SECONDS} s across and every ${millivoltText((span * step) / BOTTOM_ROW)} mV up.`);
+    const step = verticalGridStep(plus, minus, index);
     const oldestSeconds = (trace.newest - COLUMNS + 1) * COLUMN_SECONDS;
     for (let t = Math.ceil(oldestSeconds / TIME_GRID_SECONDS) * TIME_GRID_SECONDS; ; t += TIME_GRID_SECONDS) {
       const x = xOf(Math.floor(t / COLUMN_SECONDS + 1e-9));
@@ -215,6 +250,8 @@
       g.fillRect(x - 1, AXIS_ROW, 3, 1);
     }
     for (let y = 0; y <= BOTTOM_ROW; y += step) g.fillRect(0, y - 1, 1, 3);
+    show('chart-caption', `The last ${SHOWN_SECONDS / 60} minutes, newest at the right; grid dots every ` +
+      `${TIME_GRID_SECONDS} s across and every ${millivoltText(index * 1000)} mV up.`);
 
     g.lineWidth = 1;
     [0, 1].forEach((channel) => {
@@ -222,11 +259,11 @@
       g.beginPath();
       let drawing = false;
       for (const [column, slice] of trace.columns) {
-        const x = xOf(column) + 0.5;
-        if (typeof slice.last[channel] !== 'number') {
+        if (!isNumber(slice.last[channel])) {
           drawing = false;
           continue;
         }
+        const x = xOf(column) + 0.5;
         const first = rowOf(slice.first[channel]);
         if (drawing) g.lineTo(x, first);
         else g.moveTo(x, first);
@@ -242,8 +279,9 @@
   function draw() {
     page.drawPending = false;
     if (page.latest) {
-      show('scans', String(page.latest.id));
-      showReadings(page.latest);
+      if (isNumber(page.latest.bytes)) showFile(page.fileName, page.latest.bytes);
+      if (page.latest.volts !== undefined) showMeter(page.latest);
+      else showScan(page.latest);
       page.latest = null;
     }
     drawChart();
@@ -259,27 +297,44 @@
   function startOver() {
     page.lastId = 0;
     page.lastElapsed = -Infinity;
+    page.meterStartedAt = performance.now();
     trace.clear();
   }
 
-  function onScan(event) {
-    const id = Number(event.lastEventId);
-    const scan = JSON.parse(event.data);
+  // Takes the next scan or reading of the stream; an id that does not follow
+  // on is a recording (or a program) that started again.
+  function take(event, elapsedOf, millivoltsOf) {
     page.lastMessageAt = Date.now();
+    const id = Number(event.lastEventId);
     if (!(id > 0)) return;
-    if (id <= page.lastId || scan.elapsed < page.lastElapsed) startOver();
+    const data = JSON.parse(event.data);
+    if (id <= page.lastId) startOver();
+    const elapsed = elapsedOf(data);
+    if (elapsed < page.lastElapsed) startOver();
     page.lastId = id;
-    page.lastElapsed = scan.elapsed;
-    page.latest = { ...scan, id };
-    if (Array.isArray(scan.millivolts)) trace.add(scan.elapsed, scan.millivolts);
+    page.lastElapsed = elapsed;
+    page.latest = { ...data, id };
+    trace.add(elapsed, millivoltsOf(data));
     scheduleDraw();
   }
 
+  const onScan = (event) => take(event, (scan) => scan.elapsed, (scan) => scan.millivolts);
+
+  // The meter's readings carry no time: they are placed as they arrive.
+  const onReading = (event) =>
+    take(
+      event,
+      () => (performance.now() - page.meterStartedAt) / 1000,
+      (reading) => {
+        const millivolts = [null, null];
+        millivolts[reading.channel] = reading.volts * 1000;
+        return millivolts;
+      },
+    );
+
   function onState(event) {
     page.lastMessageAt = Date.now();
-    const change = JSON.parse(event.data);
-    if (change.state) show('state', change.state);
-    refreshStatus();
+    showStatus(fromStatus(JSON.parse(event.data)));
   }
 
   function onGap(event) {
@@ -299,15 +354,16 @@
     return fromStatus(await answer.json());
   }
 
-  // Keeps the slow-changing facts (file size, missed scans, settings) fresh,
-  // and notices a stream that went quiet while the program goes on.
+  // Keeps the slow-changing facts (missed scans, a file's size without new
+  // scans) fresh, and notices a stream that went quiet while the program
+  // goes on recording.
   async function refreshStatus() {
     clearTimeout(page.statusTimer);
     try {
       const view = await fetchStatus();
       showStatus(view);
       const quiet = Date.now() - page.lastMessageAt > STALE_AFTER_MS;
-      if (page.source && quiet && view.state === 'recording' && view.scans > page.lastId) connect();
+      if (page.source && quiet && view.newestId > page.lastId) connect();
       return view;
     } catch (error) {
       return null;
@@ -324,7 +380,7 @@
     page.retryMs = RETRY_FIRST_MS;
     page.lastMessageAt = Date.now();
     const view = await refreshStatus();
-    if (view && view.scans < page.lastId) {
+    if (view && view.newestId < page.lastId) {
       startOver();
       connect();
     }
@@ -337,6 +393,7 @@
     page.source = source;
     source.addEventListener('open', onOpen);
     source.addEventListener('scan', onScan);
+    source.addEventListener('reading', onReading);
     source.addEventListener('state', onState);
     source.addEventListener('gap', onGap);
     source.addEventListener('error', () => {
@@ -350,5 +407,6 @@
     });
   }
 
+  page.meterStartedAt = performance.now();
   refreshStatus().finally(connect);
 })();

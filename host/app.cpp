@@ -20,6 +20,7 @@
 #include "host/termination.h"
 #include "host/usage_error.h"
 #include "host/virtual_clock.h"
+#include "host/web/web_server.h"
 
 namespace host {
 namespace {
@@ -74,6 +75,21 @@ int run_body(const ProgramInfo& program, console::Console& console, board::PortI
   return 1;
 }
 
+// The live web view, when asked for; it listens before the display starts, so
+// that an address in use or a bad credentials file ends the program at once.
+std::unique_ptr<web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name) {
+  if (!options.serve) return nullptr;
+  try {
+    web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION};
+    if (!options.serve_auth.empty()) settings.credentials = web::load_credentials(options.serve_auth);
+    auto server = std::make_unique<web::WebServer>(settings);
+    std::cerr << program_name << ": serving " << server->url() << '\n';
+    return server;
+  } catch (const std::runtime_error& error) {
+    throw HostUnavailable(error.what());
+  }
+}
+
 void write_final_dump(const std::string& file, const console::Console& console, const console::GlyphSource& glyphs,
                       std::string_view program_name) {
   try {
@@ -89,6 +105,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   // Real ports give up root before anything else is opened or started.
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
+  const std::unique_ptr<web::WebServer> web_server = start_web_server(line.options, name);
   DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
@@ -114,7 +131,8 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   try {
     line = read_command_line(argc, argv, program.board_use());
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << '\n' << usage_text(name, program.usage, program.board_use());
+    std::cerr << name << ": " << error.what() << '\n';
+    if (error.shows_usage()) std::cerr << usage_text(name, program.usage, program.board_use());
     return 2;
   }
   if (line.options.help) {

@@ -34,6 +34,7 @@
     program: '',
     settings: null,
     fileName: '',
+    newestId: 0, // the program's, as its status last said
     lastId: 0,
     lastElapsed: -Infinity,
     lastMessageAt: 0,
@@ -133,6 +134,7 @@
   }
 
   function showStatus(view) {
+    page.newestId = view.newestId;
     showProgram(view.program, view.version);
     show('state', view.state);
     showSettings(view.settings);
@@ -337,8 +339,11 @@
     showStatus(fromStatus(JSON.parse(event.data)));
   }
 
+  // Scans the program no longer holds; a page that has just opened asked
+  // for more of them than it could have, and says nothing.
   function onGap(event) {
     page.lastMessageAt = Date.now();
+    if (page.lastId === 0) return;
     const gap = JSON.parse(event.data);
     show('connection', `Live (${gap.skipped} scans skipped while away)`);
   }
@@ -386,10 +391,21 @@
     }
   }
 
+  // Where the stream starts: after the last scan this page has, or, for a
+  // page that has none, early enough to fill the chart from the program's
+  // latest scans. The meter's readings carry no time and start now.
+  function streamUrl() {
+    if (page.lastId > 0) return `/events?last-event-id=${page.lastId}`;
+    const s = page.settings;
+    if (page.program !== 'chartrec' || !s || !(s.interval > 0) || page.newestId === 0) return '/events';
+    const backlog = Math.ceil(SHOWN_SECONDS / s.interval);
+    return `/events?last-event-id=${Math.max(0, page.newestId - backlog)}`;
+  }
+
   function connect() {
     clearTimeout(page.retryTimer);
     if (page.source) page.source.close();
-    const source = new EventSource('/events');
+    const source = new EventSource(streamUrl());
     page.source = source;
     source.addEventListener('open', onOpen);
     source.addEventListener('scan', onScan);

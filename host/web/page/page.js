@@ -230,7 +230,7 @@
     if (!(plus > minus)) plus = minus + 1;
     const index = s.verticalIndex > 0 ? s.verticalIndex : 1;
     const rowOf = (mv) =>
-      Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus * 1000 - mv) / ((plus - minus) * 1000)) * BOTTOM_ROW))) + 0.5;
+      Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus * 1000 - mv) / ((plus - minus) * 1000)) * BOTTOM_ROW)));
     const xOf = (column) => COLUMNS - 1 - (trace.newest - column);
 
     g.fillStyle = BLACK;
@@ -255,27 +255,38 @@
     show('chart-caption', `The last ${SHOWN_SECONDS / 60} minutes, newest at the right; grid dots every ` +
       `${TIME_GRID_SECONDS} s across and every ${millivoltText(index * 1000)} mV up.`);
 
-    g.lineWidth = 1;
     [0, 1].forEach((channel) => {
-      g.strokeStyle = TRACE[channel];
-      g.beginPath();
-      let drawing = false;
-      for (const [column, slice] of trace.columns) {
-        if (!isNumber(slice.last[channel])) {
-          drawing = false;
-          continue;
-        }
-        const x = xOf(column) + 0.5;
-        const first = rowOf(slice.first[channel]);
-        if (drawing) g.lineTo(x, first);
-        else g.moveTo(x, first);
-        g.lineTo(x, rowOf(slice.high[channel]));
-        g.lineTo(x, rowOf(slice.low[channel]));
-        g.lineTo(x, rowOf(slice.last[channel]));
-        drawing = true;
-      }
-      g.stroke();
+      g.fillStyle = TRACE[channel];
+      drawTrace(g, channel, rowOf, xOf);
     });
+  }
+
+  // A channel's trace as whole pixels in its own colour, as the recorder
+  // draws it: in each column a run of rows from where the line comes in to
+  // the slice's lowest and highest reading; between columns further apart, a
+  // straight line stepped column by column.
+  function drawTrace(g, channel, rowOf, xOf) {
+    const run = (x, from, to) => g.fillRect(x, Math.min(from, to), 1, Math.abs(to - from) + 1);
+    let previous = null;
+    for (const [column, slice] of trace.columns) {
+      if (!isNumber(slice.last[channel])) {
+        previous = null;
+        continue;
+      }
+      const x = xOf(column);
+      const first = rowOf(slice.first[channel]);
+      let coming = first;
+      if (previous) {
+        coming = previous.row;
+        for (let between = previous.x + 1; between < x; between += 1) {
+          const row = Math.round(previous.row + ((first - previous.row) * (between - previous.x)) / (x - previous.x));
+          run(between, coming, row);
+          coming = row;
+        }
+      }
+      run(x, Math.min(coming, rowOf(slice.high[channel])), Math.max(coming, rowOf(slice.low[channel])));
+      previous = { x, row: rowOf(slice.last[channel]) };
+    }
   }
 
   function draw() {

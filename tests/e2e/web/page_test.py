@@ -146,6 +146,28 @@ class LivePage(unittest.TestCase):
         self.assertEqual(self.browser.execute_script(TRACE_0_ROWS), [259])
         self.assert_keeps_up_with(second, "second.txt")
 
+    @unittest.skipUnless(served.VOLTMON, "needs VOLTMON_BINARY")
+    def test_shows_the_meter_readout(self):
+        meter = served.ServedProgram(self.folder.name, "y{wait 60}", sim="ch0=dc:1.25", name="voltmon",
+                                     binary=served.VOLTMON)
+        self.programs.append(meter)
+        self.assertTrue(served.wait_until(lambda: meter.status().get("reading"), 15))
+        self.browser.get(meter.url + "/")
+        reading = meter.status()["reading"]
+        expected = {"reading-0": reading["volts"], "minimum-0": reading["minimum_volts"],
+                    "maximum-0": reading["maximum_volts"], "spread-0": reading["spread_volts"]}
+        expected = {key: "%.3f" % (volts * 1000) for key, volts in expected.items()}
+
+        def shown():
+            return {key: text_of(self.browser, key) for key in expected}
+
+        self.assertTrue(served.wait_until(lambda: shown() == expected, 5), "page shows %s, meter %s" % (shown(), expected))
+        self.assertEqual(text_of(self.browser, "reading-1"), "off")
+        self.assertEqual(text_of(self.browser, "program"), "voltmon")
+        self.assertGreater(int(text_of(self.browser, "readings-total")), reading["number"])
+        self.assertFalse(self.browser.find_element("id", "scans").is_displayed())
+        self.assertEqual(self.severe_browser_messages(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -14,6 +14,7 @@ import urllib.parse
 import urllib.request
 
 CHARTREC = os.environ.get("CHARTREC_BINARY", "")
+VOLTMON = os.environ.get("VOLTMON_BINARY", "")
 URL_LINE = re.compile(r"(http://127\.0\.0\.1:\d+)/?\s*$", re.MULTILINE)
 
 
@@ -39,13 +40,14 @@ def end_process(process, grace=5.0):
 
 
 class ServedProgram:
-    """A chart recorder run headless on the real clock with --serve, its
-    key script typed as given; its URL is read from its standard error."""
+    """A program (the chart recorder unless told) run headless on the real
+    clock with --serve, its key script typed as given; its URL is read from
+    its standard error."""
 
-    def __init__(self, folder, keys, sim=None, serve="127.0.0.1:0", name="chartrec"):
+    def __init__(self, folder, keys, sim=None, serve="127.0.0.1:0", name="chartrec", binary=CHARTREC):
         self.folder = folder
         self.stderr_path = os.path.join(folder, name + ".stderr")
-        args = [CHARTREC, "--display=headless", "--clock=real", "--keys=" + keys, "--serve=" + serve]
+        args = [binary, "--display=headless", "--clock=real", "--keys=" + keys, "--serve=" + serve]
         if sim:
             args.append("--sim=" + sim)
         with open(self.stderr_path, "wb") as stderr:

@@ -138,7 +138,7 @@ struct ServerCore {
 
   ServerSettings settings;
   EventHandoff handoff;
-  WatchedProgram program;
+  WatchedProgram program{settings.program_name, settings.version};
   EventHistory history{history_capacity};
   ListenSocket listening;
   MHD_Daemon* daemon = nullptr;
@@ -218,8 +218,6 @@ void watch(int epoll, int descriptor, std::uint32_t what, void* tag) {
 
 ServerCore::ServerCore(const ServerSettings& server_settings)
     : settings(server_settings), listening(open_listen_socket(settings.address)) {
-  program.program_name = settings.program_name;
-  program.version = settings.version;
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);
   daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &on_request, this,
                             MHD_OPTION_LISTEN_SOCKET, listening.descriptor,
@@ -419,7 +417,8 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   auto* stream = new Stream{*this, connection, info ? info->connect_fd : -1,
                             EventStream(start, retry_field(reconnect_milliseconds) +
-                                                   state_event(status_json(program)))};
+                                                   state_event(status_json(program)),
+                                        history)};
   if (streams.empty()) next_keep_alive = Clock::now() + keep_alive_period;
   streams.insert(stream);
   return MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, stream, &on_stream_end);

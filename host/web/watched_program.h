@@ -34,7 +34,6 @@ struct WatchedProgram {
   std::optional<events::RecordingEnd> end;  // how the last recording ended
 
   std::optional<events::MeterReading> reading;  // the meter's latest readout line
-  std::uint64_t events_lost = 0;                // events the server could not keep up with
 
   bool has_data_file() const { return !data_file_path.empty(); }
 

@@ -60,6 +60,7 @@ struct Stream {
   int socket;
   EventStream events;
   bool suspended = false;
+  bool hung_up = false;
 };
 
 std::optional<std::int64_t> parse_event_id(const char* text) {
@@ -270,8 +271,10 @@ void ServerCore::run() {
       } else if (tag == &stop_tag) {
         stopping = true;
       } else if (tag != &daemon_tag) {
-        // A waiting stream's client hung up: the library finds out once it runs it.
-        resume(*static_cast<Stream*>(tag));
+        // A waiting stream's client hung up: the stream ends when the library runs it.
+        auto& stream = *static_cast<Stream*>(tag);
+        stream.hung_up = true;
+        resume(stream);
       }
     }
     const Clock::time_point now = Clock::now();
@@ -300,7 +303,9 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
 }
 
 void ServerCore::take_events() {
-  program.events_lost += handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
+  // Scans lost in the handoff leave a hole in the history's ids, which the
+  // streams tell as a gap.
+  handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
   wake_streams();
 }
 
@@ -441,7 +446,7 @@ MHD_Response* ServerCore::open_data_file() {
 }
 
 ssize_t ServerCore::read_stream(Stream& stream, char* buffer, std::size_t max) {
-  if (stopping || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
+  if (stopping || stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
   const std::size_t count = stream.events.fill(history, buffer, max);
   if (count == 0) suspend(stream);
   return static_cast<ssize_t>(count);

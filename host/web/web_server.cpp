@@ -45,8 +45,11 @@ constexpr auto keep_alive_period = std::chrono::seconds(15);
 constexpr int reconnect_milliseconds = 2000;
 constexpr std::size_t history_capacity = 16384;
 // Beyond the limit, connections are still taken so that they can be told
-// 503; past this many more they are closed as they come.
-constexpr unsigned accepted_connections = connection_limit + 32;
+// 503; past this many more they are closed as they come. The library's own
+// limit lies far above, since at it the library stops taking connections
+// and leaves them waiting unanswered.
+constexpr std::size_t accepted_connections = connection_limit + 32;
+constexpr unsigned library_connection_limit = 1000;
 
 struct Connection {
   int socket = -1;
@@ -173,6 +176,11 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
   return server.answer(connection, url, method, version);
 }
 
+MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
+  const auto& server = *static_cast<ServerCore*>(cls);
+  return server.connections.size() < accepted_connections ? MHD_YES : MHD_NO;
+}
+
 void on_request_completed(void*, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
   if (Connection* record = connection_record(connection)) record->head_due = Clock::now() + request_head_time;
 }
@@ -220,9 +228,9 @@ void watch(int epoll, int descriptor, std::uint32_t what, void* tag) {
 ServerCore::ServerCore(const ServerSettings& server_settings)
     : settings(server_settings), listening(open_listen_socket(settings.address)) {
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);
-  daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &on_request, this,
+  daemon = MHD_start_daemon(flags, 0, &on_accept, this, &on_request, this,
                             MHD_OPTION_LISTEN_SOCKET, listening.descriptor,
-                            MHD_OPTION_CONNECTION_LIMIT, accepted_connections,
+                            MHD_OPTION_CONNECTION_LIMIT, library_connection_limit,
                             MHD_OPTION_CONNECTION_TIMEOUT, stalled_seconds,
                             MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t{32 * 1024},
                             MHD_OPTION_NOTIFY_COMPLETED, &on_request_completed, this,

@@ -7,6 +7,15 @@
 
 namespace host::web {
 
+EventStream::EventStream(std::int64_t after, std::string_view first_text, const EventHistory& history)
+    : queued_(first_text), last_id_(after) {
+  EventHistory::Next next;
+  if (history.overran(after) && history.next_after(after, next)) {
+    queued_ += gap_event(next.skipped, next.id - 1);
+    last_id_ = next.id - 1;
+  }
+}
+
 void EventStream::catch_up(const EventHistory& history, std::size_t up_to) {
   EventHistory::Next next;
   while (queued_.size() - sent_ < up_to && history.next_after(last_id_, next)) {

@@ -19,8 +19,9 @@ class EventStream {
   static constexpr std::size_t queued_limit = 1 << 20;
 
   // `after`: the id the client has already seen; it is sent what follows,
-  // behind `first_text`.
-  EventStream(std::int64_t after, std::string_view first_text) : queued_(first_text), last_id_(after) {}
+  // behind `first_text`, with a gap event first for what the history no
+  // longer holds.
+  EventStream(std::int64_t after, std::string_view first_text, const EventHistory& history);
 
   // A text that goes after every history entry there is now.
   void queue(std::string_view text, const EventHistory& history);

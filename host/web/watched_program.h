@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "events/program_events.h"
 #include "host/web/program_event.h"
@@ -13,6 +14,9 @@ namespace host::web {
 // What the page, /status and /metrics show, kept up to date from the
 // program's events on the server thread.
 struct WatchedProgram {
+  WatchedProgram(std::string name, std::string program_version)
+      : program_name(std::move(name)), version(std::move(program_version)) {}
+
   std::string program_name;  // "chartrec" or "voltmon"
   std::string version;
 
@@ -30,7 +34,6 @@ struct WatchedProgram {
   std::optional<events::RecordingEnd> end;  // how the last recording ended
 
   std::optional<events::MeterReading> reading;  // the meter's latest readout line
-  std::uint64_t events_lost = 0;                // events the server could not keep up with
 
   bool has_data_file() const { return !data_file_path.empty(); }
 

@@ -45,8 +45,11 @@ constexpr auto keep_alive_period = std::chrono::seconds(15);
 constexpr int reconnect_milliseconds = 2000;
 constexpr std::size_t history_capacity = 16384;
 // Beyond the limit, connections are still taken so that they can be told
-// 503; past this many more they are closed as they come.
-constexpr unsigned accepted_connections = connection_limit + 32;
+// 503; past this many more they are closed as they come. The library's own
+// limit lies far above, since at it the library stops taking connections
+// and leaves them waiting unanswered.
+constexpr std::size_t accepted_connections = connection_limit + 32;
+constexpr unsigned library_connection_limit = 1000;
 
 struct Connection {
   int socket = -1;
@@ -60,6 +63,7 @@ struct Stream {
   int socket;
   EventStream events;
   bool suspended = false;
+  bool hung_up = false;
 };
 
 std::optional<std::int64_t> parse_event_id(const char* text) {
@@ -138,7 +142,7 @@ struct ServerCore {
 
   ServerSettings settings;
   EventHandoff handoff;
-  WatchedProgram program;
+  WatchedProgram program{settings.program_name, settings.version};
   EventHistory history{history_capacity};
   ListenSocket listening;
   MHD_Daemon* daemon = nullptr;
@@ -170,6 +174,11 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     return MHD_YES;
   }
   return server.answer(connection, url, method, version);
+}
+
+MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
+  const auto& server = *static_cast<ServerCore*>(cls);
+  return server.connections.size() < accepted_connections ? MHD_YES : MHD_NO;
 }
 
 void on_request_completed(void*, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
@@ -218,12 +227,10 @@ void watch(int epoll, int descriptor, std::uint32_t what, void* tag) {
 
 ServerCore::ServerCore(const ServerSettings& server_settings)
     : settings(server_settings), listening(open_listen_socket(settings.address)) {
-  program.program_name = settings.program_name;
-  program.version = settings.version;
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);
-  daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &on_request, this,
+  daemon = MHD_start_daemon(flags, 0, &on_accept, this, &on_request, this,
                             MHD_OPTION_LISTEN_SOCKET, listening.descriptor,
-                            MHD_OPTION_CONNECTION_LIMIT, accepted_connections,
+                            MHD_OPTION_CONNECTION_LIMIT, library_connection_limit,
                             MHD_OPTION_CONNECTION_TIMEOUT, stalled_seconds,
                             MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t{32 * 1024},
                             MHD_OPTION_NOTIFY_COMPLETED, &on_request_completed, this,
@@ -272,8 +279,10 @@ void ServerCore::run() {
       } else if (tag == &stop_tag) {
         stopping = true;
       } else if (tag != &daemon_tag) {
-        // A waiting stream's client hung up: the library finds out once it runs it.
-        resume(*static_cast<Stream*>(tag));
+        // A waiting stream's client hung up: the stream ends when the library runs it.
+        auto& stream = *static_cast<Stream*>(tag);
+        stream.hung_up = true;
+        resume(stream);
       }
     }
     const Clock::time_point now = Clock::now();
@@ -302,7 +311,9 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
 }
 
 void ServerCore::take_events() {
-  program.events_lost += handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
+  // Scans lost in the handoff leave a hole in the history's ids, which the
+  // streams tell as a gap.
+  handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
   wake_streams();
 }
 
@@ -419,7 +430,8 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   auto* stream = new Stream{*this, connection, info ? info->connect_fd : -1,
                             EventStream(start, retry_field(reconnect_milliseconds) +
-                                                   state_event(status_json(program)))};
+                                                   state_event(status_json(program)),
+                                        history)};
   if (streams.empty()) next_keep_alive = Clock::now() + keep_alive_period;
   streams.insert(stream);
   return MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, stream, &on_stream_end);
@@ -442,7 +454,7 @@ MHD_Response* ServerCore::open_data_file() {
 }
 
 ssize_t ServerCore::read_stream(Stream& stream, char* buffer, std::size_t max) {
-  if (stopping || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
+  if (stopping || stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
   const std::size_t count = stream.events.fill(history, buffer, max);
   if (count == 0) suspend(stream);
   return static_cast<ssize_t>(count);

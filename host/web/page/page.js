@@ -35,6 +35,7 @@
     settings: null,
     fileName: '',
     newestId: 0, // the program's, as its status last said
+    recording: 0, // the number of the recording shown
     lastId: 0,
     lastElapsed: -Infinity,
     lastMessageAt: 0,
@@ -55,6 +56,7 @@
       program: status.program || '',
       version: status.version || '',
       state: status.state || 'unknown',
+      recording: status.recording || 0, // recordings begun since the program started
       settings: reading ? meterSettings(reading) : recorderSettings(status.settings),
       fileName: file ? file.name : '',
       fileBytes: file ? file.bytes : 0,
@@ -345,9 +347,18 @@
       },
     );
 
+  // In the stream, a new recording's state comes before its first scan.
   function onState(event) {
     page.lastMessageAt = Date.now();
-    showStatus(fromStatus(JSON.parse(event.data)));
+    const view = fromStatus(JSON.parse(event.data));
+    if (isNewRecording(view)) startOver();
+    showStatus(view);
+  }
+
+  function isNewRecording(view) {
+    const known = page.recording;
+    page.recording = view.recording;
+    return known !== 0 && view.recording !== known;
   }
 
   // Scans the program no longer holds; a page that has just opened asked
@@ -377,9 +388,13 @@
     clearTimeout(page.statusTimer);
     try {
       const view = await fetchStatus();
+      // A new recording seen here may already have scans in the stream that
+      // this page took for the old one's: they are asked for again.
+      const restart = isNewRecording(view);
+      if (restart) startOver();
       showStatus(view);
       const quiet = Date.now() - page.lastMessageAt > STALE_AFTER_MS;
-      if (page.source && quiet && view.newestId > page.lastId) connect();
+      if (page.source && (restart || (quiet && view.newestId > page.lastId))) connect();
       return view;
     } catch (error) {
       return null;

@@ -41,6 +41,19 @@ for (let i = 0; i < pixels.length; i += 4) {
 return [...rows].sort((a, b) => a - b);
 """
 
+# The columns in which the chart holds pixels of channel 0's colour.
+TRACE_0_COLUMNS = """
+const pixels = document.getElementById('chart').getContext('2d').getImageData(0, 0, 640, 401).data;
+const columns = new Set();
+for (let i = 0; i < pixels.length; i += 4) {
+  if (pixels[i] === 85 && pixels[i + 1] === 255 && pixels[i + 2] === 85) columns.add((i / 4) % 640);
+}
+return columns.size;
+"""
+
+# Seconds of recording in one column of the page's chart (five minutes across).
+COLUMN_SECONDS = 300 / 640
+
 
 def text_of(driver, element_id):
     return driver.find_element("id", element_id).text
@@ -145,6 +158,24 @@ class LivePage(unittest.TestCase):
         # (-1.5 V between +5 V at row 0 and -5 V at row 399) is drawn.
         self.assertEqual(self.browser.execute_script(TRACE_0_ROWS), [259])
         self.assert_keeps_up_with(second, "second.txt")
+
+    def test_starts_afresh_with_the_next_recording(self):
+        # A first recording of five seconds, the exit key, and a second one
+        # into another file: its scans count from 1 again.
+        program = self.start_recorder("{Enter}first.txt{Enter}{wait 5}E{Enter}second.txt{Enter}{wait 60}",
+                                      sim="ch0=sine:3:0.2")
+        self.assertTrue(program.wait_recording())
+        self.browser.get(program.url + "/")
+        self.assert_keeps_up_with(program, "first.txt")
+        self.assertTrue(served.wait_until(lambda: text_of(self.browser, "file-name") == "second.txt", 10))
+        self.assert_keeps_up_with(program, "second.txt")
+
+        # Only the second recording is charted: no more columns than its time spans.
+        second = served.records(os.path.join(program.folder, "second.txt"))
+        self.assertLessEqual(int(text_of(self.browser, "scans")), len(second))
+        columns = self.browser.execute_script(TRACE_0_COLUMNS)
+        self.assertLessEqual(columns, second[-1][0] / COLUMN_SECONDS + 3)
+        self.assertGreater(columns, 0)
 
     @unittest.skipUnless(served.VOLTMON, "needs VOLTMON_BINARY")
     def test_shows_the_meter_readout(self):

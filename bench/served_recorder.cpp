@@ -1,17 +1,15 @@
 #include "bench/served_recorder.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include "tests/loopback_client.h"
 
 extern char** environ;
 
@@ -20,35 +18,6 @@ namespace bench_support {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A connection to the loopback port, or -1.
-int connect_loopback(int port) {
-  const int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket_fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(socket_fd);
-    return -1;
-  }
-  return socket_fd;
-}
-
-bool send_all(int socket_fd, const std::string& text) {
-  for (std::size_t sent = 0; sent < text.size();) {
-    const ssize_t n = send(socket_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string get_request(int port, const std::string& path, bool close_after) {
-  return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
-         (close_after ? "Connection: close\r\n" : "") + "\r\n";
-}
 
 std::optional<int> port_in(const std::string& text) {
   static const std::regex url(R"(http://127\.0\.0\.1:(\d+))");
@@ -64,33 +33,23 @@ std::string file_text(const std::string& path) {
   return text.str();
 }
 
-// The events a stream reader counts; kept whole across reads.
+// The events a stream reader counts.
 constexpr std::string_view scan_marker = "event: scan\n";
 
 void read_event_stream(int port, const std::atomic<bool>& stop, std::atomic<long>& scans) {
-  const int socket_fd = connect_loopback(port);
-  if (socket_fd < 0 || !send_all(socket_fd, get_request(port, "/events", false))) {
-    if (socket_fd >= 0) close(socket_fd);
-    return;
-  }
-  std::string carried;
-  char buffer[16384];
-  while (!stop) {
-    pollfd wanted{socket_fd, POLLIN, 0};
-    if (poll(&wanted, 1, 100) <= 0) continue;
-    const ssize_t got = recv(socket_fd, buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    carried.append(buffer, static_cast<std::size_t>(got));
-    long found = 0;
-    std::size_t at = 0;
-    while ((at = carried.find(scan_marker, at)) != std::string::npos) {
-      ++found;
+  LoopbackClient client(static_cast<std::uint16_t>(port));
+  if (!client.connected() || !client.send(get_request("/events"))) return;
+  std::size_t counted_to = 0;
+  while (!stop && !client.closed()) {
+    if (!client.receive_some(std::chrono::steady_clock::now() + 100ms)) continue;
+    // A marker cut by a read is found whole after the next one.
+    std::size_t at = counted_to;
+    while ((at = client.received().find(scan_marker, at)) != std::string::npos) {
+      ++scans;
       at += scan_marker.size();
+      counted_to = at;
     }
-    scans += found;
-    carried.erase(0, carried.size() > scan_marker.size() ? carried.size() - scan_marker.size() + 1 : 0);
   }
-  close(socket_fd);
 }
 
 }  // namespace
@@ -137,28 +96,11 @@ double ServedRecorder::cpu_seconds() const {
 }
 
 std::optional<std::string> http_get(int port, const std::string& path, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  const int socket_fd = connect_loopback(port);
-  if (socket_fd < 0) return std::nullopt;
-  std::optional<std::string> answer;
-  if (send_all(socket_fd, get_request(port, path, true))) {
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd wanted{socket_fd, POLLIN, 0};
-      if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0) break;
-      const ssize_t got = recv(socket_fd, buffer, sizeof buffer, 0);
-      if (got < 0) break;
-      if (got == 0) {
-        answer = std::move(text);
-        break;
-      }
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
+  LoopbackClient client(static_cast<std::uint16_t>(port));
+  if (!client.connected() || !client.send(get_request(path)) || !client.receive_until_closed(limit)) {
+    return std::nullopt;
   }
-  close(socket_fd);
-  return answer;
+  return client.received();
 }
 
 std::optional<double> metric_value(const std::string& metrics, const std::string& name) {
@@ -189,13 +131,11 @@ long EventStreamClients::fewest_scans() const {
 
 IdleConnections::IdleConnections(int port, int count) {
   for (int k = 0; k < count; ++k) {
-    const int socket_fd = connect_loopback(port);
-    if (socket_fd >= 0) sockets_.push_back(socket_fd);
+    auto client = std::make_unique<LoopbackClient>(static_cast<std::uint16_t>(port));
+    if (client->connected()) clients_.push_back(std::move(client));
   }
 }
 
-IdleConnections::~IdleConnections() {
-  for (int socket_fd : sockets_) close(socket_fd);
-}
+IdleConnections::~IdleConnections() = default;
 
 }  // namespace bench_support

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "tests/desktop.h"
+#include "tests/loopback_client.h"
 #include "tests/temp_dir.h"
 
 // The chart recorder run headless with its web server on a free loopback
-// port, and the clients that load it: plain sockets, as a browser's or
-// Prometheus' connections look to the server.
+// port, and the clients that load it: plain connections, as a browser's or
+// Prometheus' look to the server.
 namespace bench_support {
 
 class ServedRecorder {
@@ -67,10 +68,10 @@ class IdleConnections {
   IdleConnections(const IdleConnections&) = delete;
   IdleConnections& operator=(const IdleConnections&) = delete;
 
-  int opened() const { return static_cast<int>(sockets_.size()); }
+  int opened() const { return static_cast<int>(clients_.size()); }
 
  private:
-  std::vector<int> sockets_;
+  std::vector<std::unique_ptr<LoopbackClient>> clients_;
 };
 
 }  // namespace bench_support

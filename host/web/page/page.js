@@ -114,6 +114,7 @@
       page.program = name;
       document.body.classList.toggle('voltmon', name === 'voltmon');
       document.title = `${name} live`;
+      if (name === 'chartrec' || name === 'voltmon') $('icon').href = `/${name}.svg`;
       show('program', name);
     }
     show('version', version);

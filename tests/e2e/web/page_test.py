@@ -108,8 +108,7 @@ class LivePage(unittest.TestCase):
             time.sleep(0.3)
 
     def severe_browser_messages(self):
-        return [entry["message"] for entry in self.browser.get_log("browser")
-                if entry["level"] == "SEVERE" and "favicon.ico" not in entry["message"]]
+        return [entry["message"] for entry in self.browser.get_log("browser") if entry["level"] == "SEVERE"]
 
     def test_shows_the_latest_record_and_the_chart(self):
         # Channel 0 a sine that makes every record differ, into a file, at

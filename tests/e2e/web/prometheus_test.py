@@ -88,6 +88,20 @@ class Scraped(unittest.TestCase):
         self.assertEqual(data_bytes, 31 * scan)
         self.assertEqual(recording, 1)
 
+    @needs("promtool")
+    def test_metrics_pass_promtool(self):
+        # Both channels into a file, so that every series has a value.
+        program = self.start_recorder("120.5{Enter}{Enter}data.txt{Enter}{wait 60}", sim="ch0=dc:1,ch1=dc:-1")
+        self.assertTrue(served.wait_until(lambda: program.status()["scans"] > 0, 15, 0.1))
+        metrics = program.get("/metrics")
+        for name in ("chartrec_input_volts", "chartrec_recording", "chartrec_scans_total",
+                     "chartrec_missed_scans_total", "chartrec_scan_interval_seconds", "chartrec_data_file_bytes",
+                     "chartrec_build_info"):
+            self.assertIn("\n" + name, metrics)
+        run = subprocess.run(["promtool", "check", "metrics"], input=metrics, capture_output=True, text=True,
+                             timeout=60)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+
     def test_a_lab_of_ten_recorders_counts_ten_recordings(self):
         programs = [self.start_recorder("{Enter}{Enter}{wait 60}", sim="ch0=dc:%d" % (k % 5)) for k in range(10)]
         self.assertEqual(len({p.address for p in programs}), 10)

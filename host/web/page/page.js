@@ -20,7 +20,8 @@
   const TIME_GRID_SECONDS = 10;
 
   const STATUS_EVERY_MS = 2000;
-  const STALE_AFTER_MS = 20000;
+  const STATUS_LIMIT_MS = 3000;
+  const STALE_AFTER_MS = 5000;
   const RETRY_FIRST_MS = 1000;
   const RETRY_LAST_MS = 10000;
 
@@ -320,7 +321,7 @@
   // Takes the next scan or reading of the stream; an id that does not follow
   // on is a recording (or a program) that started again.
   function take(event, elapsedOf, millivoltsOf) {
-    page.lastMessageAt = Date.now();
+    heard();
     const id = Number(event.lastEventId);
     if (!(id > 0)) return;
     const data = JSON.parse(event.data);
@@ -350,7 +351,7 @@
 
   // In the stream, a new recording's state comes before its first scan.
   function onState(event) {
-    page.lastMessageAt = Date.now();
+    heard();
     const view = fromStatus(JSON.parse(event.data));
     if (isNewRecording(view)) startOver();
     showStatus(view);
@@ -365,10 +366,18 @@
   // Scans the program no longer holds; a page that has just opened asked
   // for more of them than it could have, and says nothing.
   function onGap(event) {
-    page.lastMessageAt = Date.now();
+    heard();
     if (page.lastId === 0) return;
     const gap = JSON.parse(event.data);
     show('connection', `Live (${gap.skipped} scans skipped while away)`);
+  }
+
+  const isLive = () => $('connection').classList.contains('live');
+
+  // Whatever comes through the stream shows that it is live.
+  function heard() {
+    page.lastMessageAt = Date.now();
+    if (!isLive()) showConnection(true);
   }
 
   function showConnection(live) {
@@ -377,7 +386,8 @@
   }
 
   async function fetchStatus() {
-    const answer = await fetch('/status', { cache: 'no-store' });
+    // A network that drops packets answers nothing at all: give up in time.
+    const answer = await fetch('/status', { cache: 'no-store', signal: AbortSignal.timeout(STATUS_LIMIT_MS) });
     if (!answer.ok) throw new Error(`status ${answer.status}`);
     return fromStatus(await answer.json());
   }
@@ -396,8 +406,13 @@
       showStatus(view);
       const quiet = Date.now() - page.lastMessageAt > STALE_AFTER_MS;
       if (page.source && (restart || (quiet && view.newestId > page.lastId))) connect();
+      // An open stream that misses nothing the program has is live.
+      else if (page.source && page.source.readyState === EventSource.OPEN && view.newestId <= page.lastId) {
+        if (!isLive()) showConnection(true);
+      }
       return view;
     } catch (error) {
+      showConnection(false);
       return null;
     } finally {
       clearTimeout(page.statusTimer);

@@ -156,7 +156,23 @@ class LivePage(unittest.TestCase):
         # The first recording's trace is gone: only the steady level's row
         # (-1.5 V between +5 V at row 0 and -5 V at row 399) is drawn.
         self.assertEqual(self.browser.execute_script(TRACE_0_ROWS), [259])
-        self.assert_keeps_up_with(second, "second.txt")
+        self.assert_keeps_up_with(second, "second.txt", limit=2.0)
+
+    def test_comes_back_after_a_network_drop(self):
+        # The page is reached through a proxy whose connections go silent,
+        # as a dropped network leaves them: no end, nothing more.
+        program = self.start_recorder("{Enter}drop.txt{Enter}{wait 60}", sim="ch0=sine:3:0.2")
+        self.assertTrue(program.wait_recording())
+        proxy = served.DroppingProxy(int(program.address.split(":")[1]))
+        self.addCleanup(proxy.stop)
+        self.browser.get(proxy.url + "/")
+        self.assert_keeps_up_with(program, "drop.txt", limit=2.0)
+        proxy.drop()
+        self.assertTrue(served.wait_until(lambda: "Reconnecting" in text_of(self.browser, "connection"), 15))
+        # Once the network is back, the page notices its stream is dead and
+        # opens another, with the scans it missed.
+        self.assertTrue(served.wait_until(lambda: text_of(self.browser, "connection").startswith("Live"), 30))
+        self.assert_keeps_up_with(program, "drop.txt", limit=2.0)
 
     def test_starts_afresh_with_the_next_recording(self):
         # A first recording of five seconds, the exit key, and a second one

@@ -9,6 +9,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import threading
 import time
 import urllib.parse
 import urllib.request
@@ -132,3 +133,55 @@ class PrometheusServer:
     def stop(self):
         end_process(self.process)
         self.log.close()
+
+
+class DroppingProxy:
+    """A loopback port that passes connections on to the program's, until
+    drop(): from then on the connections it has carried go silent both ways
+    without being closed, as over a network that went down, while new ones
+    pass again, as once it is back."""
+
+    def __init__(self, target_port):
+        self.target_port = target_port
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.url = "http://127.0.0.1:%d" % self.listener.getsockname()[1]
+        self.generation = 0
+        self.sockets = []
+        self.stopped = False
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while not self.stopped:
+            try:
+                client, _ = self.listener.accept()
+                upstream = socket.create_connection(("127.0.0.1", self.target_port))
+            except OSError:
+                continue
+            self.sockets += [client, upstream]
+            for source, sink in ((client, upstream), (upstream, client)):
+                threading.Thread(target=self._pump, args=(source, sink, self.generation), daemon=True).start()
+
+    def _pump(self, source, sink, generation):
+        source.settimeout(0.1)
+        while not self.stopped and generation == self.generation:
+            try:
+                data = source.recv(65536)
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+            if not data:
+                break
+            try:
+                sink.sendall(data)
+            except OSError:
+                break
+
+    def drop(self):
+        self.generation += 1
+
+    def stop(self):
+        self.stopped = True
+        self.listener.close()
+        for s in self.sockets:
+            s.close()

@@ -35,6 +35,7 @@
     program: '',
     settings: null,
     fileName: '',
+    fileBytes: 0,
     newestId: 0, // the program's, as its status last said
     recording: 0, // the number of the recording shown
     lastId: 0,
@@ -94,8 +95,12 @@
   }
 
   const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
-  const millivoltText = (mv) => (isNumber(mv) ? mv.toFixed(3) : '–');
-  const fullScaleText = (volts) => (isNumber(volts) ? `${millivoltText(volts * 1000)} mV` : '–');
+  // Readings come as the shortest decimals of the program's single-precision
+  // values; their digits are those of that value, as the data file writes
+  // them (toFixed rounds the exact binary value, as the program does).
+  const millivoltText = (mv) => (isNumber(mv) ? Math.fround(mv).toFixed(3) : '–');
+  const millivoltsOf = (volts) => Math.fround(volts) * 1000;
+  const fullScaleText = (volts) => (isNumber(volts) ? `${millivoltText(millivoltsOf(volts))} mV` : '–');
   const sizeText = (bytes) => `${Number(bytes).toLocaleString('en')} bytes`;
 
   function elapsedText(seconds) {
@@ -132,6 +137,7 @@
 
   function showFile(name, bytes) {
     page.fileName = name;
+    page.fileBytes = bytes;
     show('file-name', name || 'none');
     show('file-size', name ? sizeText(bytes) : '–');
     $('file-link').hidden = !name;
@@ -142,7 +148,8 @@
     showProgram(view.program, view.version);
     show('state', view.state);
     showSettings(view.settings);
-    showFile(view.fileName, view.fileBytes);
+    // A status older than the stream's newest scan has an older file size.
+    showFile(view.fileName, view.newestId >= page.lastId ? view.fileBytes : page.fileBytes);
     show('missed', String(view.missed));
     // Before the stream's first scan, the status holds the newest one.
     if (page.lastId === 0) {
@@ -166,7 +173,7 @@
     show('readings-total', String(reading.number));
     [0, 1].forEach((channel) => {
       const mine = reading.channel === channel;
-      const mv = (volts) => (mine && isNumber(volts) ? millivoltText(volts * 1000) : '–');
+      const mv = (volts) => (mine && isNumber(volts) ? millivoltText(millivoltsOf(volts)) : '–');
       show(`reading-${channel}`, mine ? mv(reading.volts) : 'off');
       show(`minimum-${channel}`, mv(reading.minimum_volts));
       show(`maximum-${channel}`, mv(reading.maximum_volts));
@@ -344,7 +351,7 @@
       () => (performance.now() - page.meterStartedAt) / 1000,
       (reading) => {
         const millivolts = [null, null];
-        millivolts[reading.channel] = reading.volts * 1000;
+        millivolts[reading.channel] = millivoltsOf(reading.volts);
         return millivolts;
       },
     );

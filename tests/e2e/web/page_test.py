@@ -3,7 +3,7 @@ through its driver): it keeps up with the data file, draws the chart in the
 recorder's colours, and finds the program again after it was restarted."""
 
 import os
-import shutil
+import struct
 import tempfile
 import time
 import unittest
@@ -53,6 +53,11 @@ return columns.size;
 
 # Seconds of recording in one column of the page's chart (five minutes across).
 COLUMN_SECONDS = 300 / 640
+
+
+def single(value):
+    """The value rounded to single precision, as the programs hold it."""
+    return struct.unpack("f", struct.pack("f", value))[0]
 
 
 def text_of(driver, element_id):
@@ -107,6 +112,16 @@ class LivePage(unittest.TestCase):
             self.assertLess(time.monotonic() - started, limit + 0.2)
             time.sleep(0.3)
 
+    def assert_shows_the_records(self, program, data_file, samples=30):
+        """The scan count and #reading-0 shown together are always those of
+        that record of the file, to the last digit."""
+        path = os.path.join(program.folder, data_file)
+        for _ in range(samples):
+            scan, reading = self.browser.execute_script(
+                "return ['scans', 'reading-0'].map((id) => document.getElementById(id).textContent);")
+            self.assertEqual(reading, "%.3f" % served.records(path)[int(scan) - 1][1], "scan " + scan)
+            time.sleep(0.1)
+
     def severe_browser_messages(self):
         return [entry["message"] for entry in self.browser.get_log("browser") if entry["level"] == "SEVERE"]
 
@@ -117,6 +132,7 @@ class LivePage(unittest.TestCase):
         self.assertTrue(program.wait_recording())
         self.browser.get(program.url + "/")
         self.assert_keeps_up_with(program, "live.txt")
+        self.assert_shows_the_records(program, "live.txt")
 
         self.assertEqual(text_of(self.browser, "state").lower(), "recording")
         self.assertEqual(text_of(self.browser, "file-name"), "live.txt")
@@ -202,7 +218,7 @@ class LivePage(unittest.TestCase):
         reading = meter.status()["reading"]
         expected = {"reading-0": reading["volts"], "minimum-0": reading["minimum_volts"],
                     "maximum-0": reading["maximum_volts"], "spread-0": reading["spread_volts"]}
-        expected = {key: "%.3f" % (volts * 1000) for key, volts in expected.items()}
+        expected = {key: "%.3f" % single(single(volts) * 1000) for key, volts in expected.items()}
 
         def shown():
             return {key: text_of(self.browser, key) for key in expected}

@@ -171,7 +171,7 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   std::istringstream fields(last);
   double elapsed = 0, millivolts = 0;
   fields >> elapsed >> millivolts;
-  EXPECT_NEAR(metric(metrics, "chartrec_input_volts{channel=\"0\"}"), millivolts / 1000, 0.5e-6);
+  EXPECT_NEAR(metric(metrics, "chartrec_input_volts{channel=\"0\"}"), millivolts / 1000, 1e-9);
   EXPECT_EQ(metric(metrics, "chartrec_input_volts{channel=\"1\"}"), -1) << "a channel not recorded";
   EXPECT_EQ(fetch(port, "/recording", status), file);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/display_back_ends.h"
+#include "host/file_size_signal.h"
 #include "host/key_script.h"
 #include "host/ports/linux_ports.h"
 #include "host/options.h"
@@ -53,18 +54,20 @@ std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const Comm
   return open_linux_ports();
 }
 
-void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
+void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+               events::ProgramEvents& listeners) {
   if (const auto* board_program = std::get_if<BoardProgram>(&program.body)) {
-    (*board_program)(console, *ports);
+    (*board_program)(console, *ports, listeners);
   } else {
     std::get<ConsoleProgram>(program.body)(console);
   }
 }
 
 // The program body and its three ways of ending.
-int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
+int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+             events::ProgramEvents& listeners) {
   try {
-    call_body(program, console, ports);
+    call_body(program, console, ports, listeners);
   } catch (const console::ProgramEnd&) {
     return 0;
   } catch (const console::Fault& fault) {
@@ -110,7 +113,9 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
-  const int status = run_body(program, console, ports.get());
+  // Who listens to what the program tells: the web server, or nobody.
+  events::ProgramEvents& listeners = web_server ? web_server->listener() : events::no_listener();
+  const int status = run_body(program, console, ports.get(), listeners);
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;
@@ -126,13 +131,13 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   // First of all, so that a signal at any moment ends the program as a break
   // does, never by the signal's default.
   const TerminationHandlers handlers;
+  const FileSizeSignalIgnored file_size_signal;
   const std::string& name = program.identity.name;
   CommandLine line;
   try {
     line = read_command_line(argc, argv, program.board_use());
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << '\n';
-    if (error.shows_usage()) std::cerr << usage_text(name, program.usage, program.board_use());
+    std::cerr << usage_error_line(name, error.what());
     return 2;
   }
   if (line.options.help) {

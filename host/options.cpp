@@ -85,8 +85,7 @@ void check_serve_options(const HostOptions& options) {
     return;
   }
   if (!options.serve->loopback && options.serve_auth.empty()) {
-    throw UsageError("--serve=" + options.serve->address + " reaches beyond this machine: give --serve-auth=FILE",
-                     UsageError::Usage::not_shown);
+    throw UsageError("--serve=" + options.serve->address + " reaches beyond this machine: give --serve-auth=FILE");
   }
 }
 
@@ -210,6 +209,11 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
       "that cannot start.\n";
   text += "The keys in each display, the data file and examples: man " + std::string(program_name) + "\n";
   return text;
+}
+
+std::string usage_error_line(std::string_view program_name, std::string_view message) {
+  const std::string name(program_name);
+  return name + ": " + std::string(message) + "; see " + name + " --help\n";
 }
 
 }  // namespace host

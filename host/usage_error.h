@@ -5,17 +5,10 @@
 
 namespace host {
 
-// A malformed command line: reported with the usage, exit status 2. One
-// whose line says all there is to say is reported alone.
+// A malformed command line: reported on one line, exit status 2.
 class UsageError : public std::runtime_error {
  public:
-  enum class Usage { shown, not_shown };
-  explicit UsageError(const std::string& message, Usage usage = Usage::shown)
-      : std::runtime_error(message), usage_(usage) {}
-  bool shows_usage() const { return usage_ == Usage::shown; }
-
- private:
-  Usage usage_;
+  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // The host cannot provide what was asked (no display, no port access):

@@ -1,5 +1,6 @@
 #include "host/web/metrics_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -47,7 +48,17 @@ class Family {
   std::string name_;
 };
 
-double volts(float millivolts) { return static_cast<double>(millivolts) / 1000.0; }
+// The value as the data file writes it, to the microvolt, so that the
+// sample reads as the record does.
+double volts(float millivolts) { return std::round(static_cast<double>(millivolts) * 1000.0) / 1e6; }
+
+// A float's own decimal value, not the binary fraction's long expansion.
+double decimal_value(float value) {
+  const std::string text = shortest_decimal(value);
+  double result = 0;
+  std::from_chars(text.data(), text.data() + text.size(), result);
+  return result;
+}
 
 void recorder_metrics(std::string& out, const WatchedProgram& p) {
   const std::string_view prefix = "chartrec";
@@ -67,7 +78,7 @@ void recorder_metrics(std::string& out, const WatchedProgram& p) {
       .sample(double(p.missed_scans));
   if (p.settings) {
     Family(out, prefix, "scan_interval_seconds", "gauge", "Time from one scan to the next.")
-        .sample(double(p.settings->plot_interval));
+        .sample(decimal_value(p.settings->plot_interval));
   }
   if (p.has_data_file()) {
     Family(out, prefix, "data_file_bytes", "gauge", "Size of the recording's data file.")
@@ -81,13 +92,13 @@ void meter_metrics(std::string& out, const WatchedProgram& p) {
   if (p.reading) {
     const events::MeterReading& r = *p.reading;
     const std::string channel = std::to_string(r.channel);
-    Family(out, prefix, "reading_volts", "gauge", "Latest averaged reading, in volts.").sample("channel", channel, r.volts);
+    Family(out, prefix, "reading_volts", "gauge", "Latest averaged reading, in volts.").sample("channel", channel, decimal_value(r.volts));
     Family(out, prefix, "minimum_volts", "gauge", "Smallest conversion of the latest reading, in volts.")
-        .sample("channel", channel, r.minimum_volts);
+        .sample("channel", channel, decimal_value(r.minimum_volts));
     Family(out, prefix, "maximum_volts", "gauge", "Largest conversion of the latest reading, in volts.")
-        .sample("channel", channel, r.maximum_volts);
+        .sample("channel", channel, decimal_value(r.maximum_volts));
     Family(out, prefix, "spread_volts", "gauge", "Maximum minus minimum of the latest reading, in volts.")
-        .sample("channel", channel, r.spread_volts);
+        .sample("channel", channel, decimal_value(r.spread_volts));
     readings = r.number;
   }
   Family(out, prefix, "readings_total", "counter", "Readout lines shown since the program started.")

@@ -116,8 +116,8 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   TempDir dir;
   const std::string data = dir.path("run.dat");
   ServedProgram program(CHARTREC_BINARY,
-                        {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3,ch1=dc:-1.5",
-                         "--keys=1{wait 1}{Enter}" + data + "{Enter}{wait 16}E{wait 6}{Esc}"},
+                        {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3",
+                         "--keys={wait 1}{Enter}" + data + "{Enter}{wait 16}E{wait 6}{Esc}"},
                         dir);
   const std::uint16_t port = program.port();
   ASSERT_NE(port, 0) << program.read_err();
@@ -169,10 +169,10 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   EXPECT_EQ(metric(metrics, "chartrec_scan_interval_seconds"), 0.1);
   const std::string last = file.substr(file.rfind('\n', file.size() - 2) + 1);
   std::istringstream fields(last);
-  double elapsed = 0, millivolts0 = 0, millivolts1 = 0;
-  fields >> elapsed >> millivolts0 >> millivolts1;
-  EXPECT_NEAR(metric(metrics, "chartrec_input_volts{channel=\"0\"}"), millivolts0 / 1000, 0.5e-6);
-  EXPECT_NEAR(metric(metrics, "chartrec_input_volts{channel=\"1\"}"), millivolts1 / 1000, 0.5e-6);
+  double elapsed = 0, millivolts = 0;
+  fields >> elapsed >> millivolts;
+  EXPECT_NEAR(metric(metrics, "chartrec_input_volts{channel=\"0\"}"), millivolts / 1000, 1e-9);
+  EXPECT_EQ(metric(metrics, "chartrec_input_volts{channel=\"1\"}"), -1) << "a channel not recorded";
   EXPECT_EQ(fetch(port, "/recording", status), file);
 
   // Coming back after the end: what followed the last id seen, from the history.

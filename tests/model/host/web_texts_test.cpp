@@ -17,7 +17,7 @@ using host::web::WatchedProgram;
 events::RecordingStart a_start() {
   events::RecordingStart start;
   start.settings.channel_on = {true, true};
-  start.settings.plot_interval = 0.5f;
+  start.settings.plot_interval = 0.1f;
   start.settings.averaging_count = 4;
   start.settings.positive_full_scale = 5.0f;
   start.settings.negative_full_scale = -5.0f;
@@ -34,7 +34,7 @@ events::Scan a_scan(std::int64_t number, bool missed) {
   events::Scan scan;
   scan.number = number;
   scan.elapsed = 0.5f * float(number - 1);
-  scan.millivolts = {1250.0f, -3.5f};
+  scan.millivolts = {1250.0f, -3.25f};
   scan.missed = missed;
   scan.data_file_bytes = 40 + 28 * std::uint64_t(number);
   scan.data_file_records = number;
@@ -51,7 +51,7 @@ WatchedProgram recorder_after_three_scans() {
 
 TEST(WebTexts, ScanGapAndStateEvents) {
   EXPECT_EQ(host::web::scan_event(a_scan(3, false)),
-            "event: scan\nid: 3\ndata: {\"scan\":3,\"elapsed\":1,\"millivolts\":[1250,-3.5],\"missed\":false,"
+            "event: scan\nid: 3\ndata: {\"scan\":3,\"elapsed\":1,\"millivolts\":[1250,-3.25],\"missed\":false,"
             "\"bytes\":124}\n\n");
   events::Scan one_channel = a_scan(1, true);
   one_channel.millivolts[1].reset();
@@ -66,11 +66,11 @@ TEST(WebTexts, ScanGapAndStateEvents) {
 TEST(WebTexts, StatusShowsWhatTheEventsTold) {
   EXPECT_EQ(host::web::status_json(recorder_after_three_scans()),
             "{\"program\":\"chartrec\",\"version\":\"1.2.3\",\"state\":\"recording\",\"recording\":1,"
-            "\"settings\":{\"channels\":[true,true],\"plot_interval\":0.5,\"averaging\":4,"
+            "\"settings\":{\"channels\":[true,true],\"plot_interval\":0.1,\"averaging\":4,"
             "\"positive_full_scale\":5,\"negative_full_scale\":-5,\"vertical_index\":1,\"horizontal_index\":0,"
             "\"base_address\":560,\"clock\":\"3.58 MHz\"},"
             "\"data_file\":{\"name\":\"run \\\"1\\\".dat\",\"bytes\":124,\"records\":3},"
-            "\"scans\":3,\"missed\":1,\"elapsed\":1,\"millivolts\":[1250,-3.5],\"ended\":null,\"reading\":null}");
+            "\"scans\":3,\"missed\":1,\"elapsed\":1,\"millivolts\":[1250,-3.25],\"ended\":null,\"reading\":null}");
 }
 
 TEST(WebTexts, ANewRecordingStartsItsCountsAgain) {
@@ -117,9 +117,9 @@ TEST(WebTexts, RecorderMetricsInBaseUnits) {
   expect_well_formed(text);
   const std::string samples[] = {
       "chartrec_build_info{version=\"1.2.3\"} 1\n", "chartrec_recording 1\n",
-      "chartrec_input_volts{channel=\"0\"} 1.25\n", "chartrec_input_volts{channel=\"1\"} -0.0035\n",
+      "chartrec_input_volts{channel=\"0\"} 1.25\n", "chartrec_input_volts{channel=\"1\"} -0.00325\n",
       "chartrec_scans_total 3\n",                   "chartrec_missed_scans_total 1\n",
-      "chartrec_scan_interval_seconds 0.5\n",       "chartrec_data_file_bytes 124\n",
+      "chartrec_scan_interval_seconds 0.1\n",       "chartrec_data_file_bytes 124\n",
   };
   for (const std::string& sample : samples) EXPECT_NE(text.find(sample), std::string::npos) << sample;
 }
@@ -140,7 +140,7 @@ TEST(WebTexts, MeterMetrics) {
   reading.number = 17;
   reading.channel = 1;
   reading.points_averaged = 100;
-  reading.volts = 2.5f;
+  reading.volts = 2.3f;
   reading.minimum_volts = 2.25f;
   reading.maximum_volts = 2.75f;
   reading.spread_volts = 0.5f;
@@ -148,7 +148,7 @@ TEST(WebTexts, MeterMetrics) {
   const std::string text = host::web::metrics_text(meter);
   expect_well_formed(text);
   const std::string samples[] = {
-      "voltmon_build_info{version=\"1.2.3\"} 1\n", "voltmon_reading_volts{channel=\"1\"} 2.5\n",
+      "voltmon_build_info{version=\"1.2.3\"} 1\n", "voltmon_reading_volts{channel=\"1\"} 2.3\n",
       "voltmon_minimum_volts{channel=\"1\"} 2.25\n", "voltmon_maximum_volts{channel=\"1\"} 2.75\n",
       "voltmon_spread_volts{channel=\"1\"} 0.5\n",   "voltmon_readings_total 17\n",
   };

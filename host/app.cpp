@@ -22,6 +22,7 @@
 #include "host/termination.h"
 #include "host/usage_error.h"
 #include "host/virtual_clock.h"
+#include "host/web/web_server.h"
 
 namespace host {
 namespace {
@@ -54,21 +55,20 @@ std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const Comm
   return open_linux_ports();
 }
 
-// Who listens to what a program tells: nobody yet.
-events::ProgramEvents& program_listeners() { return events::no_listener(); }
-
-void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
+void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+               events::ProgramEvents& listeners) {
   if (const auto* board_program = std::get_if<BoardProgram>(&program.body)) {
-    (*board_program)(console, *ports, program_listeners());
+    (*board_program)(console, *ports, listeners);
   } else {
     std::get<ConsoleProgram>(program.body)(console);
   }
 }
 
 // The program body and its three ways of ending.
-int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
+int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+             events::ProgramEvents& listeners) {
   try {
-    call_body(program, console, ports);
+    call_body(program, console, ports, listeners);
   } catch (const console::ProgramEnd& end) {
     return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
   } catch (const console::Fault& fault) {
@@ -77,6 +77,21 @@ int run_body(const ProgramInfo& program, console::Console& console, board::PortI
     console.report_break();
   }
   return 1;
+}
+
+// The live web view, when asked for; it listens before the display starts, so
+// that an address in use or a bad credentials file ends the program at once.
+std::unique_ptr<web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name) {
+  if (!options.serve) return nullptr;
+  try {
+    web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION};
+    if (!options.serve_auth.empty()) settings.credentials = web::load_credentials(options.serve_auth);
+    auto server = std::make_unique<web::WebServer>(settings);
+    std::cerr << program_name << ": serving " << server->url() << '\n';
+    return server;
+  } catch (const std::runtime_error& error) {
+    throw HostUnavailable(error.what());
+  }
 }
 
 void write_final_dump(const std::string& file, const console::Console& console, const console::GlyphSource& glyphs,
@@ -94,11 +109,14 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   // Real ports give up root before anything else is opened or started.
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
+  const std::unique_ptr<web::WebServer> web_server = start_web_server(line.options, name);
   DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested(), line.options.chart};
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
-  const int status = run_body(program, console, ports.get());
+  // Who listens to what the program tells: the web server, or nobody.
+  events::ProgramEvents& listeners = web_server ? web_server->listener() : events::no_listener();
+  const int status = run_body(program, console, ports.get(), listeners);
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;

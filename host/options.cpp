@@ -82,11 +82,28 @@ std::string_view required_value(const Argument& argument) {
 
 bool is_board_option(std::string_view name) { return name == "--board" || name == "--sim"; }
 
+// Only the programs that use the board have something live to serve.
+bool is_serve_option(std::string_view name) { return name == "--serve" || name == "--serve-auth"; }
+
+// A view reachable from other machines is shown only to those who log in.
+void check_serve_options(const HostOptions& options) {
+  if (!options.serve) {
+    if (!options.serve_auth.empty()) throw UsageError("option --serve-auth needs --serve");
+    return;
+  }
+  if (!options.serve->loopback && options.serve_auth.empty()) {
+    throw UsageError("--serve=" + options.serve->address + " reaches beyond this machine: give --serve-auth=FILE");
+  }
+}
+
 void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
   Argument argument = split_argument(text);
   const std::string_view name = argument.name;
   if (use == BoardUse::none && is_board_option(name)) {
     throw UsageError("option " + std::string(name) + " is not taken: this program uses no board");
+  }
+  if (use == BoardUse::none && is_serve_option(name)) {
+    throw UsageError("option " + std::string(name) + " is not taken: this program has nothing live to serve");
   }
   const bool help = name == "--help" || name == "-h";
   const bool version = name == "--version" || name == "-V";
@@ -109,6 +126,12 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
     std::string_view file = required_value(argument);
     if (file.empty()) throw UsageError("option --screen-dump needs a file name");
     options.screen_dump = std::string(file);
+  } else if (name == "--serve") {
+    options.serve = parse_serve_address(argument.value.value_or(""));
+  } else if (name == "--serve-auth") {
+    std::string_view file = required_value(argument);
+    if (file.empty()) throw UsageError("option --serve-auth needs a file name");
+    options.serve_auth = std::string(file);
   } else {
     throw UsageError("unknown option '" + std::string(text) + "'");
   }
@@ -119,6 +142,7 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
 HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use) {
   HostOptions options;
   for (std::string_view argument : arguments) parse_argument(argument, use, options);
+  check_serve_options(options);
   return options;
 }
 
@@ -171,7 +195,14 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
         "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"
         "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"
         "                        noise=COUNTS, din=0|1|toggle:SECONDS, busy=normal|stuck,\n"
-        "                        trace=FILE\n";
+        "                        trace=FILE\n"
+        "  --serve[=[ADDRESS:]PORT]\n"
+        "                        serve a live view, /metrics for Prometheus, /status,\n"
+        "                        /events and /recording over HTTP (default\n"
+        "                        127.0.0.1:8627; port 0 picks a free one)\n"
+        "  --serve-auth=FILE     HTTP Basic credentials, one line user:password, in a\n"
+        "                        file others cannot read; needed to serve beyond\n"
+        "                        loopback\n";
   }
   text +=
       "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]\n"

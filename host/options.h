@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/types.h"
+#include "host/serve_address.h"
 
 namespace host {
 
@@ -30,6 +31,8 @@ struct HostOptions {
   std::optional<console::DateTime> virtual_start;  // --clock=virtual:...; none: the default start
   std::optional<std::string> key_script;           // --keys text
   std::string screen_dump;                         // empty: no dump at exit
+  std::optional<ServeAddress> serve;               // --serve: the live web view, none without it
+  std::string serve_auth;                          // --serve-auth: file of "user:password"
   bool help = false;
   bool version = false;
 };

@@ -6,13 +6,12 @@
 #include "chart/scale_keys.h"
 #include "chart/single_precision.h"
 #include "chartview/view_drawing.h"
-#include "console/scan_codes.h"
+#include "console/key.h"
 
 namespace chartview {
 
 namespace {
 
-constexpr char escape = 27;
 constexpr int prompt_row = 30;
 constexpr int status_columns = 79;
 // Readings in view that are all equal give no range to fit: the flat trace
@@ -61,7 +60,7 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
   View& view = v.view;
   switch (key) {
     case 'E':
-    case escape:
+    case console::keys::esc.as_character():
       return KeyOutcome::leave;
     case 'N':
       if (view.recording + 1 >= v.recordings.count()) return KeyOutcome::unchanged;
@@ -113,14 +112,13 @@ void fit_scales_to_view(View& view, const Recording& recording) {
   view.scales.negative_full_scale = chart::to_single(low);
 }
 
-KeyOutcome handle_view_key(Viewer& v, const std::string& key) {
-  if (key.empty()) return KeyOutcome::unchanged;
+KeyOutcome handle_view_key(Viewer& v, console::Key key) {
   const Recording* recording = shown_recording(v);
-  if (key[0] == '\0') {
-    if (key.size() < 2 || recording == nullptr) return KeyOutcome::unchanged;
-    return handle_scan_code(v, *recording, static_cast<unsigned char>(key[1]));
+  if (!key.is_character()) {
+    if (recording == nullptr) return KeyOutcome::unchanged;
+    return handle_scan_code(v, *recording, key.scan_code());
   }
-  const std::string upper(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
+  const std::string upper(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key.as_character()))));
   if (!chart::is_scale_key(upper)) return handle_character(v, recording, upper[0]);
   // The prompt stands alone on its row: the time range and line count
   // come back with the redrawn view.
@@ -154,8 +152,8 @@ void run_viewer(Viewer& v, RecordFeed* feed) {
   console::Console& c = v.console;
   draw_view(c, v.recordings, v.view);
   for (;;) {
-    const std::string key = c.poll_key();
-    if (key.empty()) {
+    const std::optional<console::Key> key = c.poll_typed_key();
+    if (!key) {
       if (feed == nullptr) {
         c.idle_until_key();
         continue;
@@ -166,7 +164,7 @@ void run_viewer(Viewer& v, RecordFeed* feed) {
       c.idle_until([next_look](float time_of_day) { return time_of_day >= next_look; });
       continue;
     }
-    switch (handle_view_key(v, key)) {
+    switch (handle_view_key(v, *key)) {
       case KeyOutcome::leave:
         c.end_program();
       case KeyOutcome::redraw:

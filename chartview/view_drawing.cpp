@@ -25,7 +25,7 @@ using ColumnStarts = std::array<std::size_t, chart_columns + 1>;
 
 ColumnStarts column_starts(const Recording& recording, const View& view) {
   ColumnStarts starts{};
-  for (int x = 0; x <= chart_columns; ++x) starts[x] = first_record_from(recording, column_time(view, x - 0.5));
+  for (int x = 0; x <= chart_columns; ++x) starts[x] = recording.first_record_from(column_time(view, x - 0.5));
   return starts;
 }
 
@@ -74,10 +74,9 @@ class Pen {
 
 void draw_trace(console::Console& c, const Recording& recording, const View& view, const ColumnStarts& starts,
                 int channel) {
-  const Envelope& readings = recording.reading[channel];
   const chart::Scales& s = view.scales;
   const auto point_of = [&](std::size_t i) {
-    return Point{column_of(view, recording.time[i]), row_of(readings[i], s)};
+    return Point{column_of(view, recording.time(i)), row_of(recording.reading(channel, i), s)};
   };
   Pen pen(c, light_green + channel);
   if (starts[0] > 0) pen.move_to(point_of(starts[0] - 1));
@@ -85,10 +84,10 @@ void draw_trace(console::Console& c, const Recording& recording, const View& vie
     const std::size_t first = starts[x];
     const std::size_t last = starts[x + 1];
     if (first == last) continue;
-    pen.line_to({static_cast<double>(x), row_of(readings[first], s)});
-    const Span span = readings.span(first, last);
+    pen.line_to({static_cast<double>(x), row_of(recording.reading(channel, first), s)});
+    const Span span = recording.span(channel, first, last);
     c.draw_line(x, row_of(span.high, s), x, row_of(span.low, s), light_green + channel);
-    pen.move_to({static_cast<double>(x), row_of(readings[last - 1], s)});
+    pen.move_to({static_cast<double>(x), row_of(recording.reading(channel, last - 1), s)});
   }
   if (starts[chart_columns] < recording.size()) pen.line_to(point_of(starts[chart_columns]));
 }
@@ -108,10 +107,10 @@ void draw_cursor_readings(console::Console& c, const Recording& recording, const
   for (int channel = 0; channel < recording.channels; ++channel) {
     c.locate(27, 14 * channel + 5);
     c.set_color(light_green + channel);
-    c.print_formatted("######.###", recording.reading[channel][i]);
+    c.print_formatted("######.###", recording.reading(channel, i));
   }
   print_grey(c, 27, 31, "AT ");
-  c.print_formatted("########.## sec", recording.time[i]);
+  c.print_formatted("########.## sec", recording.time(i));
 }
 
 void draw_viewer_rows(console::Console& c, const Recordings& recordings, const View& view) {

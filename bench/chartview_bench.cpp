@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,10 +113,17 @@ struct ChildRun {
   int status = -1;
 };
 
+std::string scratch(const std::string& name) { return std::string(BENCH_DATA_DIR) + "/" + name; }
+
 // A program run to its end with its own peak memory, its output to a file.
+// The peak is the one /usr/bin/time reports: a child spawned from this large
+// process would count this process's memory as its own.
 ChildRun run_child(const std::vector<std::string>& argv, const std::string& output) {
+  const std::string peak_file = scratch("peak.txt");
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", peak_file};
+  timed.insert(timed.end(), argv.begin(), argv.end());
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : timed) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -125,25 +131,28 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& outp
   const auto started = std::chrono::steady_clock::now();
   pid_t pid = -1;
   ChildRun run;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    run.peak_megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::FILE* peak = std::fopen(peak_file.c_str(), "r")) {
+      double kilobytes = 0.0;
+      if (std::fscanf(peak, "%lf", &kilobytes) == 1) run.peak_megabytes = kilobytes / 1024.0;
+      std::fclose(peak);
+    }
+    std::remove(peak_file.c_str());
   }
   posix_spawn_file_actions_destroy(&actions);
   return run;
 }
-
-std::string scratch(const std::string& name) { return std::string(BENCH_DATA_DIR) + "/" + name; }
 
 // Reading the whole file and drawing the whole of its last recording, in
 // process, against `wc -l` of the same (page-cached) file.
 void ChartviewFirstPicture(benchmark::State& state) {
   const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
   const ChildRun wc = run_child({"wc", "-l", file.path()}, scratch("wc.txt"));
+  std::remove(scratch("wc.txt").c_str());
   Canvas canvas;
   double seconds = 0.0;
   for (auto _ : state) {
@@ -175,6 +184,7 @@ void ChartviewBinaryPicture(benchmark::State& state) {
     second = run_child({CHARTVIEW_BINARY, file.path(), "--png=" + scratch("view.png")}, scratch("viewer.txt"));
   }
   std::remove(scratch("view.png").c_str());
+  std::remove(scratch("viewer.txt").c_str());
   if (first.status != 0 || second.status != 0) state.SkipWithError("chartview failed");
   state.counters["first_s"] = first.wall_seconds;
   state.counters["reopen_s"] = second.wall_seconds;

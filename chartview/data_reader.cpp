@@ -102,6 +102,13 @@ bool DataReader::read_step() {
   return whole > 0 || garbage;
 }
 
+void DataReader::resume(const Position& position) {
+  read_to_ = position.read_to;
+  examined_to_ = position.examined_to;
+  ended_ = position.ended;
+  skipping_ = position.skipping;
+}
+
 void DataReader::finish() {
   if (!ended_ && !skipping_ && read_to_ < source_.size()) recordings_.count_unreadable_line();
   ended_ = true;
@@ -112,7 +119,6 @@ void read_whole_file(DataReader& reader, LongWork& work) {
     reader.read_step();
     work.step(reader.share_read());
   }
-  reader.finish();
 }
 
 }  // namespace chartview

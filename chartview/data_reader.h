@@ -32,6 +32,16 @@ class DataReader {
   // as unreadable.
   void finish();
 
+  // Where the reading stands, for a saved index to take it up again.
+  struct Position {
+    std::uint64_t read_to = 0;
+    std::uint64_t examined_to = 0;
+    bool ended = false;
+    bool skipping = false;
+  };
+  Position position() const { return {read_to_, examined_to_, ended_, skipping_}; }
+  void resume(const Position& position);
+
  private:
   bool skip_long_line();
   void index(std::string_view lines, std::uint64_t offset);
@@ -45,7 +55,7 @@ class DataReader {
 };
 
 // Reads the whole file as it stands, telling the work how far it has got
-// after each step.
+// after each step; the reader is left to be finished.
 void read_whole_file(DataReader& reader, LongWork& work);
 
 }  // namespace chartview

@@ -13,11 +13,13 @@
 #include "chartview/csv_export.h"
 #include "chartview/data_reader.h"
 #include "chartview/record_feed.h"
+#include "chartview/saved_index.h"
 #include "chartview/view_drawing.h"
 #include "chartview/viewer.h"
 #include "host/app.h"
 #include "host/export_file.h"
 #include "host/headless/headless_host.h"
+#include "host/index_cache.h"
 #include "host/mapped_file.h"
 #include "host/picture/psf_font.h"
 #include "host/picture/screen_dump.h"
@@ -123,19 +125,39 @@ void refuse_export_over_input(const chartview::Arguments& arguments) {
   }
 }
 
-// The data file, its recordings and the reader that brings them in.
+// Files smaller than this read in moments: they are not worth a saved index.
+constexpr std::uint64_t least_indexed_bytes = std::uint64_t{16} << 20;
+
+// The data file, its recordings and the reader that brings them in, taken
+// up from a saved index when one matches the file.
 struct OpenedData {
-  explicit OpenedData(const std::string& path) : file(path), recordings(file), reader(file, recordings) {}
+  explicit OpenedData(const std::string& path)
+      : file(path),
+        recordings(file),
+        reader(file, recordings),
+        cache(file.size() >= least_indexed_bytes ? host::default_cache_folder() : std::string(), file.identity()) {
+    if (const auto saved = cache.load()) index_kept = chartview::restore_index(*saved, recordings, reader, file);
+  }
+
+  // Once the file is read as far as it goes, before a torn last line is
+  // counted: the index serves a followed file too.
+  void keep_index() {
+    if (!index_kept) cache.save(chartview::saved_index(recordings, reader, file));
+    index_kept = true;
+  }
 
   host::MappedFile file;
   chartview::Recordings recordings;
   chartview::DataReader reader;
+  host::IndexCache cache;
+  bool index_kept = false;
 };
 
 int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::optional<chartview::View> view,
                std::vector<char*>& host_arguments) {
-  chartview::FileFeed feed(data.reader, arguments.follow);
+  chartview::FileFeed feed(data.reader, arguments.follow, [&data] { data.keep_index(); });
   const bool feeds = arguments.follow || data.reader.behind();
+  if (!feeds) data.reader.finish();
   const host::ProgramInfo program = viewer_program([&](console::Console& console) {
     chartview::Viewer viewer(console, data.recordings);
     viewer.view = view.value_or(chartview::starting_view(data.recordings));
@@ -182,6 +204,8 @@ int main(int argc, char** argv) {
     if (exports || view_needs_whole_file(arguments)) {
       CommandLineWork work(std::string(program_name) + ": reading " + arguments.file);
       chartview::read_whole_file(data.reader, work);
+      data.keep_index();
+      if (!arguments.follow) data.reader.finish();
       view = chartview::requested_view(data.recordings, arguments);
     }
     if (exports) return export_view(arguments, data.recordings, *view);

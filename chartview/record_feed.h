@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "chartview/data_reader.h"
 
 namespace chartview {
@@ -21,10 +24,12 @@ class RecordFeed {
 };
 
 // A data file read a step at a time; when followed, looked at again for what
-// is appended once everything at hand is read.
+// is appended once everything at hand is read. caught_up is called once,
+// when the reading first reaches the end of what is at hand.
 class FileFeed : public RecordFeed {
  public:
-  FileFeed(DataReader& reader, bool follow) : reader_(reader), follow_(follow) {}
+  FileFeed(DataReader& reader, bool follow, std::function<void()> caught_up = {})
+      : reader_(reader), follow_(follow), caught_up_(std::move(caught_up)) {}
 
   bool read_new() override;
   bool behind() const override { return reader_.behind(); }
@@ -34,6 +39,7 @@ class FileFeed : public RecordFeed {
  private:
   DataReader& reader_;
   bool follow_;
+  std::function<void()> caught_up_;
 };
 
 }  // namespace chartview

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "chartview/data_reader.h"
 #include "chartview/recordings.h"
+#include "chartview/saved_index.h"
 #include "host/export_file.h"
+#include "host/index_cache.h"
 #include "host/mapped_file.h"
 #include "tests/temp_dir.h"
 
@@ -123,6 +126,82 @@ TEST(ExportFile, KnowsTheSameFileByAnyName) {
   dir.write("data.txt", "x");
   EXPECT_TRUE(host::same_file(dir.path("data.txt"), dir.path("./data.txt")));
   EXPECT_FALSE(host::same_file(dir.path("data.txt"), dir.path("other.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+// A large file's index is kept and taken up again while the file is the
+// same; a file changed since, a damaged index or a cache that cannot be
+// written all fall back to reading the file.
+TEST(IndexCache, KeepsAnIndexOnlyWhileTheFileIsTheSame) {
+  TempDir dir;
+  const std::string path = dir.path("data.txt");
+  dir.write("data.txt", records(3000, 0.0, 1.0) + "garbage\r\n" + records(10, 0.0, 2.0) + "    9.00  ");
+  const std::string folder = dir.path("cache");
+  {
+    ReadFile data(path);
+    host::IndexCache(folder, data.file.identity()).save(chartview::saved_index(data.recordings, data.reader, data.file));
+  }
+  struct Taken {
+    bool restored = false;
+    std::size_t recordings = 0;
+    std::int64_t unreadable = 0;
+  };
+  const auto take = [&] {
+    host::MappedFile file(path);
+    chartview::Recordings recordings(file);
+    chartview::DataReader reader(file, recordings);
+    const auto index = host::IndexCache(folder, file.identity()).load();
+    Taken taken;
+    taken.restored = index && chartview::restore_index(*index, recordings, reader, file);
+    if (taken.restored) {
+      EXPECT_FALSE(reader.behind());
+      EXPECT_EQ(recordings[0].reading(1, 2999), -1.0f);
+      EXPECT_EQ(recordings[1].size(), 10u);
+    }
+    reader.finish();
+    taken.recordings = recordings.count();
+    taken.unreadable = recordings.unreadable_lines();
+    return taken;
+  };
+  const Taken first = take();
+  EXPECT_TRUE(first.restored);
+  EXPECT_EQ(first.recordings, 2u);
+  EXPECT_EQ(first.unreadable, 2);
+
+  // The same size, another last record: never shown from the index.
+  std::string data = dir.read("data.txt");
+  data[data.size() - 14] = '7';
+  dir.write("data.txt", data);
+  EXPECT_FALSE(take().restored);
+
+  const std::string index_file = std::filesystem::directory_iterator(folder)->path().string();
+  for (const char* damage : {"cut", "flipped"}) {
+    {
+      ReadFile again(path);
+      host::IndexCache(folder, again.file.identity())
+          .save(chartview::saved_index(again.recordings, again.reader, again.file));
+    }
+    std::ifstream in(index_file, std::ios::binary);
+    std::string index{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    if (std::string(damage) == "cut") {
+      index.resize(index.size() - 100);
+    } else {
+      index[index.size() / 2] ^= 1;
+    }
+    std::ofstream(index_file, std::ios::binary | std::ios::trunc) << index;
+    EXPECT_FALSE(take().restored) << damage;
+  }
+
+  std::filesystem::remove_all(folder);
+  dir.write("cache", "a file where the folder should be");
+  ReadFile blocked(path);
+  host::IndexCache(folder, blocked.file.identity())
+      .save(chartview::saved_index(blocked.recordings, blocked.reader, blocked.file));
+  EXPECT_FALSE(host::IndexCache(folder, blocked.file.identity()).load());
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -175,16 +177,21 @@ BENCHMARK(ChartviewFirstPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchma
     ->UseRealTime();
 
 // The built viewer exporting the whole-file picture as a user runs it: its
-// wall time, its peak memory, and the same again for a second open.
+// wall time, its peak memory, and the same again for a second open, which
+// takes up the index the first one kept (in a cache folder of its own).
 void ChartviewBinaryPicture(benchmark::State& state) {
   const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
+  const std::string cache = scratch("cache");
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   ChildRun first, second;
   for (auto _ : state) {
+    std::filesystem::remove_all(cache);
     first = run_child({CHARTVIEW_BINARY, file.path(), "--png=" + scratch("view.png")}, scratch("viewer.txt"));
     second = run_child({CHARTVIEW_BINARY, file.path(), "--png=" + scratch("view.png")}, scratch("viewer.txt"));
   }
   std::remove(scratch("view.png").c_str());
   std::remove(scratch("viewer.txt").c_str());
+  std::filesystem::remove_all(cache);
   if (first.status != 0 || second.status != 0) state.SkipWithError("chartview failed");
   state.counters["first_s"] = first.wall_seconds;
   state.counters["reopen_s"] = second.wall_seconds;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 
 #include "chart/scale_keys.h"
@@ -166,10 +167,10 @@ bool take_new_records(Viewer& v, RecordFeed& feed) {
 
 namespace {
 
-// While a file is read, the chart is drawn again after this many steps (and
-// when the reading catches up): often enough to watch it fill, seldom enough
-// to cost little.
-constexpr int steps_per_drawing = 8;
+// While a file is read, the chart is drawn again this often (and when the
+// reading catches up): often enough to watch it fill, seldom enough to cost
+// little. Drawing is a real cost, paced by the real clock.
+constexpr auto drawing_interval = std::chrono::milliseconds(250);
 
 void draw_with_progress(Viewer& v, const RecordFeed* feed) {
   draw_view(v.console, v.recordings, v.view);
@@ -184,10 +185,13 @@ void draw_with_progress(Viewer& v, const RecordFeed* feed) {
 
 // Reads a step of a file that is still being read, keys answered between
 // steps.
-void read_a_step(Viewer& v, RecordFeed& feed, int& steps) {
+void read_a_step(Viewer& v, RecordFeed& feed, std::chrono::steady_clock::time_point& next_drawing) {
   const bool any = take_new_records(v, feed);
-  ++steps;
-  if (!feed.behind() || (any && (steps == 1 || steps % steps_per_drawing == 0))) draw_with_progress(v, &feed);
+  const auto now = std::chrono::steady_clock::now();
+  if (!feed.behind() || (any && now >= next_drawing)) {
+    draw_with_progress(v, &feed);
+    next_drawing = now + drawing_interval;
+  }
 }
 
 }  // namespace
@@ -195,11 +199,12 @@ void read_a_step(Viewer& v, RecordFeed& feed, int& steps) {
 void run_viewer(Viewer& v, RecordFeed* feed) {
   console::Console& c = v.console;
   if (feed == nullptr || !feed->behind()) draw_with_progress(v, feed);
-  int steps = 0;
+  // The first step is drawn at once.
+  auto next_drawing = std::chrono::steady_clock::now();
   for (;;) {
     // A step before each look at the keys: a file of one step is read whole
     // before the first key acts.
-    if (feed != nullptr && feed->behind()) read_a_step(v, *feed, steps);
+    if (feed != nullptr && feed->behind()) read_a_step(v, *feed, next_drawing);
     const std::string key = c.poll_key();
     if (key.empty()) {
       if (feed != nullptr && feed->behind()) continue;

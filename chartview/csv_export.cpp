@@ -44,20 +44,14 @@ class CsvWriter {
       : out_(out), columns_(columns), total_(total), work_(work) {}
 
   void write_recording(const Recording& recording, std::size_t number, RecordRange range) {
-    const Block* read_from = nullptr;
     for (const Block& block : recording.blocks()) {
       const std::size_t first = std::max<std::size_t>(range.first, block.first);
       const std::size_t last = std::min<std::size_t>(range.last, block.first + block.count);
       if (first >= last) continue;
-      if (read_from == nullptr) read_from = &block;
       recording.read_records(block, records_);
       for (std::size_t i = first - block.first; i < last - block.first; ++i) write_record(recording, number, i);
       done_ += last - first;
-      if (text_.size() < flush_bytes) continue;
-      flush();
-      // What has been written out is not read again.
-      recording.let_go(*read_from, block);
-      read_from = &block;
+      if (text_.size() >= flush_bytes) flush();
     }
   }
 

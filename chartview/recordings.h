@@ -36,9 +36,6 @@ class Recording {
   const std::vector<Block>& blocks() const { return blocks_; }
   // The records of one block, read again from the file.
   void read_records(const Block& block, BlockRecords& records) const;
-  // The file's bytes from one block up to another are not needed for a
-  // while: they may leave memory.
-  void let_go(const Block& from, const Block& to) const { source_->release(from.offset, to.offset - from.offset); }
 
   // Records that go on from the last one: they join the last block while it
   // has room.

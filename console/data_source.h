@@ -23,7 +23,7 @@ class DataSource {
   // The bytes known since the last look.
   virtual std::uint64_t size() const = 0;
   // The bytes from offset, at most length of them; valid until the next
-  // look.
+  // call of bytes or look.
   virtual std::string_view bytes(std::uint64_t offset, std::uint64_t length) = 0;
   // Those bytes are not needed for a while: the host may let them go from
   // memory (they are read again from the file when asked for).

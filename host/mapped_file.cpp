@@ -16,6 +16,7 @@ namespace host {
 namespace {
 
 constexpr std::size_t stream_block = std::size_t{1} << 16;
+constexpr std::uint64_t largest_copied_read = std::uint64_t{1} << 20;
 
 [[noreturn]] void fail(const std::string& path) {
   throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
@@ -124,8 +125,19 @@ console::DataSource::Change MappedFile::look() {
 std::string_view MappedFile::bytes(std::uint64_t offset, std::uint64_t length) {
   if (offset >= size_) return {};
   const std::uint64_t available = std::min(length, size_ - offset);
-  const char* start = streamed_ ? stream_.data() : map_;
-  return {start + offset, static_cast<std::size_t>(available)};
+  if (streamed_) return {stream_.data() + offset, static_cast<std::size_t>(available)};
+  if (available > largest_copied_read) return {map_ + offset, static_cast<std::size_t>(available)};
+  // A few records: copied, since a fault in the mapping would bring in a
+  // whole run of the file's pages for them.
+  copy_.resize(static_cast<std::size_t>(available));
+  std::size_t got = 0;
+  while (got < copy_.size()) {
+    const ssize_t n = pread(descriptor_, copy_.data() + got, copy_.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return {copy_.data(), got};
 }
 
 // Only whole pages within the range go: the pages at its edges may hold
@@ -135,7 +147,8 @@ void MappedFile::release(std::uint64_t offset, std::uint64_t length) {
   const auto page = static_cast<std::uint64_t>(page_size());
   const std::uint64_t first = (offset + page - 1) / page * page;
   const std::uint64_t last = std::min(offset + length, size_) / page * page;
-  if (last > first) madvise(map_ + first, last - first, MADV_DONTNEED);
+  if (last <= first) return;
+  madvise(map_ + first, last - first, MADV_DONTNEED);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

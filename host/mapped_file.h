@@ -9,7 +9,8 @@
 namespace host {
 
 // A file read through a mapping of it, so that the bytes of even a file
-// larger than memory are at hand and let go again at will. A file that
+// larger than memory are at hand and let go again at will; a short run of
+// bytes (a block of records read again) is copied out instead. A file that
 // cannot be mapped (a pipe, a FIFO) is read whole into memory instead.
 // Following the name as a recording appends to it, a file that shrinks, or
 // another file put at the name, is read again from its start.
@@ -45,6 +46,7 @@ class MappedFile : public console::DataSource {
   std::uint64_t size_ = 0;
   bool streamed_ = false;
   std::string stream_;
+  std::string copy_;  // the bytes of the last short read
 };
 
 // Whether two names lead to one file (false when either does not exist).

@@ -10,7 +10,8 @@ IndexedLines index_lines(std::string_view bytes, std::uint64_t offset) {
   for_each_record(
       bytes,
       [&](const chart::DataRecord& record, std::size_t line_start, std::size_t line_end) {
-        if (open == nullptr || open->count == block_records || !continues(*open, record.elapsed, record.channels)) {
+        if (open == nullptr || !has_room(*open, offset + line_end, 1) ||
+            !continues(*open, record.elapsed, record.channels)) {
           open = &indexed.blocks.emplace_back();
           open->offset = offset + line_start;
           open->channels = record.channels;

@@ -11,6 +11,10 @@ namespace chartview {
 // Records are kept as blocks of up to this many: where their lines stand in
 // the file and what they span, never the records themselves.
 inline constexpr std::uint32_t block_records = 256;
+// Nor more bytes than this, lines that are not records included, so that
+// reading a block again is always quick (a full block of records takes some
+// 8 KB).
+inline constexpr std::uint64_t most_block_bytes = std::uint64_t{64} << 10;
 
 // A run of consecutive records of one recording; the lines between them that
 // are not records lie inside it and are skipped whenever it is read again.
@@ -41,6 +45,12 @@ IndexedLines index_lines(std::string_view bytes, std::uint64_t offset);
 // last record of the block before it rather than starting a recording.
 inline bool continues(const Block& before, double time, int channels) {
   return before.channels == channels && !(time < before.last_time);
+}
+
+// Whether records up to end (a line end in the file) and count more may join
+// the block.
+inline bool has_room(const Block& block, std::uint64_t end, std::uint32_t count) {
+  return block.count + count <= block_records && end - block.offset <= most_block_bytes;
 }
 
 // The records of a block, read again from its bytes.

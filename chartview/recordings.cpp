@@ -76,7 +76,7 @@ std::size_t Recording::first_record_after(double t) const {
 void Recording::add(Block block) {
   block.first = records_;
   records_ += block.count;
-  if (!blocks_.empty() && blocks_.back().count + block.count <= block_records) {
+  if (!blocks_.empty() && has_room(blocks_.back(), block.end, block.count)) {
     Block& last = blocks_.back();
     last.end = block.end;
     last.count += block.count;

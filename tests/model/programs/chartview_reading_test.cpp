@@ -181,6 +181,34 @@ TEST(ChartviewDataFile, LargeFilesKeepEveryRecordWithinReach) {
   EXPECT_EQ(recordings[1].reading(0, 2999), 749.75f);
 }
 
+// However much that is not records lies between two records, a block stays
+// quick to read again: the records on either side go into blocks of their
+// own, read whole or as the file grows.
+TEST(ChartviewDataFile, GarbageBetweenRecordsKeepsBlocksShort) {
+  const std::string record = "    1.00     2.000 \r\n";
+  const std::string short_lines(1000, 'x');
+  std::string text = record;
+  for (int i = 0; i < 200; ++i) text += short_lines + "\r\n";
+  text += record + std::string(300000, 'y') + "\r\n" + record;
+  for (const std::size_t piece : {text.size(), std::size_t{4093}}) {
+    MemorySource file;
+    Recordings recordings(file);
+    chartview::DataReader reader(file, recordings);
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+      file.append(std::string_view(text).substr(at, piece));
+      reader.look();
+      while (reader.behind()) reader.read_step();
+    }
+    ASSERT_EQ(recordings.count(), 1u) << piece;
+    EXPECT_EQ(recordings[0].size(), 3u) << piece;
+    EXPECT_EQ(recordings.unreadable_lines(), 201) << piece;
+    for (const chartview::Block& block : recordings[0].blocks()) {
+      EXPECT_LE(block.end - block.offset, chartview::most_block_bytes) << piece;
+    }
+    EXPECT_EQ(recordings[0].reading(0, 2), 2.0f);
+  }
+}
+
 // Lines in the recorder's own layout are read at sight; whatever the fast
 // reading takes, the careful reader reads the same.
 TEST(ChartviewRecordLine, FixedLayoutReadsAsTheCarefulReaderDoes) {

@@ -14,7 +14,7 @@ namespace {
 constexpr char end_of_file_mark = 26;
 // Some hundredths of a second of parsing on two cores: keys and signals are
 // seen between steps.
-constexpr std::uint64_t step_bytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t step_bytes = std::uint64_t{8} << 20;
 // Below this a second thread costs more than it saves.
 constexpr std::size_t least_parallel_bytes = std::size_t{1} << 20;
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -19,9 +20,22 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+// The file a name leads to: a temporary file is put beside the file itself
+// and renamed onto it, so that a symbolic link (/dev/stdout redirected to a
+// file, say) stays a link.
+std::string file_named(const std::string& path) {
+  struct stat link {};
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string file = resolved;
+  std::free(resolved);
+  return file;
+}
+
 }  // namespace
 
-ExportFile::ExportFile(std::string path) : path_(std::move(path)) {
+ExportFile::ExportFile(std::string path) : path_(file_named(path)) {
   struct stat target {};
   const bool exists = stat(path_.c_str(), &target) == 0;
   if (exists && !S_ISREG(target.st_mode)) {

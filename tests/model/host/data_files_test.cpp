@@ -121,6 +121,18 @@ TEST(ExportFile, ADeviceIsWrittenDirectlyAndKept) {
   EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
+// A link to a file stays a link: the file it leads to is replaced.
+TEST(ExportFile, ALinkToAFileStaysALink) {
+  TempDir dir;
+  dir.write("real.csv", "old");
+  std::filesystem::create_symlink(dir.path("real.csv"), dir.path("link.csv"));
+  host::ExportFile out(dir.path("link.csv"));
+  out.write("new");
+  out.finish();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.csv")));
+  EXPECT_EQ(dir.read("real.csv"), "new");
+}
+
 TEST(ExportFile, KnowsTheSameFileByAnyName) {
   TempDir dir;
   dir.write("data.txt", "x");

@@ -7,7 +7,7 @@ namespace chartrec {
 
 KeyOutcome handle_recording_key(Recorder& r) {
   if (r.pressed_key == "E") {
-    r.console.close_files();
+    r.data_file.close();
     leave_chart(r);
     return KeyOutcome::leave;
   }

@@ -78,7 +78,9 @@ TEST(ChartrecRecording, SineAtTheStartUpIntervalForOneMinute) {
 TEST(ChartrecRecording, JumpingToTheMomentsWaitsNameGivesTheRunThatSteppingGives) {
   const std::string scripts[] = {
       start_keys() + "{wait 12}H5{Enter}{wait 3.33}VX{Enter}{wait 0.07}",
-      "1" + start_keys() + "{wait 9}{Ctrl+NumLock}{wait 2}x{wait 5.5}P{Enter}{wait 1}",
+      // Appended rather than prefixed: a one-letter literal in front makes
+      // some compilers warn of an overlapping copy that cannot happen.
+      std::string("1").append(start_keys()) + "{wait 9}{Ctrl+NumLock}{wait 2}x{wait 5.5}P{Enter}{wait 1}",
       "20.37{Enter}" + start_keys() + "{wait 20}{Ctrl+Break}",
   };
   const console::DateTime before_midnight{1994, 3, 7, 23, 59, 55, 0};
@@ -181,7 +183,7 @@ TEST(ChartrecRecording, FileNameTheSystemRefusesEndsTheProgram) {
 
 TEST(ChartrecRecording, ScanCountBeyondItsRangeIsAnOverflow) {
   ChartrecMachine machine("{wait 1}");
-  chartrec::Recorder r(machine.console, machine.ports);
+  chartrec::Recorder r(machine.console, machine.ports, events::no_listener());
   r.settings.plot_interval = 1e-12f;
   r.scan_count = std::numeric_limits<std::int32_t>::max() - 1;
   machine.run([&] { chartrec::start_chart(r); });

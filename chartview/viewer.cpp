@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "chart/layout.h"
 #include "chart/scale_keys.h"
 #include "chart/single_precision.h"
 #include "chartview/view_drawing.h"
@@ -16,7 +17,6 @@ namespace chartview {
 namespace {
 
 constexpr char escape = 27;
-constexpr int prompt_row = 30;
 constexpr int status_columns = 79;
 // How much of a file has been read shows at the end of the prompt row,
 // where a break report would land.
@@ -131,7 +131,7 @@ KeyOutcome handle_view_key(Viewer& v, const std::string& key) {
   if (!chart::is_scale_key(upper)) return handle_character(v, recording, upper[0]);
   // The prompt stands alone on its row: the time range and line count
   // come back with the redrawn view.
-  v.console.locate(prompt_row, 1);
+  v.console.locate(chart::prompt_row, 1);
   v.console.print_text(std::string(status_columns, ' '));
   chart::ask_scale_change(v.console, v.view.scales, upper);
   return KeyOutcome::redraw;
@@ -175,12 +175,12 @@ constexpr auto drawing_interval = std::chrono::milliseconds(250);
 void draw_with_progress(Viewer& v, const RecordFeed* feed) {
   draw_view(v.console, v.recordings, v.view);
   if (feed == nullptr || !feed->behind()) return;
-  v.console.locate(prompt_row, progress_column);
+  v.console.locate(chart::prompt_row, progress_column);
   v.console.set_color(console::colour::light_grey);
   v.console.print_text("READ");
   v.console.print_formatted("###", static_cast<std::int32_t>(feed->share_read() * 100.0));
   v.console.print_text("%");
-  v.console.locate(prompt_row, break_report_column);
+  v.console.locate(chart::prompt_row, break_report_column);
 }
 
 // Reads a step of a file that is still being read, keys answered between

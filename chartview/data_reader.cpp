@@ -1,7 +1,6 @@
 #include "chartview/data_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 #include "chartview/blocks.h"
@@ -19,8 +18,8 @@ constexpr std::uint64_t step_bytes = std::uint64_t{8} << 20;
 constexpr std::size_t least_parallel_bytes = std::size_t{1} << 20;
 
 std::size_t after_last_line_end(std::string_view bytes) {
-  const void* found = memrchr(bytes.data(), '\n', bytes.size());
-  return found == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) + 1;
+  const std::size_t found = bytes.rfind('\n');
+  return found == std::string_view::npos ? 0 : found + 1;
 }
 
 }  // namespace
@@ -46,18 +45,17 @@ double DataReader::share_read() const {
 bool DataReader::skip_long_line() {
   const std::uint64_t end = std::min(source_.size(), read_to_ + step_bytes);
   const std::string_view bytes = source_.bytes(read_to_, end - read_to_);
-  const void* found = std::memchr(bytes.data(), '\n', bytes.size());
-  const std::size_t line_length =
-      found == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-  if (std::memchr(bytes.data(), end_of_file_mark, line_length) != nullptr) {
+  const std::size_t found = bytes.find('\n');
+  const std::size_t line_length = found == std::string_view::npos ? bytes.size() : found;
+  if (bytes.substr(0, line_length).find(end_of_file_mark) != std::string_view::npos) {
     ended_ = true;
     return false;
   }
-  const std::uint64_t skipped = found == nullptr ? line_length : line_length + 1;
+  const std::uint64_t skipped = found == std::string_view::npos ? line_length : line_length + 1;
   source_.release(read_to_, skipped);
   read_to_ += skipped;
   examined_to_ = std::max(examined_to_, read_to_);
-  skipping_ = found == nullptr;
+  skipping_ = found == std::string_view::npos;
   return !skipping_;
 }
 
@@ -83,8 +81,8 @@ bool DataReader::read_step() {
   const std::uint64_t end = std::min(source_.size(), read_to_ + step_bytes);
   std::string_view bytes = source_.bytes(read_to_, end - read_to_);
   examined_to_ = end;
-  if (const void* mark = std::memchr(bytes.data(), end_of_file_mark, bytes.size())) {
-    bytes = bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data()));
+  if (const std::size_t mark = bytes.find(end_of_file_mark); mark != std::string_view::npos) {
+    bytes = bytes.substr(0, mark);
     ended_ = true;
   }
   const std::size_t whole = after_last_line_end(bytes);

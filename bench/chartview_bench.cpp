@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "host/mapped_file.h"
 #include "host/posix_file_system.h"
 #include "host/virtual_clock.h"
+#include "tests/png_file.h"
 
 extern char** environ;
 
@@ -149,6 +151,16 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& outp
   return run;
 }
 
+// Whether the whole-file picture shows the one record at 4500 mV: light
+// green at row 20 in its column (the sine of 2000 mV stays below row 120).
+bool shows_spike(const DataFile& file, const std::string& picture) {
+  const auto png = read_png(picture);
+  if (!png) return false;
+  const double column = static_cast<double>(file.spike()) * 639.0 / static_cast<double>(file.records() - 1);
+  const int x = static_cast<int>(std::lround(column));
+  return png->at(x, 20) == std::array<int, 3>{85, 255, 85};
+}
+
 // Reading the whole file and drawing the whole of its last recording, in
 // process, against `wc -l` of the same (page-cached) file.
 void ChartviewFirstPicture(benchmark::State& state) {
@@ -184,10 +196,12 @@ void ChartviewBinaryPicture(benchmark::State& state) {
   const std::string cache = scratch("cache");
   setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   ChildRun first, second;
+  bool spike_shown = false;
   for (auto _ : state) {
     std::filesystem::remove_all(cache);
     first = run_child({CHARTVIEW_BINARY, file.path(), "--png=" + scratch("view.png")}, scratch("viewer.txt"));
     second = run_child({CHARTVIEW_BINARY, file.path(), "--png=" + scratch("view.png")}, scratch("viewer.txt"));
+    spike_shown = shows_spike(file, scratch("view.png"));
   }
   std::remove(scratch("view.png").c_str());
   std::remove(scratch("viewer.txt").c_str());
@@ -197,6 +211,7 @@ void ChartviewBinaryPicture(benchmark::State& state) {
   state.counters["reopen_s"] = second.wall_seconds;
   state.counters["peak_MB"] = first.peak_megabytes;
   state.counters["target_peak_MB"] = 256;
+  state.counters["spike_shown"] = spike_shown ? 1 : 0;
 }
 BENCHMARK(ChartviewBinaryPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchmark::kSecond)->Iterations(1)
     ->UseRealTime();

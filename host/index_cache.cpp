@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #include "host/export_file.h"
 
@@ -19,10 +19,13 @@ IndexCache::IndexCache(std::string folder, const struct stat& data_file) : folde
 
 std::optional<std::string> IndexCache::load() const {
   if (path_.empty()) return std::nullopt;
-  std::ifstream in(path_, std::ios::binary);
+  std::ifstream in(path_, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string saved(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
   // A short read fails the index's own check.
+  in.read(saved.data(), static_cast<std::streamsize>(saved.size()));
+  saved.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   if (!saved.starts_with(stamp_)) return std::nullopt;
   saved.erase(0, stamp_.size());
   return saved;

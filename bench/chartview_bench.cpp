@@ -43,7 +43,7 @@ constexpr double plot_interval = 0.054945;
 class DataFile {
  public:
   explicit DataFile(std::size_t records)
-      : records_(records), path_(std::string(BENCH_DATA_DIR) + "/month-" + std::to_string(records) + ".txt") {
+      : records_(records), path_(std::string(BENCH_DISK_DIR) + "/month-" + std::to_string(records) + ".txt") {
     write();
   }
   ~DataFile() { std::remove(path_.c_str()); }
@@ -117,7 +117,7 @@ struct ChildRun {
   int status = -1;
 };
 
-std::string scratch(const std::string& name) { return std::string(BENCH_DATA_DIR) + "/" + name; }
+std::string scratch(const std::string& name) { return std::string(BENCH_DISK_DIR) + "/" + name; }
 
 // A program run to its end with its own peak memory, its output to a file.
 // The peak is the one /usr/bin/time reports: a child spawned from this large

@@ -17,6 +17,7 @@
 #include "chartview/view_drawing.h"
 #include "chartview/viewer.h"
 #include "host/app.h"
+#include "host/error_line.h"
 #include "host/export_file.h"
 #include "host/headless/headless_host.h"
 #include "host/index_cache.h"
@@ -109,7 +110,7 @@ int export_view(const chartview::Arguments& arguments, const chartview::Recordin
   } catch (const console::UserBreak&) {
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << '\n';
+    host::print_error_line(program_name, error.what());
     return 1;
   }
   return 0;
@@ -214,7 +215,7 @@ int main(int argc, char** argv) {
   } catch (const chartview::ArgumentError& error) {
     return usage_error(error.what());
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << '\n';
+    host::print_error_line(program_name, error.what());
     return 2;
   }
 }

@@ -35,9 +35,11 @@ void fit_scales_to_view(View& view, const Recording& recording);
 // Returns whether there was anything new.
 bool take_new_records(Viewer& v, RecordFeed& feed);
 
-// Shows the view and answers keys until E or Esc; with a feed, records
-// appended meanwhile appear as they come. Ends by throwing
-// console::ProgramEnd (or console::UserBreak on a break).
+// Shows the view and answers keys until E or Esc; with a feed, a file still
+// being read is read a step at a time between keys, its part read so far
+// drawn with the share read, and records appended meanwhile appear as they
+// come. Ends by throwing console::ProgramEnd (or console::UserBreak on a
+// break).
 [[noreturn]] void run_viewer(Viewer& v, RecordFeed* feed);
 
 }  // namespace chartview

@@ -17,7 +17,7 @@ double number_of(std::string_view name, std::string_view text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
-    throw ArgumentError("option " + std::string(name) + " needs a number, not '" + std::string(text) + "'");
+    throw console::UsageError("option " + std::string(name) + " needs a number, not '" + std::string(text) + "'");
   }
   return value;
 }
@@ -26,13 +26,13 @@ std::size_t recording_number(std::string_view text) {
   std::size_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value == 0) {
-    throw ArgumentError("option --recording needs a recording number from 1, not '" + std::string(text) + "'");
+    throw console::UsageError("option --recording needs a recording number from 1, not '" + std::string(text) + "'");
   }
   return value;
 }
 
 std::string file_name_of(std::string_view name, std::string_view value) {
-  if (value.empty()) throw ArgumentError("option " + std::string(name) + " needs a file name");
+  if (value.empty()) throw console::UsageError("option " + std::string(name) + " needs a file name");
   return std::string(value);
 }
 
@@ -56,7 +56,7 @@ const std::string_view usage_description =
 
 bool take_argument(Arguments& arguments, std::string_view text) {
   if (!text.starts_with("-")) {
-    if (!arguments.file.empty()) throw ArgumentError("one data file only, not also '" + std::string(text) + "'");
+    if (!arguments.file.empty()) throw console::UsageError("one data file only, not also '" + std::string(text) + "'");
     arguments.file = std::string(text);
     return true;
   }
@@ -64,7 +64,7 @@ bool take_argument(Arguments& arguments, std::string_view text) {
   const std::string_view name = text.substr(0, equals);
   const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
   if (name == "--follow") {
-    if (equals != std::string_view::npos) throw ArgumentError("option --follow takes no value");
+    if (equals != std::string_view::npos) throw console::UsageError("option --follow takes no value");
     arguments.follow = true;
   } else if (name == "--png") {
     arguments.png = file_name_of(name, value);
@@ -87,12 +87,12 @@ bool take_argument(Arguments& arguments, std::string_view text) {
 }
 
 void check_arguments(const Arguments& arguments) {
-  if (arguments.file.empty()) throw ArgumentError("no data file given");
+  if (arguments.file.empty()) throw console::UsageError("no data file given");
   const double plus = arguments.plus.value_or(start_up_plus_mv);
   const double minus = arguments.minus.value_or(start_up_minus_mv);
-  if (!(plus > minus)) throw ArgumentError("the plus full scale must be above the minus full scale");
+  if (!(plus > minus)) throw console::UsageError("the plus full scale must be above the minus full scale");
   if (arguments.from && arguments.to && !(*arguments.to > *arguments.from)) {
-    throw ArgumentError("--to must be later than --from");
+    throw console::UsageError("--to must be later than --from");
   }
 }
 
@@ -100,8 +100,8 @@ View requested_view(const Recordings& recordings, const Arguments& arguments) {
   View view = starting_view(recordings);
   if (arguments.recording) {
     if (*arguments.recording > recordings.count()) {
-      throw ArgumentError("there is no recording " + std::to_string(*arguments.recording) + " in " + arguments.file +
-                          " (it holds " + std::to_string(recordings.count()) + ")");
+      throw console::UsageError("there is no recording " + std::to_string(*arguments.recording) + " in " +
+                                arguments.file + " (it holds " + std::to_string(recordings.count()) + ")");
     }
     view.recording = *arguments.recording - 1;
     show_whole(view, recordings[view.recording]);
@@ -111,7 +111,7 @@ View requested_view(const Recordings& recordings, const Arguments& arguments) {
     const double whole_to = column_time(view, chart::last_chart_column);
     const double from = arguments.from.value_or(whole_from);
     const double to = arguments.to.value_or(whole_to);
-    if (!(to > from)) throw ArgumentError("--to must be later than --from");
+    if (!(to > from)) throw console::UsageError("--to must be later than --from");
     show_times(view, from, to);
   }
   view.scales.positive_full_scale = chart::to_single(arguments.plus.value_or(start_up_plus_mv) / 1000.0);

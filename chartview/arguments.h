@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "chartview/csv_export.h"
 #include "chartview/recordings.h"
 #include "chartview/view.h"
+#include "console/usage_error.h"
 
 namespace chartview {
 
@@ -24,13 +24,6 @@ struct Arguments {
   std::optional<double> to;
   std::optional<double> plus;  // millivolts
   std::optional<double> minus;
-};
-
-// A viewer argument that is malformed, missing or asks for what the file
-// does not hold.
-class ArgumentError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // Takes the argument when it is the viewer's own (the file, or one of its

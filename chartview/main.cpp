@@ -120,7 +120,7 @@ int export_view(const chartview::Arguments& arguments, const chartview::Recordin
 void refuse_export_over_input(const chartview::Arguments& arguments) {
   for (const std::string* target : {&arguments.csv, &arguments.png}) {
     if (!target->empty() && host::same_file(*target, arguments.file)) {
-      throw chartview::ArgumentError("the export " + *target + " is the data file itself");
+      throw console::UsageError("the export " + *target + " is the data file itself");
     }
   }
 }
@@ -189,9 +189,7 @@ int main(int argc, char** argv) {
     }
     chartview::check_arguments(arguments);
     refuse_export_over_input(arguments);
-  } catch (const chartview::ArgumentError& error) {
-    return usage_error(error.what());
-  } catch (const host::UsageError& error) {
+  } catch (const console::UsageError& error) {
     return usage_error(error.what());
   }
   const bool exports = !arguments.png.empty() || !arguments.csv.empty();
@@ -212,7 +210,7 @@ int main(int argc, char** argv) {
     return run_viewer(arguments, data, view, host_arguments);
   } catch (const console::UserBreak&) {
     return 1;
-  } catch (const chartview::ArgumentError& error) {
+  } catch (const console::UsageError& error) {
     return usage_error(error.what());
   } catch (const std::exception& error) {
     host::print_error_line(program_name, error.what());

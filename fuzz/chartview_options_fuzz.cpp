@@ -1,6 +1,6 @@
 // chartview's command line: arguments separated by NUL bytes are taken one by
 // one and checked; any text is either taken, left to the host or refused
-// with an ArgumentError, and what is taken passes the checks' own rules.
+// with a usage error, and what is taken passes the checks' own rules.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       text.remove_prefix(std::min(end + 1, text.size()));
     }
     chartview::check_arguments(arguments);
-  } catch (const chartview::ArgumentError&) {
+  } catch (const console::UsageError&) {
     return 0;
   }
   if (arguments.file.empty()) std::abort();

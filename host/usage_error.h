@@ -3,13 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/usage_error.h"
+
 namespace host {
 
-// A malformed command line: reported on one line, exit status 2.
-class UsageError : public std::runtime_error {
- public:
-  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
-};
+using console::UsageError;
 
 // The host cannot provide what was asked (no display, no port access):
 // one clear line, exit status 2.

@@ -16,12 +16,18 @@ constexpr int row_below_readouts = 23;
 // extended keys and Ctrl+Break included, is read and ignored.
 void act_on_key(Meter& m, const std::string& key) {
   if (key == " ") reset_minimum_and_maximum(m);
-  if (key == "m" || key == "M") run_meter_menu(m);
+  if (key == "m" || key == "M") {
+    m.listeners.state_changed(events::ProgramState::menu);
+    run_meter_menu(m);
+    m.listeners.state_changed(events::ProgramState::recording);
+  }
 }
 
 }  // namespace
 
 void run_measurement_loop(Meter& m) {
+  // Measuring is what a recording is to the chart recorder.
+  m.listeners.state_changed(events::ProgramState::recording);
   for (;;) {
     m.mean_reading = board::average_conversions(m.board, m.points_to_average);
     show_readout_line(m);

@@ -148,4 +148,16 @@ TEST(ProgramEvents, TheMeterTellsEachReadoutLine) {
   }
 }
 
+// The meter measures as the recorder records; its menu and its exit are
+// told as the recorder's are.
+TEST(ProgramEvents, TheMeterTellsMeasuringItsMenuAndItsEnd) {
+  testing_support::MeterFixture f("ch0=dc:1");
+  ListenerLog log;
+  f.listener = &log;
+  EXPECT_EQ(f.run("YM7\rM6\r"), testing_support::MeterEnd::program_end);
+  const std::vector<std::string> expected = {"state recording", "state menu", "state recording", "state menu",
+                                             "state ended"};
+  EXPECT_EQ(log.calls, expected);
+}
+
 }  // namespace

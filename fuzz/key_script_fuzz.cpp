@@ -24,9 +24,8 @@ class GrowingStepClock : public host::HostClock {
   double seconds_since_start() override { return seconds_; }
   void idle_until_event(host::EventWait&) override { grow_step(); }
   void idle_until_event(host::EventWait&, std::optional<console::DayHundredth>) override { grow_step(); }
-  void port_access() override {}
+  bool advances_only_as_waited() const override { return true; }
   void wait_until(double seconds) override { seconds_ = std::max(seconds_, seconds); }
-  void wait_while_busy(double step_end, double) override { wait_until(step_end); }
 
  private:
   void grow_step() { seconds_ = std::max(seconds_ * 2.0, seconds_ + 0.01); }

@@ -43,17 +43,12 @@ class HostClock : public console::Clock {
   // An idle step that may last until the given hundredth of the day, or
   // without one until an event: see console::Clock::idle_until.
   virtual void idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) = 0;
-  // The time one access on the board's bus takes (virtual clock only).
-  virtual void port_access() = 0;
+  // Whether time passes only as the program waits (a virtual clock), so
+  // that whatever takes time must move the clock on itself.
+  virtual bool advances_only_as_waited() const = 0;
   // Lets time pass until the given moment without spinning; a termination
   // signal ends it early.
   virtual void wait_until(double seconds_since_start) = 0;
-  // Lets time pass while the simulated board is busy until busy_end
-  // (infinite when its busy bit never clears). The real clock sleeps to the
-  // end in one wait, or to step_end when there is no end. The virtual clock
-  // moves only to step_end, the next moment the board model lets a status
-  // read see: the results of virtual runs depend on those moments.
-  virtual void wait_while_busy(double step_end, double busy_end) = 0;
 };
 
 // The host clock as one display's console sees it: its idle steps wait on

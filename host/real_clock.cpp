@@ -90,8 +90,4 @@ void RealClock::wait_until(double seconds) {
   }
 }
 
-void RealClock::wait_while_busy(double step_end, double busy_end) {
-  wait_until(std::isfinite(busy_end) ? busy_end : step_end);
-}
-
 }  // namespace host

@@ -18,9 +18,8 @@ class RealClock : public HostClock {
   double seconds_since_start() override;
   void idle_until_event(EventWait& events) override;
   void idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) override;
-  void port_access() override {}
+  bool advances_only_as_waited() const override { return false; }
   void wait_until(double seconds_since_start) override;
-  void wait_while_busy(double step_end, double busy_end) override;
 
  private:
   std::chrono::steady_clock::time_point start_;

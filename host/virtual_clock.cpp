@@ -92,8 +92,6 @@ std::int64_t VirtualClock::first_hundredth_reaching(double seconds) const {
   return moment;
 }
 
-void VirtualClock::port_access() { ++elapsed_microseconds_; }
-
 void VirtualClock::wait_until(double seconds) {
   // The smallest whole microsecond at or after the moment asked for, so that
   // a caller comparing seconds_since_start() with it finds it reached.
@@ -101,7 +99,5 @@ void VirtualClock::wait_until(double seconds) {
   if (double(target) / double(microseconds_per_second) < seconds) ++target;
   if (target > elapsed_microseconds_) elapsed_microseconds_ = target;
 }
-
-void VirtualClock::wait_while_busy(double step_end, double) { wait_until(step_end); }
 
 }  // namespace host

@@ -28,9 +28,8 @@ class VirtualClock : public HostClock {
   // when that comes first: the steps in between would find nothing to do.
   // Otherwise, and without a moment, the same step as above.
   void idle_until_event(EventWait& events, std::optional<console::DayHundredth> moment) override;
-  void port_access() override;
+  bool advances_only_as_waited() const override { return true; }
   void wait_until(double seconds_since_start) override;
-  void wait_while_busy(double step_end, double busy_end) override;
 
  private:
   void jump_to_next_hundredth();

@@ -20,13 +20,14 @@ constexpr std::uint8_t empty_bus = 0xFF;
 constexpr std::uint8_t byte_bits = 0xFF;
 
 // A status read that finds the board busy for longer than short_wait lets
-// time pass while it is busy (see HostClock::wait_while_busy): a real clock
+// time pass while it is busy (see wait_out_busy_phase): a real clock
 // sleeps to the end in one wait, a virtual one moves on by longest_wait at
 // the most, so that a poll neither spins a core nor takes millions of
 // reads. short_wait stays well below one conversion: a program polling
 // faster than the real bus would otherwise run out of reads and fall back to
 // its own, much coarser, idle step.
 constexpr double short_wait = 0.00001;
+constexpr double microseconds_per_second = 1e6;
 constexpr double longest_wait = 0.005;
 
 std::uint64_t noise_key(std::uint64_t calibrations, std::int64_t conversion, std::uint64_t stream) {
@@ -46,7 +47,7 @@ SimBoard::~SimBoard() {
 }
 
 std::uint8_t SimBoard::read_port(std::uint16_t port) {
-  clock_.port_access();
+  take_bus_access();
   double now = clock_.seconds_since_start();
   const std::optional<int> offset = register_offset(port);
   const std::uint8_t value = offset ? read_register(*offset, now) : empty_bus;
@@ -72,7 +73,7 @@ std::uint8_t SimBoard::read_register(int offset, double seconds) const {
 }
 
 void SimBoard::write_port(std::uint16_t port, std::uint8_t value) {
-  clock_.port_access();
+  take_bus_access();
   double now = clock_.seconds_since_start();
   trace("out", port, value, now);
   const std::optional<int> offset = register_offset(port);
@@ -151,7 +152,24 @@ void SimBoard::wait_out_busy_phase(double seconds) {
   if (latched_ || !busy(seconds)) return;
   double end = stuck_ ? std::numeric_limits<double>::infinity() : busy_until_;
   if (end - seconds <= short_wait) return;
-  clock_.wait_while_busy(std::min(end, seconds + longest_wait), end);
+  const double step_end = std::min(end, seconds + longest_wait);
+  // A real clock sleeps to the end, or a step at a time when there is none.
+  // A virtual one moves only to the step's end, the next moment a status
+  // read may see: the results of virtual runs depend on those moments.
+  if (clock_.advances_only_as_waited() || !std::isfinite(end)) {
+    clock_.wait_until(step_end);
+  } else {
+    clock_.wait_until(end);
+  }
+}
+
+// An access on the board's bus takes a microsecond. A virtual clock is moved
+// on by that much, so that a loop that only reads ports still lets time pass;
+// the moment is a whole microsecond, as the virtual clock counts them.
+void SimBoard::take_bus_access() {
+  if (!clock_.advances_only_as_waited()) return;
+  const double microseconds = std::round(clock_.seconds_since_start() * microseconds_per_second) + 1.0;
+  clock_.wait_until(microseconds / microseconds_per_second);
 }
 
 void SimBoard::write_control_word(std::uint8_t value) {

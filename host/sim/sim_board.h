@@ -58,6 +58,7 @@ class SimBoard : public board::PortIo {
   bool digital_input(double seconds) const;
   std::uint8_t status(double seconds) const;
   void wait_out_busy_phase(double seconds);
+  void take_bus_access();
   void write_control_word(std::uint8_t value);
   void set_latch(double seconds);
   void release_latch(double seconds);

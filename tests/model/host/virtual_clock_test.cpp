@@ -40,19 +40,13 @@ TEST(VirtualClock, IdleStepsToTheNextHundredth) {
   EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.01);
   expect_time(clock.now(), 2000, 1, 1, 0, 0, 0, 1);
   // From inside a hundredth, idle ends at its end, not a full step later.
-  for (int i = 0; i < 2500; ++i) clock.port_access();
+  clock.wait_until(0.0125);
   EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.0125);
   expect_time(clock.now(), 2000, 1, 1, 0, 0, 0, 1);
   clock.idle();
   EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.02);
   for (int i = 0; i < 98; ++i) clock.idle();
   expect_time(clock.now(), 2000, 1, 1, 0, 0, 1, 0);
-}
-
-TEST(VirtualClock, PortAccessTakesAMicrosecond) {
-  host::VirtualClock clock;
-  for (int i = 0; i < 1000; ++i) clock.port_access();
-  EXPECT_DOUBLE_EQ(clock.seconds_since_start(), 0.001);
 }
 
 TEST(VirtualClock, CrossesMidnightIntoTheNextDay) {

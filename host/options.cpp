@@ -73,7 +73,23 @@ std::string_view required_value(const Argument& argument) {
   return *argument.value;
 }
 
-bool is_board_option(std::string_view name) { return name == "--board" || name == "--sim"; }
+bool parse_on_off(std::string_view name, std::string_view value) {
+  if (value == "on") return true;
+  if (value == "off") return false;
+  throw UsageError("unknown value '" + std::string(value) + "' for " + std::string(name) + " (on or off)");
+}
+
+events::AlarmRule parse_alarm(std::string_view value) {
+  const std::optional<events::AlarmRule> rule = events::parse_alarm_rule(value);
+  if (!rule) {
+    throw UsageError("malformed alarm '" + std::string(value) + "' (CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS])");
+  }
+  return *rule;
+}
+
+bool is_board_option(std::string_view name) {
+  return name == "--board" || name == "--sim" || name == "--events" || name == "--alarm";
+}
 
 void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
   Argument argument = split_argument(text);
@@ -100,6 +116,10 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
     std::string_view file = required_value(argument);
     if (file.empty()) throw UsageError("option --screen-dump needs a file name");
     options.screen_dump = std::string(file);
+  } else if (name == "--events") {
+    options.events_file = parse_on_off(name, required_value(argument));
+  } else if (name == "--alarm") {
+    options.alarms.push_back(parse_alarm(required_value(argument)));
   } else {
     throw UsageError("unknown option '" + std::string(text) + "'");
   }
@@ -157,7 +177,14 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
         "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"
         "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"
         "                        noise=COUNTS, din=0|1|toggle:SECONDS, busy=normal|stuck,\n"
-        "                        trace=FILE\n";
+        "                        trace=FILE\n"
+        "  --events=on|off       with a data file NAME, what happens during each\n"
+        "                        recording goes to NAME.events (default on)\n"
+        "  --alarm=CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS]\n"
+        "                        an alarm on channel 0 or 1, on beyond the threshold,\n"
+        "                        off once back by the hysteresis (default 0); each\n"
+        "                        change is an event, and coming on rings the bell;\n"
+        "                        may be given more than once\n";
   }
   text +=
       "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]\n"

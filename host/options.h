@@ -4,8 +4,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/types.h"
+#include "events/alarm.h"
 
 namespace host {
 
@@ -26,6 +28,8 @@ struct HostOptions {
   std::optional<console::DateTime> virtual_start;  // --clock=virtual:...; none: the default start
   std::optional<std::string> key_script;           // --keys text
   std::string screen_dump;                         // empty: no dump at exit
+  bool events_file = true;                         // --events: NAME.events beside a data file NAME
+  std::vector<events::AlarmRule> alarms;           // --alarm, each in the order given
   bool help = false;
   bool version = false;
 };

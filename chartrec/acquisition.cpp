@@ -46,10 +46,7 @@ void take_scan(Recorder& r) {
     read_average(r);
     plot_point(r);
   }
-  if (r.data_file_open == 1) {
-    r.console.select_file_output(data_file_number);
-    r.console.print_text("", console::Ending::line_end);
-  }
+  r.data_file.end_record();
 }
 
 }  // namespace chartrec

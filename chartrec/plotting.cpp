@@ -10,10 +10,7 @@ void plot_point(Recorder& r) {
   const int channel = r.plot_channel;
   const int trace_colour = channel + 10;
   const float millivolts = chart::to_single(static_cast<double>(r.voltage) * 1000.0);
-  if (r.data_file_open == 1) {
-    c.select_file_output(data_file_number);
-    c.print_formatted("#####.### ", millivolts);
-  }
+  r.data_file.write_reading(millivolts);
   r.plot_row =
       chart::plot_row_for(r.voltage, r.settings.scales.positive_full_scale, r.settings.scales.negative_full_scale);
   std::int16_t& previous_row = r.previous_plot_row[channel];

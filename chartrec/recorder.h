@@ -7,6 +7,7 @@
 #include "chart/grid.h"
 #include "chart/scales.h"
 #include "board/port_io.h"
+#include "chartrec/data_file.h"
 #include "console/console.h"
 
 namespace chartrec {
@@ -24,7 +25,8 @@ struct Settings {
 // The board interface reads and sets its own part (base address, input mode,
 // selected channel, digital output code, settle time) in `board`.
 struct Recorder {
-  Recorder(console::Console& console_in, board::PortIo& ports_in) : console(console_in), ports(ports_in) {}
+  Recorder(console::Console& console_in, board::PortIo& ports_in)
+      : console(console_in), ports(ports_in), data_file(console_in) {}
 
   console::Console& console;
   board::PortIo& ports;
@@ -44,9 +46,8 @@ struct Recorder {
   float elapsed_time = 0.0f;     // seconds since the time origin
   float settle_deadline = 0.0f;  // elapsed time before which no reading may begin
 
-  // Recording and data file (file number 3).
-  std::string data_file_name;
-  std::int16_t data_file_open = 0;
+  // Recording and data file.
+  DataFile data_file;
   std::int16_t time_origin_taken = 0;
   std::int32_t scan_count = 0;
 
@@ -66,6 +67,5 @@ struct Recorder {
 };
 
 inline constexpr std::int16_t flag_true = -1;
-inline constexpr int data_file_number = 3;
 
 }  // namespace chartrec

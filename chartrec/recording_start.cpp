@@ -11,17 +11,11 @@ namespace {
 
 void ask_for_data_file(Recorder& r) {
   console::Console& c = r.console;
-  r.data_file_name.clear();
-  r.data_file_open = 0;
   c.clear_screen();
   c.locate(13, 20);
   c.print_text("Enter name for disk file,", console::Ending::line_end);
   c.locate(15, 20);
-  r.data_file_name = c.input_line("or just enter for no file ", true);
-  if (!r.data_file_name.empty()) {
-    r.data_file_open = 1;
-    c.open_for_append(r.data_file_name, data_file_number);
-  }
+  r.data_file.open(c.input_line("or just enter for no file ", true));
 }
 
 }  // namespace

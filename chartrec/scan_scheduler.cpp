@@ -66,10 +66,7 @@ void show_scan(Recorder& r) {
   console::Console& c = r.console;
   c.locate(29, 7);
   c.print_formatted("#######  ", r.scan_count);
-  if (r.data_file_open == 1) {
-    c.select_file_output(data_file_number);
-    c.print_formatted("#####.## ", r.elapsed_time);
-  }
+  r.data_file.write_elapsed(r.elapsed_time);
   if (intervals_in(r, r.elapsed_time) > static_cast<double>(r.scan_count) + 1.0) {
     c.set_color(white);
     c.locate(30, 35);

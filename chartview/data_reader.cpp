@@ -12,7 +12,7 @@ constexpr char end_of_file_mark = 26;
 // of the file.
 void DataReader::read_line(std::string_view line, std::size_t end_offset) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (const auto record = parse_record_line(line)) {
+  if (const auto record = chart::read_data_record(line)) {
     // Past the size the file had at first (a file that grows), nothing more
     // is known to come.
     recordings_.note_position(line.size() + 1, bytes_expected_ > end_offset ? bytes_expected_ - end_offset : 0);

@@ -10,15 +10,15 @@ void Recordings::start_recording(int channels) {
   for (int channel = 0; channel < channels; ++channel) recording.reading[channel].reserve(expected);
 }
 
-void Recordings::add(const Record& record) {
+void Recordings::add(const chart::DataRecord& record) {
   if (recordings_.empty() || recordings_.back().channels != record.channels ||
-      record.time < recordings_.back().last_time()) {
+      record.elapsed < recordings_.back().last_time()) {
     start_recording(record.channels);
   }
   Recording& recording = recordings_.back();
-  recording.time.push_back(record.time);
+  recording.time.push_back(record.elapsed);
   for (int channel = 0; channel < record.channels; ++channel) {
-    recording.reading[channel].append(record.reading[channel]);
+    recording.reading[channel].append(record.millivolts[channel]);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "chartview/envelope.h"
-#include "chartview/record_line.h"
+#include "chart/data_record.h"
 
 namespace chartview {
 
@@ -27,7 +27,7 @@ struct Recording {
 // of readings per record, which one recording never makes.
 class Recordings {
  public:
-  void add(const Record& record);
+  void add(const chart::DataRecord& record);
   void count_unreadable_line() { ++unreadable_lines_; }
   // Where the reader stands in a file of known size: the line about to be
   // added and the bytes after it, so that a recording that starts there can

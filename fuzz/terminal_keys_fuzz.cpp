@@ -4,9 +4,9 @@
 // than was typed.
 //
 // Input: the typed characters, one byte each, except that a byte 0xFF ends a
-// piece (the next arrives after the sequence wait) and a byte of 0xF0 or more
-// starts a code point of up to 20 bits (its low four bits and the next two
-// bytes).
+// piece whose next arrives after the sequence wait, 0xFE one whose next
+// arrives within the Alt window, and any other byte of 0xF0 or more starts a
+// code point of up to 20 bits (its low four bits and the next two bytes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,17 +18,23 @@
 
 namespace {
 
-constexpr std::uint8_t piece_end = 0xFF;
+constexpr std::uint8_t piece_end_apart = 0xFF, piece_end_together = 0xFE;
 
-std::vector<std::u32string> typed_pieces(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::u32string> pieces(1);
+struct Piece {
+  std::u32string typed;
+  bool next_apart = true;
+};
+
+std::vector<Piece> typed_pieces(const std::uint8_t* data, std::size_t size) {
+  std::vector<Piece> pieces(1);
   for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == piece_end) {
+    if (data[i] == piece_end_apart || data[i] == piece_end_together) {
+      pieces.back().next_apart = data[i] == piece_end_apart;
       pieces.emplace_back();
     } else if (data[i] < 0xF0 || i + 2 >= size) {
-      pieces.back() += char32_t{data[i]};
+      pieces.back().typed += char32_t{data[i]};
     } else {
-      pieces.back() += char32_t((data[i] & 0x0Fu) << 16 | data[i + 1] << 8 | data[i + 2]);
+      pieces.back().typed += char32_t((data[i] & 0x0Fu) << 16 | data[i + 1] << 8 | data[i + 2]);
       i += 2;
     }
   }
@@ -53,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::KeyDecoder decoder;
   auto now = host::KeyDecoder::Clock::time_point{};
   std::size_t characters = 0, keys = 0;
-  for (const std::u32string& piece : typed_pieces(data, size)) {
-    check_whole_sequences(piece);
-    characters += piece.size();
-    decoder.add(piece, now);
+  for (const Piece& piece : typed_pieces(data, size)) {
+    check_whole_sequences(piece.typed);
+    characters += piece.typed.size();
+    decoder.add(piece.typed, now);
     keys += decoder.take_keys(now).size();
-    now += 2 * host::KeyDecoder::sequence_wait;
+    now += piece.next_apart ? 2 * host::KeyDecoder::sequence_wait : host::KeyDecoder::alt_window / 2;
   }
   keys += decoder.take_keys(now).size();
   if (keys > characters) std::abort();

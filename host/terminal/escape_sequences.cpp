@@ -10,6 +10,15 @@ namespace {
 using console::KeyEvent;
 
 constexpr int no_modifier = 1, shift_modifier = 2, ctrl_modifier = 5, ctrl_shift_modifier = 6;
+constexpr char32_t esc = 27, tab = 9;
+
+// The key with the modifiers of a modifier number, and Alt besides when an
+// Esc came before the sequence.
+KeyEvent press(PcKey key, int modifier, bool alt) {
+  constexpr int alt_bit = 2;
+  const int held = (modifier > 1 ? modifier - 1 : 0) | (alt ? alt_bit : 0);
+  return with_modifier(key, held + 1);
+}
 
 bool is_parameter_or_intermediate(char32_t c) { return c >= 0x20 && c <= 0x3F; }
 bool is_final(char32_t c) { return c >= 0x40 && c <= 0x7E; }
@@ -57,14 +66,6 @@ std::optional<KeyEvent> keypad_character(char32_t c) {
   return KeyEvent::character(std::uint8_t(characters[at]));
 }
 
-// Esc O and one character.
-std::optional<KeyEvent> single_shift_key(char32_t c) {
-  if (const auto key = key_of_letter(c)) return with_modifier(*key, no_modifier);
-  // rxvt: Esc O a to d are Ctrl with the arrows.
-  if (c >= U'a' && c <= U'd') return with_modifier(*key_of_letter(c - U'a' + U'A'), ctrl_modifier);
-  return keypad_character(c);
-}
-
 // The numbers of a control sequence: "1;5" gives 1 and 5. Private markers
 // (the "?" of a terminal's reply) make the sequence one that is no key.
 struct Parameters {
@@ -109,23 +110,23 @@ constexpr WholeSequence whole_sequences[] = {
     {U"4", U'h', pc_key::insert},
 };
 
-std::optional<KeyEvent> control_sequence_key(std::u32string_view parameters, char32_t final) {
+std::optional<KeyEvent> control_sequence_key(std::u32string_view parameters, char32_t final, bool alt) {
   for (const WholeSequence& whole : whole_sequences) {
-    if (parameters == whole.parameters && final == whole.final) return with_modifier(whole.key, no_modifier);
+    if (parameters == whole.parameters && final == whole.final) return press(whole.key, no_modifier, alt);
   }
   const Parameters p = parse_parameters(parameters);
   if (!p.valid) return std::nullopt;
-  if (final == U'Z') return KeyEvent::extended(15);  // Shift+Tab
-  if (const auto key = key_of_letter(final)) return with_modifier(*key, p.modifier);
+  if (final == U'Z') return alt ? alt_key_from_character(tab) : KeyEvent::extended(15);  // Shift+Tab
+  if (const auto key = key_of_letter(final)) return press(*key, p.modifier, alt);
   // rxvt: Esc [ a to d are Shift with the arrows.
-  if (final >= U'a' && final <= U'd') return with_modifier(*key_of_letter(final - U'a' + U'A'), shift_modifier);
+  if (final >= U'a' && final <= U'd') return press(*key_of_letter(final - U'a' + U'A'), shift_modifier, alt);
   const auto key = key_of_number(p.first);
   if (!key) return std::nullopt;
   switch (final) {
-    case U'~': return with_modifier(*key, p.modifier);
-    case U'^': return with_modifier(*key, ctrl_modifier);  // rxvt
-    case U'$': return with_modifier(*key, shift_modifier);
-    case U'@': return with_modifier(*key, ctrl_shift_modifier);
+    case U'~': return press(*key, p.modifier, alt);
+    case U'^': return press(*key, ctrl_modifier, alt);  // rxvt
+    case U'$': return press(*key, shift_modifier, alt);
+    case U'@': return press(*key, ctrl_shift_modifier, alt);
     default: return std::nullopt;
   }
 }
@@ -146,42 +147,62 @@ Match complete(std::size_t length, std::optional<KeyEvent> key) { return {Match:
 constexpr std::size_t longest_sequence = 16;
 
 // Esc [ ...: parameters, then a final character.
-Match match_control_sequence(std::u32string_view typed) {
+Match match_control_sequence(std::u32string_view typed, bool alt) {
   // The Linux console's F1 to F5 are Esc [ [ A to E.
   if (typed.size() > 2 && typed[2] == U'[') {
     if (typed.size() == 3) return partial;
     const char32_t c = typed[3];
-    if (c >= U'A' && c <= U'E') return complete(4, KeyEvent::extended(pc_key::function(int(c - U'A') + 1).plain));
+    if (c >= U'A' && c <= U'E') return complete(4, press(pc_key::function(int(c - U'A') + 1), no_modifier, alt));
     return no_sequence;
   }
   std::size_t end = 2;
   while (end < typed.size() && is_parameter_or_intermediate(typed[end])) ++end;
   if (end == typed.size()) return end < longest_sequence ? partial : no_sequence;
   if (!is_final(typed[end])) return no_sequence;
-  return complete(end + 1, control_sequence_key(typed.substr(2, end - 2), typed[end]));
+  return complete(end + 1, control_sequence_key(typed.substr(2, end - 2), typed[end], alt));
 }
 
 // Esc O and one character.
-Match match_single_shift(std::u32string_view typed) {
+Match match_single_shift(std::u32string_view typed, bool alt) {
   if (typed.size() == 2) return partial;
-  const auto key = single_shift_key(typed[2]);
-  return key ? complete(3, key) : no_sequence;
+  const char32_t c = typed[2];
+  if (const auto key = key_of_letter(c)) return complete(3, press(*key, no_modifier, alt));
+  // rxvt: Esc O a to d are Ctrl with the arrows.
+  if (c >= U'a' && c <= U'd') return complete(3, press(*key_of_letter(c - U'a' + U'A'), ctrl_modifier, alt));
+  const auto keypad = keypad_character(c);
+  if (!keypad) return no_sequence;
+  // Alt with the keypad types nothing here.
+  return complete(3, alt ? std::nullopt : keypad);
 }
 
-Match match_sequence(std::u32string_view typed) {
+// A key sequence at the start of `typed`, which begins with Esc; `alt` when
+// another Esc came before it.
+Match match_sequence(std::u32string_view typed, bool alt) {
   if (typed.size() < 2) return partial;
-  if (typed[1] == U'[') return match_control_sequence(typed);
-  if (typed[1] == U'O') return match_single_shift(typed);
+  if (typed[1] == U'[') return match_control_sequence(typed, alt);
+  if (typed[1] == U'O') return match_single_shift(typed, alt);
   return no_sequence;
+}
+
+// Esc and the characters that came with it, no key sequence: Alt with the
+// key that follows, whether a character or a whole sequence.
+std::optional<EscapeKey> alt_with_next_key(std::u32string_view typed, bool more_may_follow) {
+  if (typed[1] == esc) {
+    const Match match = match_sequence(typed.substr(1), true);
+    if (match.status == Match::Status::complete) return EscapeKey{1 + match.length, match.key};
+    if (match.status == Match::Status::partial && more_may_follow) return std::nullopt;
+  }
+  return EscapeKey{2, alt_key_from_character(typed[1])};
 }
 
 }  // namespace
 
 std::optional<EscapeKey> decode_escape(std::u32string_view typed, bool more_may_follow) {
-  const Match match = match_sequence(typed);
+  const Match match = match_sequence(typed, false);
   if (match.status == Match::Status::complete) return EscapeKey{match.length, match.key};
   if (match.status == Match::Status::partial && more_may_follow) return std::nullopt;
-  return EscapeKey{1, KeyEvent::character(27)};
+  if (typed.size() == 1) return EscapeKey{1, KeyEvent::character(std::uint8_t(esc))};
+  return alt_with_next_key(typed, more_may_follow);
 }
 
 }  // namespace host

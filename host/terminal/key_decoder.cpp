@@ -24,12 +24,19 @@ std::vector<KeyEvent> KeyDecoder::take_keys(Clock::time_point now) {
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::decision_due() const {
   if (pending_.empty()) return std::nullopt;
-  return last_arrival_ + sequence_wait;
+  return last_arrival_ + wait_for_more();
+}
+
+// An Esc at the end waits for a partner only as long as keys sent together
+// take to arrive; a started sequence waits longer for its rest.
+KeyDecoder::Clock::duration KeyDecoder::wait_for_more() const {
+  constexpr char32_t esc = 27;
+  return pending_.ends_with(esc) ? Clock::duration(alt_window) : Clock::duration(sequence_wait);
 }
 
 void KeyDecoder::decode(Clock::time_point now) {
   constexpr char32_t esc = 27;
-  const bool more_may_follow = now - last_arrival_ < sequence_wait;
+  const bool more_may_follow = now - last_arrival_ < wait_for_more();
   std::u32string_view rest = pending_;
   while (!rest.empty()) {
     std::optional<KeyEvent> key;

@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_keys.h"
 
 #include "host/cp437.h"
+#include "host/pc_alt_keys.h"
 
 namespace host {
 
@@ -22,13 +23,35 @@ KeyEvent with_modifier(PcKey key, int modifier) {
   return KeyEvent::extended(key.plain);
 }
 
+namespace {
+constexpr char32_t ctrl_space = 0, backspace = 8, tab = 9, line_feed = 10, enter = 13, esc = 27,
+                   ctrl_backslash = 28, del = 127;
+constexpr KeyEvent ctrl_break{KeyEvent::Kind::ctrl_break, 0};
+}  // namespace
+
 std::optional<KeyEvent> key_from_character(char32_t character) {
-  constexpr char32_t ctrl_space = 0, ctrl_backslash = 28, del = 127;
   if (character == ctrl_space) return KeyEvent::character(' ');
-  if (character == ctrl_backslash) return KeyEvent{KeyEvent::Kind::ctrl_break, 0};
-  if (character == del) return KeyEvent::character(8);
+  if (character == line_feed) return KeyEvent::character(std::uint8_t(enter));
+  if (character == ctrl_backslash) return ctrl_break;
+  if (character == del) return KeyEvent::character(std::uint8_t(backspace));
   if (character < del) return KeyEvent::character(std::uint8_t(character));
   if (const auto pc = cp437_from_unicode(character)) return KeyEvent::character(*pc);
+  return std::nullopt;
+}
+
+std::optional<KeyEvent> alt_key_from_character(char32_t character) {
+  switch (character) {
+    case enter: case line_feed: return KeyEvent::extended(28);
+    case tab: return KeyEvent::extended(165);
+    case backspace: case del: return KeyEvent::extended(14);
+    case esc: return KeyEvent::extended(1);
+    case ctrl_backslash: return ctrl_break;
+    default: break;
+  }
+  // Alt wins over Ctrl and Shift, as the PC's keyboard handler checks it first.
+  if (character >= 1 && character <= 26) character += U'a' - 1;
+  if (character >= U'A' && character <= U'Z') character += U'a' - U'A';
+  if (const auto code = alt_scan_code(character)) return KeyEvent::extended(*code);
   return std::nullopt;
 }
 

@@ -36,9 +36,17 @@ PcKey function(int number);
 console::KeyEvent with_modifier(PcKey key, int modifier);
 
 // A typed character (Esc and escape sequences aside) as a PC key: control
-// characters keep their codes, Ctrl+Space (a terminal's NUL) is a space as
-// on a PC, Ctrl+\ is Ctrl+Break, Delete (127) is Backspace, and characters
-// outside the PC set are dropped.
+// characters keep their codes, except that a line feed (the keypad's Enter
+// in numeric mode, Ctrl+J) is Enter, Ctrl+Space (a terminal's NUL) is a
+// space as on a PC, Ctrl+\ is Ctrl+Break and Delete (127) is Backspace;
+// characters outside the PC set are dropped.
 std::optional<console::KeyEvent> key_from_character(char32_t character);
+
+// Alt with a typed character, which a terminal sends as Esc and that
+// character: Enter, Tab, Backspace and Esc give their Alt keys, a letter (in
+// either case, or with Ctrl) and the main block's other keys give their Alt
+// scan codes, and Ctrl+\ is still Ctrl+Break. Alt with anything else gives
+// no key, as on a PC.
+std::optional<console::KeyEvent> alt_key_from_character(char32_t character);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/cp437.h"
+#include "host/pc_alt_keys.h"
 
 namespace host {
 
@@ -81,19 +82,6 @@ constexpr std::pair<SDL_Keycode, Variants> control_character_keys[] = {
     {SDLK_TAB, {character(9), scan(15), scan(148), scan(165)}},
 };
 
-// Alt with a key of the main block gives that key's scan code.
-constexpr std::pair<SDL_Keycode, std::uint8_t> alt_scan_codes[] = {
-    {SDLK_q, 16},  {SDLK_w, 17},  {SDLK_e, 18},  {SDLK_r, 19},  {SDLK_t, 20},  {SDLK_y, 21},
-    {SDLK_u, 22},  {SDLK_i, 23},  {SDLK_o, 24},  {SDLK_p, 25},  {SDLK_a, 30},  {SDLK_s, 31},
-    {SDLK_d, 32},  {SDLK_f, 33},  {SDLK_g, 34},  {SDLK_h, 35},  {SDLK_j, 36},  {SDLK_k, 37},
-    {SDLK_l, 38},  {SDLK_z, 44},  {SDLK_x, 45},  {SDLK_c, 46},  {SDLK_v, 47},  {SDLK_b, 48},
-    {SDLK_n, 49},  {SDLK_m, 50},  {SDLK_1, 120}, {SDLK_2, 121}, {SDLK_3, 122}, {SDLK_4, 123},
-    {SDLK_5, 124}, {SDLK_6, 125}, {SDLK_7, 126}, {SDLK_8, 127}, {SDLK_9, 128}, {SDLK_0, 129},
-    {SDLK_MINUS, 130}, {SDLK_EQUALS, 131}, {SDLK_LEFTBRACKET, 26}, {SDLK_RIGHTBRACKET, 27},
-    {SDLK_SEMICOLON, 39}, {SDLK_QUOTE, 40}, {SDLK_BACKQUOTE, 41}, {SDLK_BACKSLASH, 43},
-    {SDLK_COMMA, 51},  {SDLK_PERIOD, 52}, {SDLK_SLASH, 53},
-};
-
 // Ctrl with a key other than a letter.
 constexpr std::pair<SDL_Keycode, KeyEvent> ctrl_keys[] = {
     {SDLK_LEFTBRACKET, character(27)}, {SDLK_BACKSLASH, character(28)}, {SDLK_RIGHTBRACKET, character(29)},
@@ -134,7 +122,8 @@ std::optional<KeyEvent> cursor_or_function_key(SDL_Scancode key, const Modifiers
 
 std::optional<KeyEvent> combination(SDL_Keycode key, const Modifiers& held) {
   if (held.alt) {
-    if (const auto code = look_up(alt_scan_codes, key)) return scan(*code);
+    // SDL's codes for the keys of the main block are their characters.
+    if (const auto code = alt_scan_code(char32_t(key))) return scan(*code);
     return std::nullopt;
   }
   if (key >= SDLK_a && key <= SDLK_z) return character(static_cast<std::uint8_t>(key - SDLK_a + 1));

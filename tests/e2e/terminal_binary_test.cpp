@@ -161,34 +161,45 @@ TEST_F(TerminalBinary, EditingKeysWorkInAnEntry) {
   EXPECT_TRUE(pane->wait_for(measuring));
 }
 
-// Keys sent in one burst, as tmux and a busy terminal deliver them, give
-// what the same keys give headless; the keypad stays in its numeric mode.
+// Keys sent in bursts, as tmux and a busy terminal deliver them, give what
+// the same keys give headless. Bursts are a tenth of a second apart, as a
+// person types: Esc then is the Esc key, while Esc sent with a key is Alt
+// and that key, which does nothing. The keypad stays in its numeric mode.
 TEST_F(TerminalBinary, KeysSentTogetherGiveWhatHeadlessGives) {
   TmuxPane pane(pane_command(CHARTREC_BINARY, "", dir), 80, 25);
   ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                     627 CONFIGURATION MENU"); }));
+  // Alt+1 at the menu neither ends the program (the first case's entry
+  // opens) nor switches channel 1 on (checked at the end).
+  pane.send_keys({"M-1"});
   struct Case {
-    std::vector<std::string> keys;
+    std::vector<std::vector<std::string>> bursts;
     std::string interval;  // as the menu shows it afterwards
   };
   const std::vector<Case> cases = {
-      {{"277", "Escape", "5", "Enter"}, "    5.00"},
-      {{"8", "Escape", "Escape", "6", "Enter"}, "    6.00"},
-      {{"1", "C-Space", "2", "Enter"}, "   12.00"},  // Ctrl+Space types a blank
+      {{{"277", "Escape"}, {"5", "Enter"}}, "    5.00"},
+      {{{"8", "Escape"}, {"Escape"}, {"6", "Enter"}}, "    6.00"},
+      {{{"4", "M-5", "Enter"}}, "    4.00"},
+      {{{"3", "KPEnter"}}, "    3.00"},  // a line feed in numeric mode
+      {{{"1", "C-Space", "2", "Enter"}}, "   12.00"},  // Ctrl+Space types a blank
       // The keypad with Num Lock off as xterm and mlterm send it: 123 Left
       // Left Insert 9 End 4 Home Delete Enter.
-      {{"-H", "31", "32", "33", "1b", "5b", "44", "1b", "5b", "44", "1b", "5b", "32", "7e", "39", "1b", "5b", "46", "34",
-        "1b", "5b", "48", "1b", "5b", "33", "7e", "0d"},
+      {{{"-H", "31", "32", "33", "1b", "5b", "44", "1b", "5b", "44", "1b", "5b", "32", "7e", "39", "1b", "5b", "46",
+         "34", "1b", "5b", "48", "1b", "5b", "33", "7e", "0d"}},
        " 9234.00"},
   };
   for (const Case& c : cases) {
     pane.send_keys({"2"});
     ASSERT_TRUE(pane.wait_for([](const Rows& r) { return contains(r, "ENTER INTERVAL (MIN 0.054945)"); }));
     EXPECT_EQ(pane.format("#{keypad_flag}"), "0");
-    pane.send_keys(c.keys);
+    for (const auto& burst : c.bursts) {
+      if (&burst != &c.bursts.front()) std::this_thread::sleep_for(100ms);
+      pane.send_keys(burst);
+    }
     const std::string shown = "2) Plot Interval         " + c.interval + " seconds";
     EXPECT_TRUE(pane.wait_for([&](const Rows& r) { return contains(r, shown) && !contains(r, "ENTER INTERVAL"); }, 5s))
         << shown;
   }
+  EXPECT_TRUE(contains(pane.rows(), "1) Channel 1               OFF"));
   pane.send_keys({"Escape"});
   EXPECT_EQ(exit_status(dir), 0);
   expect_terminal_restored(pane, dir);

@@ -94,10 +94,8 @@ TEST(EndRequest, ARecordBeingWrittenIsFinishedFirst) {
     chartrec::update_elapsed_time(r);
     r.settle_deadline = r.elapsed_time + r.board.settle_time;
     if (with_file) {
-      r.data_file_open = 1;
-      f.console.open_for_append("data.txt", chartrec::data_file_number);
-      f.console.select_file_output(chartrec::data_file_number);
-      f.console.print_formatted("#####.## ", r.elapsed_time);
+      r.data_file.open("data.txt");
+      r.data_file.write_elapsed(r.elapsed_time);
     }
     f.host.request_end(request_at_step);
     if (!with_file) {

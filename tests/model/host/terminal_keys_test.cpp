@@ -36,7 +36,7 @@ TEST(TerminalKeys, TypedCharactersBecomePcCharacters) {
   };
   const std::vector<Case> cases = {
       {U'a', ch('a')},   {U'Z', ch('Z')},    {U' ', ch(' ')},     {3, ch(3)},        // Ctrl+C stays a character
-      {13, ch(13)},      {9, ch(9)},         {8, ch(8)},          {127, ch(8)},      // Delete is Backspace
+      {13, ch(13)},      {10, ch(13)},       {9, ch(9)},         {8, ch(8)},          {127, ch(8)},      // Delete is Backspace
       {26, ch(26)},      {28, ctrl_break},   {0, ch(' ')},         {U'é', ch(130)},
       {U'░', ch(176)},   {U'ß', ch(225)},    {0x00A0, ch(255)},   {U'€', std::nullopt},
       {0x0085, std::nullopt},
@@ -108,9 +108,9 @@ TEST(TerminalKeys, EscapeSequencesBecomePcKeys) {
   for (const Case& c : cases) EXPECT_EQ(keys_of(c.typed), c.keys) << c.typed.size() << " characters";
 }
 
-// Alt does nothing in these programs: an Esc that starts no known key
-// sequence is the Esc key, and what follows is typed as it stands.
-TEST(TerminalKeys, EscWithAnythingButAKeySequenceIsEscAndThatKey) {
+// Esc and what arrives with it are Alt and the key that follows, which
+// gives the PC's Alt key where it has one and nothing where it has none.
+TEST(TerminalKeys, EscWithWhatArrivesTogetherIsAltWithThatKey) {
   const KeyEvent esc = ch(27);
   struct Case {
     std::u32string_view typed;
@@ -118,35 +118,48 @@ TEST(TerminalKeys, EscWithAnythingButAKeySequenceIsEscAndThatKey) {
   };
   const std::vector<Case> cases = {
       {U"\x1b", {esc}},
-      {U"\x1b" "5", {esc, ch('5')}},
-      {U"\x1bm", {esc, ch('m')}},
-      {U"\x1bQ", {esc, ch('Q')}},
-      {U"\x1b\r", {esc, ch(13)}},
-      {U"\x1b ", {esc, ch(' ')}},
-      {U"\x1b;", {esc, ch(';')}},
-      {U"\x1b\x7f", {esc, ch(8)}},
-      {U"\x1b\x1c", {esc, ctrl_break}},
-      {U"\x1b\u00e9", {esc, ch(130)}},
-      {U"\x1b\x1b", {esc, esc}},
-      {U"\x1b\x1b[A", {esc, ext(72)}},
-      {U"277\x1b" "5", {ch('2'), ch('7'), ch('7'), esc, ch('5')}},
-      {U"\x1bO", {esc, ch('O')}},              // cut short: typed as it stands
-      {U"\x1bOz", {esc, ch('O'), ch('z')}},    // no key's sequence
-      {U"\x1b[", {esc, ch('[')}},
-      {U"\x1b[1;5", {esc, ch('['), ch('1'), ch(';'), ch('5')}},
-      {U"\x1b[\x1b[A", {esc, ch('['), ext(72)}},
-      {U"\x1b[\r", {esc, ch('['), ch(13)}},
-      {U"\x1b[[x", {esc, ch('['), ch('['), ch('x')}},
-      {U"\x1b[11111111111111111", {esc, ch('['), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'),
-                                    ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'),
+      {U"\x1b" "5", {ext(124)}},
+      {U"\x1b" "1", {ext(120)}},
+      {U"\x1bm", {ext(50)}},
+      {U"\x1bQ", {ext(16)}},                      // Shift changes nothing with Alt
+      {U"\x1b\x01", {ext(30)}},                   // Ctrl+Alt+A: Alt wins
+      {U"\x1b\r", {ext(28)}},
+      {U"\x1b\n", {ext(28)}},
+      {U"\x1b\t", {ext(165)}},
+      {U"\x1b\x7f", {ext(14)}},
+      {U"\x1b\x1b", {ext(1)}},
+      {U"\x1b;", {ext(39)}},
+      {U"\x1b/", {ext(53)}},
+      {U"\x1b ", {}},                              // no Alt key: nothing
+      {U"\x1b!", {}},
+      {U"\x1b\u00e9", {}},
+      {U"\x1b\x1c", {ctrl_break}},                // Break still breaks
+      {U"\x1b\x1b[A", {ext(152)}},                // rxvt's Alt+Up
+      {U"\x1b\x1b[1;5D", {ext(115)}},             // Ctrl wins over Alt
+      {U"\x1b\x1b[[B", {ext(105)}},               // Alt+F2 on the Linux console
+      {U"\x1b\x1bOt", {}},                        // Alt with the keypad
+      {U"\x1b\x1b[Z", {ext(165)}},
+      {U"\x1b\x1b" "5", {ext(1), ch('5')}},
+      {U"277\x1b" "5", {ch('2'), ch('7'), ch('7'), ext(124)}},
+      {U"\x1bO", {ext(24)}},                       // cut short: Alt and the first character
+      {U"\x1bOz", {ext(24), ch('z')}},             // no key's sequence
+      {U"\x1b[", {ext(26)}},
+      {U"\x1b[1;5", {ext(26), ch('1'), ch(';'), ch('5')}},
+      {U"\x1b[\x1b[A", {ext(26), ext(72)}},
+      {U"\x1b[\r", {ext(26), ch(13)}},
+      {U"\x1b[[x", {ext(26), ch('['), ch('x')}},
+      {U"\x1b[11111111111111111", {ext(26), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'),
+                                    ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'), ch('1'),
                                     ch('1')}},                               // no key's sequence is this long
   };
   for (const Case& c : cases) EXPECT_EQ(keys_of(c.typed), c.keys) << c.typed.size() << " characters";
 }
 
 // Pieces of what was typed arrive at the given milliseconds; keys are
-// taken after each piece and once more at the end.
-TEST(TerminalKeys, SequencesCutBetweenReadsArePutTogether) {
+// taken after each piece and once more at the end. Esc and a character
+// arriving within the Alt window are Alt and that key; a sequence cut
+// between reads is put together.
+TEST(TerminalKeys, ArrivalTimesTellAltFromEscAndJoinCutSequences) {
   const KeyEvent esc = ch(27);
   struct Piece {
     int at_ms;
@@ -158,16 +171,24 @@ TEST(TerminalKeys, SequencesCutBetweenReadsArePutTogether) {
     std::vector<KeyEvent> keys;
   };
   const std::vector<Case> cases = {
-      {{{0, U"\x1b"}}, 99, {}},                              // Esc waits for what may follow
-      {{{0, U"\x1b"}}, 100, {esc}},                          // then it is the Esc key
-      {{{0, U"\x1b"}, {60, U"[A"}}, 60, {ext(72)}},
+      {{{0, U"\x1b"}}, 24, {}},                               // Esc waits for a partner
+      {{{0, U"\x1b"}}, 25, {esc}},                            // then it is the Esc key
+      {{{0, U"\x1b"}, {20, U"5"}}, 20, {ext(124)}},           // together: Alt+5
+      {{{0, U"\x1b"}, {25, U"5"}}, 25, {esc, ch('5')}},       // apart: Esc, then 5
+      {{{0, U"\x1b"}, {100, U"5"}}, 100, {esc, ch('5')}},
+      {{{0, U"\x1b"}, {20, U"\x1b"}}, 44, {}},                // Esc Esc waits for a sequence to follow
+      {{{0, U"\x1b"}, {20, U"\x1b"}}, 45, {ext(1)}},
+      {{{0, U"\x1b"}, {20, U"\x1b"}, {40, U"[A"}}, 40, {ext(152)}},
+      {{{0, U"\x1b"}, {20, U"["}}, 119, {}},                  // a started sequence waits longer
+      {{{0, U"\x1b"}, {20, U"[A"}}, 20, {ext(72)}},
       {{{0, U"\x1b["}, {60, U"1;"}, {120, U"5D"}}, 120, {ext(115)}},  // the wait starts anew with each piece
-      {{{0, U"\x1b[1"}, {150, U"~"}}, 150, {esc, ch('['), ch('1'), ch('~')}},
-      {{{0, U"\x1b"}, {150, U"[A"}}, 150, {esc, ch('['), ch('A')}},
-      {{{0, U"\x1b"}, {30, U"5"}}, 30, {esc, ch('5')}},
+      {{{0, U"\x1b["}, {99, U"A"}}, 99, {ext(72)}},
+      {{{0, U"\x1b[1"}, {150, U"~"}}, 150, {ext(26), ch('1'), ch('~')}},
+      {{{0, U"\x1b"}, {60, U"[A"}}, 60, {esc, ch('['), ch('A')}},
       {{{0, U"\x1bO"}, {30, U"t"}}, 30, {ch('4')}},
       {{{0, U"ab\x1b"}, {30, U"\x1b"}}, 30, {ch('a'), ch('b'), esc}},
-      {{{0, U"ab\x1b"}, {30, U"\x1b"}}, 130, {ch('a'), ch('b'), esc, esc}},
+      {{{0, U"ab\x1b"}, {30, U"\x1b"}}, 55, {ch('a'), ch('b'), esc, esc}},
+      {{{0, U"1\x1b"}, {10, U"1\x1b"}, {50, U"5"}}, 50, {ch('1'), ext(120), esc, ch('5')}},
   };
   for (const Case& c : cases) {
     host::KeyDecoder decoder;
@@ -195,11 +216,13 @@ TEST(TerminalKeys, AnUnfinishedSequenceTellsWhenItIsDecided) {
   EXPECT_FALSE(decoder.decision_due());
   decoder.add(U"a\x1b", start);
   EXPECT_EQ(decoder.take_keys(start), std::vector<KeyEvent>{ch('a')});
-  EXPECT_EQ(decoder.decision_due(), start + host::KeyDecoder::sequence_wait);
-  decoder.add(U"[", start + std::chrono::milliseconds(40));
+  EXPECT_EQ(decoder.decision_due(), start + host::KeyDecoder::alt_window);
+  decoder.add(U"[", start + std::chrono::milliseconds(10));
+  EXPECT_EQ(decoder.decision_due(), start + std::chrono::milliseconds(10) + host::KeyDecoder::sequence_wait);
+  decoder.add(U";", start + std::chrono::milliseconds(40));
   EXPECT_EQ(decoder.decision_due(), start + std::chrono::milliseconds(40) + host::KeyDecoder::sequence_wait);
-  decoder.add(U"A", start + std::chrono::milliseconds(50));
-  EXPECT_EQ(decoder.take_keys(start + std::chrono::milliseconds(50)), std::vector<KeyEvent>{ext(72)});
+  decoder.add(U"3A", start + std::chrono::milliseconds(50));
+  EXPECT_EQ(decoder.take_keys(start + std::chrono::milliseconds(50)), std::vector<KeyEvent>{ext(152)});
   EXPECT_FALSE(decoder.decision_due());
 }
 

@@ -62,8 +62,8 @@ TEST(ChartviewEnvelope, ASingleRecordSpikeIsVisibleAtEveryZoom) {
   constexpr std::size_t spike = 54321;
   chartview::Recordings recordings;
   for (std::size_t i = 0; i < records; ++i) {
-    chartview::Record record{static_cast<double>(i) * 0.1, {0.0f, 0.0f}, 2};
-    if (i == spike) record.reading[1] = -4000.0f;
+    chart::DataRecord record{static_cast<double>(i) * 0.1, {0.0f, 0.0f}, 2};
+    if (i == spike) record.millivolts[1] = -4000.0f;
     recordings.add(record);
   }
   const chartview::Recording& recording = recordings[0];

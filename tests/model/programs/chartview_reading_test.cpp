@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "chart/data_record.h"
 #include "chartview/csv_export.h"
 #include "chartview/data_file.h"
 #include "chartview/data_reader.h"
-#include "chartview/record_line.h"
 #include "chartview/recordings.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-using chartview::Record;
+using Record = chart::DataRecord;
 using chartview::Recordings;
 
 TEST(ChartviewRecordLine, ReadsRecordsAndRefusesTheRest) {
@@ -49,13 +49,13 @@ TEST(ChartviewRecordLine, ReadsRecordsAndRefusesTheRest) {
       {"    .  5 ", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<Record> read = chartview::parse_record_line(c.line);
+    const std::optional<Record> read = chart::read_data_record(c.line);
     ASSERT_EQ(read.has_value(), c.record.has_value()) << '"' << c.line << '"';
     if (!read) continue;
-    EXPECT_EQ(read->time, c.record->time) << c.line;
+    EXPECT_EQ(read->elapsed, c.record->elapsed) << c.line;
     EXPECT_EQ(read->channels, c.record->channels) << c.line;
-    EXPECT_EQ(read->reading[0], c.record->reading[0]) << c.line;
-    EXPECT_EQ(read->reading[1], c.record->reading[1]) << c.line;
+    EXPECT_EQ(read->millivolts[0], c.record->millivolts[0]) << c.line;
+    EXPECT_EQ(read->millivolts[1], c.record->millivolts[1]) << c.line;
   }
 }
 

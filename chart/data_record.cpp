@@ -1,11 +1,11 @@
-#include "chartview/record_line.h"
+#include "chart/data_record.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-namespace chartview {
+namespace chart {
 
 namespace {
 
@@ -74,7 +74,7 @@ bool fits_reading(double millivolts) { return std::fabs(millivolts) <= std::nume
 
 }  // namespace
 
-std::optional<Record> parse_record_line(std::string_view line) {
+std::optional<DataRecord> read_data_record(std::string_view line) {
   double fields[most_fields];
   int count = 0;
   for (;;) {
@@ -86,14 +86,14 @@ std::optional<Record> parse_record_line(std::string_view line) {
     fields[count++] = *field;
   }
   if (count < 2) return std::nullopt;
-  Record record;
-  record.time = fields[0];
+  DataRecord record;
+  record.elapsed = fields[0];
   record.channels = count - 1;
   for (int channel = 0; channel < record.channels; ++channel) {
     if (!fits_reading(fields[channel + 1])) return std::nullopt;
-    record.reading[channel] = static_cast<float>(fields[channel + 1]);
+    record.millivolts[channel] = static_cast<float>(fields[channel + 1]);
   }
   return record;
 }
 
-}  // namespace chartview
+}  // namespace chart

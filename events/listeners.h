@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
 #include "events/program_events.h"
@@ -25,7 +26,7 @@ class Listeners : public ProgramEvents {
 
  private:
   template <typename Event>
-  void tell(void (ProgramEvents::*event)(Event), Event value) {
+  void tell(void (ProgramEvents::*event)(Event), std::type_identity_t<Event> value) {
     for (ProgramEvents* listener : listeners_) (listener->*event)(value);
   }
 

@@ -7,6 +7,7 @@
 
 #include "events/alarm.h"
 #include "events/alarm_watch.h"
+#include "events/listeners.h"
 
 namespace {
 
@@ -149,6 +150,21 @@ TEST(AlarmWatch, AlarmOnAChannelNotRecordedStaysOffAndEachRecordingStartsOff) {
   EXPECT_EQ(heard.log, (std::vector<std::string>{"start", "scan 1", "alarm 0 on at scan 1", "start", "scan 1",
                                                  "alarm 0 on at scan 1"}));
   EXPECT_EQ(bells, 2);
+}
+
+TEST(AlarmWatch, EveryListenerHearsEveryEventInTheOrderAdded) {
+  Heard first;
+  Heard second;
+  events::Listeners listeners;
+  listeners.add(first);
+  listeners.add(second);
+  events::AlarmWatch watch({{0, AlarmKind::below, 0.0f, 0.0f}}, listeners, [] {});
+  watch.recording_started({});
+  watch.scan_recorded(scan(1, -1.0f));
+  watch.mark_placed({9, 1, 0.0f});
+  const std::vector<std::string> heard = {"start", "scan 1", "alarm 0 on at scan 1", "mark 9"};
+  EXPECT_EQ(first.log, heard);
+  EXPECT_EQ(second.log, heard);
 }
 
 }  // namespace

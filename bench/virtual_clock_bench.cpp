@@ -1,5 +1,6 @@
 // Long recordings on the virtual clock, which runs as fast as the idle step
-// and the clock reads allow: a 26-hour recording at one scan a second, and
+// and the clock reads allow: a 26-hour recording at one scan a second, the
+// same into a data file on the disk, whose syncs follow the real clock, and
 // one channel scanned every 0.0001 s into a data file.
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,19 @@ void VirtualDayLongRecording(benchmark::State& state) {
   }
 }
 BENCHMARK(VirtualDayLongRecording)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void VirtualDayLongRecordingIntoFileOnDisk(benchmark::State& state) {
+  for (auto _ : state) {
+    TempDir folder(BENCH_DISK_DIR);
+    const auto seconds = run_virtual("21{Enter}{Enter}day.dat{Enter}{wait 93600}{Esc}", folder);
+    if (!seconds || lines_in(folder.read("day.dat")) != 93'601) {
+      state.SkipWithError("the recording did not run its course");
+      break;
+    }
+    state.counters["wall_seconds"] = *seconds;
+  }
+}
+BENCHMARK(VirtualDayLongRecordingIntoFileOnDisk)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void VirtualFastestScansIntoFile(benchmark::State& state) {
   for (auto _ : state) {

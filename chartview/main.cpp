@@ -33,8 +33,7 @@ host::ProgramUsage program_usage() {
 host::ProgramInfo viewer_program(host::ConsoleProgram body) { return {identity, std::move(body), program_usage()}; }
 
 int usage_error(const std::string& message) {
-  std::cerr << program_name << ": " << message << '\n'
-            << host::usage_text(program_name, program_usage(), host::BoardUse::none);
+  std::cerr << host::usage_error_line(program_name, message);
   return 2;
 }
 

@@ -1,7 +1,18 @@
 # What `cmake --install` puts in place: the programs, their manual pages,
-# a desktop entry and an icon for each program's window, and the README and
-# licence.
+# a desktop entry and an icon for each program's window, and the README,
+# licence, copyright and changelog.
 include(GNUInstallDirs)
+include(cmake/copyright.cmake)
+
+# Manual pages and the changelog are installed compressed, as man and
+# Debian's tools expect them; -n leaves the name and time out of the
+# compressed file, so that every build of the same text gives the same bytes.
+find_program(MODEL627_GZIP gzip REQUIRED)
+set(model627_compressed)
+function(model627_compress file)
+  add_custom_command(OUTPUT ${file}.gz COMMAND ${MODEL627_GZIP} -9nkf ${file} DEPENDS ${file} VERBATIM)
+  set(model627_compressed ${model627_compressed} ${file}.gz PARENT_SCOPE)
+endfunction()
 
 foreach(program chartrec voltmon chartview)
   if(TARGET ${program})
@@ -15,7 +26,8 @@ set(model627_man_pages)
 foreach(source ${model627_man_sources})
   get_filename_component(page ${source} NAME)
   configure_file(${source} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
-  list(APPEND model627_man_pages ${PROJECT_BINARY_DIR}/man/${page})
+  model627_compress(${PROJECT_BINARY_DIR}/man/${page})
+  list(APPEND model627_man_pages ${PROJECT_BINARY_DIR}/man/${page}.gz)
 endforeach()
 install(FILES ${model627_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -24,7 +36,14 @@ install(FILES ${model627_desktop_entries} DESTINATION ${CMAKE_INSTALL_DATADIR}/a
 file(GLOB model627_icons CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/desktop/*.svg)
 install(FILES ${model627_icons} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(model627_doc ${PROJECT_BINARY_DIR}/doc)
+model627_write_copyright(${PROJECT_SOURCE_DIR}/LICENSE ${model627_doc}/copyright)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${model627_doc}/changelog COPYONLY)
+model627_compress(${model627_doc}/changelog)
+add_custom_target(model627_compressed_docs ALL DEPENDS ${model627_compressed})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${model627_doc}/copyright
+              ${model627_doc}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 add_test(NAME installed_tree COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/installed_tree_test.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(installed_tree PROPERTIES LABELS e2e)

@@ -4,7 +4,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME model627)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Model 627 maintainers <model627@localhost>")
+set(CPACK_PACKAGE_CONTACT "Model 627 maintainers <maintainers@model627.example>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chart recorder, meter and recording viewer for the Model 627 ADC board")
 set(CPACK_PACKAGE_DESCRIPTION "chartrec records one or two analog inputs of a Model 627, a 20-bit

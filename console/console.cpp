@@ -12,7 +12,7 @@ Console::Console(ConsoleHost host, const GlyphSource& glyphs, FileSystem& files,
     : host_(host),
       screen_(glyphs),
       identity_(std::move(identity)),
-      files_(std::make_unique<FileTable>(files, [&clock = host.clock] { return clock.seconds_since_start(); })) {
+      files_(std::make_unique<FileTable>(files, [&files] { return files.monotonic_seconds(); })) {
   host_.display.attach(screen_, screen_.damage());
 }
 

@@ -8,8 +8,8 @@
 
 namespace console {
 
-// Seconds of a clock that never goes back (the host clock); only
-// differences are used.
+// Seconds of a clock that never goes back and runs in real time (the file
+// system's); only differences are used.
 using MonotonicClock = std::function<double()>;
 
 // Files opened for appending under the numbers 1 to 255, each with its

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/display_back_ends.h"
+#include "host/file_size_signal.h"
 #include "host/key_script.h"
 #include "host/ports/linux_ports.h"
 #include "host/options.h"
@@ -109,12 +110,13 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   // First of all, so that a signal at any moment ends the program as a break
   // does, never by the signal's default.
   const TerminationHandlers handlers;
+  const FileSizeSignalIgnored file_size_signal;
   const std::string& name = program.identity.name;
   CommandLine line;
   try {
     line = read_command_line(argc, argv, program.board_use());
   } catch (const UsageError& error) {
-    std::cerr << name << ": " << error.what() << '\n' << usage_text(name, program.usage, program.board_use());
+    std::cerr << usage_error_line(name, error.what());
     return 2;
   }
   if (line.options.help) {

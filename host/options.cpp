@@ -207,4 +207,9 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
   return text;
 }
 
+std::string usage_error_line(std::string_view program_name, std::string_view message) {
+  const std::string name(program_name);
+  return name + ": " + std::string(message) + "; see " + name + " --help\n";
+}
+
 }  // namespace host

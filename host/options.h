@@ -47,7 +47,11 @@ struct ProgramUsage {
   std::string description;
 };
 
-// The option list printed by --help and after a usage error.
+// The option list printed by --help.
 std::string usage_text(std::string_view program_name, const ProgramUsage& own = {}, BoardUse use = BoardUse::board);
+
+// What a usage error prints on standard error: the mistake on one line that
+// points to --help, so that the mistake is not lost above the option list.
+std::string usage_error_line(std::string_view program_name, std::string_view message);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 
 #include "console/fault.h"
@@ -164,6 +165,10 @@ std::unique_ptr<console::HostFile> PosixFileSystem::open_for_update(const std::s
   }
   ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixFile>(opened.fd, opened.readable);
+}
+
+double PosixFileSystem::monotonic_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace host

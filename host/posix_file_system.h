@@ -14,6 +14,7 @@ namespace host {
 class PosixFileSystem : public console::FileSystem {
  public:
   std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override;
+  double monotonic_seconds() override;
 };
 
 }  // namespace host

@@ -5,7 +5,7 @@
 
 namespace host {
 
-// A malformed command line: reported with the usage, exit status 2.
+// A malformed command line: reported on one line, exit status 2.
 class UsageError : public std::runtime_error {
  public:
   explicit UsageError(const std::string& message) : std::runtime_error(message) {}

@@ -112,7 +112,7 @@ class FakeFileSystem::File : public console::HostFile {
     }
     std::copy_n(data, n, bytes_->begin() + static_cast<std::ptrdiff_t>(position_));
     position_ += n;
-    if (n < size && owner_.full_disk_throws) throw console::Fault(console::fault_message::disk_full);
+    if (n < size && owner_.fault_beyond_capacity) throw console::Fault(*owner_.fault_beyond_capacity);
     return n;
   }
 

@@ -117,21 +117,25 @@ struct KeyReader {
   console::KeyQueue queue;
 };
 
-// Files held in memory. A capacity makes writes beyond it short, as on a
-// full disk; with full_disk_throws the write that comes up short takes what
-// fits and then fails, as the host's files do.
+// Files held in memory, on a monotonic clock that stands until the test
+// moves it. A capacity makes writes beyond it short, as on a full disk; with
+// a fault beyond it the write that comes up short takes what fits and then
+// throws that fault, as the host's files do (a full disk, a file size limit,
+// an I/O error).
 class FakeFileSystem : public console::FileSystem {
  public:
   std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override;
+  double monotonic_seconds() override { return seconds; }
 
   std::string contents(const std::string& path) const;
   void set_contents(const std::string& path, std::string_view bytes);
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
 
   std::optional<std::uint64_t> capacity;
-  bool full_disk_throws = false;
+  std::optional<std::string> fault_beyond_capacity;
   int opens = 0;
   int syncs = 0;
+  double seconds = 0.0;
 
  private:
   class File;

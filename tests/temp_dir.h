@@ -6,11 +6,12 @@
 #include <iterator>
 #include <string>
 
-// A fresh directory for one test, removed with everything in it afterwards.
+// A fresh directory for one test, removed with everything in it afterwards;
+// made in the system's temporary directory unless given another parent.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "model627-XXXXXX").string();
+  explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "model627-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {

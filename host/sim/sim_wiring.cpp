@@ -23,7 +23,16 @@ struct BadItem {
 
 [[noreturn]] void refuse(std::string why) { throw BadItem{std::move(why)}; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built front to back: a literal put in front of a string makes some
+// compilers warn of an overlapping copy that cannot happen.
+std::string quoted(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + 2);
+  result += '"';
+  result += text;
+  result += '"';
+  return result;
+}
 
 // The board's arithmetic multiplies levels by its codes per volt and
 // frequencies by the time since its start; wiring that would take either

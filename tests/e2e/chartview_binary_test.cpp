@@ -107,13 +107,14 @@ TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {
     std::vector<std::string> arguments;
     int status;
     std::string message;
-    bool usage = true;
+    bool points_to_help = true;
   };
   const Case cases[] = {
       {{}, 2, "no data file given"},
       {{"missing.txt"}, 2, "cannot open missing.txt", false},
       {{"one.txt", "other.txt"}, 2, "one data file only"},
       {{"one.txt", "--recording=2"}, 2, "there is no recording 2 in one.txt (it holds 1)"},
+      {{"one.txt", "--png=x.png", "--recording=2"}, 2, "there is no recording 2 in one.txt (it holds 1)"},
       {{"one.txt", "--recording=0"}, 2, "option --recording needs a recording number"},
       {{"one.txt", "--plus=-6000"}, 2, "the plus full scale must be above the minus full scale"},
       {{"one.txt", "--from=5", "--to=5"}, 2, "--to must be later than --from"},
@@ -135,7 +136,13 @@ TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {
     EXPECT_EQ(WEXITSTATUS(status), c.status) << command;
     const std::string output = dir.read("out.txt");
     EXPECT_NE(output.find(c.message), std::string::npos) << command << "\n" << output;
-    EXPECT_EQ(output.find("Usage: chartview [OPTION]... FILE") != std::string::npos, c.usage) << command;
+    if (c.status == 2) {
+      // A mistake is one line, not followed by the option list.
+      EXPECT_EQ(lines_of(output), 1u) << command << "\n" << output;
+      EXPECT_EQ(output.ends_with("; see chartview --help\n"), c.points_to_help) << command;
+    } else {
+      EXPECT_NE(output.find("Usage: chartview [OPTION]... FILE"), std::string::npos) << command;
+    }
     EXPECT_EQ(output.find("--board=sim|ports"), std::string::npos) << "the viewer takes no board options\n" << output;
   }
 }

@@ -29,17 +29,42 @@ grep -q '^ Depends: ' <<<"$info" || fail "dpkg-deb -I shows no dependencies"
 
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
 for path in ./usr/bin/chartrec ./usr/bin/voltmon ./usr/bin/chartview \
-            ./usr/share/man/man1/chartrec.1 ./usr/share/man/man1/voltmon.1 ./usr/share/man/man1/chartview.1 \
+            ./usr/share/man/man1/chartrec.1.gz ./usr/share/man/man1/voltmon.1.gz ./usr/share/man/man1/chartview.1.gz \
             ./usr/share/applications/chartrec.desktop ./usr/share/applications/voltmon.desktop \
             ./usr/share/applications/chartview.desktop \
             ./usr/share/icons/hicolor/scalable/apps/chartrec.svg ./usr/share/icons/hicolor/scalable/apps/voltmon.svg \
             ./usr/share/icons/hicolor/scalable/apps/chartview.svg \
-            ./usr/share/doc/model627/README.md ./usr/share/doc/model627/LICENSE; do
+            ./usr/share/doc/model627/README.md ./usr/share/doc/model627/LICENSE \
+            ./usr/share/doc/model627/copyright ./usr/share/doc/model627/changelog.gz; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
 done
+# Manual pages are installed compressed only.
+! grep -q '^\./usr/share/man/.*\.[0-9]$' <<<"$contents" || fail "uncompressed manual page in the package"
 
 root=$scratch/root
 dpkg -x "$package" "$root"
 [ "$("$root/usr/bin/chartrec" --version)" = "chartrec $version" ] || fail "unpacked chartrec --version"
 [ "$("$root/usr/bin/voltmon" -V)" = "voltmon $version" ] || fail "unpacked voltmon -V"
+
+# Debian's tools read the copyright file in its machine-readable form, and
+# the changelog's latest entry as the package's version and maintainer.
+doc=$root/usr/share/doc/model627
+for header in 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+              'Files: *' 'License: Expat'; do
+  grep -qxF "$header" "$doc/copyright" || fail "copyright lacks '$header'"
+done
+grep -q '^Copyright: [0-9]' "$doc/copyright" || fail "copyright names no copyright holder"
+grep -q '^ Permission is hereby granted' "$doc/copyright" || fail "copyright lacks the licence text"
+grep -qxF ' .' "$doc/copyright" || fail "copyright's licence text has no paragraph breaks"
+changelog=$(gzip -dc "$doc/changelog.gz")
+[ "$(head -n1 <<<"$changelog")" = "model627 ($version) unstable; urgency=medium" ] ||
+  fail "changelog's latest entry is not version $version: $(head -n1 <<<"$changelog")"
+grep -qF " -- $(field Maintainer)  " <<<"$changelog" || fail "changelog's entry is not signed by $(field Maintainer)"
+[[ "$(field Maintainer)" != *@localhost* ]] || fail "maintainer address on localhost"
+
+# The viewer reads chartrec's data files only: every other text file is left
+# to the text editors.
+! grep -q '^MimeType=.*text/plain' "$root"/usr/share/applications/*.desktop ||
+  fail "a desktop entry claims every text/plain file"
+
 echo "package $package is complete"

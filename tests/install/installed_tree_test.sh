@@ -14,9 +14,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for program in chartrec voltmon chartview; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
   [ -f "$prefix/share/applications/$program.desktop" ] || fail "desktop entry of $program missing"
-  page=$prefix/share/man/man1/$program.1
-  [ -f "$page" ] || fail "manual page of $program missing"
-  warnings=$(groff -ww -man -z "$page" 2>&1) || fail "groff failed on $program.1"
+  page=$prefix/share/man/man1/$program.1.gz
+  [ -f "$page" ] || fail "compressed manual page of $program missing"
+  warnings=$(gzip -dc "$page" | groff -ww -man -z 2>&1) || fail "groff failed on $program.1"
   [ -z "$warnings" ] || fail "groff warns on $program.1: $warnings"
   [ "$(MANPATH=$prefix/share/man man -w "$program")" = "$page" ] || fail "man does not find $program"
   help=$("$prefix/bin/$program" --help)
@@ -33,7 +33,7 @@ for entry in "${entries[@]}"; do
   [ -x "$prefix/bin/$exec_program" ] || fail "$entry starts $exec_program, which is not installed"
   [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon $icon of $entry missing"
 done
-for doc in README.md LICENSE; do
+for doc in README.md LICENSE copyright changelog.gz; do
   [ -s "$prefix/share/doc/model627/$doc" ] || fail "share/doc/model627/$doc missing"
 done
 

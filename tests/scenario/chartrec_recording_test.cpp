@@ -78,7 +78,9 @@ TEST(ChartrecRecording, SineAtTheStartUpIntervalForOneMinute) {
 TEST(ChartrecRecording, JumpingToTheMomentsWaitsNameGivesTheRunThatSteppingGives) {
   const std::string scripts[] = {
       start_keys() + "{wait 12}H5{Enter}{wait 3.33}VX{Enter}{wait 0.07}",
-      "1" + start_keys() + "{wait 9}{Ctrl+NumLock}{wait 2}x{wait 5.5}P{Enter}{wait 1}",
+      // Appended rather than prefixed: a one-letter literal in front makes
+      // some compilers warn of an overlapping copy that cannot happen.
+      std::string("1").append(start_keys()) + "{wait 9}{Ctrl+NumLock}{wait 2}x{wait 5.5}P{Enter}{wait 1}",
       "20.37{Enter}" + start_keys() + "{wait 20}{Ctrl+Break}",
   };
   const console::DateTime before_midnight{1994, 3, 7, 23, 59, 55, 0};

@@ -84,8 +84,6 @@ RunResult run(std::vector<std::string> arguments, std::variant<host::BoardProgra
   return result;
 }
 
-std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -103,8 +101,10 @@ TEST(ProgramRunner, UsageErrorsStopBeforeTheProgramStarts) {
     const RunResult r = run(arguments, print_and_end);
     EXPECT_EQ(r.status, 2) << arguments.front();
     EXPECT_TRUE(r.out.empty());
-    EXPECT_TRUE(first_line(r.err).starts_with("voltmon: ")) << r.err;
-    EXPECT_NE(r.err.find("\nUsage: voltmon [OPTION]..."), std::string::npos) << r.err;
+    // One line, the mistake first, without the option list after it.
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_TRUE(r.err.starts_with("voltmon: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; see voltmon --help\n")) << r.err;
   }
   EXPECT_EQ(bodies_run, 0);
 }
@@ -127,8 +127,8 @@ TEST(ProgramRunner, ProgramWithoutTheBoardTakesNoBoardOptions) {
     const RunResult r = run({"--display=headless", option}, print_without_board, viewer);
     EXPECT_EQ(r.status, 2) << option;
     const std::string name = option.substr(0, option.find('='));
-    EXPECT_EQ(first_line(r.err), "chartview: option " + name + " is not taken: this program uses no board");
-    EXPECT_NE(r.err.find("\nUsage: chartview [OPTION]..."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "chartview: option " + name +
+                         " is not taken: this program uses no board; see chartview --help\n");
   }
   EXPECT_EQ(bodies_run, 0);
   const RunResult help = run({"--help"}, print_without_board, viewer);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -248,9 +250,11 @@ TEST(FileTableDurability, LinesAreMadeDurableAtLeastOncePerSecondAndAtClose) {
   EXPECT_EQ(syncs, 3);
 }
 
-// A disk that takes only part of a line is full: the file is left as it was
-// before that line, and when room comes back the close writes nothing twice.
-TEST(FileTableDurability, AFullDiskKeepsWholeLinesOnly) {
+// A write that fails, or that the disk takes only in part (a full disk), is
+// reported with its own fault; either way the file is left as it was before
+// that line, and when the disk takes bytes again the close writes nothing
+// twice.
+TEST(FileTableDurability, EveryFailedWriteKeepsWholeLinesOnly) {
   struct Case {
     const char* what;
     std::string old_contents;
@@ -266,13 +270,23 @@ TEST(FileTableDurability, AFullDiskKeepsWholeLinesOnly) {
       {"mark inside the tail", "ab\x1a" "cdefgh", 12, {"xy", "zzzzzz"}, "abxy\r\nfgh"},
       {"line longer than the buffer", "", 600, {"    0.10 ", long_line}, "    0.10 \r\n"},
   };
-  for (bool throws : {false, true}) {
+  struct Failure {
+    const char* what;
+    std::optional<std::string> thrown;
+    std::string_view reported;
+  };
+  const Failure failures[] = {
+      {"write comes up short", std::nullopt, message::disk_full},
+      {"write fails on a full disk or a file size limit", std::string(message::disk_full), message::disk_full},
+      {"write fails with an I/O error", std::string(message::device_io_error), message::device_io_error},
+  };
+  for (const Failure& failure : failures) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.what << (throws ? ", write throws" : ", write comes up short"));
+      SCOPED_TRACE(testing::Message() << c.what << ", " << failure.what);
       fakes::FakeFileSystem file_system;
       file_system.set_contents("data.txt", c.old_contents);
       file_system.capacity = c.capacity;
-      file_system.full_disk_throws = throws;
+      file_system.fault_beyond_capacity = failure.thrown;
       FileTable table(file_system, [] { return 0.0; });
       table.open_for_append("data.txt", 3);
       std::string fault;
@@ -283,7 +297,7 @@ TEST(FileTableDurability, AFullDiskKeepsWholeLinesOnly) {
         });
         if (!fault.empty()) break;
       }
-      EXPECT_EQ(fault, message::disk_full);
+      EXPECT_EQ(fault, failure.reported);
       EXPECT_EQ(file_system.contents("data.txt"), c.kept);
       EXPECT_FALSE(table.holds_unfinished_line());
       file_system.capacity.reset();
@@ -315,9 +329,10 @@ TEST_F(FileTableOnDisk, AFileSizeLimitLeavesTheFileAsItWasBeforeTheLine) {
 
 }  // namespace
 
-// Waiting on the host clock, not time on the wall, paces the syncs, so a run
-// on the virtual clock syncs the same lines every time.
-TEST(FileTableDurability, TheConsolePacesSyncsByTheHostClock) {
+// A power loss comes on the machine's clock, not on the program's, which may
+// be virtual: however far the program's clock runs, a sync waits for a
+// second of the file system's clock.
+TEST(FileTableDurability, TheConsolePacesSyncsByTheFileSystemsClock) {
   fakes::TestConsole test;
   test.console.open_for_append("data.txt", 1);
   auto write_line = [&](std::string_view text) {
@@ -325,12 +340,13 @@ TEST(FileTableDurability, TheConsolePacesSyncsByTheHostClock) {
     test.console.print_text(text, console::Ending::line_end);
   };
   write_line("first");
+  for (int hundredth = 0; hundredth < 1000; ++hundredth) test.console.idle();
   write_line("second");
   EXPECT_EQ(test.files.syncs, 1);
-  for (int hundredth = 0; hundredth < 99; ++hundredth) test.console.idle();
+  test.files.seconds = 0.99;
   write_line("third");
   EXPECT_EQ(test.files.syncs, 1);
-  test.console.idle();
+  test.files.seconds = 1.0;
   write_line("fourth");
   EXPECT_EQ(test.files.syncs, 2);
   EXPECT_EQ(test.files.contents("data.txt"), "first\r\nsecond\r\nthird\r\nfourth\r\n");

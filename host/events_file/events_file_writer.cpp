@@ -41,9 +41,9 @@ std::int64_t records_in(console::FileSystem& files, const std::string& path, std
 
 std::string events_file_path(const std::string& data_file_path) { return data_file_path + ".events"; }
 
-EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock,
-                                   console::MonotonicClock sync_clock, MachineFacts machine)
-    : files_(files), clock_(clock), sync_clock_(std::move(sync_clock)), machine_(std::move(machine)) {}
+EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock, MachineFacts machine,
+                                   std::function<bool()> signalled)
+    : files_(files), clock_(clock), machine_(std::move(machine)), signalled_(std::move(signalled)) {}
 
 EventMoment EventsFileWriter::now(float elapsed, std::int64_t record) {
   const console::DateTime t = clock_.now();
@@ -56,10 +56,11 @@ void EventsFileWriter::recording_started(const events::RecordingStart& start) {
   lines_.reset();
   missed_.reset();
   if (start.data_file_path.empty() || !is_regular_file(start.data_file_path)) return;
-  records_ = records_in(files_, start.data_file_path, start.data_file_bytes_before);
+  records_before_ = records_ = records_in(files_, start.data_file_path, start.data_file_bytes_before);
   elapsed_ = 0.0f;
+  // Synced on the file system's clock, as the data file is.
   lines_ = std::make_unique<AppendedLines>(files_.open_for_update(events_file_path(start.data_file_path)),
-                                           sync_clock_);
+                                           [&files = files_] { return files.monotonic_seconds(); });
   write(start_line(now(0.0f, records_), start, machine_));
 }
 
@@ -71,22 +72,22 @@ void EventsFileWriter::chart_restarted(const events::RecordingSettings& settings
 
 void EventsFileWriter::scan_recorded(const events::Scan& scan) {
   if (!lines_) return;
-  records_ = scan.data_file_records;
+  records_ = records_before_ + scan.data_file_records;
   elapsed_ = scan.elapsed;
   if (scan.missed) {
-    note_late_scan(scan);
+    note_late_scan();
   } else {
     write_missed_run();
   }
   lines_->sync_if_due();
 }
 
-void EventsFileWriter::note_late_scan(const events::Scan& scan) {
-  if (!missed_) missed_ = MissedRun{now(scan.elapsed, scan.data_file_records)};
+void EventsFileWriter::note_late_scan() {
+  if (!missed_) missed_ = MissedRun{now(elapsed_, records_)};
   ++missed_->scans;
-  missed_->last_record = scan.data_file_records;
-  missed_->last_elapsed = scan.elapsed;
-  if (scan.elapsed - missed_->first.elapsed >= longest_missed_run_seconds) write_missed_run();
+  missed_->last_record = records_;
+  missed_->last_elapsed = elapsed_;
+  if (elapsed_ - missed_->first.elapsed >= longest_missed_run_seconds) write_missed_run();
 }
 
 void EventsFileWriter::write_missed_run() {
@@ -112,9 +113,11 @@ void EventsFileWriter::alarm_changed(const events::AlarmChange& change) {
 void EventsFileWriter::recording_ended(const events::RecordingEnd& end) {
   if (!lines_) return;
   std::unique_ptr<AppendedLines> lines = std::move(lines_);
+  events::RecordingEnd told = end;
+  if (told.cause == events::EndCause::user_break && signalled_()) told.cause = events::EndCause::signal;
   try {
     if (missed_) lines->append(missed_line(*std::exchange(missed_, std::nullopt)));
-    lines->append(end_line(now(elapsed_, records_), end));
+    lines->append(end_line(now(elapsed_, records_), told));
     lines->sync();
   } catch (const console::Fault&) {
     // The fault that ends the program is already being reported.

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "console/file_system.h"
-#include "console/file_table.h"
 #include "console/host_interface.h"
 #include "events/program_events.h"
 #include "host/events_file/appended_lines.h"
@@ -25,8 +25,10 @@ namespace host {
 // A file that cannot be opened or written is a fault, as for the data file.
 class EventsFileWriter : public events::ProgramEvents {
  public:
-  EventsFileWriter(console::FileSystem& files, console::Clock& clock, console::MonotonicClock sync_clock,
-                   MachineFacts machine);
+  // `signalled` tells whether a termination signal asked the program to
+  // end, which the program itself sees as a break.
+  EventsFileWriter(console::FileSystem& files, console::Clock& clock, MachineFacts machine,
+                   std::function<bool()> signalled);
 
   void recording_started(const events::RecordingStart& start) override;
   void chart_restarted(const events::RecordingSettings& settings) override;
@@ -42,15 +44,17 @@ class EventsFileWriter : public events::ProgramEvents {
  private:
   EventMoment now(float elapsed, std::int64_t record);
   void write(const std::string& line);
-  void note_late_scan(const events::Scan& scan);
+  void note_late_scan();
   void write_missed_run();
 
   console::FileSystem& files_;
   console::Clock& clock_;
-  console::MonotonicClock sync_clock_;
   MachineFacts machine_;
+  std::function<bool()> signalled_;
   std::unique_ptr<AppendedLines> lines_;
-  // The data file's whole records and the elapsed time of the last one.
+  // The data file's whole records before this recording and with it, and
+  // the elapsed time of the last one.
+  std::int64_t records_before_ = 0;
   std::int64_t records_ = 0;
   float elapsed_ = 0.0f;
   std::optional<MissedRun> missed_;

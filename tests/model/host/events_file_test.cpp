@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,12 @@ TEST(WallTime, LocalTimeWithItsOffsetFromUtc) {
 // test.
 struct AppendedLinesInMemory : ::testing::Test {
   std::unique_ptr<host::AppendedLines> open() {
-    return std::make_unique<host::AppendedLines>(files.open_for_update("run.dat.events"), [this] { return now; });
+    return std::make_unique<host::AppendedLines>(files.open_for_update("run.dat.events"),
+                                                 [this] { return files.monotonic_seconds(); });
   }
   std::string contents() const { return files.contents("run.dat.events"); }
 
   fakes::FakeFileSystem files;
-  double now = 100.0;
 };
 
 TEST_F(AppendedLinesInMemory, AppendsWholeLinesAfterWhatIsThere) {
@@ -82,22 +83,24 @@ TEST_F(AppendedLinesInMemory, FileCutShortGetsALineBreakBeforeTheFirstLine) {
   EXPECT_EQ(contents(), "{\"event\":\"end\"}\n{\"eve\n{\"a\":1}\n{\"b\":2}\n");
 }
 
+// A disk that takes part of the line, or fails after taking part of it.
 TEST_F(AppendedLinesInMemory, ALineTheDiskTakesInPartLeavesTheFileAsItWas) {
-  for (bool throws : {false, true}) {
+  const std::optional<std::string> failures[] = {std::nullopt, std::string(console::fault_message::device_io_error)};
+  for (const std::optional<std::string>& failure : failures) {
     files.set_contents("run.dat.events", "{\"a\":1}\n");
     files.capacity = 12;
-    files.full_disk_throws = throws;
+    files.fault_beyond_capacity = failure;
     const auto lines = open();
     try {
       lines->append("{\"b\":2}");
       ADD_FAILURE() << "a full disk was taken";
     } catch (const console::Fault& fault) {
-      EXPECT_EQ(fault.message(), console::fault_message::disk_full);
+      EXPECT_EQ(fault.message(), failure.value_or(std::string(console::fault_message::disk_full)));
     }
-    EXPECT_EQ(contents(), "{\"a\":1}\n") << throws;
+    EXPECT_EQ(contents(), "{\"a\":1}\n");
     files.capacity.reset();
     lines->append("{\"c\":3}");
-    EXPECT_EQ(contents(), "{\"a\":1}\n{\"c\":3}\n") << throws;
+    EXPECT_EQ(contents(), "{\"a\":1}\n{\"c\":3}\n");
   }
 }
 
@@ -105,14 +108,14 @@ TEST_F(AppendedLinesInMemory, SyncsAtOnceFirstThenOnceASecondOfTheMonotonicClock
   const auto lines = open();
   lines->append("{\"n\":1}");
   EXPECT_EQ(files.syncs, 1);
-  now += 0.5;
+  files.seconds += 0.5;
   lines->append("{\"n\":2}");
   lines->sync_if_due();
   EXPECT_EQ(files.syncs, 1);
-  now += 0.5;
+  files.seconds += 0.5;
   lines->sync_if_due();
   EXPECT_EQ(files.syncs, 2);
-  now += 5.0;
+  files.seconds += 5.0;
   lines->sync_if_due();  // nothing new to make durable
   EXPECT_EQ(files.syncs, 2);
   lines->append("{\"n\":3}");
@@ -135,6 +138,7 @@ struct EventsFileWriting : ::testing::Test {
     start.data_file_bytes_before = dir.read(name).size();
     return start;
   }
+  // A scan with the records this recording has ended in the data file.
   events::Scan scan(std::int64_t number, std::int64_t records, bool missed = false) {
     events::Scan s;
     s.number = number;
@@ -157,23 +161,23 @@ struct EventsFileWriting : ::testing::Test {
   TempDir dir;
   fakes::FakeHost clock;
   host::PosixFileSystem files;
-  double monotonic = 0.0;
-  host::EventsFileWriter writer{files, clock, [this] { return monotonic; }, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}};
+  bool signalled = false;
+  host::EventsFileWriter writer{files, clock, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}, [this] { return signalled; }};
 };
 
 TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
   dir.write("run.dat", "    0.00  1.000  2.000 \r\n    0.50  1.000  2.000 \r\n");
   writer.recording_started(start_of("run.dat"));
   EXPECT_TRUE(writer.writing());
-  writer.scan_recorded(scan(1, 3));
+  writer.scan_recorded(scan(1, 1));
   clock.clock.second = 1;
   writer.mark_placed({4, 1, 0.75f});
-  writer.scan_recorded(scan(2, 4));
+  writer.scan_recorded(scan(2, 2));
   writer.alarm_changed({1, events::AlarmKind::below, -250.0f, true, -312.5f, 2, 0.5f});
   clock.clock.second = 9;
-  writer.scan_recorded(scan(3, 5, true));
-  writer.scan_recorded(scan(4, 6, true));
-  writer.scan_recorded(scan(5, 7));
+  writer.scan_recorded(scan(3, 3, true));
+  writer.scan_recorded(scan(4, 4, true));
+  writer.scan_recorded(scan(5, 5));
   events::RecordingSettings changed = start_of("run.dat").settings;
   changed.positive_full_scale = 2.5f;
   changed.horizontal_index = 30.0f;
@@ -200,18 +204,22 @@ TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
   EXPECT_EQ(lines("run.dat.events"), expected);
 }
 
+// A break that a termination signal caused is told as the signal's.
 TEST_F(EventsFileWriting, EachEndCauseIsNamedAndAFaultKeepsItsMessage) {
   struct Case {
     events::RecordingEnd end;
+    bool signalled;
     std::string tail;
   };
   const Case cases[] = {
-      {{events::EndCause::exit_key, ""}, R"("cause":"exit_key"})"},
-      {{events::EndCause::user_break, ""}, R"("cause":"break"})"},
-      {{events::EndCause::signal, ""}, R"("cause":"signal"})"},
-      {{events::EndCause::fault, "Disk \"full\""}, R"("cause":"fault","message":"Disk \"full\""})"},
+      {{events::EndCause::exit_key, ""}, false, R"("cause":"exit_key"})"},
+      {{events::EndCause::user_break, ""}, false, R"("cause":"break"})"},
+      {{events::EndCause::user_break, ""}, true, R"("cause":"signal"})"},
+      {{events::EndCause::signal, ""}, false, R"("cause":"signal"})"},
+      {{events::EndCause::fault, "Disk \"full\""}, false, R"("cause":"fault","message":"Disk \"full\""})"},
   };
   for (const Case& c : cases) {
+    signalled = c.signalled;
     dir.write("run.dat", "");
     dir.write("run.dat.events", "");
     writer.recording_started(start_of("run.dat"));

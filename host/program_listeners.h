@@ -23,9 +23,6 @@ class ProgramListeners {
   // What the program tells.
   events::ProgramEvents& events() { return alarms_; }
   void add(events::ProgramEvents& listener) { listeners_.add(listener); }
-  // Whether a recording's events are being written, so that marks are
-  // taken.
-  bool writing_events() const { return file_writer_ && file_writer_->writing(); }
 
  private:
   std::unique_ptr<EventsFileWriter> file_writer_;

@@ -37,9 +37,8 @@ class EventsFileWriter : public events::ProgramEvents {
   void alarm_changed(const events::AlarmChange& change) override;
   void recording_ended(const events::RecordingEnd& end) override;
 
-  // Whether a recording's events are being written, so that marks can be
-  // placed.
-  bool writing() const { return lines_ != nullptr; }
+  // While a recording's events are being written.
+  bool takes_marks() const override { return lines_ != nullptr; }
 
  private:
   EventMoment now(float elapsed, std::int64_t record);

@@ -168,7 +168,7 @@ struct EventsFileWriting : ::testing::Test {
 TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
   dir.write("run.dat", "    0.00  1.000  2.000 \r\n    0.50  1.000  2.000 \r\n");
   writer.recording_started(start_of("run.dat"));
-  EXPECT_TRUE(writer.writing());
+  EXPECT_TRUE(writer.takes_marks());
   writer.scan_recorded(scan(1, 1));
   clock.clock.second = 1;
   writer.mark_placed({4, 1, 0.75f});
@@ -183,7 +183,7 @@ TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
   changed.horizontal_index = 30.0f;
   writer.chart_restarted(changed);
   writer.recording_ended({events::EndCause::exit_key, ""});
-  EXPECT_FALSE(writer.writing());
+  EXPECT_FALSE(writer.takes_marks());
 
   const std::vector<std::string> expected = {
       R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":2,"format":1,)"
@@ -283,7 +283,7 @@ TEST_F(EventsFileWriting, NoEventsFileWithoutARegularDataFile) {
   device.data_file_name = device.data_file_path = "/dev/null";
   for (const events::RecordingStart& start : {without_file, device}) {
     writer.recording_started(start);
-    EXPECT_FALSE(writer.writing()) << start.data_file_path;
+    EXPECT_FALSE(writer.takes_marks()) << start.data_file_path;
     writer.mark_placed({1, 1, 0.0f});
     writer.recording_ended({events::EndCause::exit_key, ""});
   }

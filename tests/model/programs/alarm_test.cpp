@@ -103,8 +103,10 @@ struct Heard : events::ProgramEvents {
                   std::to_string(change.scan));
     changes.push_back(change);
   }
+  bool takes_marks() const override { return marks; }
   std::vector<std::string> log;
   std::vector<events::AlarmChange> changes;
+  bool marks = false;
 };
 
 events::Scan scan(std::int64_t number, std::optional<float> channel_0, std::optional<float> channel_1 = {}) {
@@ -165,6 +167,19 @@ TEST(AlarmWatch, EveryListenerHearsEveryEventInTheOrderAdded) {
   const std::vector<std::string> heard = {"start", "scan 1", "alarm 0 on at scan 1", "mark 9"};
   EXPECT_EQ(first.log, heard);
   EXPECT_EQ(second.log, heard);
+}
+
+TEST(AlarmWatch, MarksAreTakenWhenAnyListenerTakesThem) {
+  Heard first;
+  Heard second;
+  events::Listeners listeners;
+  const events::AlarmWatch watch({}, listeners, [] {});
+  EXPECT_FALSE(watch.takes_marks());
+  listeners.add(first);
+  listeners.add(second);
+  EXPECT_FALSE(watch.takes_marks());
+  second.marks = true;
+  EXPECT_TRUE(watch.takes_marks());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct MeterOnSimBoard {
       : display(clock, {}, glyphs, no_termination),
         console({display, display, clock}, glyphs, files, {.name = "voltmon"}),
         sim(host::SimWiring{}, clock),
-        meter(console, sim) {
+        meter(console, sim, events::no_listener()) {
     voltmon::reset_to_start_up_values(meter);
     board::write_program_control_word(meter.board);
   }

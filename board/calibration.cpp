@@ -1,7 +1,5 @@
 #include "board/calibration.h"
 
-#include <optional>
-
 #include "board/register_map.h"
 #include "console/console.h"
 
@@ -14,20 +12,6 @@ using register_map::first_phase_raised;
 using register_map::second_phase;
 using register_map::second_phase_raised;
 
-void show_message(Board& board) {
-  console::Console& console = board.console;
-  switch (board.profile.calibrating_notice) {
-    case CalibratingNotice::at_cursor:
-      console.print_text("Calibrating");
-      console.locate(std::nullopt, 1);
-      return;
-    case CalibratingNotice::on_status_line:
-      console.locate(25, 30);
-      console.print_text("Calibrating");
-      return;
-  }
-}
-
 // A program may leave its digital outputs out of the word that ends a
 // calibration.
 void restore_program_control_word(Board& board) {
@@ -38,8 +22,7 @@ void restore_program_control_word(Board& board) {
 
 }  // namespace
 
-void calibrate_board(Board& board) {
-  show_message(board);
+void run_calibration_cycle(Board& board) {
   const std::int16_t mode = board.variables.input_mode;
   auto word = [mode](std::int16_t phase_word) { return static_cast<std::int16_t>(mode + phase_word); };
 

@@ -12,7 +12,7 @@ namespace board {
 // profile asks for it, the settle time its class asks for; the settle wait
 // is left to the caller. Leaves the program's control word selected. A phase
 // that never ends is Fault "Device I/O error" (see wait_while_busy).
-void calibrate_board(Board& board);
+void run_calibration_cycle(Board& board);
 
 // The conversion clock that a calibration time tells.
 ClockClass clock_class(float calibration_time);

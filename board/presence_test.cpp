@@ -1,4 +1,4 @@
-#include "board/address_entry.h"
+#include "board/presence_test.h"
 
 #include "board/register_map.h"
 #include "console/console.h"
@@ -9,17 +9,14 @@ namespace {
 
 constexpr double presence_time_limit = 10.0;
 // A test that starts this late or later would still be running at midnight.
-constexpr double first_late_start = 86400.0 - presence_time_limit;
+constexpr double first_late_start = console::seconds_per_day - presence_time_limit;
 
 bool busy(Board& board) { return read_status(board) > register_map::highest_idle_status; }
 
 }  // namespace
 
-bool test_board_presence(Board& board) {
+bool board_answers_at_base_address(Board& board) {
   console::Console& console = board.console;
-  if (board.profile.clears_screen_for_address_dialogue) console.clear_screen();
-  console.print_text("Testing for presence of A/D board . . .", console::Ending::line_end);
-  // Ports that the host refuses are never touched: the board counts as absent.
   if (board.ports.refusal_reason(static_cast<std::uint16_t>(board.variables.base_address))) return false;
   write_control_word(board, register_map::presence_test_word);
   write_latch(board, register_map::latch_set);

@@ -26,6 +26,11 @@ inline constexpr double middle_byte_weight = 1 << middle_byte_shift;
 inline constexpr double high_nibble_weight = 1 << high_nibble_shift;
 inline constexpr std::uint32_t reading_codes = 1048576;  // 0 to 1048575
 
+// The input ranges the codes span: bipolar from -5 V to +5 V, unipolar from
+// 0 to +5 V.
+inline constexpr double highest_input_volts = 5.0;
+inline constexpr double lowest_bipolar_volts = -5.0;
+
 // Control word bits.
 inline constexpr std::uint8_t bipolar_bit = 0x80;
 inline constexpr std::uint8_t calibration_strobe_bit = 0x40;  // raised and lowered in each phase

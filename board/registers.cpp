@@ -17,18 +17,18 @@ std::uint16_t port(const Board& board, int offset) {
 // Reads of the status byte that a wait makes before it starts to idle: a
 // conversion ends well within them, so ordinary reads never pause.
 constexpr int reads_before_idling = 300;
-constexpr double seconds_per_day = 86400.0;
 
 // The single-precision value nearest to 4.768372E-06, one unit in the last
 // place above 5/2^20.
 const float unipolar_volts_per_count = std::bit_cast<float>(0x36A00001u);
-constexpr double bipolar_volts_per_count = 10.0 / register_map::reading_codes;
+constexpr double bipolar_volts_per_count =
+    (register_map::highest_input_volts - register_map::lowest_bipolar_volts) / register_map::reading_codes;
 
 }  // namespace
 
 double seconds_since(float start, float now) {
   double elapsed = static_cast<double>(now) - static_cast<double>(start);
-  return elapsed < 0.0 ? elapsed + seconds_per_day : elapsed;
+  return elapsed < 0.0 ? elapsed + console::seconds_per_day : elapsed;
 }
 
 void write_control_word(Board& board, std::int16_t value) {
@@ -93,7 +93,7 @@ float average_conversions(Board& board, std::int16_t points) {
 
 float reading_to_voltage(float mean_reading, std::int16_t input_mode) {
   if (input_mode == register_map::unipolar_input_mode) return static_cast<float>(static_cast<double>(mean_reading) * unipolar_volts_per_count);
-  return static_cast<float>(static_cast<double>(mean_reading) * bipolar_volts_per_count - 5.0);
+  return static_cast<float>(static_cast<double>(mean_reading) * bipolar_volts_per_count + register_map::lowest_bipolar_volts);
 }
 
 }  // namespace board

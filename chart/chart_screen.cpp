@@ -53,25 +53,25 @@ void draw_axes_and_grid(console::Console& c, const Grid& grid) {
 }
 
 void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid) {
-  c.locate(27, 1);
-  print_label(c, light_green, "0=");
-  c.locate(27, 17);
-  print_label(c, light_cyan, "1=");
-  c.locate(28, 1);
+  c.locate(readout_row, 1);
+  print_label(c, trace_colour(0), "0=");
+  c.locate(readout_row, 17);
+  print_label(c, trace_colour(1), "1=");
+  c.locate(full_scale_row, 1);
   print_value(c, "######.### sec/screen", grid.seconds_per_screen);
-  c.locate(28, 28);
+  c.locate(full_scale_row, 28);
   print_label(c, orange, "P");
   print_value(c, "lus  FS ######.### mv  ", millivolts(s.positive_full_scale));
-  c.locate(28, 55);
+  c.locate(full_scale_row, 55);
   print_label(c, orange, "H");
   print_value(c, "oriz #####.### sec/div", grid.effective_horizontal_index);
-  c.locate(29, 20);
+  c.locate(scan_row, 20);
   print_label(c, orange, "E");
   print_label(c, light_grey, "xit");
-  c.locate(29, 28);
+  c.locate(scan_row, 28);
   print_label(c, orange, "M");
   print_value(c, "inus FS ######.### mv", millivolts(s.negative_full_scale));
-  c.locate(29, 55);
+  c.locate(scan_row, 55);
   print_label(c, orange, "V");
   print_value(c, "ert ######.### mv/div", millivolts(s.vertical_index));
 }

@@ -2,15 +2,10 @@
 
 #include <cstdint>
 
+#include "chart/layout.h"
 #include "chart/scales.h"
 
 namespace chart {
-
-// Chart geometry: pixel columns 0..639 and rows 0..399 hold the traces; the
-// time axis is row 400.
-inline constexpr int last_chart_column = 639;
-inline constexpr int last_chart_row = 399;
-inline constexpr int time_axis_row = 400;
 
 // Pixel rows from one grid dot to the next, 1..399.
 std::int32_t vertical_grid_step(float positive_full_scale, float negative_full_scale, float vertical_index);

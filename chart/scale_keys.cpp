@@ -1,5 +1,6 @@
 #include "chart/scale_keys.h"
 
+#include "chart/layout.h"
 #include "chart/single_precision.h"
 #include "console/numbers.h"
 
@@ -7,7 +8,6 @@ namespace chart {
 
 namespace {
 
-constexpr int prompt_row = 30;
 constexpr int last_echo_column = 80;
 constexpr int blanked_columns = 70;
 

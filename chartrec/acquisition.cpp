@@ -1,7 +1,6 @@
 #include "chartrec/acquisition.h"
 
-#include "chart/single_precision.h"
-#include "chartrec/board_link.h"
+#include "board/registers.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/plotting.h"
 
@@ -13,40 +12,37 @@ namespace {
 // time from now.
 void switch_channel(Recorder& r, std::int16_t channel) {
   r.selected_channel() = channel;
-  board_write_program_control_word(r);
-  update_elapsed_time(r);
-  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+  board::write_program_control_word(r.board);
+  set_settle_deadline(r);
 }
 
-void take_both_channels(Recorder& r) {
-  r.plot_channel = r.selected_channel();
+// The channel's reading after its settle wait; the board then turns to the
+// next channel before the reading is plotted.
+float read_and_plot_channel(Recorder& r, int channel, std::int16_t next_channel) {
   wait_until_deadline(r);
-  read_average(r);
-  switch_channel(r, 1);
-  plot_point(r);
-  r.plot_channel = r.selected_channel();
-  wait_until_deadline(r);
-  read_average(r);
-  switch_channel(r, 0);
-  plot_point(r);
+  const float voltage = read_average(r);
+  switch_channel(r, next_channel);
+  return plot_point(r, channel, voltage);
 }
 
 }  // namespace
 
-void read_average(Recorder& r) {
-  r.mean_reading = board_mean_reading(r, r.settings.averaging_count);
-  r.voltage = board_voltage(r, r.mean_reading);
+float read_average(Recorder& r) {
+  const float mean_reading = board::average_conversions(r.board, r.settings.averaging_count);
+  return board::reading_to_voltage(mean_reading, r.variables.input_mode);
 }
 
-void take_scan(Recorder& r) {
-  if (r.two_channel_mode == 1) {
-    take_both_channels(r);
+ChannelReadings take_scan(Recorder& r) {
+  ChannelReadings millivolts;
+  if (r.two_channel_mode) {
+    millivolts[0] = read_and_plot_channel(r, 0, 1);
+    millivolts[1] = read_and_plot_channel(r, 1, 0);
   } else {
-    r.plot_channel = r.selected_channel();
-    read_average(r);
-    plot_point(r);
+    const int channel = r.selected_channel();
+    millivolts[channel] = plot_point(r, channel, read_average(r));
   }
   r.data_file.end_record();
+  return millivolts;
 }
 
 }  // namespace chartrec

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "chartrec/recorder.h"
+#include "chartrec/recording_events.h"
 
 namespace chartrec {
 
 // One averaged reading of every recorded channel, each plotted right after it
-// is read; ends the scan's data record.
-void take_scan(Recorder& r);
+// is read; ends the scan's data record. Returns the readings.
+ChannelReadings take_scan(Recorder& r);
 
 // The averaging count's worth of conversions from the channel the board is
-// set to, into the mean reading and the voltage.
-void read_average(Recorder& r);
+// set to, averaged and converted: the voltage.
+float read_average(Recorder& r);
 
 }  // namespace chartrec

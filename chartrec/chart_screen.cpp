@@ -1,6 +1,7 @@
 #include "chartrec/chart_screen.h"
 
 #include "chart/chart_screen.h"
+#include "chart/layout.h"
 #include "chart/single_precision.h"
 
 namespace chartrec {
@@ -12,11 +13,11 @@ using namespace console::colour;
 // The recorder's own legend items: the averaging count and the scan label.
 void draw_recorder_legend(Recorder& r) {
   console::Console& c = r.console;
-  c.locate(27, 40);
+  c.locate(chart::readout_row, 40);
   c.set_color(light_grey);
   c.print_text("AVERAGING = ");
   c.print_integer(r.settings.averaging_count, console::Ending::none);
-  c.locate(29, 1);
+  c.locate(chart::scan_row, 1);
   c.print_text("SCAN #");
 }
 
@@ -26,7 +27,6 @@ void set_up_chart(Recorder& r) {
   console::Console& c = r.console;
   Settings& s = r.settings;
   r.sweep_column = 1;
-  r.plot_row = 0;
   r.previous_plot_row[0] = 0;
   r.previous_plot_row[1] = 0;
   chart::enter_chart_mode(c);

@@ -11,14 +11,10 @@ namespace {
 constexpr char esc[] = "\x1b";
 constexpr char enter[] = "\r";
 
-const char* on_off(std::int16_t state) { return state == 1 ? "ON" : "OFF"; }
-
-void toggle(std::int16_t& state) { state = state == 1 ? 0 : 1; }
-
-void draw_channel_line(console::Console& c, int row, const char* label, std::int16_t state) {
+void draw_channel_line(console::Console& c, int row, const char* label, bool on) {
   c.locate(row, 20);
   c.print_text(label);
-  c.print_text(on_off(state));
+  c.print_text(on ? "ON" : "OFF");
 }
 
 void draw_configuration_menu(Recorder& r) {
@@ -27,8 +23,8 @@ void draw_configuration_menu(Recorder& r) {
   c.clear_screen();
   c.locate(6, 22);
   c.print_text("627 CONFIGURATION MENU");
-  draw_channel_line(c, 10, "0) Channel 0               ", s.channel_state[0]);
-  draw_channel_line(c, 12, "1) Channel 1               ", s.channel_state[1]);
+  draw_channel_line(c, 10, "0) Channel 0               ", s.channel_on[0]);
+  draw_channel_line(c, 12, "1) Channel 1               ", s.channel_on[1]);
   c.locate(14, 20);
   if (s.plot_rate >= 1.0f) {
     c.print_formatted("2) Plot Rate                ##.# Hz", s.plot_rate, console::Ending::line_end);
@@ -38,7 +34,7 @@ void draw_configuration_menu(Recorder& r) {
   c.locate(16, 20);
   c.print_formatted("3) Averaging              ####", s.averaging_count, console::Ending::line_end);
   c.locate(18, 20);
-  c.print_formatted("4) Port Address           ####", r.board.base_address, console::Ending::line_end);
+  c.print_formatted("4) Port Address           ####", r.variables.base_address, console::Ending::line_end);
   c.locate(20, 16);
   c.print_text("Enter) Start");
   c.locate(22, 18);
@@ -52,19 +48,15 @@ enum class MenuStep { redraw, start_recording };
 // the run flags are set for the recording.
 MenuStep apply_start_rule(Recorder& r) {
   const Settings& s = r.settings;
-  if (s.channel_state[0] + s.channel_state[1] == 0) return MenuStep::redraw;
+  if (!s.channel_on[0] && !s.channel_on[1]) return MenuStep::redraw;
   if (!board_present(r)) {
     leave_chart(r);
     return MenuStep::redraw;
   }
   r.console.clear_screen();
   r.selected_channel() = 0;
-  if (s.channel_state[0] == 1 && s.channel_state[1] == 1) {
-    r.two_channel_mode = 1;
-  } else {
-    r.two_channel_mode = 0;
-    if (s.channel_state[1] == 1) r.selected_channel() = 1;
-  }
+  r.two_channel_mode = s.channel_on[0] && s.channel_on[1];
+  if (!r.two_channel_mode && s.channel_on[1]) r.selected_channel() = 1;
   return MenuStep::start_recording;
 }
 
@@ -72,8 +64,8 @@ MenuStep apply_start_rule(Recorder& r) {
 // may change for the tests after it.
 MenuStep act_on_menu_key(Recorder& r) {
   Settings& s = r.settings;
-  if (r.pressed_key == "0") toggle(s.channel_state[0]);
-  if (r.pressed_key == "1") toggle(s.channel_state[1]);
+  if (r.pressed_key == "0") s.channel_on[0] = !s.channel_on[0];
+  if (r.pressed_key == "1") s.channel_on[1] = !s.channel_on[1];
   if (r.pressed_key == "2") enter_plot_interval(r);
   if (r.pressed_key == "3") enter_averaging_count(r);
   if (r.pressed_key == "4" && !board_address_entry(r)) {
@@ -88,6 +80,7 @@ MenuStep act_on_menu_key(Recorder& r) {
 }  // namespace
 
 void configuration_menu(Recorder& r) {
+  r.listeners.state_changed(events::ProgramState::menu);
   for (;;) {
     draw_configuration_menu(r);
     r.pressed_key = r.console.wait_key();

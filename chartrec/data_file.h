@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,17 @@ class DataFile {
   bool is_open() const { return open_; }
   // The name as the user typed it; empty without a file.
   const std::string& name() const { return name_; }
+  // The file's length before this recording, and now, with the records
+  // this recording has ended in it.
+  std::uint64_t bytes_before() const { return bytes_before_; }
+  std::uint64_t bytes() const;
+  std::int64_t records() const { return records_; }
 
   void write_elapsed(float seconds);
   void write_reading(float millivolts);
   void end_record();
+  // Closes every open file: the data file is the only one.
+  void close();
 
  private:
   void write_field(std::string_view field_template, float value);
@@ -31,6 +39,8 @@ class DataFile {
   console::Console& console_;
   std::string name_;
   bool open_ = false;
+  std::uint64_t bytes_before_ = 0;
+  std::int64_t records_ = 0;
 };
 
 inline constexpr int data_file_number = 3;

@@ -4,16 +4,13 @@
 
 namespace chartrec {
 
-namespace {
-constexpr double seconds_per_day = 86400.0;
-}
 
 void update_elapsed_time(Recorder& r) {
   // The date is read first, so a midnight between the two reads is seen at
   // the next update at the latest.
   const std::string today = r.console.today_text();
   if (today != r.clock_date) {
-    r.day_offset = chart::to_single(r.day_offset + seconds_per_day);
+    r.day_offset = chart::to_single(r.day_offset + console::seconds_per_day);
     r.clock_date = today;
   }
   r.elapsed_time = elapsed_time_at(r, r.console.seconds_since_midnight());
@@ -21,6 +18,11 @@ void update_elapsed_time(Recorder& r) {
 
 float elapsed_time_at(const Recorder& r, float time_of_day) {
   return chart::to_single(static_cast<double>(time_of_day) + (static_cast<double>(r.day_offset) - r.time_origin));
+}
+
+void set_settle_deadline(Recorder& r) {
+  update_elapsed_time(r);
+  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.variables.settle_time);
 }
 
 // A settle wait sits inside a scan or a calibration, where a break must not

@@ -12,6 +12,10 @@ void update_elapsed_time(Recorder& r);
 // midnight.
 float elapsed_time_at(const Recorder& r, float time_of_day);
 
+// Brings the elapsed time up to date and sets the settle deadline one settle
+// time after it.
+void set_settle_deadline(Recorder& r);
+
 // Returns once the elapsed time has reached the settle deadline; updates the
 // elapsed time at least once.
 void wait_until_deadline(Recorder& r);

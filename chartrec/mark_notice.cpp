@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "chart/layout.h"
 #include "chart/scale_keys.h"
 
 namespace chartrec {
 namespace {
 
-constexpr int prompt_row = 30;
 constexpr float notice_seconds = 2.0f;
 
 }  // namespace
@@ -18,13 +18,12 @@ std::optional<int> mark_number(std::string_view key) {
 }
 
 void MarkNotice::show(console::Console& c, int number, float elapsed_time) {
-  c.locate(prompt_row, 1);
+  c.locate(chart::prompt_row, 1);
   c.print_text("Mark " + std::to_string(number));
   ends_at_ = elapsed_time + notice_seconds;
 }
 
-void MarkNotice::clear_when_over(console::Console& c, float elapsed_time) {
-  if (!ends_at_ || elapsed_time < *ends_at_) return;
+void MarkNotice::clear(console::Console& c) {
   chart::blank_prompt_line(c);
   ends_at_.reset();
 }

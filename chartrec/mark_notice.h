@@ -16,10 +16,10 @@ std::optional<int> mark_number(std::string_view key);
 class MarkNotice {
  public:
   void show(console::Console& c, int number, float elapsed_time);
-  // When the notice is to go, if one is shown.
-  std::optional<float> ends_at() const { return ends_at_; }
-  // Blanks the prompt line once the notice's time is over.
-  void clear_when_over(console::Console& c, float elapsed_time);
+  // Whether a notice is shown whose time is over at that elapsed time.
+  bool over_at(float elapsed_time) const { return ends_at_ && elapsed_time >= *ends_at_; }
+  // Blanks the prompt line.
+  void clear(console::Console& c);
   // The chart was rebuilt: nothing is shown any more.
   void forget() { ends_at_.reset(); }
 

@@ -2,18 +2,40 @@
 
 #include "chartrec/configuration_menu.h"
 #include "chartrec/recorder.h"
+#include "chartrec/recording_events.h"
 #include "chartrec/recording_start.h"
 
 namespace chartrec {
 
-void run_chartrec(console::Console& console, board::PortIo& ports) {
-  console.hide_key_labels();
-  console.clear_screen();
-  // A new recorder holds every start-up value.
-  Recorder r(console, ports);
+namespace {
+
+[[noreturn]] void run_menu_and_recordings(Recorder& r) {
   for (;;) {
     configuration_menu(r);
     run_recording(r);
+  }
+}
+
+}  // namespace
+
+void run_chartrec(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners) {
+  console.hide_key_labels();
+  console.clear_screen();
+  // A new recorder holds every start-up value.
+  Recorder r(console, ports, listeners);
+  // Every way out is told on its way through; a break that a termination
+  // signal caused looks the same from here.
+  try {
+    run_menu_and_recordings(r);
+  } catch (const console::ProgramEnd&) {
+    tell_program_ended(r, events::EndCause::exit_key);
+    throw;
+  } catch (const console::UserBreak&) {
+    tell_program_ended(r, events::EndCause::user_break);
+    throw;
+  } catch (const console::Fault& fault) {
+    tell_program_ended(r, events::EndCause::fault, fault.message());
+    throw;
   }
 }
 

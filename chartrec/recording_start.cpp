@@ -1,8 +1,8 @@
 #include "chartrec/recording_start.h"
 
-#include "chart/single_precision.h"
-#include "chartrec/board_link.h"
+#include "board/dialogues.h"
 #include "chartrec/elapsed_clock.h"
+#include "chartrec/recording_events.h"
 #include "chartrec/scan_scheduler.h"
 
 namespace chartrec {
@@ -21,27 +21,31 @@ void ask_for_data_file(Recorder& r) {
 }  // namespace
 
 void settle_after_calibration(Recorder& r) {
-  update_elapsed_time(r);
-  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+  set_settle_deadline(r);
   wait_until_deadline(r);
 }
 
 void start_recording(Recorder& r) {
   ask_for_data_file(r);
-  board_calibration(r);
+  board::calibrate_board(r.board);
   settle_after_calibration(r);
-  r.time_origin_taken = 0;
+  r.time_origin_taken = false;
   r.clock_date = r.console.today_text();
   r.day_offset = 0.0f;
   r.scan_count = 0;
+  tell_recording_started(r);
 }
 
 void run_recording(Recorder& r) {
   start_recording(r);
   // Every accepted change of a scale or an index rebuilds the chart; the
   // recording goes on until its exit key.
-  RecordingOutcome outcome = RecordingOutcome::restart_chart;
-  while (outcome == RecordingOutcome::restart_chart) outcome = start_chart(r);
+  RecordingOutcome outcome = start_chart(r);
+  while (outcome == RecordingOutcome::restart_chart) {
+    r.listeners.chart_restarted(recording_settings(r));
+    outcome = start_chart(r);
+  }
+  tell_recording_ended(r, events::EndCause::exit_key);
 }
 
 }  // namespace chartrec

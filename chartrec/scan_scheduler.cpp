@@ -6,8 +6,9 @@
 #include <optional>
 
 #include "chart/chart_screen.h"
-#include "chart/single_precision.h"
+#include "chart/layout.h"
 #include "chartrec/acquisition.h"
+#include "chartrec/recording_events.h"
 #include "chartrec/chart_screen.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/recording_keys.h"
@@ -52,8 +53,12 @@ std::optional<RecordingOutcome> wait_for_due_scan(Recorder& r) {
       }
     }
     update_elapsed_time(r);
+    if (r.mark_notice.over_at(r.elapsed_time)) r.mark_notice.clear(r.console);
     if (next_scan_due_at(r, r.elapsed_time)) return std::nullopt;
-    r.console.idle_until([&r](float time_of_day) { return next_scan_due_at(r, elapsed_time_at(r, time_of_day)); });
+    r.console.idle_until([&r](float time_of_day) {
+      const float elapsed = elapsed_time_at(r, time_of_day);
+      return next_scan_due_at(r, elapsed) || r.mark_notice.over_at(elapsed);
+    });
   }
 }
 
@@ -62,16 +67,20 @@ void advance_scan_count(Recorder& r) {
   ++r.scan_count;
 }
 
-void show_scan(Recorder& r) {
+// Shows the scan's number and starts its record; true when the scan came
+// too late (DATA MISSED).
+bool show_scan(Recorder& r) {
   console::Console& c = r.console;
-  c.locate(29, 7);
+  c.locate(chart::scan_row, 7);
   c.print_formatted("#######  ", r.scan_count);
   r.data_file.write_elapsed(r.elapsed_time);
-  if (intervals_in(r, r.elapsed_time) > static_cast<double>(r.scan_count) + 1.0) {
+  const bool missed = intervals_in(r, r.elapsed_time) > static_cast<double>(r.scan_count) + 1.0;
+  if (missed) {
     c.set_color(white);
-    c.locate(30, 35);
+    c.locate(chart::prompt_row, 35);
     c.print_text("DATA MISSED");
   }
+  return missed;
 }
 
 // The erased column and the cursor line run ahead of the pen; the erased
@@ -86,28 +95,30 @@ void clear_ahead(Recorder& r) {
 void take_due_scan(Recorder& r) {
   ++r.sweep_column;
   advance_scan_count(r);
-  show_scan(r);
+  const float elapsed = r.elapsed_time;
+  const bool missed = show_scan(r);
   clear_ahead(r);
-  take_scan(r);
-  r.first_point = 0;
+  const ChannelReadings millivolts = take_scan(r);
+  r.first_point = false;
+  tell_scan_recorded(r, elapsed, millivolts, missed);
 }
 
 }  // namespace
 
 RecordingOutcome start_chart(Recorder& r) {
   set_up_chart(r);
-  if (r.time_origin_taken == 0) {
+  r.mark_notice.forget();
+  if (!r.time_origin_taken) {
     r.time_origin = r.console.seconds_since_midnight();
-    r.time_origin_taken = 1;
-    update_elapsed_time(r);
-    r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.settle_time);
+    r.time_origin_taken = true;
+    set_settle_deadline(r);
   }
   begin_sweep(r);
   return run_scans(r);
 }
 
 void begin_sweep(Recorder& r) {
-  r.first_point = flag_true;
+  r.first_point = true;
   erase_column(r.console, r.sweep_column);
 }
 

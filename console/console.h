@@ -90,6 +90,8 @@ class Console {
   // Text files and the ends of a program.
   void open_for_append(std::string_view name, int number);
   void select_file_output(int number);
+  // Bytes from an open file's start to where its next byte goes.
+  std::uint64_t file_position(int number) const;
   void close_files();
   [[noreturn]] void end_program();
   // The fault report and the break report; both close every file and leave

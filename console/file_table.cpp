@@ -123,6 +123,11 @@ void FileTable::write_line_end(int number) {
   }
 }
 
+std::uint64_t FileTable::position(int number) const {
+  const OpenFile& file = open_file(number);
+  return file.position + file.buffer.size();
+}
+
 int FileTable::column(int number) const { return open_file(number).column; }
 
 bool FileTable::holds_unfinished_line() const {

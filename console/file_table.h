@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -32,6 +33,8 @@ class FileTable {
   void write_text(int number, std::string_view text);
   // Carriage return and line feed.
   void write_line_end(int number);
+  // Bytes from the file's start to where the next byte written goes.
+  std::uint64_t position(int number) const;
   // Printable characters written since the last carriage return.
   int column(int number) const;
   // Whether some file holds part of a line: a record not yet finished.

@@ -5,6 +5,8 @@ namespace console {
 
 void Console::open_for_append(std::string_view name, int number) { files_->open_for_append(name, number); }
 
+std::uint64_t Console::file_position(int number) const { return files_->position(number); }
+
 void Console::close_files() { files_->close_all(); }
 
 void Console::end_program() {

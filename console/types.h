@@ -39,6 +39,7 @@ struct KeyEvent {
 // hundredths_per_day for the coming midnight.
 using DayHundredth = std::int32_t;
 inline constexpr DayHundredth hundredths_per_day = 8'640'000;
+inline constexpr double seconds_per_day = 86400.0;
 
 // The host clock's reading: calendar date and time of day in hundredths.
 struct DateTime {

@@ -42,7 +42,7 @@ struct Scan {
   std::array<std::optional<float>, 2> millivolts{};  // the recorded channels
   bool missed = false;      // taken more than two plot intervals after it fell due
   std::uint64_t data_file_bytes = 0;    // size of the data file with this record
-  std::int64_t data_file_records = 0;   // whole records in the data file
+  std::int64_t data_file_records = 0;   // records this recording has ended in the data file
 };
 
 struct Mark {

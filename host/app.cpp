@@ -13,6 +13,7 @@
 #include "host/ports/linux_ports.h"
 #include "host/options.h"
 #include "host/posix_file_system.h"
+#include "host/program_listeners.h"
 #include "host/picture/psf_font.h"
 #include "host/real_clock.h"
 #include "host/picture/screen_dump.h"
@@ -53,18 +54,26 @@ std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const Comm
   return open_linux_ports();
 }
 
-void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
+// What the events file says of the machine a recording runs on.
+MachineFacts machine_facts(const CommandLine& line, const std::string& program_name) {
+  const bool sim = line.options.board == BoardChoice::sim;
+  return {program_name, MODEL627_VERSION, sim ? "sim" : "ports", sim ? line.options.sim_wiring : ""};
+}
+
+void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+               events::ProgramEvents& listeners) {
   if (const auto* board_program = std::get_if<BoardProgram>(&program.body)) {
-    (*board_program)(console, *ports);
+    (*board_program)(console, *ports, listeners);
   } else {
     std::get<ConsoleProgram>(program.body)(console);
   }
 }
 
 // The program body and its three ways of ending.
-int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports) {
+int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+             events::ProgramEvents& listeners) {
   try {
-    call_body(program, console, ports);
+    call_body(program, console, ports, listeners);
   } catch (const console::ProgramEnd&) {
     return 0;
   } catch (const console::Fault& fault) {
@@ -94,7 +103,9 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
-  const int status = run_body(program, console, ports.get());
+  ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
+                             machine_facts(line, name));
+  const int status = run_body(program, console, ports.get(), listeners.events());
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;

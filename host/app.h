@@ -5,14 +5,17 @@
 
 #include "board/port_io.h"
 #include "console/console.h"
+#include "events/program_events.h"
 #include "host/options.h"
 
 namespace host {
 
 // A program's body, which ends by throwing console::ProgramEnd,
 // console::Fault or console::UserBreak: one that talks to the board through
-// the ports, or one that needs only the console.
-using BoardProgram = std::function<void(console::Console& console, board::PortIo& ports)>;
+// the ports and tells what happens to the listeners the host chose, or one
+// that needs only the console.
+using BoardProgram =
+    std::function<void(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners)>;
 using ConsoleProgram = std::function<void(console::Console& console)>;
 
 // A program as the runner starts it: who it is, and its body.

@@ -82,7 +82,7 @@ bool parse_on_off(std::string_view name, std::string_view value) {
 events::AlarmRule parse_alarm(std::string_view value) {
   const std::optional<events::AlarmRule> rule = events::parse_alarm_rule(value);
   if (!rule) {
-    throw UsageError("malformed alarm '" + std::string(value) + "' (CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS])");
+    throw UsageError("malformed --alarm '" + std::string(value) + "' (CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS])");
   }
   return *rule;
 }

@@ -31,9 +31,9 @@ void ChartrecMachine::run(const std::function<void()>& part) {
 }
 
 ChartrecRun::ChartrecRun(const std::string& keys, const std::string& wiring, const console::DateTime& start,
-                         DisplayTraits traits)
+                         DisplayTraits traits, events::ProgramEvents& listeners)
     : ChartrecMachine(keys, wiring, start, traits) {
-  run([this] { chartrec::run_chartrec(console, ports); });
+  run([this, &listeners] { chartrec::run_chartrec(console, ports, listeners); });
 }
 
 std::string ChartrecMachine::row(int r) const { return fakes::row_text(console.screen(), r); }

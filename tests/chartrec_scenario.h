@@ -11,6 +11,7 @@
 
 #include "board/port_io.h"
 #include "console/console.h"
+#include "events/program_events.h"
 #include "tests/fakes.h"
 #include "host/headless/headless_host.h"
 #include "host/host_clock.h"
@@ -97,7 +98,8 @@ class ChartrecMachine {
 class ChartrecRun : public ChartrecMachine {
  public:
   explicit ChartrecRun(const std::string& keys, const std::string& wiring = "",
-                       const console::DateTime& start = host::VirtualClock::default_start, DisplayTraits traits = {});
+                       const console::DateTime& start = host::VirtualClock::default_start, DisplayTraits traits = {},
+                       events::ProgramEvents& listeners = events::no_listener());
 };
 
 // The data file's complete records, without their line ends (a run ended by

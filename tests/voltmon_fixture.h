@@ -19,6 +19,9 @@ enum class MeterEnd { program_end, stopped };
 struct MeterFixture : BoardFixture {
   explicit MeterFixture(const std::string& wiring = "") : BoardFixture(wiring, testing_support::Program::meter) {}
 
+  // Who hears the meter's readout lines.
+  events::ProgramEvents* listener = &events::no_listener();
+
   // Types the keys (plain characters, "\r" for Enter), then the end request,
   // and runs the meter until it stops. A key the meter polls for between two
   // readout lines is taken after the line, so each key stands for one line.
@@ -26,7 +29,7 @@ struct MeterFixture : BoardFixture {
     host.type_text(keys);
     host.type(console::KeyEvent{console::KeyEvent::Kind::terminate, 0});
     try {
-      voltmon::run_voltmon(console, ports);
+      voltmon::run_voltmon(console, ports, *listener);
     } catch (const console::ProgramEnd&) {
       return MeterEnd::program_end;
     } catch (const console::UserBreak&) {

@@ -3,8 +3,8 @@
 namespace voltmon {
 
 void reset_minimum_and_maximum(Meter& m) {
-  m.minimum = 5.0f;
-  m.maximum = -5.0f;
+  m.minimum = static_cast<float>(board::register_map::highest_input_volts);
+  m.maximum = static_cast<float>(board::register_map::lowest_bipolar_volts);
 }
 
 void reset_to_start_up_values(Meter& m) {

@@ -7,6 +7,7 @@
 #include "board/register_map.h"
 #include "board/registers.h"
 #include "console/console.h"
+#include "events/program_events.h"
 
 namespace voltmon {
 
@@ -14,20 +15,24 @@ namespace voltmon {
 // interface reads and sets its own part (base address, input mode, input
 // channel, digital output code, calibration time) in `variables`.
 struct Meter {
-  Meter(console::Console& console_in, board::PortIo& ports)
-      : console(console_in), board{ports, variables, console_in, board::meter_profile} {}
+  Meter(console::Console& console_in, board::PortIo& ports, events::ProgramEvents& listeners_in)
+      : console(console_in), listeners(listeners_in), board{ports, variables, console_in, board::meter_profile} {}
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
 
   console::Console& console;
+  events::ProgramEvents& listeners;
   board::BoardVariables variables;
   board::Board board;
 
   std::int16_t points_to_average = 1;  // conversions averaged per readout line
-  float minimum = 5.0f;                // lowest voltage since the last reset
-  float maximum = -5.0f;               // highest voltage since the last reset
+  // The lowest and highest voltage since the last reset; a reset puts each
+  // at the far end of the range, so that the next voltage replaces both.
+  float minimum = static_cast<float>(board::register_map::highest_input_volts);
+  float maximum = static_cast<float>(board::register_map::lowest_bipolar_volts);
   float mean_reading = 0.0f;           // of the latest block
   float voltage = 0.0f;                // of the latest block
+  std::int64_t readout_lines = 0;      // shown since the start
 
   std::int16_t& input_channel() { return variables.channel; }
   std::int16_t& input_mode() { return variables.input_mode; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/calibration.h"
+#include "board/dialogues.h"
 #include "voltmon/readout.h"
 
 namespace voltmon {

@@ -1,4 +1,4 @@
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 #include "board/calibration.h"
 #include "voltmon/measurement_loop.h"
 #include "voltmon/meter.h"
@@ -8,8 +8,8 @@
 
 namespace voltmon {
 
-void run_voltmon(console::Console& console, board::PortIo& ports) {
-  Meter m(console, ports);
+void run_voltmon(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners) {
+  Meter m(console, ports, listeners);
   console.hide_key_labels();
   console.clear_screen();
   m.variables.base_address = 560;

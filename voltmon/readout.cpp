@@ -7,10 +7,12 @@ namespace {
 constexpr char count_template[] = "########";
 constexpr char volts_template[] = "#####.#####";
 
-void show_digital_input(Meter& m) {
+// Returns whether the input shows ON.
+bool show_digital_input(Meter& m) {
   m.console.locate(25, 77);
   const bool input_high = (board::read_status(m.board) & board::register_map::digital_input_bit) != 0;
   m.console.print_text(input_high ? "OFF" : "ON ");
+  return !input_high;
 }
 
 }  // namespace
@@ -39,8 +41,19 @@ void show_readout_line(Meter& m) {
   const auto spread = static_cast<float>(static_cast<double>(m.maximum) - static_cast<double>(m.minimum));
   c.print_formatted(volts_template, spread, console::Ending::line_end);
   const int next_row = c.cursor_row();
-  show_digital_input(m);
+  const bool digital_input = show_digital_input(m);
   c.locate(next_row, 1);
+  m.listeners.meter_read({
+      .number = ++m.readout_lines,
+      .channel = m.input_channel(),
+      .bipolar = m.input_mode() == bipolar,
+      .points_averaged = m.points_to_average,
+      .volts = m.voltage,
+      .minimum_volts = m.minimum,
+      .maximum_volts = m.maximum,
+      .spread_volts = spread,
+      .digital_input = digital_input,
+  });
 }
 
 }  // namespace voltmon

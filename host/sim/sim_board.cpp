@@ -105,7 +105,9 @@ std::uint32_t SimBoard::reading_at(double seconds) const {
   double volts = signal_level(wiring_.channel[channel], sampled_at, noise_key(calibrations_, k, static_cast<std::uint64_t>(channel)));
   bool bipolar = (control_word_ & map::bipolar_bit) != 0;
   const double codes = map::reading_codes;
-  double code = bipolar ? (volts + 5.0) * codes / 10.0 : volts * codes / 5.0;
+  const double top = map::highest_input_volts;
+  const double bottom = map::lowest_bipolar_volts;
+  double code = bipolar ? (volts - bottom) * codes / (top - bottom) : volts * codes / top;
   code += wiring_.noise_counts * gaussian(noise_key(calibrations_, k, 2));
   return converter_code(code);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/register_map.h"
 #include "host/sim/sim_board.h"
 #include "host/sim/sim_signal.h"
 #include "host/usage_error.h"
@@ -39,7 +40,7 @@ std::string quoted(std::string_view text) {
 // beyond the finite numbers is refused.
 constexpr double longest_run_seconds = 100.0 * 365.25 * 86400.0;
 constexpr double largest_number = std::numeric_limits<double>::max();
-constexpr double largest_codes_per_volt = SimBoard::full_scale_codes / 5.0;
+constexpr double largest_codes_per_volt = SimBoard::full_scale_codes / board::register_map::highest_input_volts;
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -110,7 +111,7 @@ const SignalKind& signal_kind(std::string_view name) {
 }
 
 void check_finite_codes(const Signal& signal) {
-  if (!((peak_level(signal) + 5.0) * largest_codes_per_volt <= largest_number)) {
+  if (!((peak_level(signal) - board::register_map::lowest_bipolar_volts) * largest_codes_per_volt <= largest_number)) {
     refuse("the level is too large: the board's codes for it leave the range of numbers");
   }
   if (!(signal.frequency * longest_run_seconds <= largest_number)) {

@@ -103,7 +103,7 @@ TEST(EventsFileBinary, MarksAlarmsAndEndsOfARecordingOnTheVirtualClock) {
       ASSERT_GE(r, 1u);
       EXPECT_LE(records[r - 1].time, number(event, "elapsed"));
       if (r < records.size()) {
-        EXPECT_GT(records[r].time, number(event, "elapsed"));
+        EXPECT_GE(records[r].time, number(event, "elapsed"));
       }
       marks.push_back(records[r - 1].time);
       EXPECT_EQ(number(event, "mark"), static_cast<double>(marks.size()));

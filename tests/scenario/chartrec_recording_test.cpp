@@ -183,7 +183,7 @@ TEST(ChartrecRecording, FileNameTheSystemRefusesEndsTheProgram) {
 
 TEST(ChartrecRecording, ScanCountBeyondItsRangeIsAnOverflow) {
   ChartrecMachine machine("{wait 1}");
-  chartrec::Recorder r(machine.console, machine.ports);
+  chartrec::Recorder r(machine.console, machine.ports, events::no_listener());
   r.settings.plot_interval = 1e-12f;
   r.scan_count = std::numeric_limits<std::int32_t>::max() - 1;
   machine.run([&] { chartrec::start_chart(r); });

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 #include "board/calibration.h"
 #include "board/registers.h"
 #include "chartrec/acquisition.h"
@@ -48,8 +48,8 @@ TEST(EndRequest, EndsEveryWaitAsABreak) {
        [](BoardFixture& f) { board::wait_while_busy(f.board); }},
       {"settle wait after a calibration", "", Program::chart_recorder, nothing,
        [](BoardFixture& f) {
-         chartrec::Recorder r{f.console, f.ports};
-         r.board.settle_time = 2.3f;
+         chartrec::Recorder r{f.console, f.ports, events::no_listener()};
+         r.variables.settle_time = 2.3f;
          chartrec::settle_after_calibration(r);
        }},
       {"key wait", "", Program::meter, nothing, [](BoardFixture& f) { f.console.wait_key(); }},
@@ -85,14 +85,14 @@ TEST(EndRequest, ARecordBeingWrittenIsFinishedFirst) {
   for (bool with_file : {true, false}) {
     SCOPED_TRACE(with_file ? "data file" : "no data file");
     BoardFixture f("", Program::chart_recorder);
-    chartrec::Recorder r{f.console, f.ports};
+    chartrec::Recorder r{f.console, f.ports, events::no_listener()};
     ASSERT_TRUE(f.console.set_screen_mode(console::ScreenMode::chart));
-    r.two_channel_mode = 1;
-    r.board.settle_time = 0.57f;
+    r.two_channel_mode = true;
+    r.variables.settle_time = 0.57f;
     r.clock_date = f.console.today_text();
     r.time_origin = f.console.seconds_since_midnight();
     chartrec::update_elapsed_time(r);
-    r.settle_deadline = r.elapsed_time + r.board.settle_time;
+    r.settle_deadline = r.elapsed_time + r.variables.settle_time;
     if (with_file) {
       r.data_file.open("data.txt");
       r.data_file.write_elapsed(r.elapsed_time);

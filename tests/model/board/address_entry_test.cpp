@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 #include "tests/board_fixture.h"
 
 namespace {

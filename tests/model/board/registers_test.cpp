@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/registers.h"
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 #include "console/fault.h"
 #include "tests/board_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 #include "console/fault.h"
 #include "tests/fakes.h"
 #include "host/ports/dev_port_file.h"

@@ -34,7 +34,7 @@ struct ChartrecElapsedClock : ::testing::Test {
   fakes::FakeFileSystem files;
   console::Console console{host.roles(), glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}};
   NoPorts ports;
-  chartrec::Recorder r{console, ports};
+  chartrec::Recorder r{console, ports, events::no_listener()};
 };
 
 TEST_F(ChartrecElapsedClock, SameDateGivesTimeOfDayMinusTheOrigin) {

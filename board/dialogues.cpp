@@ -1,9 +1,11 @@
-#include "board/address_entry.h"
+#include "board/dialogues.h"
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
+#include "board/calibration.h"
+#include "board/presence_test.h"
 #include "console/console.h"
 #include "console/numbers.h"
 
@@ -115,6 +117,28 @@ PresenceOutcome enter_base_address(Board& board) {
     outcome.board_found = test_board_presence(board);
     if (outcome.board_found || !retry_after_not_found(board)) return outcome;
   }
+}
+
+bool test_board_presence(Board& board) {
+  console::Console& console = board.console;
+  if (board.profile.clears_screen_for_address_dialogue) console.clear_screen();
+  console.print_text("Testing for presence of A/D board . . .", Ending::line_end);
+  return board_answers_at_base_address(board);
+}
+
+void calibrate_board(Board& board) {
+  console::Console& console = board.console;
+  switch (board.profile.calibrating_notice) {
+    case CalibratingNotice::at_cursor:
+      console.print_text("Calibrating");
+      console.locate(std::nullopt, 1);
+      break;
+    case CalibratingNotice::on_status_line:
+      console.locate(25, 30);
+      console.print_text("Calibrating");
+      break;
+  }
+  run_calibration_cycle(board);
 }
 
 PresenceOutcome ensure_board_present(Board& board) {

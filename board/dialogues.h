@@ -5,6 +5,10 @@
 
 #include "board/registers.h"
 
+// What the board operations show and ask on the screen: the address
+// dialogues, the presence test's notice and the calibration's. The port
+// protocols they run (presence_test.h, calibration.h, registers.h) print
+// nothing.
 namespace board {
 
 // How an address dialogue ended. The dialogues are loops: a re-entry after
@@ -29,8 +33,12 @@ PresenceOutcome enter_base_address(Board& board);
 // Tests for the board at the base address; when none answers, the not-found
 // dialogue offers a new entry (Esc) or giving up (any other key).
 PresenceOutcome ensure_board_present(Board& board);
-// Latches the board and times the busy bit's release, at most ten seconds.
+// Announces the presence test and runs it: true when the board answers.
 bool test_board_presence(Board& board);
+
+// Shows "Calibrating" where the program's profile puts it, then runs the
+// calibration cycle (see run_calibration_cycle).
+void calibrate_board(Board& board);
 
 // The address that a seven-character DIP switch setting gives: 8 times the
 // weighted switches that are OFF, switch 7 first. A digit above 1 counts

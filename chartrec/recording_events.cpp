@@ -1,0 +1,57 @@
+#include "chartrec/recording_events.h"
+
+#include "board/calibration.h"
+#include "console/file_name.h"
+
+namespace chartrec {
+
+events::RecordingSettings recording_settings(const Recorder& r) {
+  const Settings& s = r.settings;
+  return {
+      .channel_on = s.channel_on,
+      .plot_interval = s.plot_interval,
+      .averaging_count = s.averaging_count,
+      .positive_full_scale = s.scales.positive_full_scale,
+      .negative_full_scale = s.scales.negative_full_scale,
+      .vertical_index = s.scales.vertical_index,
+      .horizontal_index = s.scales.horizontal_index,
+      .base_address = r.variables.base_address,
+      .clock_class = std::string(board::clock_class_text(board::clock_class(r.variables.calibration_time))),
+  };
+}
+
+void tell_recording_started(Recorder& r) {
+  const DataFile& file = r.data_file;
+  r.recording = true;
+  r.listeners.recording_started({
+      .settings = recording_settings(r),
+      .data_file_name = file.name(),
+      .data_file_path = file.is_open() ? console::host_path(file.name()) : std::string(),
+      .data_file_bytes_before = file.bytes_before(),
+  });
+  r.listeners.state_changed(events::ProgramState::recording);
+}
+
+void tell_scan_recorded(Recorder& r, float elapsed, const ChannelReadings& millivolts, bool missed) {
+  r.listeners.scan_recorded({
+      .number = r.scan_count,
+      .elapsed = elapsed,
+      .millivolts = millivolts,
+      .missed = missed,
+      .data_file_bytes = r.data_file.bytes(),
+      .data_file_records = r.data_file.records(),
+  });
+}
+
+void tell_recording_ended(Recorder& r, events::EndCause cause, const std::string& fault_message) {
+  if (!r.recording) return;
+  r.recording = false;
+  r.listeners.recording_ended({.cause = cause, .fault_message = fault_message});
+}
+
+void tell_program_ended(Recorder& r, events::EndCause cause, const std::string& fault_message) {
+  tell_recording_ended(r, cause, fault_message);
+  r.listeners.state_changed(events::ProgramState::ended);
+}
+
+}  // namespace chartrec

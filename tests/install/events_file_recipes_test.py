@@ -7,7 +7,6 @@ Usage: events_file_recipes_test.py CHARTREC README MANUAL_PAGE
 
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -15,14 +14,9 @@ import tempfile
 
 import pandas as pd
 
+from recipe_support import check, manual_examples, readme_blocks, report, run_python
+
 chartrec, readme_path, manual_path = sys.argv[1:4]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
 
 
 def record(folder, start, keys):
@@ -37,21 +31,9 @@ def make_recording(folder):
     record(folder, "2026-03-07T11:00:00.00", "{Enter}recording.txt{Enter}{wait 4}3{wait 2}E{Esc}")
 
 
-def section(text, start, end):
-    begin = text.index(start)
-    stop = text.find(end, begin + len(start))
-    return text[begin: stop if stop >= 0 else len(text)]
-
-
 def recipes():
-    with open(readme_path) as file:
-        found = [("README.md", code) for code in
-                 re.findall(r"```python\n(.*?)```", section(file.read(), "\n## The events file\n", "\n## "), re.S)]
-    with open(manual_path) as file:
-        part = section(file.read(), "\n.SH THE EVENTS FILE\n", "\n.SH ")
-    for block in re.findall(r"^\.EX\n(.*?)^\.EE$", part, re.S | re.M):
-        found.append(("chartrec.1", block.replace("\\-", "-").replace("\\e", "\\")))
-    return found
+    found = [("README.md", code) for _, code in readme_blocks(readme_path, "The events file", ("python",))]
+    return found + [("chartrec.1", code) for code in manual_examples(manual_path, "THE EVENTS FILE")]
 
 
 def file_facts(folder):
@@ -95,20 +77,10 @@ def main():
               f"the recording's events: {kinds}")
         for number, (source, code) in enumerate(found):
             name = f"{source} recipe {number}"
-            namespace = {}
-            here = os.getcwd()
-            os.chdir(folder)
-            try:
-                exec(compile(code, name, "exec"), namespace)
-            finally:
-                os.chdir(here)
-            check_recipe(name, namespace, times, events)
+            check_recipe(name, run_python(code, folder, name), times, events)
     finally:
         shutil.rmtree(folder)
-    for failure in failures:
-        print("FAIL:", failure)
-    print(f"{len(found)} recipes run" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return report(len(found))
 
 
 sys.exit(main())

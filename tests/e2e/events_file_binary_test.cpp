@@ -154,6 +154,27 @@ TEST(EventsFileBinary, AKilledRecorderLeavesWholeLines) {
   EXPECT_NE(kind(events.back()), "end");
 }
 
+// A termination signal ends the recording as a break does, and the events
+// file says it was the signal.
+TEST(EventsFileBinary, ATerminationSignalIsTheRecordingsEnd) {
+  TempDir dir;
+  desktop::ChildProcess program({CHARTREC_BINARY, "--display=headless", "--clock=virtual",
+                                 "--keys={Enter}run.dat{Enter}{wait 100000}"},
+                                {}, dir.path(""));
+  ASSERT_TRUE(program.started());
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (dir.read("run.dat").size() < 21 * 100 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+  EXPECT_EQ(program.wait(20s), 1);
+  const std::vector<JsonMembers> events = events_of(dir.read("run.dat.events"));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(kind(events.back()), "end");
+  EXPECT_EQ(events.back().at("cause").text, "signal");
+  EXPECT_EQ(record(events.back()), records_of(dir.read("run.dat")).size());
+}
+
 TEST(EventsFileBinary, ABadAlarmIsAUsageErrorOfOneLine) {
   TempDir dir;
   const auto output = desktop::command_output(

@@ -52,6 +52,10 @@ std::string_view text_of(const JsonMembers& line, std::string_view name) {
   return value ? std::string_view(value->text) : std::string_view();
 }
 
+std::string unsound(std::string_view why, std::size_t line) {
+  return "events file " + std::string(why) + " line " + std::to_string(line) + "; read up to there";
+}
+
 // Reads the lines one by one; stops at the first that is not sound.
 class LogReader {
  public:
@@ -61,7 +65,7 @@ class LogReader {
       const std::size_t end = text.find('\n');
       ++number;
       if (end == std::string_view::npos) {
-        log_.warning = "events file ends inside line " + std::to_string(number) + "; read up to there";
+        log_.warning = unsound("ends inside", number);
         break;
       }
       take_line(text.substr(0, end), number);
@@ -75,74 +79,79 @@ class LogReader {
     const std::optional<JsonMembers> line = parse_json_object_line(text);
     const std::string_view event = line ? text_of(*line, "event") : std::string_view();
     const std::optional<std::int64_t> record = line ? whole_number(*line, "record") : std::nullopt;
-    if (event.empty() || !record) {
-      log_.warning = "events file damaged at line " + std::to_string(number) + "; read up to there";
+    const JsonValue* elapsed = line ? member(*line, "elapsed", JsonValue::Kind::number) : nullptr;
+    if (event.empty() || !record || !elapsed) {
+      log_.warning = unsound("damaged at", number);
       return;
     }
     if (event == "start") {
       take_start(*line, *record, number);
-    } else if (event == "restart") {
-      log_.restarts.push_back(*record);
+      return;
+    }
+    // Events before the first start belong to no recording.
+    if (log_.recordings.empty()) return;
+    const EventPlace place{*record - start_record_, elapsed->number};
+    if (event == "restart") {
+      current().restarts.push_back(place);
     } else if (event == "mark") {
-      take_mark(*line, *record);
+      take_mark(*line, place);
     } else if (event == "alarm") {
-      take_alarm(*line, *record);
+      take_alarm(*line, place);
     } else if (event == "end") {
-      end_alarms(*record);
+      end_alarms(place);
     }
   }
+
+  RecordingEvents& current() { return log_.recordings.back(); }
 
   void take_start(const JsonMembers& line, std::int64_t record, std::size_t number) {
     const JsonValue* format = member(line, "format", JsonValue::Kind::number);
     if (format && format->number > newest_format) {
-      log_.warning = "events file from a newer chartrec from line " + std::to_string(number) + "; read up to there";
+      log_.warning = unsound("from a newer chartrec at", number);
       return;
     }
     const std::optional<WallTime> time = parse_wall_time(text_of(line, "time"));
-    if (!format || !time) {
-      log_.warning = "events file damaged at line " + std::to_string(number) + "; read up to there";
+    const std::optional<std::int64_t> offset = whole_number(line, "data_file_bytes_before");
+    if (!format || !time || !offset) {
+      log_.warning = unsound("damaged at", number);
       return;
     }
-    end_alarms(record);
-    log_.starts.push_back({record, *time});
+    start_record_ = record;
+    log_.recordings.push_back({static_cast<std::uint64_t>(*offset), *time, {}, {}, {}});
   }
 
-  void take_mark(const JsonMembers& line, std::int64_t record) {
+  void take_mark(const JsonMembers& line, const EventPlace& place) {
     const std::optional<std::int64_t> number = whole_number(line, "mark");
-    const JsonValue* elapsed = member(line, "elapsed", JsonValue::Kind::number);
-    if (!number || *number < 1 || *number > 9 || !elapsed) return;
-    log_.marks.push_back({record, static_cast<int>(*number), elapsed->number});
+    if (number && *number >= 1 && *number <= 9) current().marks.push_back({place, static_cast<int>(*number)});
   }
 
-  void take_alarm(const JsonMembers& line, std::int64_t record) {
+  void take_alarm(const JsonMembers& line, const EventPlace& place) {
     const std::optional<std::int64_t> channel = whole_number(line, "channel");
     const JsonValue* active = member(line, "active", JsonValue::Kind::boolean);
     const std::string kind(text_of(line, "kind"));
     if (!channel || !active || *channel > 1) return;
-    if (active->boolean) {
-      if (!open_alarm(static_cast<int>(*channel), kind)) {
-        log_.alarms.push_back({static_cast<int>(*channel), kind, record, std::nullopt});
-      }
-    } else if (AlarmSpan* span = open_alarm(static_cast<int>(*channel), kind)) {
-      span->to = record;
-    }
+    AlarmSpan* open = open_alarm(static_cast<int>(*channel), kind);
+    if (active->boolean && !open) current().alarms.push_back({static_cast<int>(*channel), kind, place, std::nullopt});
+    if (!active->boolean && open) open->to = place;
   }
 
   AlarmSpan* open_alarm(int channel, const std::string& kind) {
-    for (AlarmSpan& span : log_.alarms) {
+    for (AlarmSpan& span : current().alarms) {
       if (!span.to && span.channel == channel && span.kind == kind) return &span;
     }
     return nullptr;
   }
 
-  // A recording's end, or the start of the next, ends every alarm still on.
-  void end_alarms(std::int64_t record) {
-    for (AlarmSpan& span : log_.alarms) {
-      if (!span.to) span.to = record;
+  // A recording's end ends every alarm still on; one that ended without
+  // telling it leaves them on to its last record.
+  void end_alarms(const EventPlace& place) {
+    for (AlarmSpan& span : current().alarms) {
+      if (!span.to) span.to = place;
     }
   }
 
   EventsLog log_;
+  std::int64_t start_record_ = 0;
 };
 
 }  // namespace

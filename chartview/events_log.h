@@ -21,37 +21,42 @@ std::optional<WallTime> parse_wall_time(std::string_view text);
 // The same form, in hundredths, for a moment `seconds` after `start`.
 std::string wall_time_text(const WallTime& start, double seconds);
 
-// Where an event stands in the data file: how many whole records it then
-// held, so the event came after record `record` (numbered from 1) and before
-// the next.
-struct RecordingStartEvent {
-  std::int64_t record = 0;
-  WallTime time;
-};
-
-struct MarkEvent {
-  std::int64_t record = 0;
-  int number = 0;
+// Where an event stands in its recording: after how many of the
+// recording's records it came (0: before the first), and at what elapsed
+// time.
+struct EventPlace {
+  std::int64_t records = 0;
   double elapsed = 0.0;
 };
 
-// An alarm that came on after record `from` and went off after record `to`
-// (none: still on when the file ends).
+struct MarkEvent {
+  EventPlace place;
+  int number = 0;
+};
+
+// An alarm that came on and went off (none: on to the recording's last
+// record, which ended without saying so).
 struct AlarmSpan {
   int channel = 0;
   std::string kind;
-  std::int64_t from = 0;
-  std::optional<std::int64_t> to;
+  EventPlace from;
+  std::optional<EventPlace> to;
 };
 
-// What an events file tells about the recordings of its data file, read as
-// far as it is sound; `warning` says, in one line, why reading stopped
-// before the end.
-struct EventsLog {
-  std::vector<RecordingStartEvent> starts;
-  std::vector<std::int64_t> restarts;
+// What the events file tells of one recording: where its records start in
+// the data file, when it started, and what happened during it.
+struct RecordingEvents {
+  std::uint64_t data_file_offset = 0;
+  WallTime start;
   std::vector<MarkEvent> marks;
+  std::vector<EventPlace> restarts;
   std::vector<AlarmSpan> alarms;
+};
+
+// An events file read as far as it is sound; `warning` says, in one line,
+// why reading stopped before the end.
+struct EventsLog {
+  std::vector<RecordingEvents> recordings;
   std::string warning;
 };
 

@@ -64,43 +64,49 @@ TEST(WallTime, ReadAndWrittenWithItsOffset) {
 }
 
 constexpr std::string_view start_line =
-    R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1})"
+    R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"
+    R"("data_file_bytes_before":0})"
     "\n";
 
-TEST(EventsLog, ReadsStartsMarksRestartsAndAlarmSpans) {
-  const std::string text = std::string(start_line) +
-                           R"({"event":"mark","time":"x","elapsed":1.50,"record":15,"mark":1,"scan":15})"
-                           "\n"
-                           R"({"event":"alarm","elapsed":2.0,"record":20,"channel":0,"kind":"above","active":true})"
-                           "\n"
-                           R"({"event":"restart","elapsed":2.5,"record":25})"
-                           "\n"
-                           R"({"event":"future","record":26})"
-                           "\n"
-                           R"({"event":"alarm","elapsed":3.0,"record":30,"channel":0,"kind":"above","active":false})"
-                           "\n"
-                           R"({"event":"alarm","elapsed":3.1,"record":31,"channel":1,"kind":"below","active":true})"
-                           "\n"
-                           R"({"event":"end","elapsed":4.0,"record":40,"cause":"exit_key"})"
-                           "\n"
-                           R"({"event":"start","time":"2026-03-07T11:00:00.00+00:00","record":40,"format":1})"
-                           "\n";
+TEST(EventsLog, ReadsEachRecordingsStartMarksRestartsAndAlarmSpans) {
+  const std::string text =
+      std::string(start_line) +
+      R"({"event":"mark","time":"x","elapsed":1.50,"record":15,"mark":1,"scan":15})" "\n"
+      R"({"event":"alarm","elapsed":2.0,"record":20,"channel":0,"kind":"above","active":true})" "\n"
+      R"({"event":"restart","elapsed":2.5,"record":25})" "\n"
+      R"({"event":"future","elapsed":2.6,"record":26})" "\n"
+      R"({"event":"alarm","elapsed":3.0,"record":30,"channel":0,"kind":"above","active":false})" "\n"
+      R"({"event":"alarm","elapsed":3.1,"record":31,"channel":1,"kind":"below","active":true})" "\n"
+      R"({"event":"end","elapsed":4.0,"record":40,"cause":"exit_key"})" "\n"
+      R"({"event":"start","time":"2026-03-07T11:00:00.00+00:00","elapsed":0,"record":40,"format":1,)"
+      R"("data_file_bytes_before":840})" "\n"
+      R"({"event":"mark","elapsed":0.25,"record":43,"mark":9})" "\n"
+      R"({"event":"alarm","elapsed":0.3,"record":43,"channel":1,"kind":"above","active":true})" "\n";
   const chartview::EventsLog log = chartview::parse_events_log(text);
   EXPECT_EQ(log.warning, "");
-  ASSERT_EQ(log.starts.size(), 2u);
-  EXPECT_EQ(log.starts[1].record, 40);
-  EXPECT_EQ(log.starts[1].time.local_seconds - log.starts[0].time.local_seconds, 3600.0);
-  ASSERT_EQ(log.marks.size(), 1u);
-  EXPECT_EQ(log.marks[0].record, 15);
-  EXPECT_EQ(log.marks[0].number, 1);
-  EXPECT_EQ(log.marks[0].elapsed, 1.5);
-  EXPECT_EQ(log.restarts, std::vector<std::int64_t>{25});
-  ASSERT_EQ(log.alarms.size(), 2u);
-  EXPECT_EQ(log.alarms[0].from, 20);
-  EXPECT_EQ(log.alarms[0].to, 30);
-  EXPECT_EQ(log.alarms[1].channel, 1);
-  EXPECT_EQ(log.alarms[1].kind, "below");
-  EXPECT_EQ(log.alarms[1].to, 40);  // ended with its recording
+  ASSERT_EQ(log.recordings.size(), 2u);
+  const chartview::RecordingEvents& first = log.recordings[0];
+  const chartview::RecordingEvents& second = log.recordings[1];
+  EXPECT_EQ(second.data_file_offset, 840u);
+  EXPECT_EQ(second.start.local_seconds - first.start.local_seconds, 3600.0);
+  ASSERT_EQ(first.marks.size(), 1u);
+  EXPECT_EQ(first.marks[0].place.records, 15);
+  EXPECT_EQ(first.marks[0].place.elapsed, 1.5);
+  EXPECT_EQ(first.marks[0].number, 1);
+  ASSERT_EQ(first.restarts.size(), 1u);
+  EXPECT_EQ(first.restarts[0].records, 25);
+  ASSERT_EQ(first.alarms.size(), 2u);
+  EXPECT_EQ(first.alarms[0].from.records, 20);
+  EXPECT_EQ(first.alarms[0].to->records, 30);
+  EXPECT_EQ(first.alarms[1].channel, 1);
+  EXPECT_EQ(first.alarms[1].kind, "below");
+  EXPECT_EQ(first.alarms[1].to->elapsed, 4.0);  // ended with its recording
+  // The second recording's records count from its own start.
+  ASSERT_EQ(second.marks.size(), 1u);
+  EXPECT_EQ(second.marks[0].place.records, 3);
+  EXPECT_EQ(second.marks[0].number, 9);
+  ASSERT_EQ(second.alarms.size(), 1u);
+  EXPECT_FALSE(second.alarms[0].to);  // no end: on to the last record
 }
 
 // A file that is not sound is read up to the first line that is not, with a
@@ -119,15 +125,22 @@ TEST(EventsLog, ReadsAsFarAsSound) {
       {std::string(start_line) + "garbage\n" + mark, 0, "events file damaged at line 2; read up to there"},
       {std::string(start_line) + R"({"event":"mark","elapsed":1.0,"record":-1,"mark":2})" "\n" + mark, 0,
        "events file damaged at line 2; read up to there"},
+      {std::string(start_line) + R"({"event":"mark","record":3,"mark":2})" "\n" + mark, 0,
+       "events file damaged at line 2; read up to there"},
       {std::string(start_line) + mark +
-           R"({"event":"start","time":"2026-03-07T11:00:00.00+00:00","record":10,"format":2})" "\n" + mark,
-       1, "events file from a newer chartrec from line 3; read up to there"},
-      {R"({"event":"start","time":"yesterday","record":0,"format":1})" "\n" + mark, 0,
-       "events file damaged at line 1; read up to there"},
+           R"({"event":"start","time":"2026-03-07T11:00:00.00+00:00","elapsed":0,"record":10,"format":2})" "\n" +
+           mark,
+       1, "events file from a newer chartrec at line 3; read up to there"},
+      {R"({"event":"start","time":"yesterday","elapsed":0,"record":0,"format":1,"data_file_bytes_before":0})" "\n" +
+           mark,
+       0, "events file damaged at line 1; read up to there"},
+      {mark + std::string(start_line) + mark, 1, ""},
   };
   for (const Case& c : cases) {
     const chartview::EventsLog log = chartview::parse_events_log(c.text);
-    EXPECT_EQ(log.marks.size(), c.marks) << c.text;
+    std::size_t marks = 0;
+    for (const chartview::RecordingEvents& recording : log.recordings) marks += recording.marks.size();
+    EXPECT_EQ(marks, c.marks) << c.text;
     EXPECT_EQ(log.warning, c.warning) << c.text;
     EXPECT_EQ(log.warning.find('\n'), std::string::npos);
   }

@@ -1,9 +1,20 @@
 // Processor use of the programs run headless on the real clock: a chart
 // recording at the start-up rate of 10 scans per second, and the meter,
-// which measures without pause.
+// which measures without pause; and the same recording drawn as a text chart
+// in a terminal (a tmux pane).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include "bench/headless_run.h"
+#include "tests/desktop.h"
+#include "tests/tmux_pane.h"
 
 namespace {
 
@@ -30,6 +41,82 @@ void RecorderCpuAt10Hz(benchmark::State& state) {
   }
 }
 BENCHMARK(RecorderCpuAt10Hz)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// User and system time of a process so far, in seconds.
+std::optional<double> cpu_seconds_of(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  double user = 0, system = 0;
+  for (int number = 3; fields >> field; ++number) {
+    if (number == 14) user = std::stod(field);
+    if (number == 15) {
+      system = std::stod(field);
+      return (user + system) / double(sysconf(_SC_CLK_TCK));
+    }
+  }
+  return std::nullopt;
+}
+
+// The scan count on row 29 of the chart, "SCAN #" and the count.
+std::optional<long> scan_count_in(const TmuxPane::Rows& rows) {
+  if (rows.size() < 29 || !rows[28].starts_with("SCAN #")) return std::nullopt;
+  try {
+    return std::stol(rows[28].substr(6, 12));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::uintmax_t size_of(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// The recording's sine sweeps the whole chart height, so that the trace
+// changes cells at every scan; what the terminal receives is counted.
+void TerminalTextChartCpuAt10Hz(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!desktop::program_on_path("tmux")) {
+      state.SkipWithError("tmux is not installed");
+      break;
+    }
+    TempDir folder;
+    const std::string sent = folder.path("sent");
+    TmuxPane pane("exec " + std::string(CHARTREC_BINARY) + " --display=terminal --chart=text --sim=ch0=sine:4.5:0.1",
+                  80, 30);
+    const bool recording =
+        pane.wait_for([](const TmuxPane::Rows& r) { return r.size() > 5 && r[5].find("CONFIGURATION") != std::string::npos; }) &&
+        pane.send_keys({"Enter"}) && pane.wait_for([](const TmuxPane::Rows& r) {
+          for (const std::string& row : r) {
+            if (row.find("disk file") != std::string::npos) return true;
+          }
+          return false;
+        }) &&
+        pane.send_keys({"Enter"}) && pane.wait_for([](const TmuxPane::Rows& r) { return scan_count_in(r) >= 20; });
+    const std::string pid = pane.format("#{pane_pid}");
+    pane.pipe_output_to(sent);
+    const auto cpu_before = cpu_seconds_of(pid);
+    const auto scans_before = scan_count_in(pane.rows());
+    const std::uintmax_t bytes_before = size_of(sent);
+    std::this_thread::sleep_for(std::chrono::duration<double>(measured_seconds));
+    const auto cpu_after = cpu_seconds_of(pid);
+    const auto scans_after = scan_count_in(pane.rows());
+    const std::uintmax_t bytes_after = size_of(sent);
+    if (!recording || !cpu_before || !cpu_after || !scans_before || !scans_after || *scans_after <= *scans_before) {
+      state.SkipWithError("the recording did not run its course");
+      break;
+    }
+    const double scans = double(*scans_after - *scans_before);
+    state.counters["cpu_cores"] = (*cpu_after - *cpu_before) / measured_seconds;
+    state.counters["scans_per_second"] = scans / measured_seconds;
+    state.counters["terminal_bytes_per_scan"] = double(bytes_after - bytes_before) / scans;
+  }
+}
+BENCHMARK(TerminalTextChartCpuAt10Hz)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 #endif
 

@@ -3,11 +3,6 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "board/port_io.h"
-
-namespace console {
-class Console;
-}
 
 namespace board {
 

@@ -15,7 +15,7 @@ constexpr std::int32_t orange_colour_value = 9023;  // red 63, green 35, blue 0
 [[noreturn]] void report_missing_graphics(console::Console& c) {
   c.clear_screen();
   c.print_text(" VGA Video required", console::Ending::line_end);
-  c.end_program();
+  c.end_program(console::ProgramOutcome::failure);
 }
 
 void print_label(console::Console& c, int colour, const char* text) {
@@ -59,21 +59,28 @@ void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid) {
   print_label(c, trace_colour(1), "1=");
   c.locate(full_scale_row, 1);
   print_value(c, "######.### sec/screen", grid.seconds_per_screen);
-  c.locate(full_scale_row, 28);
-  print_label(c, orange, "P");
-  print_value(c, "lus  FS ######.### mv  ", millivolts(s.positive_full_scale));
-  c.locate(full_scale_row, 55);
-  print_label(c, orange, "H");
-  print_value(c, "oriz #####.### sec/div", grid.effective_horizontal_index);
   c.locate(scan_row, 20);
   print_label(c, orange, "E");
   print_label(c, light_grey, "xit");
-  c.locate(scan_row, 28);
-  print_label(c, orange, "M");
-  print_value(c, "inus FS ######.### mv", millivolts(s.negative_full_scale));
-  c.locate(scan_row, 55);
-  print_label(c, orange, "V");
-  print_value(c, "ert ######.### mv/div", millivolts(s.vertical_index));
+  // Each scale key's letter in orange, the rest of its name and its value
+  // after it.
+  const struct {
+    int row;
+    int column;
+    const char* key;
+    const char* template_text;
+    float value;
+  } scale_items[] = {
+      {full_scale_row, 28, "P", "lus  FS ######.### mv  ", millivolts(s.positive_full_scale)},
+      {full_scale_row, 55, "H", "oriz #####.### sec/div", grid.effective_horizontal_index},
+      {scan_row, 28, "M", "inus FS ######.### mv", millivolts(s.negative_full_scale)},
+      {scan_row, 55, "V", "ert ######.### mv/div", millivolts(s.vertical_index)},
+  };
+  for (const auto& item : scale_items) {
+    c.locate(item.row, item.column);
+    print_label(c, orange, item.key);
+    print_value(c, item.template_text, item.value);
+  }
 }
 
 }  // namespace chart

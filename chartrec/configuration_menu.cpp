@@ -1,6 +1,6 @@
 #include "chartrec/configuration_menu.h"
 
-#include "chartrec/board_link.h"
+#include "board/dialogues.h"
 #include "chartrec/chart_screen.h"
 #include "chartrec/interval_entry.h"
 
@@ -10,6 +10,20 @@ namespace {
 
 constexpr char esc[] = "\x1b";
 constexpr char enter[] = "\r";
+
+// The board's address dialogues as the menu uses them: true once a board
+// answers, false when the user gave up at the not-found dialogue. The key
+// that confirmed an address entry is the menu's pressed key from then on.
+bool found_after_dialogue(Recorder& r, const board::PresenceOutcome& outcome) {
+  if (!outcome.continue_key.empty()) r.pressed_key = outcome.continue_key;
+  return outcome.board_found;
+}
+
+// Key "4": the address entry with its presence test.
+bool board_address_entry(Recorder& r) { return found_after_dialogue(r, board::enter_base_address(r.board)); }
+
+// The presence test with its not-found dialogue.
+bool board_present(Recorder& r) { return found_after_dialogue(r, board::ensure_board_present(r.board)); }
 
 void draw_channel_line(console::Console& c, int row, const char* label, bool on) {
   c.locate(row, 20);

@@ -93,7 +93,7 @@ class Console {
   // Bytes from an open file's start to where its next byte goes.
   std::uint64_t file_position(int number) const;
   void close_files();
-  [[noreturn]] void end_program();
+  [[noreturn]] void end_program(ProgramOutcome outcome = ProgramOutcome::success);
   // The fault report and the break report; both close every file and leave
   // the screen in the start-up mode.
   void report_fault(std::string_view message);

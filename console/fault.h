@@ -42,10 +42,20 @@ class UserBreak : public std::exception {
   const char* what() const noexcept override { return "*Break*"; }
 };
 
+// How an ended program fared: a program that ends because it cannot go on
+// (a display without the chart mode) ends as quietly as at the user's wish,
+// but the system is told that it failed.
+enum class ProgramOutcome { success, failure };
+
 // The program's ordinary end: files closed, no message.
 class ProgramEnd : public std::exception {
  public:
+  explicit ProgramEnd(ProgramOutcome outcome = ProgramOutcome::success) : outcome_(outcome) {}
   const char* what() const noexcept override { return "end of program"; }
+  ProgramOutcome outcome() const { return outcome_; }
+
+ private:
+  ProgramOutcome outcome_;
 };
 
 }  // namespace console

@@ -9,10 +9,10 @@ std::uint64_t Console::file_position(int number) const { return files_->position
 
 void Console::close_files() { files_->close_all(); }
 
-void Console::end_program() {
+void Console::end_program(ProgramOutcome outcome) {
   close_files();
   restore_start_up_mode();
-  throw ProgramEnd();
+  throw ProgramEnd(outcome);
 }
 
 // The programs start in the text mode.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/display_back_ends.h"
+#include "host/error_line.h"
 #include "host/file_size_signal.h"
 #include "host/key_script.h"
 #include "host/ports/linux_ports.h"
@@ -74,8 +75,8 @@ int run_body(const ProgramInfo& program, console::Console& console, board::PortI
              events::ProgramEvents& listeners) {
   try {
     call_body(program, console, ports, listeners);
-  } catch (const console::ProgramEnd&) {
-    return 0;
+  } catch (const console::ProgramEnd& end) {
+    return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
   } catch (const console::Fault& fault) {
     console.report_fault(fault.message());
   } catch (const console::UserBreak&) {
@@ -89,7 +90,7 @@ void write_final_dump(const std::string& file, const console::Console& console, 
   try {
     write_screen_dump(console.final_screen(), glyphs, file);
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << '\n';
+    print_error_line(program_name, error.what());
   }
 }
 
@@ -99,7 +100,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   // Real ports give up root before anything else is opened or started.
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
-  DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested()};
+  DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested(), line.options.chart};
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
@@ -141,12 +142,12 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   try {
     return run_on_host(line, program);
   } catch (const HostUnavailable& error) {
-    std::cerr << name << ": " << error.what() << '\n';
+    print_error_line(name, error.what());
     return 2;
   } catch (const std::exception& error) {
     // Caught, so that the display is taken down (a terminal given back as it
     // was) before the message.
-    std::cerr << name << ": " << error.what() << '\n';
+    print_error_line(name, error.what());
     return 1;
   }
 }

@@ -37,8 +37,8 @@ HostOptions check_host_arguments(int argc, char** argv, const ProgramInfo& progr
 
 // Reads the host options, builds the machine around the program (clock,
 // display, glyphs, files, and ports when it uses the board), runs the
-// program and returns its exit status: 0 normal end, 1 fault report or
-// break, 2 usage error or a host that cannot start.
+// program and returns its exit status: 0 normal end, 1 fault report,
+// break or an end that reports failure, 2 usage error or a host that cannot start.
 int run_program(int argc, char** argv, const ProgramInfo& program);
 
 }  // namespace host

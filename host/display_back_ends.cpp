@@ -31,7 +31,7 @@ StartedDisplay create_window(DisplayContext& context) {
 }
 
 StartedDisplay create_terminal(DisplayContext& context) {
-  auto terminal = std::make_unique<TerminalHost>(context.terminate);
+  auto terminal = std::make_unique<TerminalHost>(context.terminate, context.chart);
   console::KeySource& keys = *terminal;
   EventWait& events = *terminal;
   return {std::move(terminal), keys, std::make_unique<DisplayClock>(context.clock, events)};

@@ -22,6 +22,8 @@ struct DisplayContext {
   // Set by a termination signal: the display then ends the program as by a
   // break.
   const std::atomic<bool>& terminate;
+  // How a terminal draws the chart.
+  ChartChoice chart = ChartChoice::automatic;
 };
 
 // A started display as the console uses it: the object that shows the

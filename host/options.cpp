@@ -17,6 +17,13 @@ DisplayChoice parse_display(std::string_view value) {
   throw UsageError("unknown display '" + std::string(value) + "' (auto, window, terminal or headless)");
 }
 
+ChartChoice parse_chart(std::string_view value) {
+  if (value == "auto") return ChartChoice::automatic;
+  if (value == "sixel") return ChartChoice::sixel;
+  if (value == "text") return ChartChoice::text;
+  throw UsageError("unknown chart '" + std::string(value) + "' (auto, sixel or text)");
+}
+
 BoardChoice parse_board(std::string_view value) {
   if (value == "sim") return BoardChoice::sim;
   if (value == "ports") return BoardChoice::ports;
@@ -104,6 +111,8 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
     (help ? options.help : options.version) = true;
   } else if (name == "--display") {
     options.display = parse_display(required_value(argument));
+  } else if (name == "--chart") {
+    options.chart = parse_chart(required_value(argument));
   } else if (name == "--board") {
     options.board = parse_board(required_value(argument));
   } else if (name == "--sim") {
@@ -169,7 +178,12 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
       "  --display=auto|window|terminal|headless\n"
       "                        how the console is shown (default auto: a window when\n"
       "                        a graphical display is reachable, else the terminal)\n"
-      "                        in the terminal, Ctrl+\\ is Ctrl+Break\n";
+      "                        in the terminal, Ctrl+\\ is Ctrl+Break\n"
+      "  --chart=auto|sixel|text\n"
+      "                        how the terminal shows the chart: a sixel picture, or\n"
+      "                        text (braille dots in colour, the text rows as text);\n"
+      "                        default auto: sixel where the terminal says it draws\n"
+      "                        it, else text\n";
   if (use == BoardUse::board) {
     text +=
         "  --board=sim|ports     simulated board, or real I/O ports (default sim)\n"
@@ -201,8 +215,8 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
       "  -h, --help            show this help and exit\n"
       "  -V, --version         show the version and exit\n"
       "\n"
-      "Exit status: 0 normal end, 1 fault report or break, 2 usage error or a host\n"
-      "that cannot start.\n";
+      "Exit status: 0 normal end, 1 fault report, break or a display that cannot\n"
+      "show the chart, 2 usage error or a host that cannot start.\n";
   text += "The keys in each display, the data file and examples: man " + std::string(program_name) + "\n";
   return text;
 }

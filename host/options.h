@@ -12,6 +12,9 @@
 namespace host {
 
 enum class DisplayChoice { automatic, window, terminal, headless };
+// How a terminal draws the chart: a sixel picture where the terminal says
+// it draws them (automatic), or always one way.
+enum class ChartChoice { automatic, sixel, text };
 enum class BoardChoice { sim, ports };
 enum class ClockChoice { real, virtual_time };
 // Whether a program talks to the board: one that does not takes no board
@@ -22,6 +25,7 @@ enum class BoardUse { board, none };
 // are never taken from the command line.
 struct HostOptions {
   DisplayChoice display = DisplayChoice::automatic;
+  ChartChoice chart = ChartChoice::automatic;
   BoardChoice board = BoardChoice::sim;
   std::string sim_wiring;                          // the --sim text, parsed by the runner
   ClockChoice clock = ClockChoice::real;

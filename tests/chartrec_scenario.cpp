@@ -19,8 +19,8 @@ ChartrecMachine::ChartrecMachine(const std::string& keys, const std::string& wir
 void ChartrecMachine::run(const std::function<void()>& part) {
   try {
     part();
-  } catch (const console::ProgramEnd&) {
-    end = End::program_end;
+  } catch (const console::ProgramEnd& program_end) {
+    end = program_end.outcome() == console::ProgramOutcome::success ? End::program_end : End::failed_end;
   } catch (const console::UserBreak&) {
     end = End::user_break;
   } catch (const console::Fault& fault) {

@@ -55,7 +55,7 @@ class ScenarioHost : public host::HeadlessHost {
 };
 
 // How a run ended.
-enum class End { program_end, user_break, fault };
+enum class End { program_end, failed_end, user_break, fault };
 
 // The machine the chart recorder runs on: the headless display, the
 // simulated board and the virtual clock, typed at by a key script that ends

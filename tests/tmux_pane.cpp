@@ -35,8 +35,12 @@ std::vector<std::string> TmuxPane::command(std::vector<std::string> arguments) c
   return argv;
 }
 
-TmuxPane::Rows TmuxPane::rows() const {
-  const auto text = desktop::command_output(command({"capture-pane", "-p"}), utf8_environment);
+TmuxPane::Rows TmuxPane::rows() const { return captured({"capture-pane", "-p"}); }
+
+TmuxPane::Rows TmuxPane::coloured_rows() const { return captured({"capture-pane", "-p", "-e"}); }
+
+TmuxPane::Rows TmuxPane::captured(const std::vector<std::string>& options) const {
+  const auto text = desktop::command_output(command(options), utf8_environment);
   Rows result;
   if (!text) return result;
   std::istringstream lines(*text);
@@ -54,6 +58,10 @@ bool TmuxPane::resize(int columns, int rows) const {
   return desktop::command_output(
              command({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)}), utf8_environment)
       .has_value();
+}
+
+bool TmuxPane::pipe_output_to(const std::string& file) const {
+  return desktop::command_output(command({"pipe-pane", "-o", "cat >> '" + file + "'"}), utf8_environment).has_value();
 }
 
 std::string TmuxPane::format(const std::string& text) const {

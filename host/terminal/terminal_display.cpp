@@ -12,6 +12,7 @@
 #include "host/cp437.h"
 #include "host/picture/screen_changes.h"
 #include "host/terminal/sixel.h"
+#include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_probe.h"
 
 namespace host {
@@ -23,6 +24,9 @@ struct Room {
   int columns = 0;
   int rows = 0;
 };
+
+// Pair 1 is the text mode's; the chart's palette entries follow.
+constexpr int first_chart_pair = 2;
 
 int cells_for(int pixels, int cell_size) { return (pixels + cell_size - 1) / cell_size; }
 
@@ -66,7 +70,7 @@ int cursor_visibility(console::TextCursor cursor) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(bool picture) : picture_(picture) {
+TerminalDisplay::TerminalDisplay(ChartDrawing chart) : chart_(chart) {
   if (has_colors() && start_color() == OK && init_pair(1, COLOR_WHITE, COLOR_BLACK) == OK) text_pair_ = 1;
   cchar_t blank{};
   const wchar_t space[] = {L' ', L'\0'};
@@ -79,19 +83,28 @@ void TerminalDisplay::show(const Screen& screen, console::ScreenDamage& damage) 
     show_notice(screen);
   } else if (screen.mode() == console::ScreenMode::text) {
     show_text(screen);
-  } else {
+  } else if (sixel_chart()) {
     return show_picture(screen, damage);
+  } else {
+    return show_text_chart(screen, damage);
   }
-  // Text is compared cell by cell; the picture starts whole when it returns.
+  // Text is compared cell by cell; the chart starts whole when it returns.
   damage.clear();
 }
 
 void TerminalDisplay::redraw() { showing_ = Showing::nothing; }
 
+void TerminalDisplay::wipe() {
+  showing_ = Showing::nothing;
+  erase();
+  clearok(curscr, TRUE);
+  refresh();
+}
+
 void TerminalDisplay::give_back_cursor_shape() { cursor_shape_.restore(); }
 
 bool TerminalDisplay::room_for(const Screen& screen) const {
-  const Room needed = room_needed(screen, picture_);
+  const Room needed = room_needed(screen, sixel_chart());
   return COLS >= needed.columns && LINES >= needed.rows;
 }
 
@@ -103,13 +116,14 @@ void TerminalDisplay::begin(Showing showing) {
   clearok(curscr, TRUE);
   shown_.forget();
   picture_whole_ = true;
+  text_chart_.forget();
 }
 
 void TerminalDisplay::show_notice(const Screen& screen) {
   begin(Showing::notice);
   erase();
   curs_set(0);
-  const Room needed = room_needed(screen, picture_);
+  const Room needed = room_needed(screen, sixel_chart());
   put_line(0, "Please enlarge this terminal.");
   put_line(1, "It needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows) + ",");
   put_line(2, "it has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".");
@@ -157,6 +171,36 @@ void TerminalDisplay::show_picture(const Screen& screen, console::ScreenDamage& 
     return draw_sixel(encode_sixel(now, width, height, screen.palette()));
   }
   if (!changes.areas.empty()) draw_sixel(encode_sixel(now, width, height, screen.palette(), changes.areas));
+}
+
+// Each changed cell as a braille character or a character of the text
+// rows, in its colour on black; ncurses sends only what differs from what
+// the terminal already shows.
+void TerminalDisplay::show_text_chart(const Screen& screen, console::ScreenDamage& damage) {
+  begin(Showing::chart_text);
+  use_palette(screen.palette());
+  for (const ChangedChartCell& changed : text_chart_.update(screen, damage)) {
+    const std::size_t colour = changed.cell.colour & 0x0F;  // a palette index has four bits
+    const wchar_t shown[] = {wchar_t(changed.cell.character), L'\0'};
+    cchar_t c{};
+    int pair = first_chart_pair + int(colour);
+    setcchar(&c, shown, bold_[colour] ? A_BOLD : A_NORMAL, 0, &pair);
+    mvadd_wchnstr(changed.row - 1, changed.column - 1, &c, 1);
+  }
+  show_cursor(screen);
+  refresh();
+}
+
+// A changed palette entry takes its pair along: ncurses redraws the cells
+// drawn in it.
+void TerminalDisplay::use_palette(const std::array<console::Rgb6, 16>& palette) {
+  if (palette_shown_ == palette) return;
+  palette_shown_ = palette;
+  for (std::size_t index = 0; index < palette.size(); ++index) {
+    const TerminalColour colour = nearest_terminal_colour(palette[index], COLORS);
+    init_extended_pair(first_chart_pair + int(index), colour.number, COLOR_BLACK);
+    bold_[index] = colour.bold;
+  }
 }
 
 }  // namespace host

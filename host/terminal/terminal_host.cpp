@@ -15,7 +15,7 @@
 namespace host {
 namespace {
 
-// Text is redrawn at most 60 times a second, the picture at most 30 times:
+// Text is redrawn at most 60 times a second, the chart at most 30 times:
 // sixel data is bulky and the eye gains nothing from more.
 constexpr auto text_frame = std::chrono::microseconds(16'667);
 constexpr auto picture_frame = std::chrono::microseconds(33'333);
@@ -41,11 +41,11 @@ std::string screen_text(const console::Screen& screen) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(const std::atomic<bool>& terminate)
+TerminalHost::TerminalHost(const std::atomic<bool>& terminate, ChartChoice chart)
     : terminate_(terminate),
-      session_(std::make_unique<TerminalSession>()),
+      session_(std::make_unique<TerminalSession>(chart)),
       keyboard_(std::make_unique<TerminalKeyboard>()),
-      display_(std::make_unique<TerminalDisplay>(session_->draws_pictures())) {}
+      display_(std::make_unique<TerminalDisplay>(session_->chart_drawing())) {}
 
 TerminalHost::~TerminalHost() {
   display_->give_back_cursor_shape();
@@ -75,10 +75,14 @@ void TerminalHost::wait_for_event(std::chrono::nanoseconds limit) {
 
 void TerminalHost::bell() { beep(); }
 
-bool TerminalHost::chart_mode_available() { return session_->draws_pictures(); }
+bool TerminalHost::chart_mode_available() { return session_->chart_drawing() != ChartDrawing::none; }
 
 void TerminalHost::program_ended() {
-  if (screen_ != nullptr) final_text_ = screen_text(*screen_);
+  if (screen_ == nullptr) return;
+  final_text_ = screen_text(*screen_);
+  // A terminal without an alternate screen keeps what was drawn on it: it
+  // is wiped, so that the text stands on its own below.
+  if (string_capability("smcup") == nullptr) display_->wipe();
 }
 
 // After a signal the terminal may be gone; nobody would answer the pause.

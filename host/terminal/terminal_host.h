@@ -8,6 +8,7 @@
 
 #include "console/host_interface.h"
 #include "host/host_clock.h"
+#include "host/options.h"
 
 namespace host {
 
@@ -17,13 +18,15 @@ class TerminalDisplay;
 
 // The console on a character terminal (a console without a desktop, a
 // session over SSH): the screen model drawn with ncurses, the chart as a
-// sixel picture where the terminal draws them, keys as a PC keyboard
-// types them. Ctrl+\ stands for Ctrl+Break, which terminals lack.
+// sixel picture where the terminal draws them and else as text, keys as a
+// PC keyboard types them. Ctrl+\ stands for Ctrl+Break, which terminals
+// lack.
 class TerminalHost : public console::Display, public console::KeySource, public EventWait {
  public:
-  // terminate: a flag that, once set, ends the program as by a break.
-  // Throws HostUnavailable when there is no usable terminal.
-  explicit TerminalHost(const std::atomic<bool>& terminate);
+  // terminate: a flag that, once set, ends the program as by a break;
+  // chart: how the chart is to be drawn. Throws HostUnavailable when there
+  // is no usable terminal.
+  TerminalHost(const std::atomic<bool>& terminate, ChartChoice chart);
   // Gives the terminal back as it was and leaves the final screen's text on
   // it, as the screen of a PC stays when a program ends.
   ~TerminalHost() override;

@@ -19,10 +19,15 @@ namespace {
 // The PC characters are shown through their Unicode equivalents, so the
 // character type of the locale must be UTF-8; the C.UTF-8 locale stands in
 // when the environment names none. Only the character type is touched:
-// numbers keep the C locale's formats.
-void choose_utf8_characters() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+// numbers keep the C locale's formats. Returns whether the terminal may be
+// taken to read UTF-8: only a locale of the environment that the system
+// knows, and whose character set is another, says that it does not.
+bool choose_utf8_characters() {
+  const char* named = std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  if (!utf8) std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (named == nullptr || utf8) return true;
+  return std::string_view(named) == "C" || std::string_view(named) == "POSIX";
 }
 
 // Why the terminal display cannot start here, or nothing.
@@ -49,6 +54,11 @@ void keep_keypad_numeric() {
 
 bool terminal_reachable() { return terminal_missing() == nullptr; }
 
+ChartDrawing chart_drawing(ChartChoice choice, bool announces_sixel, bool can_show_text_chart) {
+  if (choice == ChartChoice::sixel || (choice == ChartChoice::automatic && announces_sixel)) return ChartDrawing::sixel;
+  return can_show_text_chart ? ChartDrawing::text : ChartDrawing::none;
+}
+
 const char* string_capability(const char* name) {
   const char* value = tigetstr(name);
   return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
@@ -61,14 +71,17 @@ void send_sequence(const char* sequence) {
   std::fflush(stdout);
 }
 
-TerminalSession::TerminalSession() {
+TerminalSession::TerminalSession(ChartChoice chart) {
   if (const char* missing = terminal_missing()) throw HostUnavailable(missing);
-  choose_utf8_characters();
-  draws_pictures_ = attributes_announce_sixel(ask_device_attributes(STDIN_FILENO, STDOUT_FILENO));
+  const bool utf8 = choose_utf8_characters();
+  // Only auto asks: a terminal that does not answer costs a moment's wait.
+  const bool announces_sixel = chart == ChartChoice::automatic &&
+                               attributes_announce_sixel(ask_device_attributes(STDIN_FILENO, STDOUT_FILENO));
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     throw HostUnavailable(std::string("the terminal type '") + std::getenv("TERM") + "' is not known here");
   }
+  chart_ = host::chart_drawing(chart, announces_sixel, utf8 && has_colors());
   raw();
   noecho();
   nonl();

@@ -1,8 +1,19 @@
 #pragma once
 
+#include "host/options.h"
+
 struct screen;  // ncurses' SCREEN
 
 namespace host {
+
+// How the terminal draws the chart mode: as a sixel picture, as text, or
+// not at all.
+enum class ChartDrawing { sixel, text, none };
+
+// The drawing for the choice made: sixel where chosen, or for auto where
+// the terminal announces sixel graphics; else text where the terminal can
+// show it (colours and UTF-8); else none.
+ChartDrawing chart_drawing(ChartChoice choice, bool announces_sixel, bool can_show_text_chart);
 
 // Whether standard input and output are a terminal that ncurses can drive.
 bool terminal_reachable();
@@ -20,18 +31,19 @@ void send_sequence(const char* sequence);
 class TerminalSession {
  public:
   // Throws HostUnavailable when there is no usable terminal.
-  TerminalSession();
+  explicit TerminalSession(ChartChoice chart);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Whether the terminal announced sixel graphics before ncurses took over.
-  bool draws_pictures() const { return draws_pictures_; }
+  // How the chart is drawn here, decided as the session opened: the sixel
+  // announcement is asked for before ncurses takes over.
+  ChartDrawing chart_drawing() const { return chart_; }
   // Gives the terminal back now; the destructor then does nothing.
   void end();
 
  private:
-  bool draws_pictures_ = false;
+  ChartDrawing chart_ = ChartDrawing::none;
   ::screen* screen_ = nullptr;
 };
 

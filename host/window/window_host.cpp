@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "console/key_queue.h"
+#include "host/error_line.h"
 #include "host/picture/screen_dump.h"
 #include "host/usage_error.h"
 
@@ -291,7 +292,7 @@ void WindowHost::save_screenshot() {
   try {
     write_png(screen_image(*screen_, glyphs_), screenshot_file_name(program_name_));
   } catch (const std::exception& error) {
-    std::cerr << program_name_ << ": " << error.what() << '\n';
+    print_error_line(program_name_, error.what());
   }
 }
 

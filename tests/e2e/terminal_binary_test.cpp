@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tests/desktop.h"
 #include "tests/sixel_terminal.h"
@@ -215,8 +217,10 @@ TEST_F(TerminalBinary, SmallTerminalAsksForRoomAndRedrawsWhenResized) {
   EXPECT_TRUE(pane->wait_for(measuring));
 }
 
-TEST_F(TerminalBinary, ChartrecWithoutSixelEndsWithVgaVideoRequired) {
-  TmuxPane pane(pane_command(CHARTREC_BINARY, "", dir), 80, 25);
+// A terminal without colours can show neither chart: the recording ends as
+// on a PC without VGA, and that is a failure.
+TEST_F(TerminalBinary, ChartrecInATerminalWithoutColoursEndsWithVgaVideoRequired) {
+  TmuxPane pane(pane_command("TERM=vt100 " + std::string(CHARTREC_BINARY), "", dir), 80, 25);
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                     627 CONFIGURATION MENU"); }));
   pane.send_keys({"1"});
@@ -226,10 +230,120 @@ TEST_F(TerminalBinary, ChartrecWithoutSixelEndsWithVgaVideoRequired) {
   pane.send_keys({"Enter"});
   ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                   Enter name for disk file,"); }));
   pane.send_keys({"Enter"});
-  EXPECT_EQ(exit_status(dir), 0);
+  EXPECT_EQ(exit_status(dir), 1);
+  // Without an alternate screen the terminal is wiped and the final text
+  // stands alone at the end.
   const Rows rows = pane.rows();
-  EXPECT_EQ(row(rows, 1), " VGA Video required");
+  EXPECT_TRUE(has_row(rows, " VGA Video required"));
+  EXPECT_FALSE(contains(rows, "Enter name for disk file,"));
   expect_terminal_restored(pane, dir);
+}
+
+// Rows 27 to 30 of the chart, the readings (row 27) and the scan count
+// (row 29) blanked, trailing blanks left out.
+std::vector<std::string> chart_text_rows(const Rows& rows) {
+  std::vector<std::string> text;
+  for (int number = 27; number <= 30; ++number) {
+    std::string r = row(rows, number);
+    r.resize(80, ' ');
+    if (number == 27) r.replace(4, 10, 10, ' ').replace(18, 10, 10, ' ');
+    if (number == 29) r.replace(6, 12, 12, ' ');
+    r.erase(r.find_last_not_of(' ') + 1);
+    text.push_back(r);
+  }
+  return text;
+}
+
+Rows lines_of(const std::string& text) {
+  Rows lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The last escape sequence before the text in a row captured with its
+// colours: the colour the text is drawn in.
+std::string colour_before(const std::string& coloured_row, std::string_view text) {
+  const std::size_t at = coloured_row.find(text);
+  if (at == std::string::npos) return {};
+  const std::size_t escape = coloured_row.rfind("\x1b[", at);
+  return escape == std::string::npos ? std::string() : coloured_row.substr(escape, at - escape);
+}
+
+// Whether the row holds a braille character (U+2800 to U+28FF) right
+// after the colour's sequence.
+bool has_braille_in(const std::string& coloured_row, const std::string& colour) {
+  for (std::size_t at = coloured_row.find(colour); at != std::string::npos; at = coloured_row.find(colour, at + 1)) {
+    const std::string_view next = std::string_view(coloured_row).substr(at + colour.size(), 2);
+    if (next.size() == 2 && next[0] == '\xe2' && (static_cast<unsigned char>(next[1]) & 0xFC) == 0xA0) return true;
+  }
+  return false;
+}
+
+bool menu_shown(const Rows& r) { return shows_row(r, "                     627 CONFIGURATION MENU"); }
+
+// From the menu into a recording: Enter, a file name (none: no file), Enter.
+void start_recording(const TmuxPane& pane, const std::string& file_name) {
+  pane.send_keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                   Enter name for disk file,"); }));
+  if (!file_name.empty()) pane.send_keys({"-l", file_name});
+  pane.send_keys({"Enter"});
+}
+
+void leave_recording(const TmuxPane& pane) {
+  pane.send_keys({"E"});
+  ASSERT_TRUE(pane.wait_for(menu_shown));
+  pane.send_keys({"Escape"});
+}
+
+// tmux announces no sixel graphics: the chart is drawn as text.
+TEST_F(TerminalBinary, ChartrecRecordsInATextChartWhereSixelIsMissing) {
+  const std::string headless = std::string(CHARTREC_BINARY) +
+                               " --display=headless --clock=virtual --sim=ch0=dc:2.5 \"--keys=20.5{Enter}{Enter}{Enter}"
+                               "{wait 3}{dump " + dir.path("headless") + "}E{Esc}\" >/dev/null 2>&1";
+  ASSERT_EQ(std::system(headless.c_str()), 0);
+  const Rows expected = lines_of(dir.read("headless.txt"));
+
+  TmuxPane pane(pane_command(CHARTREC_BINARY, "--sim=ch0=dc:2.5", dir), 80, 30);
+  ASSERT_TRUE(pane.wait_for(menu_shown));
+  pane.send_keys({"2"});
+  ASSERT_TRUE(pane.wait_for([](const Rows& r) { return contains(r, "ENTER INTERVAL (MIN 0.054945)"); }));
+  pane.send_keys({"0.5", "Enter"});
+  ASSERT_TRUE(pane.wait_for([](const Rows& r) { return contains(r, "2) Plot Rate                 2.0 Hz"); }));
+  start_recording(pane, "");
+  ASSERT_TRUE(pane.wait_for([](const Rows& r) { return row(r, 27).starts_with("0=    2500.000"); }));
+  EXPECT_EQ(chart_text_rows(pane.rows()), chart_text_rows(expected));
+
+  // The trace at 2.5 V runs through pixel row 100, in text row 7, in
+  // channel 0's colour, which its label "0=" shows.
+  const Rows coloured = pane.coloured_rows();
+  const std::string trace_colour = colour_before(row(coloured, 27), "0=");
+  ASSERT_FALSE(trace_colour.empty());
+  std::vector<int> trace_rows;
+  for (int number = 1; number <= 26; ++number) {
+    if (has_braille_in(row(coloured, number), trace_colour)) trace_rows.push_back(number);
+  }
+  EXPECT_EQ(trace_rows, std::vector<int>{7}) << trace_colour.substr(1);
+
+  leave_recording(pane);
+  EXPECT_EQ(exit_status(dir), 0);
+  expect_terminal_restored(pane, dir);
+}
+
+TEST_F(TerminalBinary, TextChartInASmallTerminalAsksForRoomWhileTheRecordingGoesOn) {
+  TmuxPane pane(pane_command(CHARTREC_BINARY, "", dir), 80, 25);
+  ASSERT_TRUE(pane.wait_for(menu_shown));
+  start_recording(pane, dir.path("data.txt"));
+  ASSERT_TRUE(pane.wait_for([](const Rows& r) {
+    return row(r, 1) == "Please enlarge this terminal." && row(r, 2) == "It needs 80 x 30," && row(r, 3) == "it has 80 x 25.";
+  }));
+  EXPECT_FALSE(contains(pane.rows(), "VGA Video required"));
+  const std::size_t before = dir.read("data.txt").size();
+  EXPECT_TRUE(pane.wait_for([&](const Rows&) { return dir.read("data.txt").size() > before; }, 5s));
+  pane.resize(80, 30);
+  EXPECT_TRUE(pane.wait_for([](const Rows& r) { return row(r, 29).starts_with("SCAN #"); }));
+  leave_recording(pane);
+  EXPECT_EQ(exit_status(dir), 0);
 }
 
 TEST_F(TerminalBinary, CtrlBackslashIsCtrlBreak) {
@@ -287,6 +401,22 @@ TEST(TerminalSixel, ChartIsDrawnAsSixelPicturesAtMostOncePerFrame) {
   const auto restored = terminal.output.rfind("\x1b[?1049l");  // back from the alternate screen
   ASSERT_NE(restored, std::string::npos);
   EXPECT_GT(restored, terminal.output.rfind(picture_start));
+}
+
+// Text where text is chosen, even in a terminal that draws sixel pictures.
+TEST(TerminalSixel, ChartChosenAsTextIsDrawnInBraille) {
+  SixelTerminal terminal({CHARTREC_BINARY, "--display=terminal", "--chart=text"});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.read_until("CONFIGURATION"));
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.read_until("disk file"));
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.read_until("SCAN"));
+  EXPECT_TRUE(terminal.read_until("\u2847"));  // the left axis
+  terminal.read_for(500ms);
+  EXPECT_EQ(terminal.output.find("\x1bP"), std::string::npos);  // no sixel data
+  terminal.type("\x1c");
+  EXPECT_EQ(terminal.exit_status_after("x"), 1);
 }
 
 // The pseudo terminal's description (xterm) says it sets cursor shapes.

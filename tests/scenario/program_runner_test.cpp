@@ -31,6 +31,13 @@ std::string seen_keys;
   console.end_program();
 }
 
+// Ends as a program does that cannot go on: quietly, but failed.
+[[noreturn]] void print_and_fail(console::Console& console, board::PortIo&, events::ProgramEvents&) {
+  ++bodies_run;
+  console.print_text("cannot go on", console::Ending::line_end);
+  console.end_program(console::ProgramOutcome::failure);
+}
+
 [[noreturn]] void overflow(console::Console& console, board::PortIo&, events::ProgramEvents&) {
   ++bodies_run;
   console.print_text("working");
@@ -171,6 +178,17 @@ TEST(ProgramRunner, NormalEndWritesTheFinalScreen) {
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[0], "hello" + std::string(75, ' '));
   EXPECT_FALSE(dir.read("end.png").empty());
+}
+
+TEST(ProgramRunner, EndThatReportsFailureHasExitStatusOneAndNoMessage) {
+  TempDir dir;
+  const RunResult r = run({"--display=headless", "--clock=virtual", "--screen-dump=" + dir.path("end")}, print_and_fail);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  const std::vector<std::string> lines = lines_of(dir.read("end.txt"));
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[0], "cannot go on" + std::string(68, ' '));
+  EXPECT_EQ(lines[1], std::string(80, ' '));
 }
 
 TEST(ProgramRunner, FaultIsReportedWithExitStatusOne) {

@@ -16,6 +16,7 @@ HostOptions parse(std::vector<std::string_view> arguments) { return host::parse_
 TEST(HostOptions, DefaultsWithoutArguments) {
   const HostOptions options = parse({});
   EXPECT_EQ(options.display, host::DisplayChoice::automatic);
+  EXPECT_EQ(options.chart, host::ChartChoice::automatic);
   EXPECT_EQ(options.board, host::BoardChoice::sim);
   EXPECT_EQ(options.clock, host::ClockChoice::real);
   EXPECT_FALSE(options.virtual_start);
@@ -58,6 +59,9 @@ TEST(HostOptions, EachDisplayAndClockChoice) {
   EXPECT_EQ(parse({"--display=auto"}).display, host::DisplayChoice::automatic);
   EXPECT_EQ(parse({"--display=window"}).display, host::DisplayChoice::window);
   EXPECT_EQ(parse({"--display=terminal"}).display, host::DisplayChoice::terminal);
+  EXPECT_EQ(parse({"--chart=auto"}).chart, host::ChartChoice::automatic);
+  EXPECT_EQ(parse({"--chart=sixel"}).chart, host::ChartChoice::sixel);
+  EXPECT_EQ(parse({"--chart=text", "--display=terminal"}).chart, host::ChartChoice::text);
   EXPECT_EQ(parse({"--clock=virtual"}).clock, host::ClockChoice::virtual_time);
   EXPECT_FALSE(parse({"--clock=virtual"}).virtual_start);
   EXPECT_EQ(parse({"--clock=virtual:2000-01-01T00:00:00.00", "--clock=real"}).clock, host::ClockChoice::real);
@@ -76,6 +80,10 @@ TEST(HostOptions, BadCommandLinesAreUsageErrors) {
       {"--display"},
       {"--display=x11"},
       {"--display=Headless"},
+      {"--chart"},
+      {"--chart="},
+      {"--chart=braille"},
+      {"--chart=Text"},
       {"--board=real"},
       {"--board="},
       {"--sim"},
@@ -117,9 +125,11 @@ TEST(HostOptions, ProgramWithoutTheBoardRefusesOnlyTheBoardOptions) {
       EXPECT_EQ(error.what(), "option " + name + " is not taken: this program uses no board");
     }
   }
-  const std::vector<std::string_view> taken{"--display=headless", "--clock=virtual", "--keys=E", "--screen-dump=end"};
+  const std::vector<std::string_view> taken{"--display=headless", "--chart=text", "--clock=virtual", "--keys=E",
+                                            "--screen-dump=end"};
   const HostOptions options = host::parse_options(taken, host::BoardUse::none);
   EXPECT_EQ(options.display, host::DisplayChoice::headless);
+  EXPECT_EQ(options.chart, host::ChartChoice::text);
   EXPECT_EQ(options.clock, host::ClockChoice::virtual_time);
   EXPECT_EQ(options.key_script, "E");
   EXPECT_EQ(options.screen_dump, "end");
@@ -128,7 +138,8 @@ TEST(HostOptions, ProgramWithoutTheBoardRefusesOnlyTheBoardOptions) {
 TEST(HostOptions, UsageListsEveryOption) {
   const std::string usage = host::usage_text("voltmon");
   EXPECT_TRUE(usage.starts_with("Usage: voltmon "));
-  for (std::string_view option : {"--display=auto|window|terminal|headless", "--board=sim|ports", "--sim=WIRING",
+  for (std::string_view option : {"--display=auto|window|terminal|headless", "--chart=auto|sixel|text",
+                                  "--board=sim|ports", "--sim=WIRING",
                                   "--clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]", "--keys=SCRIPT",
                                   "--screen-dump=FILE", "-h, --help", "-V, --version", "man voltmon",
                                   "own settings always start from their start-up values"}) {
@@ -139,8 +150,8 @@ TEST(HostOptions, UsageListsEveryOption) {
 TEST(HostOptions, UsageWithoutTheBoardListsNoBoardOptions) {
   const std::string usage = host::usage_text("chartview", {" FILE", "Shows a file.\n\n"}, host::BoardUse::none);
   EXPECT_TRUE(usage.starts_with("Usage: chartview [OPTION]... FILE\nShows a file.\n\n")) << usage;
-  for (std::string_view option : {"--display=auto|window|terminal|headless", "--clock=real|virtual",
-                                  "--keys=SCRIPT", "--screen-dump=FILE", "-h, --help", "man chartview"}) {
+  for (std::string_view option : {"--display=auto|window|terminal|headless", "--chart=auto|sixel|text",
+                                  "--clock=real|virtual", "--keys=SCRIPT", "--screen-dump=FILE", "-h, --help", "man chartview"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (std::string_view absent : {"--board", "--sim", "start-up values"}) {

@@ -1,0 +1,11 @@
+#include "host/error_line.h"
+
+#include <iostream>
+
+namespace host {
+
+void print_error_line(std::string_view program_name, std::string_view message) {
+  std::cerr << program_name << ": " << message << '\n';
+}
+
+}  // namespace host

@@ -23,6 +23,7 @@
 #include "host/termination.h"
 #include "host/usage_error.h"
 #include "host/virtual_clock.h"
+#include "host/web/web_server.h"
 
 namespace host {
 namespace {
@@ -85,6 +86,21 @@ int run_body(const ProgramInfo& program, console::Console& console, board::PortI
   return 1;
 }
 
+// The live web view, when asked for; it listens before the display starts, so
+// that an address in use or a bad credentials file ends the program at once.
+std::unique_ptr<web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name) {
+  if (!options.serve) return nullptr;
+  try {
+    web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION};
+    if (!options.serve_auth.empty()) settings.credentials = web::load_credentials(options.serve_auth);
+    auto server = std::make_unique<web::WebServer>(settings);
+    std::cerr << program_name << ": serving " << server->url() << '\n';
+    return server;
+  } catch (const std::runtime_error& error) {
+    throw HostUnavailable(error.what());
+  }
+}
+
 void write_final_dump(const std::string& file, const console::Console& console, const console::GlyphSource& glyphs,
                       std::string_view program_name) {
   try {
@@ -100,12 +116,14 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   // Real ports give up root before anything else is opened or started.
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const PsfGlyphSource glyphs = load_pc_glyphs();
+  const std::unique_ptr<web::WebServer> web_server = start_web_server(line.options, name);
   DisplayContext context{*clock, glyphs, name, line.key_script, termination_requested(), line.options.chart};
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
   ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
                              machine_facts(line, name));
+  if (web_server) listeners.add(web_server->listener());
   const int status = run_body(program, console, ports.get(), listeners.events());
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);

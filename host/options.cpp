@@ -94,8 +94,23 @@ events::AlarmRule parse_alarm(std::string_view value) {
   return *rule;
 }
 
-bool is_board_option(std::string_view name) {
-  return name == "--board" || name == "--sim" || name == "--events" || name == "--alarm";
+bool is_board_option(std::string_view name) { return name == "--board" || name == "--sim"; }
+
+// Events files and alarms belong to the programs that record.
+bool is_recording_option(std::string_view name) { return name == "--events" || name == "--alarm"; }
+
+// Only the programs that use the board have something live to serve.
+bool is_serve_option(std::string_view name) { return name == "--serve" || name == "--serve-auth"; }
+
+// A view reachable from other machines is shown only to those who log in.
+void check_serve_options(const HostOptions& options) {
+  if (!options.serve) {
+    if (!options.serve_auth.empty()) throw UsageError("option --serve-auth needs --serve");
+    return;
+  }
+  if (!options.serve->loopback && options.serve_auth.empty()) {
+    throw UsageError("--serve=" + options.serve->address + " reaches beyond this machine: give --serve-auth=FILE");
+  }
 }
 
 void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
@@ -103,6 +118,12 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
   const std::string_view name = argument.name;
   if (use == BoardUse::none && is_board_option(name)) {
     throw UsageError("option " + std::string(name) + " is not taken: this program uses no board");
+  }
+  if (use == BoardUse::none && is_recording_option(name)) {
+    throw UsageError("option " + std::string(name) + " is not taken: this program makes no recordings");
+  }
+  if (use == BoardUse::none && is_serve_option(name)) {
+    throw UsageError("option " + std::string(name) + " is not taken: this program has nothing live to serve");
   }
   const bool help = name == "--help" || name == "-h";
   const bool version = name == "--version" || name == "-V";
@@ -129,6 +150,12 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
     options.events_file = parse_on_off(name, required_value(argument));
   } else if (name == "--alarm") {
     options.alarms.push_back(parse_alarm(required_value(argument)));
+  } else if (name == "--serve") {
+    options.serve = parse_serve_address(argument.value.value_or(""));
+  } else if (name == "--serve-auth") {
+    std::string_view file = required_value(argument);
+    if (file.empty()) throw UsageError("option --serve-auth needs a file name");
+    options.serve_auth = std::string(file);
   } else {
     throw UsageError("unknown option '" + std::string(text) + "'");
   }
@@ -139,6 +166,7 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
 HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use) {
   HostOptions options;
   for (std::string_view argument : arguments) parse_argument(argument, use, options);
+  check_serve_options(options);
   return options;
 }
 
@@ -198,7 +226,14 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
         "                        an alarm on channel 0 or 1, on beyond the threshold,\n"
         "                        off once back by the hysteresis (default 0); each\n"
         "                        change is an event, and coming on rings the bell;\n"
-        "                        may be given more than once\n";
+        "                        may be given more than once\n"
+        "  --serve[=[ADDRESS:]PORT]\n"
+        "                        serve a live view, /metrics for Prometheus, /status,\n"
+        "                        /events and /recording over HTTP (default\n"
+        "                        127.0.0.1:8627; port 0 picks a free one)\n"
+        "  --serve-auth=FILE     HTTP Basic credentials, one line user:password, in a\n"
+        "                        file others cannot read; needed to serve beyond\n"
+        "                        loopback\n";
   }
   text +=
       "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]\n"

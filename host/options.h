@@ -8,6 +8,7 @@
 
 #include "console/types.h"
 #include "events/alarm.h"
+#include "host/serve_address.h"
 
 namespace host {
 
@@ -34,6 +35,8 @@ struct HostOptions {
   std::string screen_dump;                         // empty: no dump at exit
   bool events_file = true;                         // --events: NAME.events beside a data file NAME
   std::vector<events::AlarmRule> alarms;           // --alarm, each in the order given
+  std::optional<ServeAddress> serve;               // --serve: the live web view, none without it
+  std::string serve_auth;                          // --serve-auth: file of "user:password"
   bool help = false;
   bool version = false;
 };

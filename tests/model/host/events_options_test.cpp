@@ -47,7 +47,13 @@ TEST(EventsOptions, BadValuesAreUsageErrorsOfOneLine) {
 TEST(EventsOptions, ProgramWithoutTheBoardRefusesThem) {
   for (std::string_view option : {"--events=off", "--alarm=0:above:100"}) {
     const std::vector<std::string_view> arguments{option};
-    EXPECT_THROW(host::parse_options(arguments, host::BoardUse::none), host::UsageError) << option;
+    try {
+      host::parse_options(arguments, host::BoardUse::none);
+      ADD_FAILURE() << option << " was taken";
+    } catch (const host::UsageError& error) {
+      const std::string name(option.substr(0, option.find('=')));
+      EXPECT_EQ(error.what(), "option " + name + " is not taken: this program makes no recordings");
+    }
   }
 }
 

@@ -1,0 +1,477 @@
+'use strict';
+
+// The live page: what /status says, then every scan (or meter reading) from
+// /events as it comes, drawn as the recorder draws its chart.
+(() => {
+  // The chart's colours: palette entries of 6 bits per component.
+  const colour = (red, green, blue) => `rgb(${[red, green, blue].map((c) => Math.round((c * 255) / 63)).join(',')})`;
+  const BLACK = colour(0, 0, 0);
+  const AXIS_GREEN = colour(0, 42, 0);
+  const GRID_WHITE = colour(63, 63, 63);
+  const TRACE = [colour(21, 63, 21), colour(21, 63, 63)];
+
+  // The chart's pixel geometry: rows 0 to 399 for the traces, the time axis
+  // on row 400, one column per time slice.
+  const COLUMNS = 640;
+  const BOTTOM_ROW = 399;
+  const AXIS_ROW = 400;
+  const SHOWN_SECONDS = 300;
+  const COLUMN_SECONDS = SHOWN_SECONDS / COLUMNS;
+  const TIME_GRID_SECONDS = 10;
+
+  const STATUS_EVERY_MS = 2000;
+  const STATUS_LIMIT_MS = 3000;
+  const STALE_AFTER_MS = 5000;
+  const RETRY_FIRST_MS = 1000;
+  const RETRY_LAST_MS = 10000;
+
+  const $ = (id) => document.getElementById(id);
+  const show = (id, text) => {
+    const element = $(id);
+    if (element.textContent !== text) element.textContent = text;
+  };
+
+  const page = {
+    program: '',
+    settings: null,
+    fileName: '',
+    fileBytes: 0,
+    newestId: 0, // the program's, as its status last said
+    recording: 0, // the number of the recording shown
+    lastId: 0,
+    lastElapsed: -Infinity,
+    lastMessageAt: 0,
+    meterStartedAt: 0,
+    latest: null, // the newest scan or reading not yet shown
+    source: null,
+    retryMs: RETRY_FIRST_MS,
+    retryTimer: 0,
+    statusTimer: 0,
+    drawPending: false,
+  };
+
+  // What the page shows from a /status answer (also the data of a state event).
+  function fromStatus(status) {
+    const file = status.data_file || null;
+    const reading = status.reading || null;
+    return {
+      program: status.program || '',
+      version: status.version || '',
+      state: status.state || 'unknown',
+      recording: status.recording || 0, // recordings begun since the program started
+      settings: reading ? meterSettings(reading) : recorderSettings(status.settings),
+      fileName: file ? file.name : '',
+      fileBytes: file ? file.bytes : 0,
+      scans: status.scans || 0,
+      missed: status.missed || 0,
+      latest: { id: status.scans || 0, elapsed: status.elapsed, millivolts: status.millivolts || [] },
+      reading,
+      // The id of the stream's newest scan or meter reading.
+      newestId: reading ? reading.number : status.scans || 0,
+    };
+  }
+
+  function recorderSettings(settings) {
+    if (!settings) return null;
+    return {
+      channels: settings.channels,
+      interval: settings.plot_interval,
+      averaging: settings.averaging,
+      plusFullScale: settings.positive_full_scale,
+      minusFullScale: settings.negative_full_scale,
+      verticalIndex: settings.vertical_index,
+    };
+  }
+
+  // The meter reads one channel, over -5 to +5 V or 0 to +5 V.
+  function meterSettings(reading) {
+    return {
+      channels: [reading.channel === 0, reading.channel === 1],
+      averaging: reading.points_averaged,
+      plusFullScale: 5,
+      minusFullScale: reading.bipolar ? -5 : 0,
+      verticalIndex: 1,
+    };
+  }
+
+  const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
+  // Readings come as the shortest decimals of the program's single-precision
+  // values; their digits are those of that value, as the data file writes
+  // them (toFixed rounds the exact binary value, as the program does).
+  const millivoltText = (mv) => (isNumber(mv) ? Math.fround(mv).toFixed(3) : '–');
+  const millivoltsOf = (volts) => Math.fround(volts) * 1000;
+  const fullScaleText = (volts) => (isNumber(volts) ? `${millivoltText(millivoltsOf(volts))} mV` : '–');
+  const sizeText = (bytes) => `${Number(bytes).toLocaleString('en')} bytes`;
+
+  function elapsedText(seconds) {
+    const h = Math.floor(seconds / 3600);
+    const m = Math.floor((seconds % 3600) / 60);
+    const s = (seconds - h * 3600 - m * 60).toFixed(2).padStart(5, '0');
+    return `${h}:${String(m).padStart(2, '0')}:${s}`;
+  }
+
+  function channelsText(channels) {
+    const on = [0, 1].filter((channel) => channels[channel]);
+    return on.length ? on.join(' and ') : 'none';
+  }
+
+  function showProgram(name, version) {
+    if (name && name !== page.program) {
+      page.program = name;
+      document.body.classList.toggle('voltmon', name === 'voltmon');
+      document.title = `${name} live`;
+      if (name === 'chartrec' || name === 'voltmon') $('icon').href = `/${name}.svg`;
+      show('program', name);
+    }
+    show('version', version);
+  }
+
+  function showSettings(s) {
+    page.settings = s;
+    show('setting-channels', s ? channelsText(s.channels) : '–');
+    show('setting-interval', s && isNumber(s.interval) ? `${Number(s.interval.toPrecision(7))} s` : '–');
+    show('setting-averaging', s && isNumber(s.averaging) ? String(s.averaging) : '–');
+    show('setting-plus-full-scale', fullScaleText(s && s.plusFullScale));
+    show('setting-minus-full-scale', fullScaleText(s && s.minusFullScale));
+  }
+
+  function showFile(name, bytes) {
+    page.fileName = name;
+    page.fileBytes = bytes;
+    show('file-name', name || 'none');
+    show('file-size', name ? sizeText(bytes) : '–');
+    $('file-link').hidden = !name;
+  }
+
+  function showStatus(view) {
+    page.newestId = view.newestId;
+    showProgram(view.program, view.version);
+    show('state', view.state);
+    showSettings(view.settings);
+    // A status older than the stream's newest scan has an older file size.
+    showFile(view.fileName, view.newestId >= page.lastId ? view.fileBytes : page.fileBytes);
+    show('missed', String(view.missed));
+    // Before the stream's first scan, the status holds the newest one.
+    if (page.lastId === 0) {
+      if (view.reading) showMeter(view.reading);
+      else if (view.scans > 0) showScan(view.latest);
+    }
+    scheduleDraw();
+  }
+
+  function showScan(scan) {
+    show('scans', String(scan.id));
+    [0, 1].forEach((channel) => {
+      const mv = scan.millivolts[channel];
+      const on = page.settings ? page.settings.channels[channel] : true;
+      show(`reading-${channel}`, isNumber(mv) ? millivoltText(mv) : on ? '–' : 'off');
+    });
+    if (isNumber(scan.elapsed)) show('elapsed', elapsedText(scan.elapsed));
+  }
+
+  function showMeter(reading) {
+    show('readings-total', String(reading.number));
+    [0, 1].forEach((channel) => {
+      const mine = reading.channel === channel;
+      const mv = (volts) => (mine && isNumber(volts) ? millivoltText(millivoltsOf(volts)) : '–');
+      show(`reading-${channel}`, mine ? mv(reading.volts) : 'off');
+      show(`minimum-${channel}`, mv(reading.minimum_volts));
+      show(`maximum-${channel}`, mv(reading.maximum_volts));
+      show(`spread-${channel}`, mv(reading.spread_volts));
+    });
+  }
+
+  // The traces, one entry per time slice of COLUMN_SECONDS: the first, lowest,
+  // highest and last reading of each channel in it, so a fast recording
+  // costs no more to draw than a slow one.
+  const trace = {
+    columns: new Map(),
+    newest: 0,
+    clear() {
+      this.columns.clear();
+      this.newest = 0;
+    },
+    add(elapsed, millivolts) {
+      const column = Math.floor(elapsed / COLUMN_SECONDS);
+      let slice = this.columns.get(column);
+      if (!slice) {
+        slice = { first: [], low: [], high: [], last: [] };
+        this.columns.set(column, slice);
+      }
+      [0, 1].forEach((channel) => {
+        const mv = millivolts[channel];
+        if (!isNumber(mv)) return;
+        if (!isNumber(slice.first[channel])) {
+          slice.first[channel] = slice.low[channel] = slice.high[channel] = mv;
+        }
+        slice.low[channel] = Math.min(slice.low[channel], mv);
+        slice.high[channel] = Math.max(slice.high[channel], mv);
+        slice.last[channel] = mv;
+      });
+      this.newest = Math.max(this.newest, column);
+      // Map keys keep their order of insertion, which is the order of time.
+      for (const old of this.columns.keys()) {
+        if (old > this.newest - COLUMNS) break;
+        this.columns.delete(old);
+      }
+    },
+  };
+
+  // Rounds half to even, as the recorder does for its grid steps.
+  function roundHalfEven(value) {
+    const down = Math.floor(value);
+    if (value - down !== 0.5) return Math.round(value);
+    return down % 2 === 0 ? down : down + 1;
+  }
+
+  // Rows from one grid dot to the next: one vertical index, within 1 to 399.
+  function verticalGridStep(plusVolts, minusVolts, indexVolts) {
+    const divisions = Math.abs(plusVolts - minusVolts) / indexVolts;
+    const step = roundHalfEven(BOTTOM_ROW / divisions);
+    return isNumber(step) ? Math.min(BOTTOM_ROW, Math.max(1, step)) : BOTTOM_ROW;
+  }
+
+  function drawChart() {
+    const canvas = $('chart');
+    const g = canvas.getContext && canvas.getContext('2d');
+    if (!g) return;
+    const s = page.settings || {};
+    let plus = isNumber(s.plusFullScale) ? s.plusFullScale : 5;
+    const minus = isNumber(s.minusFullScale) ? s.minusFullScale : -5;
+    if (!(plus > minus)) plus = minus + 1;
+    const index = s.verticalIndex > 0 ? s.verticalIndex : 1;
+    const rowOf = (mv) =>
+      Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus * 1000 - mv) / ((plus - minus) * 1000)) * BOTTOM_ROW)));
+    const xOf = (column) => COLUMNS - 1 - (trace.newest - column);
+
+    g.fillStyle = BLACK;
+    g.fillRect(0, 0, canvas.width, canvas.height);
+    g.fillStyle = AXIS_GREEN;
+    g.fillRect(0, 0, 1, AXIS_ROW + 1);
+    g.fillRect(1, AXIS_ROW, COLUMNS - 1, 1);
+
+    // Grid dots every vertical index down from the plus full scale, and every
+    // TIME_GRID_SECONDS of recording time, moving left with the traces.
+    g.fillStyle = GRID_WHITE;
+    const step = verticalGridStep(plus, minus, index);
+    const oldestSeconds = (trace.newest - COLUMNS + 1) * COLUMN_SECONDS;
+    for (let t = Math.ceil(oldestSeconds / TIME_GRID_SECONDS) * TIME_GRID_SECONDS; ; t += TIME_GRID_SECONDS) {
+      const x = xOf(Math.floor(t / COLUMN_SECONDS + 1e-9));
+      if (x >= COLUMNS) break;
+      if (x < 0) continue;
+      for (let y = 0; y <= BOTTOM_ROW; y += step) g.fillRect(x, y, 1, 1);
+      g.fillRect(x - 1, AXIS_ROW, 3, 1);
+    }
+    for (let y = 0; y <= BOTTOM_ROW; y += step) g.fillRect(0, y - 1, 1, 3);
+    show('chart-caption', `The last ${SHOWN_SECONDS / 60} minutes, newest at the right; grid dots every ` +
+      `${TIME_GRID_SECONDS} s across and every ${millivoltText(index * 1000)} mV up.`);
+
+    [0, 1].forEach((channel) => {
+      g.fillStyle = TRACE[channel];
+      drawTrace(g, channel, rowOf, xOf);
+    });
+  }
+
+  // A channel's trace as whole pixels in its own colour, as the recorder
+  // draws it: in each column a run of rows from where the line comes in to
+  // the slice's lowest and highest reading; between columns further apart, a
+  // straight line stepped column by column.
+  function drawTrace(g, channel, rowOf, xOf) {
+    const run = (x, from, to) => g.fillRect(x, Math.min(from, to), 1, Math.abs(to - from) + 1);
+    let previous = null;
+    for (const [column, slice] of trace.columns) {
+      if (!isNumber(slice.last[channel])) {
+        previous = null;
+        continue;
+      }
+      const x = xOf(column);
+      const first = rowOf(slice.first[channel]);
+      let coming = first;
+      if (previous) {
+        coming = previous.row;
+        for (let between = previous.x + 1; between < x; between += 1) {
+          const row = Math.round(previous.row + ((first - previous.row) * (between - previous.x)) / (x - previous.x));
+          run(between, coming, row);
+          coming = row;
+        }
+      }
+      run(x, Math.min(coming, rowOf(slice.high[channel])), Math.max(coming, rowOf(slice.low[channel])));
+      previous = { x, row: rowOf(slice.last[channel]) };
+    }
+  }
+
+  function draw() {
+    page.drawPending = false;
+    if (page.latest) {
+      if (isNumber(page.latest.bytes)) showFile(page.fileName, page.latest.bytes);
+      if (page.latest.volts !== undefined) showMeter(page.latest);
+      else showScan(page.latest);
+      page.latest = null;
+    }
+    drawChart();
+  }
+
+  function scheduleDraw() {
+    if (page.drawPending) return;
+    page.drawPending = true;
+    requestAnimationFrame(draw);
+  }
+
+  // A recording begun afresh: in this program, or in the program restarted.
+  function startOver() {
+    page.lastId = 0;
+    page.lastElapsed = -Infinity;
+    page.meterStartedAt = performance.now();
+    trace.clear();
+  }
+
+  // Takes the next scan or reading of the stream; an id that does not follow
+  // on is a recording (or a program) that started again.
+  function take(event, elapsedOf, millivoltsOf) {
+    heard();
+    const id = Number(event.lastEventId);
+    if (!(id > 0)) return;
+    const data = JSON.parse(event.data);
+    if (id <= page.lastId) startOver();
+    const elapsed = elapsedOf(data);
+    if (elapsed < page.lastElapsed) startOver();
+    page.lastId = id;
+    page.lastElapsed = elapsed;
+    page.latest = { ...data, id };
+    trace.add(elapsed, millivoltsOf(data));
+    scheduleDraw();
+  }
+
+  const onScan = (event) => take(event, (scan) => scan.elapsed, (scan) => scan.millivolts);
+
+  // The meter's readings carry no time: they are placed as they arrive.
+  const onReading = (event) =>
+    take(
+      event,
+      () => (performance.now() - page.meterStartedAt) / 1000,
+      (reading) => {
+        const millivolts = [null, null];
+        millivolts[reading.channel] = millivoltsOf(reading.volts);
+        return millivolts;
+      },
+    );
+
+  // In the stream, a new recording's state comes before its first scan.
+  function onState(event) {
+    heard();
+    const view = fromStatus(JSON.parse(event.data));
+    if (isNewRecording(view)) startOver();
+    showStatus(view);
+  }
+
+  function isNewRecording(view) {
+    const known = page.recording;
+    page.recording = view.recording;
+    return known !== 0 && view.recording !== known;
+  }
+
+  // Scans the program no longer holds; a page that has just opened asked
+  // for more of them than it could have, and says nothing.
+  function onGap(event) {
+    heard();
+    if (page.lastId === 0) return;
+    const gap = JSON.parse(event.data);
+    show('connection', `Live (${gap.skipped} scans skipped while away)`);
+  }
+
+  const isLive = () => $('connection').classList.contains('live');
+
+  // Whatever comes through the stream shows that it is live.
+  function heard() {
+    page.lastMessageAt = Date.now();
+    if (!isLive()) showConnection(true);
+  }
+
+  function showConnection(live) {
+    $('connection').classList.toggle('live', live);
+    show('connection', live ? 'Live' : 'Reconnecting…');
+  }
+
+  async function fetchStatus() {
+    // A network that drops packets answers nothing at all: give up in time.
+    const answer = await fetch('/status', { cache: 'no-store', signal: AbortSignal.timeout(STATUS_LIMIT_MS) });
+    if (!answer.ok) throw new Error(`status ${answer.status}`);
+    return fromStatus(await answer.json());
+  }
+
+  // Keeps the slow-changing facts (missed scans, a file's size without new
+  // scans) fresh, and notices a stream that went quiet while the program
+  // goes on recording.
+  async function refreshStatus() {
+    clearTimeout(page.statusTimer);
+    try {
+      const view = await fetchStatus();
+      // A new recording seen here may already have scans in the stream that
+      // this page took for the old one's: they are asked for again.
+      const restart = isNewRecording(view);
+      if (restart) startOver();
+      showStatus(view);
+      const quiet = Date.now() - page.lastMessageAt > STALE_AFTER_MS;
+      if (page.source && (restart || (quiet && view.newestId > page.lastId))) connect();
+      // An open stream that misses nothing the program has is live.
+      else if (page.source && page.source.readyState === EventSource.OPEN && view.newestId <= page.lastId) {
+        if (!isLive()) showConnection(true);
+      }
+      return view;
+    } catch (error) {
+      showConnection(false);
+      return null;
+    } finally {
+      clearTimeout(page.statusTimer);
+      page.statusTimer = setTimeout(refreshStatus, STATUS_EVERY_MS);
+    }
+  }
+
+  // A stream (re)opened: a program that started again counts its scans from
+  // 1, and must not be asked to resume after a scan it never had.
+  async function onOpen() {
+    showConnection(true);
+    page.retryMs = RETRY_FIRST_MS;
+    page.lastMessageAt = Date.now();
+    const view = await refreshStatus();
+    if (view && view.newestId < page.lastId) {
+      startOver();
+      connect();
+    }
+  }
+
+  // Where the stream starts: after the last scan this page has, or, for a
+  // page that has none, early enough to fill the chart from the program's
+  // latest scans. The meter's readings carry no time and start now.
+  function streamUrl() {
+    if (page.lastId > 0) return `/events?last-event-id=${page.lastId}`;
+    const s = page.settings;
+    if (page.program !== 'chartrec' || !s || !(s.interval > 0) || page.newestId === 0) return '/events';
+    const backlog = Math.ceil(SHOWN_SECONDS / s.interval);
+    return `/events?last-event-id=${Math.max(0, page.newestId - backlog)}`;
+  }
+
+  function connect() {
+    clearTimeout(page.retryTimer);
+    if (page.source) page.source.close();
+    const source = new EventSource(streamUrl());
+    page.source = source;
+    source.addEventListener('open', onOpen);
+    source.addEventListener('scan', onScan);
+    source.addEventListener('reading', onReading);
+    source.addEventListener('state', onState);
+    source.addEventListener('gap', onGap);
+    source.addEventListener('error', () => {
+      showConnection(false);
+      // The browser retries a dropped stream by itself, but gives up on an
+      // answer that is no stream (a refusal while the program restarts).
+      if (source.readyState === EventSource.CLOSED) {
+        page.retryTimer = setTimeout(connect, page.retryMs);
+        page.retryMs = Math.min(RETRY_LAST_MS, page.retryMs * 2);
+      }
+    });
+  }
+
+  page.meterStartedAt = performance.now();
+  refreshStatus().finally(connect);
+})();

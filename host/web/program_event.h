@@ -1,0 +1,18 @@
+#pragma once
+
+#include <variant>
+
+#include "events/program_events.h"
+
+namespace host::web {
+
+// A chart redrawn with new settings during a recording.
+struct ChartRestart {
+  events::RecordingSettings settings;
+};
+
+// One call of the program's events, kept as a value to cross threads.
+using ProgramEvent = std::variant<events::ProgramState, events::RecordingStart, ChartRestart, events::Scan,
+                                  events::Mark, events::AlarmChange, events::RecordingEnd, events::MeterReading>;
+
+}  // namespace host::web

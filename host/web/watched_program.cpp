@@ -1,0 +1,45 @@
+#include "host/web/watched_program.h"
+
+#include <type_traits>
+
+namespace host::web {
+
+void WatchedProgram::apply(const ProgramEvent& event) {
+  std::visit(
+      [this](const auto& e) {
+        using Event = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<Event, events::ProgramState>) {
+          state = e;
+        } else if constexpr (std::is_same_v<Event, events::RecordingStart>) {
+          ++recordings;
+          settings = e.settings;
+          data_file_name = e.data_file_name;
+          data_file_path = e.data_file_path;
+          data_file_bytes = e.data_file_bytes_before;
+          data_file_records = 0;
+          scans = 0;
+          missed_scans = 0;
+          elapsed = 0.0f;
+          millivolts = {};
+          end.reset();
+        } else if constexpr (std::is_same_v<Event, ChartRestart>) {
+          settings = e.settings;
+        } else if constexpr (std::is_same_v<Event, events::Scan>) {
+          scans = e.number;
+          if (e.missed) ++missed_scans;
+          elapsed = e.elapsed;
+          millivolts = e.millivolts;
+          if (has_data_file()) {
+            data_file_bytes = e.data_file_bytes;
+            data_file_records = e.data_file_records;
+          }
+        } else if constexpr (std::is_same_v<Event, events::RecordingEnd>) {
+          end = e;
+        } else if constexpr (std::is_same_v<Event, events::MeterReading>) {
+          reading = e;
+        }
+      },
+      event);
+}
+
+}  // namespace host::web

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "events/program_events.h"
+#include "host/web/program_event.h"
+
+namespace host::web {
+
+// What the page, /status and /metrics show, kept up to date from the
+// program's events on the server thread.
+struct WatchedProgram {
+  WatchedProgram(std::string name, std::string program_version)
+      : program_name(std::move(name)), version(std::move(program_version)) {}
+
+  std::string program_name;  // "chartrec" or "voltmon"
+  std::string version;
+
+  events::ProgramState state = events::ProgramState::menu;
+  std::int64_t recordings = 0;  // recordings started since the program started
+  std::optional<events::RecordingSettings> settings;
+  std::string data_file_name;  // as the user typed it; empty without a data file
+  std::string data_file_path;
+  std::uint64_t data_file_bytes = 0;
+  std::int64_t data_file_records = 0;
+  std::int64_t scans = 0;         // scans of the current (or last) recording
+  std::int64_t missed_scans = 0;  // of those, taken more than two intervals late
+  float elapsed = 0.0f;
+  std::array<std::optional<float>, 2> millivolts{};
+  std::optional<events::RecordingEnd> end;  // how the last recording ended
+
+  std::optional<events::MeterReading> reading;  // the meter's latest readout line
+
+  bool has_data_file() const { return !data_file_path.empty(); }
+
+  // Takes one event into the state.
+  void apply(const ProgramEvent& event);
+};
+
+}  // namespace host::web

@@ -91,7 +91,7 @@ int run_body(const ProgramInfo& program, console::Console& console, board::PortI
 std::unique_ptr<web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name) {
   if (!options.serve) return nullptr;
   try {
-    web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION};
+    web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION, options.alarms};
     if (!options.serve_auth.empty()) settings.credentials = web::load_credentials(options.serve_auth);
     auto server = std::make_unique<web::WebServer>(settings);
     std::cerr << program_name << ": serving " << server->url() << '\n';

@@ -1,82 +1,93 @@
-// The viewer on a recording of ten million two-channel records (about
-// 310 MB): the first picture, a redraw at any zoom, the memory it takes, and
-// beside it pandas loading the same file and gnuplot plotting it.
+// The viewer on month-scale files: ten million and 47 million two-channel
+// records at the recorder's fastest plot interval (0.054945 s, so times past
+// 99999.99 s take the wider "%" form). The first whole-file picture beside
+// `wc -l` of the same file, the built viewer's wall time and peak memory, a
+// redraw zoomed in to single records anywhere, and a second open. The files
+// are generated once per run beside the build and removed at its end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <optional>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "chartview/data_file.h"
+#include "chartview/data_reader.h"
 #include "chartview/view.h"
 #include "chartview/view_drawing.h"
 #include "console/console.h"
 #include "host/headless/headless_host.h"
+#include "host/mapped_file.h"
 #include "host/posix_file_system.h"
 #include "host/virtual_clock.h"
-#include "tests/desktop.h"
-#include "tests/temp_dir.h"
+#include "tests/png_file.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr std::size_t big_records = 10'000'000;
-// Time, two readings and CR LF, as the recorder writes them.
-constexpr std::size_t record_bytes = 31;
-// What the records take in compact form: a double time and two single
-// readings.
-constexpr double compact_bytes_per_record = 16.0;
+constexpr double plot_interval = 0.054945;
 
-// A ten-field of the recorder's reading template, "#####.### ".
-std::string reading_field(double millivolts) {
-  char field[16];
-  std::snprintf(field, sizeof field, "%9.3f ", millivolts);
-  return field;
-}
+// A generated data file, removed when the benchmarks end.
+class DataFile {
+ public:
+  explicit DataFile(std::size_t records)
+      : records_(records), path_(std::string(BENCH_DISK_DIR) + "/month-" + std::to_string(records) + ".txt") {
+    write();
+  }
+  ~DataFile() { std::remove(path_.c_str()); }
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
 
-// The file, written once per run: records 0.01 s apart (so every time fits
-// its field), a sine on channel 0 and a slower triangle on channel 1.
-const std::string& big_file() {
-  static TempDir folder;
-  static const std::string path = [] {
-    const std::string file = folder.path("big.txt");
-    std::vector<std::string> sine(5000);
-    std::vector<std::string> triangle(7000);
-    for (std::size_t i = 0; i < sine.size(); ++i) {
-      sine[i] = reading_field(2000.0 * std::sin(static_cast<double>(i) * 2 * M_PI / 5000.0));
-    }
-    for (std::size_t i = 0; i < triangle.size(); ++i) {
-      triangle[i] = reading_field(std::fabs(static_cast<double>(i) - 3500.0) - 1750.0);
-    }
-    std::ofstream out(file, std::ios::binary);
-    std::string block;
-    char time[16];
-    for (std::size_t i = 0; i < big_records; ++i) {
-      std::snprintf(time, sizeof time, "%5zu.%02zu ", i / 100, i % 100);
-      block += time;
-      block += sine[i % sine.size()];
-      block += triangle[i % triangle.size()];
-      block += "\r\n";
-      if (block.size() > (1u << 20)) {
-        out << block;
+  const std::string& path() const { return path_; }
+  std::size_t records() const { return records_; }
+  std::size_t spike() const { return records_ / 3; }
+
+ private:
+  // A sine on channel 0, a slower triangle on channel 1, and one record of
+  // channel 0 at 4500 mV a third of the way in.
+  void write() const {
+    std::FILE* out = std::fopen(path_.c_str(), "wb");
+    if (out == nullptr) return;
+    std::vector<char> block;
+    block.reserve(std::size_t{1} << 21);
+    char line[64];
+    for (std::size_t i = 0; i < records_; ++i) {
+      const double time = static_cast<double>(i) * plot_interval;
+      const double sine = i == spike() ? 4500.0 : 2000.0 * std::sin(static_cast<double>(i % 5000) * 2 * M_PI / 5000.0);
+      const double triangle = std::fabs(static_cast<double>(i % 7000) - 3500.0) - 1750.0;
+      const int n = time < 99999.995 ? std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", time, sine, triangle)
+                                     : std::snprintf(line, sizeof line, "%%%.2f %9.3f %9.3f \r\n", time, sine, triangle);
+      block.insert(block.end(), line, line + n);
+      if (block.size() > (std::size_t{1} << 20)) {
+        std::fwrite(block.data(), 1, block.size(), out);
         block.clear();
       }
     }
-    out << block;
-    return file;
-  }();
-  return path;
+    std::fwrite(block.data(), 1, block.size(), out);
+    std::fclose(out);
+  }
+
+  std::size_t records_;
+  std::string path_;
+};
+
+DataFile& data_file(std::size_t records) {
+  static std::map<std::size_t, std::unique_ptr<DataFile>> files;
+  auto& file = files[records];
+  if (!file) file = std::make_unique<DataFile>(records);
+  return *file;
 }
 
 // A console that no display shows, for drawing the view.
@@ -96,40 +107,9 @@ struct Canvas {
   console::Console console{{display, display, clock}, glyphs, files, {.name = "chartview", .watches_break_keys = true}};
 };
 
-// Reading the whole file and drawing the whole of its recording.
-void ChartviewFirstPicture(benchmark::State& state) {
-  const std::string& file = big_file();
-  Canvas canvas;
-  for (auto _ : state) {
-    chartview::Recordings recordings;
-    chartview::read_data_file(file, recordings);
-    chartview::View view = chartview::starting_view(recordings);
-    chartview::draw_view(canvas.console, recordings, view);
-    benchmark::DoNotOptimize(canvas.console.screen().pixel(320, 200));
-  }
-  state.counters["target_s"] = 1.5;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * big_records * record_bytes));
-}
-BENCHMARK(ChartviewFirstPicture)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// One redraw after a zoom: the whole recording (0), or zoomed in by 2^k
-// around its middle.
-void ChartviewRedraw(benchmark::State& state) {
-  static chartview::Recordings recordings;
-  if (recordings.count() == 0) chartview::read_data_file(big_file(), recordings);
-  const chartview::Recording& recording = recordings[0];
-  Canvas canvas;
-  chartview::View view = chartview::starting_view(recordings);
-  view.cursor = 320;
-  for (int k = 0; k < state.range(0); ++k) chartview::zoom(view, recording, 0.5);
-  for (auto _ : state) {
-    chartview::draw_view(canvas.console, recordings, view);
-    benchmark::DoNotOptimize(canvas.console.screen().pixel(320, 200));
-  }
-  state.counters["seconds_per_screen"] = 639 * view.seconds_per_column;
-  state.counters["target_ms"] = 16;
-}
-BENCHMARK(ChartviewRedraw)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(6)->Arg(12)->Arg(18);
+struct NoStop : chartview::LongWork {
+  void step(double) override {}
+};
 
 struct ChildRun {
   double wall_seconds = 0.0;
@@ -137,10 +117,17 @@ struct ChildRun {
   int status = -1;
 };
 
+std::string scratch(const std::string& name) { return std::string(BENCH_DISK_DIR) + "/" + name; }
+
 // A program run to its end with its own peak memory, its output to a file.
+// The peak is the one /usr/bin/time reports: a child spawned from this large
+// process would count this process's memory as its own.
 ChildRun run_child(const std::vector<std::string>& argv, const std::string& output) {
+  const std::string peak_file = scratch("peak.txt");
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", peak_file};
+  timed.insert(timed.end(), argv.begin(), argv.end());
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : timed) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -148,55 +135,110 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& outp
   const auto started = std::chrono::steady_clock::now();
   pid_t pid = -1;
   ChildRun run;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    run.peak_megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::FILE* peak = std::fopen(peak_file.c_str(), "r")) {
+      double kilobytes = 0.0;
+      if (std::fscanf(peak, "%lf", &kilobytes) == 1) run.peak_megabytes = kilobytes / 1024.0;
+      std::fclose(peak);
+    }
+    std::remove(peak_file.c_str());
   }
   posix_spawn_file_actions_destroy(&actions);
   return run;
 }
 
-// The built viewer as a user runs it, with pandas and gnuplot on the same
-// file: times side by side and as ratios, and the viewer's peak memory
-// against the records' compact size.
-void ChartviewBesideOtherTools(benchmark::State& state) {
-  const std::string& file = big_file();
-  TempDir out;
-  ChildRun viewer, pandas, gnuplot;
-  for (auto _ : state) {
-    viewer = run_child({CHARTVIEW_BINARY, file, "--png=" + out.path("view.png")}, out.path("viewer.txt"));
-    pandas = run_child({"/usr/bin/python3", "-c",
-                        "import sys, time, pandas\n"
-                        "start = time.monotonic()\n"
-                        "frame = pandas.read_csv(sys.argv[1], sep=r'\\s+', header=None)\n"
-                        "print(time.monotonic() - start, len(frame))\n",
-                        file},
-                       out.path("pandas.txt"));
-    gnuplot = run_child({"gnuplot", "-e",
-                         "set terminal png size 640,480; set output '" + out.path("gnuplot.png") + "'; plot '" + file +
-                             "' using 1:2 with lines, '' using 1:3 with lines"},
-                        out.path("gnuplot.txt"));
-  }
-  if (viewer.status != 0) state.SkipWithError("chartview failed");
-  const double compact_megabytes = big_records * compact_bytes_per_record / (1024.0 * 1024.0);
-  state.counters["chartview_s"] = viewer.wall_seconds;
-  state.counters["chartview_peak_MB"] = viewer.peak_megabytes;
-  state.counters["peak_over_compact"] = viewer.peak_megabytes / compact_megabytes;
-  double pandas_read_seconds = 0.0;
-  if (pandas.status == 0 && std::sscanf(out.read("pandas.txt").c_str(), "%lf", &pandas_read_seconds) == 1) {
-    state.counters["pandas_read_s"] = pandas_read_seconds;
-    state.counters["pandas_peak_MB"] = pandas.peak_megabytes;
-    state.counters["pandas_over_chartview"] = pandas_read_seconds / viewer.wall_seconds;
-  }
-  if (gnuplot.status == 0) {
-    state.counters["gnuplot_s"] = gnuplot.wall_seconds;
-    state.counters["gnuplot_over_chartview"] = gnuplot.wall_seconds / viewer.wall_seconds;
-  }
+// Whether the whole-file picture shows the one record at 4500 mV: light
+// green at row 20 in its column (the sine of 2000 mV stays below row 120).
+bool shows_spike(const DataFile& file, const std::string& picture) {
+  const auto png = read_png(picture);
+  if (!png) return false;
+  const double column = static_cast<double>(file.spike()) * 639.0 / static_cast<double>(file.records() - 1);
+  const int x = static_cast<int>(std::lround(column));
+  return png->at(x, 20) == std::array<int, 3>{85, 255, 85};
 }
-BENCHMARK(ChartviewBesideOtherTools)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Reading the whole file and drawing the whole of its last recording, in
+// process, against `wc -l` of the same (page-cached) file.
+void ChartviewFirstPicture(benchmark::State& state) {
+  const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
+  const ChildRun wc = run_child({"wc", "-l", file.path()}, scratch("wc.txt"));
+  std::remove(scratch("wc.txt").c_str());
+  Canvas canvas;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    host::MappedFile source(file.path());
+    chartview::Recordings recordings(source);
+    chartview::DataReader reader(source, recordings);
+    NoStop work;
+    chartview::read_whole_file(reader, work);
+    chartview::View view = chartview::starting_view(recordings);
+    chartview::draw_view(canvas.console, recordings, view);
+    benchmark::DoNotOptimize(canvas.console.screen().pixel(320, 200));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+  state.counters["wc_l_s"] = wc.wall_seconds;
+  state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wc.wall_seconds;
+  state.counters["target_times_wc_l"] = 10;
+}
+BENCHMARK(ChartviewFirstPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->UseRealTime();
+
+// The built viewer exporting the whole-file picture as a user runs it: its
+// wall time, its peak memory, and the same again for a second open, which
+// takes up the index the first one kept (in a cache folder of its own).
+void ChartviewBinaryPicture(benchmark::State& state) {
+  const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
+  const std::string cache = scratch("cache");
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  ChildRun first, second;
+  bool spike_shown = false;
+  for (auto _ : state) {
+    std::filesystem::remove_all(cache);
+    first = run_child({CHARTVIEW_BINARY, file.path(), "--png=" + scratch("view.png")}, scratch("viewer.txt"));
+    second = run_child({CHARTVIEW_BINARY, file.path(), "--png=" + scratch("view.png")}, scratch("viewer.txt"));
+    spike_shown = shows_spike(file, scratch("view.png"));
+  }
+  std::remove(scratch("view.png").c_str());
+  std::remove(scratch("viewer.txt").c_str());
+  std::filesystem::remove_all(cache);
+  if (first.status != 0 || second.status != 0) state.SkipWithError("chartview failed");
+  state.counters["first_s"] = first.wall_seconds;
+  state.counters["reopen_s"] = second.wall_seconds;
+  state.counters["peak_MB"] = first.peak_megabytes;
+  state.counters["target_peak_MB"] = 256;
+  state.counters["spike_shown"] = spike_shown ? 1 : 0;
+}
+BENCHMARK(ChartviewBinaryPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchmark::kSecond)->Iterations(1)
+    ->UseRealTime();
+
+// A redraw zoomed in to the closest view (a screen of about eight records)
+// at a random place of the file: the records in view are read again from it.
+void ChartviewZoomToRecords(benchmark::State& state) {
+  const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
+  host::MappedFile source(file.path());
+  chartview::Recordings recordings(source);
+  chartview::DataReader reader(source, recordings);
+  NoStop work;
+  chartview::read_whole_file(reader, work);
+  const chartview::Recording& recording = recordings[recordings.count() - 1];
+  Canvas canvas;
+  std::mt19937 random(47);
+  std::uniform_int_distribution<std::size_t> place(0, recording.size() - 1);
+  const double closest = 8.0 * plot_interval / 639.0;
+  for (auto _ : state) {
+    chartview::View view = chartview::starting_view(recordings);
+    view.start = recording.time(place(random));
+    view.seconds_per_column = closest;
+    chartview::draw_view(canvas.console, recordings, view);
+    benchmark::DoNotOptimize(canvas.console.screen().pixel(320, 200));
+  }
+  state.counters["target_ms"] = 100;
+}
+BENCHMARK(ChartviewZoomToRecords)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "board/calibration.h"
 #include "board/presence_test.h"
 #include "console/console.h"
+#include "console/key.h"
 #include "console/numbers.h"
 
 namespace board {
@@ -15,7 +16,6 @@ namespace {
 
 using console::Ending;
 
-constexpr std::string_view escape_key = "\x1b";
 constexpr std::size_t switch_setting_length = 7;
 constexpr std::size_t longest_decimal_entry = 4;
 
@@ -58,7 +58,7 @@ std::string take_address(Board& board) {
     show_address(console, board.variables.base_address);
     console.print_text("Enter space to continue or Esc to re-enter.", Ending::line_end);
     std::string key = console.wait_key();
-    if (key != escape_key) return key;
+    if (!console::keys::esc.is_text_of(key)) return key;
     console.clear_screen();
   }
 }
@@ -77,7 +77,7 @@ bool retry_after_not_found(Board& board) {
   auto refused = board.ports.refusal_reason(static_cast<std::uint16_t>(address));
   if (refused) console.print_text(*refused, Ending::line_end);
   console.print_text("Enter space to exit program or Esc to re-enter.", Ending::line_end);
-  if (console.wait_key() != escape_key) return false;
+  if (!console::keys::esc.is_text_of(console.wait_key())) return false;
   console.clear_screen();
   return true;
 }

@@ -66,24 +66,22 @@ std::string read_answer(console::Console& c) {
   const console::Screen& screen = c.screen();
   std::string answer;
   for (;;) {
-    const std::string k = c.wait_key();
-    if (k.empty()) continue;
-    const char code = k[0];
+    const console::Key key = c.wait_typed_key();
     // The screen's own cursor: after column 80 it stands in the pending-wrap
     // column, where the reported column would already be that of the next line.
     const int row = screen.raw_cursor_row();
     const int column = screen.raw_cursor_column();
-    if (code == '\r') return answer;
-    if (code == '\b' && !answer.empty()) {
+    if (key == console::keys::enter) return answer;
+    if (key == console::keys::backspace && !answer.empty()) {
       answer.pop_back();
       c.locate(row, column - 1);
       c.print_text(" ");
       c.locate(row, column - 1);
-    } else if (is_answer_character(code) && column <= last_echo_column) {
+    } else if (key.is_character() && is_answer_character(key.as_character()) && column <= last_echo_column) {
       // Nothing is taken past the right edge, so the echo always shows the
       // whole answer and never wraps into the chart.
-      answer += code;
-      c.print_text(k);
+      answer += key.as_character();
+      c.print_text(key.text());
     }
   }
 }

@@ -3,13 +3,11 @@
 #include "board/dialogues.h"
 #include "chartrec/chart_screen.h"
 #include "chartrec/interval_entry.h"
+#include "console/key.h"
 
 namespace chartrec {
 
 namespace {
-
-constexpr char esc[] = "\x1b";
-constexpr char enter[] = "\r";
 
 // The board's address dialogues as the menu uses them: true once a board
 // answers, false when the user gave up at the not-found dialogue. The key
@@ -86,8 +84,8 @@ MenuStep act_on_menu_key(Recorder& r) {
     leave_chart(r);
     return MenuStep::redraw;
   }
-  if (r.pressed_key == esc) r.console.end_program();
-  if (r.pressed_key == enter) return apply_start_rule(r);
+  if (console::keys::esc.is_text_of(r.pressed_key)) r.console.end_program();
+  if (console::keys::enter.is_text_of(r.pressed_key)) return apply_start_rule(r);
   return MenuStep::redraw;
 }
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <stdexcept>
+#include <string>
 
 #include "chartview/view.h"
 
@@ -34,55 +32,74 @@ void append_number(std::string& text, std::size_t value) {
 
 RecordRange selected_records(const Recording& recording, const Selection& selection) {
   RecordRange range{0, recording.size()};
-  if (selection.from) range.first = first_record_from(recording, *selection.from);
-  if (selection.to) {
-    const auto after = std::upper_bound(recording.time.begin(), recording.time.end(), *selection.to);
-    range.last = std::max(range.first, static_cast<std::size_t>(after - recording.time.begin()));
-  }
+  if (selection.from) range.first = recording.first_record_from(*selection.from);
+  if (selection.to) range.last = std::max(range.first, recording.first_record_after(*selection.to));
   return range;
 }
 
+// Writes the CSV text of the selected records, block by block.
+class CsvWriter {
+ public:
+  CsvWriter(console::ByteSink& out, int columns, std::size_t total, LongWork& work)
+      : out_(out), columns_(columns), total_(total), work_(work) {}
+
+  void write_recording(const Recording& recording, std::size_t number, RecordRange range) {
+    for (const Block& block : recording.blocks()) {
+      const std::size_t first = std::max<std::size_t>(range.first, block.first);
+      const std::size_t last = std::min<std::size_t>(range.last, block.first + block.count);
+      if (first >= last) continue;
+      recording.read_records(block, records_);
+      for (std::size_t i = first - block.first; i < last - block.first; ++i) write_record(recording, number, i);
+      done_ += last - first;
+      if (text_.size() >= flush_bytes) flush();
+    }
+  }
+
+  void flush() {
+    out_.write(text_);
+    text_.clear();
+    work_.step(total_ == 0 ? 1.0 : static_cast<double>(done_) / static_cast<double>(total_));
+  }
+
+  std::string& text() { return text_; }
+
+ private:
+  void write_record(const Recording& recording, std::size_t number, std::size_t i) {
+    append_number(text_, number);
+    text_ += ',';
+    append_number(text_, records_.time[i]);
+    for (int channel = 0; channel < columns_; ++channel) {
+      text_ += ',';
+      if (channel < recording.channels) append_number(text_, records_.reading[channel][i]);
+    }
+    text_ += '\n';
+  }
+
+  console::ByteSink& out_;
+  int columns_;
+  std::size_t total_;
+  LongWork& work_;
+  std::string text_;
+  BlockRecords records_;
+  std::size_t done_ = 0;
+};
+
 }  // namespace
 
-void write_csv(std::ostream& out, const Recordings& recordings, const Selection& selection) {
+void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work) {
   int columns = 1;
+  std::size_t total = 0;
   for (std::size_t i = 0; i < recordings.count(); ++i) {
-    if (selected(selection, i) && recordings[i].channels == 2) columns = 2;
+    if (!selected(selection, i)) continue;
+    if (recordings[i].channels == 2) columns = 2;
+    total += selected_records(recordings[i], selection).size();
   }
-  std::string text = columns == 2 ? "recording,time_s,ch0_mV,ch1_mV\n" : "recording,time_s,ch0_mV\n";
+  CsvWriter writer(out, columns, total, work);
+  writer.text() = columns == 2 ? "recording,time_s,ch0_mV,ch1_mV\n" : "recording,time_s,ch0_mV\n";
   for (std::size_t r = 0; r < recordings.count(); ++r) {
-    if (!selected(selection, r)) continue;
-    const Recording& recording = recordings[r];
-    const RecordRange range = selected_records(recording, selection);
-    for (std::size_t i = range.first; i < range.last; ++i) {
-      append_number(text, r + 1);
-      text += ',';
-      append_number(text, recording.time[i]);
-      for (int channel = 0; channel < columns; ++channel) {
-        text += ',';
-        if (channel < recording.channels) append_number(text, recording.reading[channel][i]);
-      }
-      text += '\n';
-      if (text.size() >= flush_bytes) {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        text.clear();
-      }
-    }
+    if (selected(selection, r)) writer.write_recording(recordings[r], r + 1, selected_records(recordings[r], selection));
   }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-void write_csv_file(const std::string& path, const Recordings& recordings, const Selection& selection) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) {
-      write_csv(out, recordings, selection);
-      out.close();
-    }
-    if (out) return;
-  }
-  std::remove(path.c_str());
-  throw std::runtime_error("cannot write " + path);
+  writer.flush();
 }
 
 }  // namespace chartview

@@ -2,9 +2,8 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
-#include <string>
 
+#include "chartview/long_work.h"
 #include "chartview/recordings.h"
 
 namespace chartview {
@@ -20,11 +19,9 @@ struct Selection {
 // A CSV file for spreadsheets: the header recording,time_s,ch0_mV (and
 // ch1_mV when a recording has two channels), then one line per record with
 // its recording's number, its time in seconds and its readings in
-// millivolts, each number in the fewest digits that give it back.
-void write_csv(std::ostream& out, const Recordings& recordings, const Selection& selection);
-
-// The same into a file; a file that cannot be written whole is removed and
-// the failure thrown as std::runtime_error.
-void write_csv_file(const std::string& path, const Recordings& recordings, const Selection& selection);
+// millivolts, each number in the fewest digits that give it back. The
+// records are read again from the file a block at a time, and the text
+// handed on in pieces, so that the export needs little memory at any size.
+void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work);
 
 }  // namespace chartview

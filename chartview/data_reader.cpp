@@ -1,61 +1,123 @@
 #include "chartview/data_reader.h"
 
-#include <cstring>
+#include <algorithm>
+#include <thread>
+
+#include "chartview/blocks.h"
+#include "chartview/record_lines.h"
 
 namespace chartview {
 
 namespace {
+
 constexpr char end_of_file_mark = 26;
+// Some hundredths of a second of parsing on two cores: keys and signals are
+// seen between steps.
+constexpr std::uint64_t step_bytes = std::uint64_t{8} << 20;
+// Below this a second thread costs more than it saves.
+constexpr std::size_t least_parallel_bytes = std::size_t{1} << 20;
+
+std::size_t after_last_line_end(std::string_view bytes) {
+  const std::size_t found = bytes.rfind('\n');
+  return found == std::string_view::npos ? 0 : found + 1;
 }
 
-// end_offset: where the line and its line end stop, counted from the start
-// of the file.
-void DataReader::read_line(std::string_view line, std::size_t end_offset) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (const auto record = chart::read_data_record(line)) {
-    // Past the size the file had at first (a file that grows), nothing more
-    // is known to come.
-    recordings_.note_position(line.size() + 1, bytes_expected_ > end_offset ? bytes_expected_ - end_offset : 0);
-    recordings_.add(*record);
-  } else {
-    recordings_.count_unreadable_line();
+}  // namespace
+
+bool DataReader::look() {
+  if (source_.look() != console::DataSource::Change::started) return false;
+  recordings_.start_over();
+  read_to_ = 0;
+  examined_to_ = 0;
+  ended_ = false;
+  skipping_ = false;
+  return true;
+}
+
+bool DataReader::behind() const { return !ended_ && examined_to_ < source_.size(); }
+
+double DataReader::share_read() const {
+  const std::uint64_t size = source_.size();
+  return size == 0 || ended_ ? 1.0 : static_cast<double>(read_to_) / static_cast<double>(size);
+}
+
+// Returns whether the line ended within the bytes at hand.
+bool DataReader::skip_long_line() {
+  const std::uint64_t end = std::min(source_.size(), read_to_ + step_bytes);
+  const std::string_view bytes = source_.bytes(read_to_, end - read_to_);
+  const std::size_t found = bytes.find('\n');
+  const std::size_t line_length = found == std::string_view::npos ? bytes.size() : found;
+  if (bytes.substr(0, line_length).find(end_of_file_mark) != std::string_view::npos) {
+    ended_ = true;
+    return false;
   }
+  const std::uint64_t skipped = found == std::string_view::npos ? line_length : line_length + 1;
+  source_.release(read_to_, skipped);
+  read_to_ += skipped;
+  examined_to_ = std::max(examined_to_, read_to_);
+  skipping_ = found == std::string_view::npos;
+  return !skipping_;
 }
 
-void DataReader::take(std::string_view bytes) {
-  if (ended_by_mark_) return;
-  const std::size_t mark = bytes.find(end_of_file_mark);
-  const bool mark_found = mark != std::string_view::npos;
-  if (mark_found) bytes = bytes.substr(0, mark);
-  const char* data = bytes.data();
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const void* found = std::memchr(data + start, '\n', bytes.size() - start);
-    if (found == nullptr) break;
-    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    const std::size_t end_offset = bytes_taken_ + end + 1;
-    if (pending_.empty()) {
-      read_line(bytes.substr(start, end - start), end_offset);
-    } else {
-      pending_.append(bytes.substr(start, end - start));
-      read_line(pending_, end_offset);
-      pending_.clear();
-    }
-    start = end + 1;
+void DataReader::index(std::string_view lines, std::uint64_t offset) {
+  if (lines.size() < least_parallel_bytes) {
+    recordings_.add(index_lines(lines, offset));
+    return;
   }
-  pending_.append(bytes.substr(start));
-  bytes_taken_ += bytes.size();
-  if (mark_found) end_at_mark();
+  const std::size_t split = after_last_line_end(lines.substr(0, lines.size() / 2));
+  const std::string_view first = lines.substr(0, split);
+  const std::string_view second = lines.substr(split);
+  IndexedLines first_indexed;
+  std::thread helper([&] { first_indexed = index_lines(first, offset); });
+  IndexedLines second_indexed = index_lines(second, offset + split);
+  helper.join();
+  recordings_.add(first_indexed);
+  recordings_.add(second_indexed);
 }
 
-void DataReader::end_at_mark() {
-  ended_by_mark_ = true;
-  finish();
+bool DataReader::read_step() {
+  if (!behind()) return false;
+  if (skipping_ && !skip_long_line()) return true;
+  const std::uint64_t end = std::min(source_.size(), read_to_ + step_bytes);
+  std::string_view bytes = source_.bytes(read_to_, end - read_to_);
+  examined_to_ = end;
+  if (const std::size_t mark = bytes.find(end_of_file_mark); mark != std::string_view::npos) {
+    bytes = bytes.substr(0, mark);
+    ended_ = true;
+  }
+  const std::size_t whole = after_last_line_end(bytes);
+  index(bytes.substr(0, whole), read_to_);
+  source_.release(read_to_, whole);
+  read_to_ += whole;
+  const std::size_t rest = bytes.size() - whole;
+  // A line end may still come after a CR: room is left for it.
+  const bool garbage = rest > 0 && (ended_ || rest > longest_record_line + 1);
+  // The line the mark cut short, or one too long to be a record.
+  if (garbage) recordings_.count_unreadable_line();
+  if (garbage && !ended_) {
+    skipping_ = true;
+    skip_long_line();
+  }
+  return whole > 0 || garbage;
+}
+
+void DataReader::resume(const Position& position) {
+  read_to_ = position.read_to;
+  examined_to_ = position.examined_to;
+  ended_ = position.ended;
+  skipping_ = position.skipping;
 }
 
 void DataReader::finish() {
-  if (!pending_.empty()) recordings_.count_unreadable_line();
-  pending_.clear();
+  if (!ended_ && !skipping_ && read_to_ < source_.size()) recordings_.count_unreadable_line();
+  ended_ = true;
+}
+
+void read_whole_file(DataReader& reader, LongWork& work) {
+  while (reader.behind()) {
+    reader.read_step();
+    work.step(reader.share_read());
+  }
 }
 
 }  // namespace chartview

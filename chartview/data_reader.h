@@ -1,39 +1,61 @@
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <string_view>
+#include <cstdint>
 
+#include "console/data_source.h"
+#include "chartview/long_work.h"
 #include "chartview/recordings.h"
 
 namespace chartview {
 
-// Turns a data file's bytes, in blocks of any size as they are read, into
-// records. A line is read once its line end (LF, or CR LF) has come; lines
-// that are not records are counted. An end-of-file mark (code 26) ends the
-// data: nothing after it is read.
+// Reads a data file's lines into recordings a step at a time, each step
+// parsed on two threads: the file may be far larger than memory, and a step
+// is short enough for keys and signals to be seen between steps. A line is
+// read once its line end (LF, or CR LF) has come; lines that are not records
+// are counted. An end-of-file mark (code 26) ends the data: nothing after it
+// is read. A line far longer than any record is garbage, skipped as it comes.
 class DataReader {
  public:
-  explicit DataReader(Recordings& recordings) : recordings_(recordings) {}
+  DataReader(console::DataSource& source, Recordings& recordings) : source_(source), recordings_(recordings) {}
 
-  // The file's whole size, when it is known before reading.
-  void expect_bytes(std::size_t total) { bytes_expected_ = total; }
-  void take(std::string_view bytes);
+  // Looks at the file again; a file that was replaced or cut short is read
+  // again from its start. Returns whether it was.
+  bool look();
+  // Reads one step further; returns whether it read anything.
+  bool read_step();
+  // Whether there are bytes that no step has looked at yet.
+  bool behind() const;
+  // The share of the file's bytes read so far, 0 to 1.
+  double share_read() const;
   // No more bytes will come: a last line without its line end was cut short
   // (a recording that was killed in the middle of a record) and is counted
   // as unreadable.
   void finish();
-  bool ended_by_mark() const { return ended_by_mark_; }
+
+  // Where the reading stands, for a saved index to take it up again.
+  struct Position {
+    std::uint64_t read_to = 0;
+    std::uint64_t examined_to = 0;
+    bool ended = false;
+    bool skipping = false;
+  };
+  Position position() const { return {read_to_, examined_to_, ended_, skipping_}; }
+  void resume(const Position& position);
 
  private:
-  void read_line(std::string_view line, std::size_t end_offset);
-  void end_at_mark();
+  bool skip_long_line();
+  void index(std::string_view lines, std::uint64_t offset);
 
+  console::DataSource& source_;
   Recordings& recordings_;
-  std::string pending_;  // the start of a line whose end has not come yet
-  bool ended_by_mark_ = false;
-  std::size_t bytes_expected_ = 0;
-  std::size_t bytes_taken_ = 0;
+  std::uint64_t read_to_ = 0;  // the start of the first line not yet read
+  std::uint64_t examined_to_ = 0;  // the end of the bytes the last step saw
+  bool ended_ = false;         // by the mark, or by finish
+  bool skipping_ = false;      // in a line too long to be a record
 };
+
+// Reads the whole file as it stands, telling the work how far it has got
+// after each step; the reader is left to be finished.
+void read_whole_file(DataReader& reader, LongWork& work);
 
 }  // namespace chartview

@@ -17,32 +17,29 @@ struct Span {
     if (other.low < low) low = other.low;
     if (other.high > high) high = other.high;
   }
+  void take(float reading) { take(Span{reading, reading}); }
 };
 
-// One channel's readings with a pyramid of their minima and maxima: level k
-// holds one span per 2^k consecutive readings, each level halving the one
-// below, so the span of any run of readings is found from O(log n) spans.
+// A pyramid of spans: level 0 holds the spans appended (each of a block of
+// readings), level k one span per 2^k consecutive ones, each level halving
+// the one below, so the span of any run of them is found from O(log n)
+// spans.
 class Envelope {
  public:
-  void reserve(std::size_t readings);
-  void append(float reading);
+  void append(const Span& span);
 
-  std::size_t size() const { return readings_.size(); }
-  float operator[](std::size_t i) const { return readings_[i]; }
+  std::size_t size() const { return levels_.empty() ? 0 : levels_[0].size(); }
 
-  // The span of the readings first..last-1.
+  // The span of spans first..last-1 of level 0 together.
   Span span(std::size_t first, std::size_t last) const;
 
-  // The spans of level k (k >= 1): span j covers readings j*2^k to
-  // (j+1)*2^k - 1; only whole bins are kept.
-  const std::vector<Span>& level(std::size_t k) const { return levels_[k - 1]; }
+  // Level k: span j covers spans j*2^k to (j+1)*2^k - 1 of level 0; only
+  // whole bins are kept.
+  const std::vector<Span>& level(std::size_t k) const { return levels_[k]; }
   std::size_t level_count() const { return levels_.size(); }
 
  private:
-  Span node(std::size_t k, std::size_t j) const;
-
-  std::vector<float> readings_;
-  std::vector<std::vector<Span>> levels_;  // levels_[k - 1] is level k
+  std::vector<std::vector<Span>> levels_;
 };
 
 }  // namespace chartview

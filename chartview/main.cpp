@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,14 +11,20 @@
 
 #include "chartview/arguments.h"
 #include "chartview/csv_export.h"
-#include "chartview/data_file.h"
+#include "chartview/data_reader.h"
+#include "chartview/record_feed.h"
+#include "chartview/saved_index.h"
 #include "chartview/view_drawing.h"
 #include "chartview/viewer.h"
 #include "host/app.h"
+#include "host/error_line.h"
+#include "host/export_file.h"
 #include "host/headless/headless_host.h"
-#include "host/posix_file_system.h"
+#include "host/index_cache.h"
+#include "host/mapped_file.h"
 #include "host/picture/psf_font.h"
 #include "host/picture/screen_dump.h"
+#include "host/posix_file_system.h"
 #include "host/termination.h"
 #include "host/usage_error.h"
 #include "host/virtual_clock.h"
@@ -37,9 +46,37 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
-// The view drawn on a console that no display shows, saved as a screen
-// dump's picture would be.
-void write_view_picture(const std::string& path, const chartview::Recordings& recordings, chartview::View view) {
+// Work done without a display: a termination signal ends it as a break, and
+// a terminal on standard error is shown how far it has got.
+class CommandLineWork : public chartview::LongWork {
+ public:
+  explicit CommandLineWork(std::string what) : what_(std::move(what)), shown_(isatty(STDERR_FILENO) == 1) {}
+  ~CommandLineWork() override {
+    if (printed_) std::cerr << '\r' << std::string(what_.size() + 6, ' ') << '\r' << std::flush;
+  }
+  CommandLineWork(const CommandLineWork&) = delete;
+  CommandLineWork& operator=(const CommandLineWork&) = delete;
+
+  void step(double share_done) override {
+    if (host::termination_requested().load()) throw console::UserBreak();
+    const auto now = std::chrono::steady_clock::now();
+    if (!shown_ || now < next_print_) return;
+    next_print_ = now + std::chrono::milliseconds(250);
+    std::fprintf(stderr, "\r%s %3d%%", what_.c_str(), static_cast<int>(share_done * 100.0));
+    std::fflush(stderr);
+    printed_ = true;
+  }
+
+ private:
+  std::string what_;
+  bool shown_;
+  bool printed_ = false;
+  std::chrono::steady_clock::time_point next_print_ = std::chrono::steady_clock::now();
+};
+
+// The view drawn on a console that no display shows, as a screen dump's
+// picture would be.
+std::string view_picture(const chartview::Recordings& recordings, chartview::View view) {
   host::VirtualClock clock;
   const host::PsfGlyphSource glyphs = host::load_pc_glyphs();
   const std::atomic<bool> never{false};
@@ -47,47 +84,92 @@ void write_view_picture(const std::string& path, const chartview::Recordings& re
   host::PosixFileSystem files;
   console::Console console({display, display, clock}, glyphs, files, identity);
   chartview::draw_view(console, recordings, view);
-  host::write_png(host::screen_image(console.screen(), glyphs), path);
+  return host::png_bytes(host::screen_image(console.screen(), glyphs));
+}
+
+void export_csv(const chartview::Arguments& arguments, const chartview::Recordings& recordings) {
+  host::ExportFile out(arguments.csv);
+  CommandLineWork work(std::string(program_name) + ": writing " + arguments.csv);
+  chartview::write_csv(out, recordings, chartview::requested_selection(arguments), work);
+  out.finish();
+}
+
+void export_png(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
+                const chartview::View& view) {
+  host::ExportFile out(arguments.png);
+  out.write(view_picture(recordings, view));
+  if (host::termination_requested().load()) throw console::UserBreak();
+  out.finish();
 }
 
 int export_view(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
                 const chartview::View& view) {
   try {
-    if (!arguments.csv.empty()) {
-      chartview::write_csv_file(arguments.csv, recordings, chartview::requested_selection(arguments));
-    }
-    if (!arguments.png.empty()) write_view_picture(arguments.png, recordings, view);
+    if (!arguments.csv.empty()) export_csv(arguments, recordings);
+    if (!arguments.png.empty()) export_png(arguments, recordings, view);
+  } catch (const console::UserBreak&) {
+    return 1;
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << '\n';
+    host::print_error_line(program_name, error.what());
     return 1;
   }
   return 0;
 }
 
-// The data file as far as it is written, read into recordings.
+// An export may not overwrite the file it is made from.
+void refuse_export_over_input(const chartview::Arguments& arguments) {
+  for (const std::string* target : {&arguments.csv, &arguments.png}) {
+    if (!target->empty() && host::same_file(*target, arguments.file)) {
+      throw chartview::ArgumentError("the export " + *target + " is the data file itself");
+    }
+  }
+}
+
+// Files smaller than this read in moments: they are not worth a saved index.
+constexpr std::uint64_t least_indexed_bytes = std::uint64_t{16} << 20;
+
+// The data file, its recordings and the reader that brings them in, taken
+// up from a saved index when one matches the file.
 struct OpenedData {
-  explicit OpenedData(const chartview::Arguments& arguments) : file(arguments.file), reader(recordings) {
-    reader.expect_bytes(file.size_at_open());
-    file.read_new(reader);
-    // A last line without its end may still be being written.
-    if (!arguments.follow) reader.finish();
-    view = chartview::requested_view(recordings, arguments);
+  explicit OpenedData(const std::string& path)
+      : file(path),
+        recordings(file),
+        reader(file, recordings),
+        cache(file.size() >= least_indexed_bytes ? host::default_cache_folder() : std::string(), file.identity()) {
+    if (const auto saved = cache.load()) index_kept = chartview::restore_index(*saved, recordings, reader, file);
   }
 
-  chartview::DataFile file;
+  // Once the file is read as far as it goes, before a torn last line is
+  // counted: the index serves a followed file too.
+  void keep_index() {
+    if (!index_kept) cache.save(chartview::saved_index(recordings, reader, file));
+    index_kept = true;
+  }
+
+  host::MappedFile file;
   chartview::Recordings recordings;
   chartview::DataReader reader;
-  chartview::View view;
+  host::IndexCache cache;
+  bool index_kept = false;
 };
 
-int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::vector<char*>& host_arguments) {
-  chartview::FollowedFile followed(data.file, data.reader);
+int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::optional<chartview::View> view,
+               std::vector<char*>& host_arguments) {
+  chartview::FileFeed feed(data.reader, arguments.follow, [&data] { data.keep_index(); });
+  const bool feeds = arguments.follow || data.reader.behind();
+  if (!feeds) data.reader.finish();
   const host::ProgramInfo program = viewer_program([&](console::Console& console) {
     chartview::Viewer viewer(console, data.recordings);
-    viewer.view = data.view;
-    chartview::run_viewer(viewer, arguments.follow ? &followed : nullptr);
+    viewer.view = view.value_or(chartview::starting_view(data.recordings));
+    chartview::run_viewer(viewer, feeds ? &feed : nullptr);
   });
   return host::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(), program);
+}
+
+// The view the arguments ask for needs the whole file read first: a
+// recording by its number, or times.
+bool view_needs_whole_file(const chartview::Arguments& arguments) {
+  return arguments.recording || arguments.from || arguments.to;
 }
 
 }  // namespace
@@ -106,25 +188,34 @@ int main(int argc, char** argv) {
       return host::run_program(host_count, host_arguments.data(), viewer_program({}));
     }
     chartview::check_arguments(arguments);
+    refuse_export_over_input(arguments);
   } catch (const chartview::ArgumentError& error) {
     return usage_error(error.what());
   } catch (const host::UsageError& error) {
     return usage_error(error.what());
   }
   const bool exports = !arguments.png.empty() || !arguments.csv.empty();
-  // The viewer ends as by a break on a termination signal even while it still
-  // reads the file; an export is simply ended by one.
-  std::optional<host::TerminationHandlers> handlers;
-  if (!exports) handlers.emplace();
-  std::unique_ptr<OpenedData> data;
+  // A termination signal ends the viewer as a break at any stage: opening the
+  // file, reading it, an export.
+  host::TerminationHandlers handlers;
   try {
-    data = std::make_unique<OpenedData>(arguments);
+    OpenedData data(arguments.file);
+    std::optional<chartview::View> view;
+    if (exports || view_needs_whole_file(arguments)) {
+      CommandLineWork work(std::string(program_name) + ": reading " + arguments.file);
+      chartview::read_whole_file(data.reader, work);
+      data.keep_index();
+      if (!arguments.follow) data.reader.finish();
+      view = chartview::requested_view(data.recordings, arguments);
+    }
+    if (exports) return export_view(arguments, data.recordings, *view);
+    return run_viewer(arguments, data, view, host_arguments);
+  } catch (const console::UserBreak&) {
+    return 1;
   } catch (const chartview::ArgumentError& error) {
     return usage_error(error.what());
   } catch (const std::exception& error) {
-    std::cerr << program_name << ": " << error.what() << '\n';
+    host::print_error_line(program_name, error.what());
     return 2;
   }
-  if (exports) return export_view(arguments, data->recordings, data->view);
-  return run_viewer(arguments, *data, host_arguments);
 }

@@ -1,24 +1,64 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "chartview/blocks.h"
+#include "console/data_source.h"
 #include "chartview/envelope.h"
-#include "chart/data_record.h"
 
 namespace chartview {
 
-// The records of one recording in compact arrays: times in rising order and
-// each channel's readings with their envelope.
-struct Recording {
-  int channels = 1;
-  std::vector<double> time;
-  Envelope reading[2];
+// One recording as blocks of its records' lines, with a pyramid of the
+// blocks' spans per channel; a record is read again from the file when it is
+// asked for. Times rise (or stay) from record to record.
+class Recording {
+ public:
+  Recording(console::DataSource& source, int channel_count) : channels(channel_count), source_(&source) {}
 
-  std::size_t size() const { return time.size(); }
-  double first_time() const { return time.front(); }
-  double last_time() const { return time.back(); }
+  int channels = 1;
+
+  std::size_t size() const { return records_; }
+  double first_time() const { return blocks_.front().first_time; }
+  double last_time() const { return blocks_.back().last_time; }
+
+  double time(std::size_t i) const;
+  float reading(int channel, std::size_t i) const;
+  // The span of one channel's readings of records first..last-1.
+  Span span(int channel, std::size_t first, std::size_t last) const;
+  // The first record at or after time t, and the first after it (size() when
+  // none is).
+  std::size_t first_record_from(double t) const;
+  std::size_t first_record_after(double t) const;
+
+  const std::vector<Block>& blocks() const { return blocks_; }
+  // The records of one block, read again from the file.
+  void read_records(const Block& block, BlockRecords& records) const;
+
+  // Records that go on from the last one: they join the last block while it
+  // has room.
+  void add(Block block);
+
+ private:
+  std::size_t block_of(std::size_t record) const;
+  const BlockRecords& records_of(std::size_t block) const;
+  Span block_span(int channel, std::size_t block, std::size_t first, std::size_t last) const;
+
+  console::DataSource* source_;
+  std::vector<Block> blocks_;
+  // Every block but the last, which may still grow.
+  Envelope envelope_[2];
+  std::size_t records_ = 0;
+
+  // The blocks read last: a redraw asks for the same few again and again.
+  struct CachedBlock {
+    std::size_t block = SIZE_MAX;
+    BlockRecords records;
+  };
+  mutable std::array<CachedBlock, 4> cache_;
+  mutable std::size_t next_slot_ = 0;
 };
 
 // Everything read from a data file so far. The recorder appends each
@@ -27,28 +67,25 @@ struct Recording {
 // of readings per record, which one recording never makes.
 class Recordings {
  public:
-  void add(const chart::DataRecord& record);
+  explicit Recordings(console::DataSource& source) : source_(source) {}
+
+  void add(const IndexedLines& lines);
   void count_unreadable_line() { ++unreadable_lines_; }
-  // Where the reader stands in a file of known size: the line about to be
-  // added and the bytes after it, so that a recording that starts there can
-  // size its arrays once for the lines of that length still to come.
-  void note_position(std::size_t line_bytes, std::size_t bytes_after) {
-    line_bytes_ = line_bytes;
-    bytes_after_ = bytes_after;
-  }
+  // Forgets everything: the file is to be read again from its start.
+  void start_over();
 
   const std::vector<Recording>& all() const { return recordings_; }
   std::size_t count() const { return recordings_.size(); }
   const Recording& operator[](std::size_t i) const { return recordings_[i]; }
   std::int64_t unreadable_lines() const { return unreadable_lines_; }
+  // How many times the file was read again from its start.
+  int starts() const { return starts_; }
 
  private:
-  void start_recording(int channels);
-
+  console::DataSource& source_;
   std::vector<Recording> recordings_;
   std::int64_t unreadable_lines_ = 0;
-  std::size_t line_bytes_ = 0;
-  std::size_t bytes_after_ = 0;
+  int starts_ = 0;
 };
 
 }  // namespace chartview

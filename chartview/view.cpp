@@ -46,22 +46,17 @@ double column_time(const View& view, double x) { return view.start + x * view.se
 
 double column_of(const View& view, double t) { return (t - view.start) / view.seconds_per_column; }
 
-std::size_t first_record_from(const Recording& recording, double t) {
-  return static_cast<std::size_t>(std::lower_bound(recording.time.begin(), recording.time.end(), t) -
-                                  recording.time.begin());
-}
-
 RecordRange records_in_view(const Recording& recording, const View& view) {
-  return {first_record_from(recording, column_time(view, -0.5)),
-          first_record_from(recording, column_time(view, chart_columns - 0.5))};
+  return {recording.first_record_from(column_time(view, -0.5)),
+          recording.first_record_from(column_time(view, chart_columns - 0.5))};
 }
 
 std::size_t record_at_cursor(const Recording& recording, const View& view) {
   const double t = column_time(view, view.cursor);
-  const std::size_t after = first_record_from(recording, t);
+  const std::size_t after = recording.first_record_from(t);
   if (after == recording.size()) return after - 1;
   if (after == 0) return 0;
-  return t - recording.time[after - 1] <= recording.time[after] - t ? after - 1 : after;
+  return t - recording.time(after - 1) <= recording.time(after) - t ? after - 1 : after;
 }
 
 double whole_seconds_per_column(const Recording& recording) {

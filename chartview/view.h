@@ -34,8 +34,6 @@ struct RecordRange {
 double column_time(const View& view, double x);
 // Where time t falls, in columns from column 0 (not rounded).
 double column_of(const View& view, double t);
-// The first record at or after time t.
-std::size_t first_record_from(const Recording& recording, double t);
 // The records in columns 0 to 639.
 RecordRange records_in_view(const Recording& recording, const View& view);
 // The record nearest to the middle of the cursor's column; the recording

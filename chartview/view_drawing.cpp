@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "chart/chart_screen.h"
+#include "chart/layout.h"
 #include "chart/scaling.h"
 #include "chart/single_precision.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 using namespace console::colour;
 constexpr int last_column = chart::last_chart_column;
-constexpr int prompt_row = 30;
 constexpr int spare_column = 70;
 
 // The first record of each column, and of the column after the last.
@@ -25,7 +25,7 @@ using ColumnStarts = std::array<std::size_t, chart_columns + 1>;
 
 ColumnStarts column_starts(const Recording& recording, const View& view) {
   ColumnStarts starts{};
-  for (int x = 0; x <= chart_columns; ++x) starts[x] = first_record_from(recording, column_time(view, x - 0.5));
+  for (int x = 0; x <= chart_columns; ++x) starts[x] = recording.first_record_from(column_time(view, x - 0.5));
   return starts;
 }
 
@@ -74,21 +74,20 @@ class Pen {
 
 void draw_trace(console::Console& c, const Recording& recording, const View& view, const ColumnStarts& starts,
                 int channel) {
-  const Envelope& readings = recording.reading[channel];
   const chart::Scales& s = view.scales;
   const auto point_of = [&](std::size_t i) {
-    return Point{column_of(view, recording.time[i]), row_of(readings[i], s)};
+    return Point{column_of(view, recording.time(i)), row_of(recording.reading(channel, i), s)};
   };
-  Pen pen(c, light_green + channel);
+  Pen pen(c, chart::trace_colour(channel));
   if (starts[0] > 0) pen.move_to(point_of(starts[0] - 1));
   for (int x = 0; x < chart_columns; ++x) {
     const std::size_t first = starts[x];
     const std::size_t last = starts[x + 1];
     if (first == last) continue;
-    pen.line_to({static_cast<double>(x), row_of(readings[first], s)});
-    const Span span = readings.span(first, last);
-    c.draw_line(x, row_of(span.high, s), x, row_of(span.low, s), light_green + channel);
-    pen.move_to({static_cast<double>(x), row_of(readings[last - 1], s)});
+    pen.line_to({static_cast<double>(x), row_of(recording.reading(channel, first), s)});
+    const Span span = recording.span(channel, first, last);
+    c.draw_line(x, row_of(span.high, s), x, row_of(span.low, s), chart::trace_colour(channel));
+    pen.move_to({static_cast<double>(x), row_of(recording.reading(channel, last - 1), s)});
   }
   if (starts[chart_columns] < recording.size()) pen.line_to(point_of(starts[chart_columns]));
 }
@@ -106,27 +105,27 @@ void print_grey(console::Console& c, int row, int column, const char* text) {
 void draw_cursor_readings(console::Console& c, const Recording& recording, const View& view) {
   const std::size_t i = record_at_cursor(recording, view);
   for (int channel = 0; channel < recording.channels; ++channel) {
-    c.locate(27, 14 * channel + 5);
-    c.set_color(light_green + channel);
-    c.print_formatted("######.###", recording.reading[channel][i]);
+    c.locate(chart::readout_row, chart::readout_column(channel));
+    c.set_color(chart::trace_colour(channel));
+    c.print_formatted("######.###", recording.reading(channel, i));
   }
-  print_grey(c, 27, 31, "AT ");
-  c.print_formatted("########.## sec", recording.time[i]);
+  print_grey(c, chart::readout_row, 31, "AT ");
+  c.print_formatted("########.## sec", recording.time(i));
 }
 
 void draw_viewer_rows(console::Console& c, const Recordings& recordings, const View& view) {
   const bool any = view.recording < recordings.count();
-  print_grey(c, 27, 55, "RECORDING ");
+  print_grey(c, chart::readout_row, 55, "RECORDING ");
   c.print_formatted("###", as_count(any ? view.recording + 1 : 0));
   c.print_text(" OF ");
   c.print_formatted("###", as_count(recordings.count()));
-  print_grey(c, 29, 1, "RECORDS ");
+  print_grey(c, chart::scan_row, 1, "RECORDS ");
   c.print_formatted("#########", as_count(any ? records_in_view(recordings[view.recording], view).size() : 0));
-  print_grey(c, 30, 1, "FROM ");
+  print_grey(c, chart::prompt_row, 1, "FROM ");
   c.print_formatted("########.##", column_time(view, 0));
   c.print_text(" TO ");
   c.print_formatted("########.## sec", column_time(view, last_column));
-  print_grey(c, 30, 45, "UNREADABLE LINES ");
+  print_grey(c, chart::prompt_row, 45, "UNREADABLE LINES ");
   c.print_formatted("#######", as_count(static_cast<std::size_t>(recordings.unreadable_lines())));
   if (any && recordings[view.recording].size() > 0) draw_cursor_readings(c, recordings[view.recording], view);
 }
@@ -149,7 +148,7 @@ void draw_view(console::Console& c, const Recordings& recordings, View& view) {
   draw_viewer_rows(c, recordings, view);
   c.set_color(light_grey);
   // Out of the way of the rows above: a break report lands here.
-  c.locate(prompt_row, spare_column);
+  c.locate(chart::prompt_row, spare_column);
 }
 
 }  // namespace chartview

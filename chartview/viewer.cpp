@@ -2,19 +2,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 
+#include "chart/layout.h"
 #include "chart/scale_keys.h"
 #include "chart/single_precision.h"
 #include "chartview/view_drawing.h"
+#include "console/colours.h"
+#include "console/key.h"
 #include "console/scan_codes.h"
 
 namespace chartview {
 
 namespace {
 
-constexpr char escape = 27;
-constexpr int prompt_row = 30;
 constexpr int status_columns = 79;
+// How much of a file has been read shows at the end of the prompt row,
+// where a break report would land.
+constexpr int progress_column = 71;
+constexpr int break_report_column = 70;
 // Readings in view that are all equal give no range to fit: the flat trace
 // is given this much room above and below.
 constexpr double flat_margin_volts = 0.5;
@@ -61,7 +68,7 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
   View& view = v.view;
   switch (key) {
     case 'E':
-    case escape:
+    case console::keys::esc.as_character():
       return KeyOutcome::leave;
     case 'N':
       if (view.recording + 1 >= v.recordings.count()) return KeyOutcome::unchanged;
@@ -100,7 +107,7 @@ void fit_scales_to_view(View& view, const Recording& recording) {
   const RecordRange range = records_in_view(recording, view);
   Span span;
   for (int channel = 0; channel < recording.channels; ++channel) {
-    span.take(recording.reading[channel].span(range.first, range.last));
+    span.take(recording.span(channel, range.first, range.last));
   }
   if (span.empty()) return;
   double high = static_cast<double>(span.high) / 1000.0;
@@ -113,18 +120,17 @@ void fit_scales_to_view(View& view, const Recording& recording) {
   view.scales.negative_full_scale = chart::to_single(low);
 }
 
-KeyOutcome handle_view_key(Viewer& v, const std::string& key) {
-  if (key.empty()) return KeyOutcome::unchanged;
+KeyOutcome handle_view_key(Viewer& v, console::Key key) {
   const Recording* recording = shown_recording(v);
-  if (key[0] == '\0') {
-    if (key.size() < 2 || recording == nullptr) return KeyOutcome::unchanged;
-    return handle_scan_code(v, *recording, static_cast<unsigned char>(key[1]));
+  if (!key.is_character()) {
+    if (recording == nullptr) return KeyOutcome::unchanged;
+    return handle_scan_code(v, *recording, key.scan_code());
   }
-  const std::string upper(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
+  const std::string upper(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key.as_character()))));
   if (!chart::is_scale_key(upper)) return handle_character(v, recording, upper[0]);
   // The prompt stands alone on its row: the time range and line count
   // come back with the redrawn view.
-  v.console.locate(prompt_row, 1);
+  v.console.locate(chart::prompt_row, 1);
   v.console.print_text(std::string(status_columns, ' '));
   chart::ask_scale_change(v.console, v.view.scales, upper);
   return KeyOutcome::redraw;
@@ -132,11 +138,19 @@ KeyOutcome handle_view_key(Viewer& v, const std::string& key) {
 
 bool take_new_records(Viewer& v, RecordFeed& feed) {
   const std::size_t recordings_before = v.recordings.count();
+  const int starts_before = v.recordings.starts();
   const Recording* before = shown_recording(v);
   const bool was_last = v.view.recording + 1 >= recordings_before;
   const bool at_end = before == nullptr || (was_last && shows_end(v.view, *before));
   const bool whole = before == nullptr || shows_whole(v.view, *before);
   if (!feed.read_new()) return false;
+  if (v.recordings.starts() != starts_before) {
+    // Another file, or the file cut short: what was shown is gone.
+    View fresh = starting_view(v.recordings);
+    fresh.scales = v.view.scales;
+    v.view = fresh;
+    return true;
+  }
   if (!at_end || v.recordings.count() == 0) return true;
   if (v.recordings.count() != recordings_before) {
     show_recording(v, v.recordings.count() - 1);
@@ -150,27 +164,64 @@ bool take_new_records(Viewer& v, RecordFeed& feed) {
   return true;
 }
 
+namespace {
+
+// While a file is read, the chart is drawn again this often (and when the
+// reading catches up): often enough to watch it fill, seldom enough to cost
+// little. Drawing is a real cost, paced by the real clock.
+constexpr auto drawing_interval = std::chrono::milliseconds(250);
+
+void draw_with_progress(Viewer& v, const RecordFeed* feed) {
+  draw_view(v.console, v.recordings, v.view);
+  if (feed == nullptr || !feed->behind()) return;
+  v.console.locate(chart::prompt_row, progress_column);
+  v.console.set_color(console::colour::light_grey);
+  v.console.print_text("READ");
+  v.console.print_formatted("###", static_cast<std::int32_t>(feed->share_read() * 100.0));
+  v.console.print_text("%");
+  v.console.locate(chart::prompt_row, break_report_column);
+}
+
+// Reads a step of a file that is still being read, keys answered between
+// steps.
+void read_a_step(Viewer& v, RecordFeed& feed, std::chrono::steady_clock::time_point& next_drawing) {
+  const bool any = take_new_records(v, feed);
+  const auto now = std::chrono::steady_clock::now();
+  if (!feed.behind() || (any && now >= next_drawing)) {
+    draw_with_progress(v, &feed);
+    next_drawing = now + drawing_interval;
+  }
+}
+
+}  // namespace
+
 void run_viewer(Viewer& v, RecordFeed* feed) {
   console::Console& c = v.console;
-  draw_view(c, v.recordings, v.view);
+  if (feed == nullptr || !feed->behind()) draw_with_progress(v, feed);
+  // The first step is drawn at once.
+  auto next_drawing = std::chrono::steady_clock::now();
   for (;;) {
-    const std::string key = c.poll_key();
-    if (key.empty()) {
-      if (feed == nullptr) {
+    // A step before each look at the keys: a file of one step is read whole
+    // before the first key acts.
+    if (feed != nullptr && feed->behind()) read_a_step(v, *feed, next_drawing);
+    const std::optional<console::Key> key = c.poll_typed_key();
+    if (!key) {
+      if (feed != nullptr && feed->behind()) continue;
+      if (feed == nullptr || !feed->follows()) {
         c.idle_until_key();
         continue;
       }
-      if (take_new_records(v, *feed)) draw_view(c, v.recordings, v.view);
+      if (take_new_records(v, *feed)) draw_with_progress(v, feed);
       // Summed in single precision, as the clock's readings are made.
       const float next_look = c.seconds_since_midnight() + look_interval;
       c.idle_until([next_look](float time_of_day) { return time_of_day >= next_look; });
       continue;
     }
-    switch (handle_view_key(v, key)) {
+    switch (handle_view_key(v, *key)) {
       case KeyOutcome::leave:
         c.end_program();
       case KeyOutcome::redraw:
-        draw_view(c, v.recordings, v.view);
+        draw_with_progress(v, feed);
         break;
       case KeyOutcome::unchanged:
         break;

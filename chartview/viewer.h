@@ -6,6 +6,7 @@
 #include "chartview/recordings.h"
 #include "chartview/view.h"
 #include "console/console.h"
+#include "console/key.h"
 
 namespace chartview {
 
@@ -20,10 +21,10 @@ struct Viewer {
 
 enum class KeyOutcome { unchanged, redraw, leave };
 
-// One key as poll_key gives it: the cursor, pan and zoom keys, Home and End,
+// One key typed: the cursor, pan and zoom keys, Home and End,
 // the scale keys P, M, H and V, A (fit the full scales to the data in view),
 // N and B (next and previous recording), and E or Esc to end.
-KeyOutcome handle_view_key(Viewer& v, const std::string& key);
+KeyOutcome handle_view_key(Viewer& v, console::Key key);
 
 // The full scales set to the lowest and highest reading in view.
 void fit_scales_to_view(View& view, const Recording& recording);
@@ -34,9 +35,11 @@ void fit_scales_to_view(View& view, const Recording& recording);
 // Returns whether there was anything new.
 bool take_new_records(Viewer& v, RecordFeed& feed);
 
-// Shows the view and answers keys until E or Esc; with a feed, records
-// appended meanwhile appear as they come. Ends by throwing
-// console::ProgramEnd (or console::UserBreak on a break).
+// Shows the view and answers keys until E or Esc; with a feed, a file still
+// being read is read a step at a time between keys, its part read so far
+// drawn with the share read, and records appended meanwhile appear as they
+// come. Ends by throwing console::ProgramEnd (or console::UserBreak on a
+// break).
 [[noreturn]] void run_viewer(Viewer& v, RecordFeed* feed);
 
 }  // namespace chartview

@@ -10,6 +10,7 @@
 #include "console/fault.h"
 #include "console/file_system.h"
 #include "console/host_interface.h"
+#include "console/key.h"
 #include "console/key_queue.h"
 #include "console/numbers.h"
 #include "console/screen.h"
@@ -55,8 +56,10 @@ class Console {
   int cursor_column() const;
   std::string poll_key();
   std::string wait_key();
-  // Waits for a key and returns its whole key text (scan code included).
-  std::string wait_key_text();
+  // The same keys typed: the next key if there is one, and the next key
+  // waited for, scan code included.
+  std::optional<Key> poll_typed_key();
+  Key wait_typed_key();
   void beep();
   float seconds_since_midnight();
   std::string today_text();

@@ -8,27 +8,29 @@ namespace {
 
 using Kind = KeyEvent::Kind;
 
-// A key with a character gives that character; any other key gives code 0
-// followed by its scan code (0 for an unwatched Ctrl+Break).
-std::string key_text(const KeyEvent& key) {
-  if (key.kind == Kind::character) {
-    return std::string(1, static_cast<char>(key.code));
-  }
-  std::string text(2, '\0');
-  text[1] = key.kind == Kind::extended ? static_cast<char>(key.code) : '\0';
-  return text;
+// The key a program sees: a key with a character gives that character, any
+// other key its scan code (0 for an unwatched Ctrl+Break).
+Key typed_key(const KeyEvent& key) {
+  if (key.kind == Kind::character) return Key::character(static_cast<char>(key.code));
+  return Key::extended(key.kind == Kind::extended ? key.code : scan::ctrl_break);
 }
 
 }  // namespace
 
 std::string Console::poll_key() {
-  const auto key = poll_key_event();
-  return key ? key_text(*key) : std::string();
+  const auto key = poll_typed_key();
+  return key ? key->text() : std::string();
 }
 
-std::string Console::wait_key() { return key_text(wait_key_event()).substr(0, 1); }
+std::string Console::wait_key() { return wait_typed_key().text().substr(0, 1); }
 
-std::string Console::wait_key_text() { return key_text(wait_key_event()); }
+std::optional<Key> Console::poll_typed_key() {
+  const auto key = poll_key_event();
+  if (!key) return std::nullopt;
+  return typed_key(*key);
+}
+
+Key Console::wait_typed_key() { return typed_key(wait_key_event()); }
 
 std::optional<KeyEvent> Console::poll_key_event() {
   check_break_keys();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/fault.h"
-#include "console/scan_codes.h"
 #include "console/screen.h"
 
 namespace console {
@@ -14,12 +13,6 @@ namespace {
 
 constexpr std::size_t longest_entry = 255;
 constexpr std::size_t tab_width = 8;
-
-constexpr char enter = 13;
-constexpr char backspace = 8;
-constexpr char tab = 9;
-constexpr char escape = 27;
-constexpr char ctrl_c = 3;
 
 bool in_word(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
@@ -44,14 +37,14 @@ class LineEditor {
         start_column_(screen.raw_cursor_column()),
         line_rows_{screen.raw_cursor_row()} {}
 
-  std::string run(const KeyTextSource& next_key) {
+  std::string run(const NextKey& next_key) {
     TextCursorShown shown(screen_);
     show_cursor_shape();
-    for (std::string key = next_key(); key != std::string(1, enter); key = next_key()) {
-      if (key.size() == 2 && key[0] == '\0') {
-        extended_key(static_cast<std::uint8_t>(key[1]));
+    for (Key key = next_key(); key != keys::enter; key = next_key()) {
+      if (key.is_character()) {
+        character_key(key);
       } else {
-        character_key(key[0]);
+        extended_key(key);
       }
       place_cursor();
     }
@@ -61,71 +54,51 @@ class LineEditor {
   }
 
  private:
-  void character_key(char c) {
-    switch (c) {
-      case ctrl_c:
-        throw UserBreak();
-      case backspace:
-        if (position_ > 0) --position_;
-        erase(position_, 1);
-        break;
-      case tab:
-        for (std::size_t n = tab_width - position_ % tab_width; n > 0; --n) type(' ');
-        break;
-      case escape:
-        position_ = 0;
-        erase(0, entry_.size());
-        break;
-      default:
-        type(c);
+  void character_key(Key key) {
+    if (key == keys::ctrl_c) throw UserBreak();
+    if (key == keys::backspace) {
+      if (position_ > 0) --position_;
+      erase(position_, 1);
+    } else if (key == keys::tab) {
+      for (std::size_t n = tab_width - position_ % tab_width; n > 0; --n) type(' ');
+    } else if (key == keys::esc) {
+      position_ = 0;
+      erase(0, entry_.size());
+    } else {
+      type(key.as_character());
     }
   }
 
-  void extended_key(std::uint8_t code) {
-    switch (code) {
-      case scan::ctrl_break:
-        throw UserBreak();
-      case scan::left:
-        if (position_ > 0) --position_;
-        break;
-      case scan::right:
-        if (position_ < entry_.size()) {
-          ++position_;
-        } else {
-          type(' ');
-        }
-        break;
-      case scan::home:
-        position_ = 0;
-        break;
-      case scan::end:
-        position_ = entry_.size();
-        break;
-      case scan::ctrl_left:
-        while (position_ > 0 && !in_word(entry_[position_ - 1])) --position_;
-        while (position_ > 0 && in_word(entry_[position_ - 1])) --position_;
-        break;
-      case scan::ctrl_right:
-        while (position_ < entry_.size() && in_word(entry_[position_])) ++position_;
-        while (position_ < entry_.size() && !in_word(entry_[position_])) ++position_;
-        break;
-      case scan::del:
-        erase(position_, 1);
-        break;
-      case scan::ctrl_end:
-        erase(position_, entry_.size() - position_);
-        break;
-      case scan::insert:
-        insert_ = !insert_;
-        show_cursor_shape();
-        break;
-      default:
-        if (!is_function_key(code)) beep_();
+  void extended_key(Key key) {
+    if (key == keys::ctrl_break) throw UserBreak();
+    if (key == keys::left) {
+      if (position_ > 0) --position_;
+    } else if (key == keys::right) {
+      if (position_ < entry_.size()) {
+        ++position_;
+      } else {
+        type(' ');
+      }
+    } else if (key == keys::home) {
+      position_ = 0;
+    } else if (key == keys::end) {
+      position_ = entry_.size();
+    } else if (key == keys::ctrl_left) {
+      while (position_ > 0 && !in_word(entry_[position_ - 1])) --position_;
+      while (position_ > 0 && in_word(entry_[position_ - 1])) --position_;
+    } else if (key == keys::ctrl_right) {
+      while (position_ < entry_.size() && in_word(entry_[position_])) ++position_;
+      while (position_ < entry_.size() && !in_word(entry_[position_])) ++position_;
+    } else if (key == keys::del) {
+      erase(position_, 1);
+    } else if (key == keys::ctrl_end) {
+      erase(position_, entry_.size() - position_);
+    } else if (key == keys::insert) {
+      insert_ = !insert_;
+      show_cursor_shape();
+    } else if (!keys::is_function_key(key)) {
+      beep_();
     }
-  }
-
-  static bool is_function_key(std::uint8_t code) {
-    return (code >= scan::f1 && code <= scan::f10) || code == scan::f11 || code == scan::f12;
   }
 
   // A character typed at the editing position: over the one there in
@@ -215,7 +188,7 @@ class LineEditor {
 
 }  // namespace
 
-std::string edit_line(Screen& screen, const KeyTextSource& next_key, const std::function<void()>& beep) {
+std::string edit_line(Screen& screen, const NextKey& next_key, const std::function<void()>& beep) {
   return LineEditor(screen, beep).run(next_key);
 }
 

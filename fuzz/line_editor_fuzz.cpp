@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   screen.move_cursor(data[1] % screen.rows() + 1, data[2] % console::Screen::columns + 1);
   std::string_view keys(reinterpret_cast<const char*>(data) + 3, size - 3);
   try {
-    const std::string entry = console::edit_line(screen, [&keys] { return next_key(keys); }, [] {});
+    const std::string entry = console::edit_line(screen, [&keys] { return *console::Key::from_text(next_key(keys)); }, [] {});
     if (entry.size() > longest_entry) std::abort();
   } catch (const console::UserBreak&) {
   }

@@ -49,6 +49,27 @@ RgbImage screen_image(const Screen& screen, const console::GlyphSource& glyphs) 
   return image;
 }
 
+std::string png_bytes(const RgbImage& image) {
+  png_image description{};
+  description.version = PNG_IMAGE_VERSION;
+  description.width = png_uint_32(image.width);
+  description.height = png_uint_32(image.height);
+  description.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  const auto stride = image.width * 3;
+  std::string bytes;
+  if (png_image_write_get_memory_size(description, size, 0, image.rgb.data(), stride, nullptr)) {
+    bytes.resize(size);
+    if (png_image_write_to_memory(&description, bytes.data(), &size, 0, image.rgb.data(), stride, nullptr)) {
+      bytes.resize(size);
+      return bytes;
+    }
+  }
+  const std::string reason = description.message;
+  png_image_free(&description);
+  throw std::runtime_error("cannot make a PNG picture: " + reason);
+}
+
 void write_png(const RgbImage& image, const std::string& path) {
   png_image description{};
   description.version = PNG_IMAGE_VERSION;

@@ -28,6 +28,10 @@ std::string screen_text(const console::Screen& screen);
 // chart mode.
 RgbImage screen_image(const console::Screen& screen, const console::GlyphSource& glyphs);
 
+// The picture as the bytes of a PNG file; throws std::runtime_error when it
+// cannot be made.
+std::string png_bytes(const RgbImage& image);
+
 // Throws std::runtime_error naming the file when it cannot be written.
 void write_png(const RgbImage& image, const std::string& path);
 

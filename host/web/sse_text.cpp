@@ -43,10 +43,10 @@ std::string scan_event(const events::Scan& scan) {
   return event_text("scan", scan.number, json.text());
 }
 
-std::string reading_event(const events::MeterReading& reading) {
+std::string reading_event(const events::MeterReading& reading, std::int64_t id) {
   JsonText json;
   write_meter_reading(json, reading);
-  return event_text("reading", reading.number, json.text());
+  return event_text("reading", id, json.text());
 }
 
 std::string state_event(std::string_view status_json) { return event_text("state", nullptr, status_json); }

@@ -13,8 +13,8 @@ namespace host::web {
 
 // A scan; its id is its number in the recording.
 std::string scan_event(const events::Scan& scan);
-// A meter readout line; its id is its number since the program started.
-std::string reading_event(const events::MeterReading& reading);
+// A meter readout line; its id is its place among those the streams were sent.
+std::string reading_event(const events::MeterReading& reading, std::int64_t id);
 // The program's state, as /status gives it.
 std::string state_event(std::string_view status_json);
 // Ids the stream cannot send any more; the event takes the last of them as

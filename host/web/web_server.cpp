@@ -44,6 +44,9 @@ constexpr unsigned stalled_seconds = 30;
 constexpr auto keep_alive_period = std::chrono::seconds(15);
 constexpr int reconnect_milliseconds = 2000;
 constexpr std::size_t history_capacity = 16384;
+// The meter reads as fast as it can; its streams get the latest reading at
+// this pace, which is all a page can show.
+constexpr auto reading_period = std::chrono::milliseconds(100);
 // Beyond the limit, connections are still taken so that they can be told
 // 503; past this many more they are closed as they come. The library's own
 // limit lies far above, since at it the library stops taking connections
@@ -123,6 +126,7 @@ struct ServerCore {
   void take_events();
   void on_event(const ProgramEvent& event);
   void tell_streams(const std::string& text);
+  void send_held_reading(Clock::time_point now);
   void wake_streams();
   void send_keep_alive(Clock::time_point now);
   void cut_late_heads(Clock::time_point now);
@@ -151,6 +155,9 @@ struct ServerCore {
   std::unordered_set<Connection*> connections;
   std::unordered_set<Stream*> streams;
   Clock::time_point next_keep_alive{};
+  std::optional<events::MeterReading> held_reading;  // the latest, not yet sent
+  std::int64_t readings_sent = 0;
+  Clock::time_point next_reading{};
   bool stopping = false;
   std::thread thread;
 };
@@ -286,6 +293,10 @@ void ServerCore::run() {
       }
     }
     const Clock::time_point now = Clock::now();
+    if (held_reading && now >= next_reading) {
+      send_held_reading(now);
+      wake_streams();
+    }
     if (!streams.empty() && now >= next_keep_alive) send_keep_alive(now);
     cut_late_heads(now);
     MHD_run(daemon);
@@ -304,6 +315,7 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
     if (wait < 0 || until < wait) wait = until;
   };
   if (!streams.empty()) sooner(next_keep_alive);
+  if (held_reading) sooner(next_reading);
   for (const Connection* connection : connections) {
     if (connection->head_due) sooner(*connection->head_due);
   }
@@ -322,7 +334,8 @@ void ServerCore::on_event(const ProgramEvent& event) {
   if (const auto* scan = std::get_if<events::Scan>(&event)) {
     history.append(scan->number, scan_event(*scan));
   } else if (const auto* reading = std::get_if<events::MeterReading>(&event)) {
-    history.append(reading->number, reading_event(*reading));
+    held_reading = *reading;
+    send_held_reading(Clock::now());
   } else if (std::holds_alternative<events::RecordingStart>(event)) {
     history.clear();
     const std::string state = state_event(status_json(program));
@@ -334,6 +347,14 @@ void ServerCore::on_event(const ProgramEvent& event) {
   } else {
     tell_streams(state_event(status_json(program)));
   }
+}
+
+void ServerCore::send_held_reading(Clock::time_point now) {
+  if (!held_reading || now < next_reading) return;
+  ++readings_sent;
+  history.append(readings_sent, reading_event(*held_reading, readings_sent));
+  held_reading.reset();
+  next_reading = now + reading_period;
 }
 
 void ServerCore::tell_streams(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chartview/data_reader.h"
+#include "chartview/record_feed.h"
 #include "chartview/recordings.h"
 #include "chartview/viewer.h"
 #include "console/console.h"
@@ -16,6 +17,7 @@
 #include "host/host_clock.h"
 #include "host/key_script.h"
 #include "host/virtual_clock.h"
+#include "tests/memory_source.h"
 
 namespace {
 
@@ -39,38 +41,59 @@ std::string records(int count, double start, double step, int channels, double (
 double ramp(int i) { return i; }
 double flat(int) { return 0.0; }
 
-// Hands a data file's text to the viewer in the given pieces, one piece each
-// time it looks for more.
-class PiecewiseFeed : public chartview::RecordFeed {
+// A data file that grows by the given pieces, one piece each time the
+// viewer looks at it; a piece that replaces stands for a new file at the
+// name (or the file cut short and written anew).
+struct Piece {
+  std::string text;
+  bool replaces = false;
+};
+
+class PiecewiseFile : public MemorySource {
  public:
-  PiecewiseFeed(chartview::Recordings& recordings, std::vector<std::string> pieces)
-      : reader_(recordings), pieces_(std::move(pieces)) {}
-  bool read_new() override {
-    if (next_ == pieces_.size()) return false;
-    reader_.take(pieces_[next_++]);
-    return true;
+  PiecewiseFile(const std::string& text, std::vector<Piece> pieces)
+      : MemorySource(text), pieces_(std::move(pieces)) {}
+  Change look() override {
+    if (next_ < pieces_.size()) {
+      const Piece& piece = pieces_[next_++];
+      if (piece.replaces) {
+        replace(piece.text);
+      } else {
+        append(piece.text);
+      }
+    }
+    return MemorySource::look();
   }
   std::size_t pieces_left() const { return pieces_.size() - next_; }
 
  private:
-  chartview::DataReader reader_;
-  std::vector<std::string> pieces_;
+  std::vector<Piece> pieces_;
   std::size_t next_ = 0;
 };
 
+std::vector<Piece> appended(std::initializer_list<std::string> texts) {
+  std::vector<Piece> pieces;
+  for (const std::string& text : texts) pieces.push_back({text});
+  return pieces;
+}
+
 // The viewer over a data file's text on the headless display and the virtual
-// clock, typed at by a key script whose end ends the run as by a break.
+// clock, typed at by a key script whose end ends the run as by a break. Given
+// pieces, the file is followed as it grows by them.
 class ViewerRun {
  public:
-  ViewerRun(const std::string& data, const std::string& keys, std::vector<std::string> appended = {})
-      : host_(clock_, host::parse_key_script(keys), glyphs_, terminate_),
+  ViewerRun(const std::string& data, const std::string& keys, std::vector<Piece> pieces = {})
+      : following(!pieces.empty()),
+        host_(clock_, host::parse_key_script(keys), glyphs_, terminate_),
         display_clock_(clock_, host_),
         console_({host_, host_, display_clock_}, glyphs_, files_, {.name = "chartview", .watches_break_keys = true}),
-        feed_(recordings_, std::move(appended)),
+        file_(data, std::move(pieces)),
+        recordings_(file_),
+        reader_(file_, recordings_),
+        feed_(reader_, following),
         viewer_(console_, recordings_) {
-    chartview::DataReader reader(recordings_);
-    reader.take(data);
-    reader.finish();
+    while (reader_.behind()) reader_.read_step();
+    if (!following) reader_.finish();
     viewer_.view = chartview::starting_view(recordings_);
     try {
       chartview::run_viewer(viewer_, &feed_);
@@ -83,11 +106,12 @@ class ViewerRun {
   std::string row(int r) const { return fakes::row_text(console_.final_screen(), r); }
   int pixel(int x, int y) const { return console_.final_screen().pixel(x, y); }
   const chartview::View& view() const { return viewer_.view; }
-  std::size_t pieces_left() const { return feed_.pieces_left(); }
+  std::size_t pieces_left() const { return file_.pieces_left(); }
 
   bool ended_by_key = false;
 
  private:
+  bool following;
   host::VirtualClock clock_;
   fakes::FakeGlyphs glyphs_;
   fakes::FakeFileSystem files_;
@@ -95,8 +119,10 @@ class ViewerRun {
   host::HeadlessHost host_;
   host::DisplayClock display_clock_;
   console::Console console_;
+  PiecewiseFile file_;
   chartview::Recordings recordings_;
-  PiecewiseFeed feed_;
+  chartview::DataReader reader_;
+  chartview::FileFeed feed_;
   chartview::Viewer viewer_;
 };
 
@@ -212,7 +238,7 @@ TEST(ChartviewViewer, FollowsRecordsAsTheyAreAppended) {
   const std::string first = records(100, 0.0, 0.1, 1, flat);
   const std::string more = records(100, 10.0, 0.1, 1, flat);
   // The last record comes in two halves.
-  const std::vector<std::string> pieces = {more.substr(0, more.size() - 10), more.substr(more.size() - 10)};
+  const std::vector<Piece> pieces = appended({more.substr(0, more.size() - 10), more.substr(more.size() - 10)});
   struct Case {
     const char* keys;
     const char* from_to;
@@ -227,7 +253,7 @@ TEST(ChartviewViewer, FollowsRecordsAsTheyAreAppended) {
     EXPECT_EQ(run.pieces_left(), 0u) << c.keys;
     EXPECT_EQ(run.row(30).substr(0, 35), c.from_to) << c.keys;
   }
-  ViewerRun run(first, "{wait 1}", {more, records(50, 0.0, 0.1, 1, flat)});
+  ViewerRun run(first, "{wait 1}", appended({more, records(50, 0.0, 0.1, 1, flat)}));
   EXPECT_EQ(run.row(27).substr(54, 20), "RECORDING   2 OF   2");
   EXPECT_EQ(run.row(30).substr(0, 35), "FROM        0.00 TO        4.90 sec");
 }
@@ -235,11 +261,40 @@ TEST(ChartviewViewer, FollowsRecordsAsTheyAreAppended) {
 // The file is looked at ten times a second, not at every hundredth: in two
 // seconds some twenty of forty records, one a look, have come in.
 TEST(ChartviewViewer, LooksForNewRecordsTenTimesASecond) {
-  std::vector<std::string> one_a_look;
-  for (int i = 0; i < 40; ++i) one_a_look.push_back(records(1, 10.0 + i, 0.1, 1, flat));
+  std::vector<Piece> one_a_look;
+  for (int i = 0; i < 40; ++i) one_a_look.push_back({records(1, 10.0 + i, 0.1, 1, flat)});
   ViewerRun run(records(100, 0.0, 0.1, 1, flat), "{wait 2}", one_a_look);
   EXPECT_GE(run.pieces_left(), 18u);
   EXPECT_LE(run.pieces_left(), 22u);
+}
+
+// A followed file cut short and written anew, or replaced, starts the view
+// over: only the new file's records show, never the old ones joined to them.
+TEST(ChartviewViewer, AFileCutShortOrReplacedStartsOver) {
+  const std::string old_file = records(200, 0.0, 0.1, 1, [](int) { return 1000.0; });
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    const char* records_row;
+    const char* reading_row;
+  };
+  const Case cases[] = {
+      {"shorter",
+       {{records(50, 0.0, 0.1, 1, [](int) { return 3000.0; }), true}},
+       "RECORDS        50",
+       "0=    3000.000"},
+      {"longer, then growing",
+       {{records(300, 0.0, 0.1, 1, [](int) { return 3000.0; }), true}, {records(10, 30.0, 0.1, 1, flat)}},
+       "RECORDS       310",
+       "0=       0.000"},
+  };
+  for (const Case& c : cases) {
+    ViewerRun run(old_file, "{wait 1}{End}", c.pieces);
+    EXPECT_EQ(run.pieces_left(), 0u) << c.name;
+    EXPECT_EQ(run.row(29).substr(0, 17), c.records_row) << c.name;
+    EXPECT_EQ(run.row(27).substr(54, 20), "RECORDING   1 OF   1") << c.name;
+    EXPECT_EQ(run.row(27).substr(0, 14), c.reading_row) << c.name;
+  }
 }
 
 }  // namespace

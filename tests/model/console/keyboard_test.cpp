@@ -43,7 +43,7 @@ TEST_F(MeterKeysTest, ExtendedKeyGivesCodeZeroThenItsScanCode) {
   host.type(left_arrow);
   EXPECT_EQ(console.poll_key(), "\0\x4b"s);
   host.type(left_arrow);
-  EXPECT_EQ(console.wait_key_text(), "\0\x4b"s);
+  EXPECT_EQ(console.wait_typed_key().text(), "\0\x4b"s);
 }
 
 TEST_F(MeterKeysTest, WaitKeyGivesOneCharacterAndLeavesNothingBehind) {
@@ -58,7 +58,7 @@ TEST_F(MeterKeysTest, KeysTypedAheadComeInOrder) {
   host.type(left_arrow);
   EXPECT_EQ(console.wait_key(), "a");
   EXPECT_EQ(console.poll_key(), "b");
-  EXPECT_EQ(console.wait_key_text(), "\0\x4b"s);
+  EXPECT_EQ(console.wait_typed_key().text(), "\0\x4b"s);
 }
 
 TEST_F(MeterKeysTest, WaitingIdlesBetweenPollsUntilTheKeyComes) {
@@ -76,7 +76,7 @@ TEST_F(MeterKeysTest, CtrlBreakIsAnExtendedKeyOfCodeZero) {
   host.type(ctrl_break);
   EXPECT_EQ(console.wait_key(), "\0"s);
   host.type(ctrl_break);
-  EXPECT_EQ(console.wait_key_text(), "\0\0"s);
+  EXPECT_EQ(console.wait_typed_key().text(), "\0\0"s);
   EXPECT_EQ(host.discards, 0);
 }
 
@@ -97,8 +97,8 @@ TEST_F(MeterKeysTest, TerminateRequestEndsTheProgramAsABreak) {
 }
 
 TEST_F(RecorderKeysTest, CtrlBreakActsAheadOfEarlierKeysAndEmptiesTheBuffer) {
-  enum class Call { idle, poll_key, wait_key, wait_key_text };
-  for (const Call call : {Call::idle, Call::poll_key, Call::wait_key, Call::wait_key_text}) {
+  enum class Call { idle, poll_key, wait_key, wait_typed_key };
+  for (const Call call : {Call::idle, Call::poll_key, Call::wait_key, Call::wait_typed_key}) {
     host.type_text("ab");
     host.type(ctrl_break);
     const int discards = host.discards;
@@ -108,7 +108,7 @@ TEST_F(RecorderKeysTest, CtrlBreakActsAheadOfEarlierKeysAndEmptiesTheBuffer) {
             case Call::idle: console.idle(); break;
             case Call::poll_key: console.poll_key(); break;
             case Call::wait_key: console.wait_key(); break;
-            case Call::wait_key_text: console.wait_key_text(); break;
+            case Call::wait_typed_key: console.wait_typed_key(); break;
           }
         },
         UserBreak)
@@ -176,7 +176,7 @@ TEST_F(RecorderKeysTest, TerminateEndsTheRecorderWithoutEmptyingTheBuffer) {
 
 TEST_F(RecorderKeysTest, CtrlCIsAnOrdinaryCharacter) {
   host.type(KeyEvent::character(3));
-  EXPECT_EQ(console.wait_key_text(), "\x03");
+  EXPECT_EQ(console.wait_typed_key().text(), "\x03");
 }
 
 }  // namespace

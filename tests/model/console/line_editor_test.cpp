@@ -52,7 +52,7 @@ class LineEditorTest : public ::testing::Test {
         [&] {
           shapes.push_back(screen.text_cursor());
           if (next == typed.size()) throw std::logic_error("the editor wanted more keys than were typed");
-          return typed[next++];
+          return *console::Key::from_text(typed[next++]);
         },
         [&] { ++beeps; });
   }

@@ -154,7 +154,7 @@ TEST(WebTexts, MeterMetrics) {
   };
   for (const std::string& sample : samples) EXPECT_NE(text.find(sample), std::string::npos) << sample;
   EXPECT_EQ(text.find("chartrec"), std::string::npos);
-  EXPECT_EQ(host::web::reading_event(reading).substr(0, 29), "event: reading\nid: 17\ndata: {");
+  EXPECT_EQ(host::web::reading_event(reading, 4).substr(0, 51), "event: reading\nid: 4\ndata: {\"number\":17,\"channel\":1");
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <random>
 #include <vector>
 
+#include "chartview/data_reader.h"
 #include "chartview/envelope.h"
 #include "chartview/recordings.h"
 #include "chartview/view.h"
 #include "chartview/view_drawing.h"
 #include "tests/fakes.h"
+#include "tests/memory_source.h"
 
 namespace {
 
@@ -28,10 +32,10 @@ TEST(ChartviewEnvelope, PyramidBinsAndSpansAgreeWithADirectMinMax) {
   Envelope envelope;
   for (float& r : readings) {
     r = reading(random);
-    envelope.append(r);
+    envelope.append({r, r});
   }
-  ASSERT_EQ(envelope.level_count(), 10u);
-  for (std::size_t k = 1; k <= envelope.level_count(); ++k) {
+  ASSERT_EQ(envelope.level_count(), 11u);
+  for (std::size_t k = 1; k < envelope.level_count(); ++k) {
     const std::size_t width = std::size_t{1} << k;
     ASSERT_EQ(envelope.level(k).size(), readings.size() / width) << k;
     for (std::size_t j = 0; j < envelope.level(k).size(); ++j) {
@@ -60,13 +64,19 @@ TEST(ChartviewEnvelope, PyramidBinsAndSpansAgreeWithADirectMinMax) {
 TEST(ChartviewEnvelope, ASingleRecordSpikeIsVisibleAtEveryZoom) {
   constexpr std::size_t records = 100000;
   constexpr std::size_t spike = 54321;
-  chartview::Recordings recordings;
+  std::string text;
+  char line[64];
   for (std::size_t i = 0; i < records; ++i) {
-    chart::DataRecord record{static_cast<double>(i) * 0.1, {0.0f, 0.0f}, 2};
-    if (i == spike) record.millivolts[1] = -4000.0f;
-    recordings.add(record);
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", static_cast<double>(i) * 0.1, 0.0,
+                  i == spike ? -4000.0 : 0.0);
+    text += line;
   }
+  MemorySource file(text);
+  chartview::Recordings recordings(file);
+  chartview::DataReader reader(file, recordings);
+  while (reader.behind()) reader.read_step();
   const chartview::Recording& recording = recordings[0];
+  ASSERT_EQ(recording.size(), records);
   fakes::TestConsole tc;
   chartview::View view;
   chartview::show_whole(view, recording);
@@ -75,7 +85,7 @@ TEST(ChartviewEnvelope, ASingleRecordSpikeIsVisibleAtEveryZoom) {
   int zooms = 0;
   for (double before = 0.0; before != view.seconds_per_column; ++zooms) {
     chartview::draw_view(tc.console, recordings, view);
-    const int x = static_cast<int>(std::lround(chartview::column_of(view, recording.time[spike])));
+    const int x = static_cast<int>(std::lround(chartview::column_of(view, recording.time(spike))));
     ASSERT_GE(x, 0);
     ASSERT_LE(x, 639);
     EXPECT_EQ(tc.console.screen().pixel(x, spike_row), light_cyan) << view.seconds_per_column;

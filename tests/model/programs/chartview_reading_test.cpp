@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <optional>
-#include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "chart/data_record.h"
 #include "chartview/csv_export.h"
-#include "chartview/data_file.h"
+#include "chartview/record_lines.h"
 #include "chartview/data_reader.h"
 #include "chartview/recordings.h"
-#include "tests/temp_dir.h"
+#include "console/fault.h"
+#include "tests/memory_source.h"
 
 namespace {
 
@@ -71,28 +74,37 @@ struct FileReading {
 FileReading summary(const Recordings& recordings) {
   FileReading reading;
   for (const chartview::Recording& r : recordings.all()) {
-    reading.times.push_back(r.time);
+    std::vector<double> times;
+    for (std::size_t i = 0; i < r.size(); ++i) times.push_back(r.time(i));
+    reading.times.push_back(times);
     reading.channels.push_back(r.channels);
   }
   reading.unreadable = recordings.unreadable_lines();
   return reading;
 }
 
-// The bytes handed over in blocks of the given size.
-FileReading read_in_blocks(const std::string& bytes, std::size_t block) {
-  Recordings recordings;
-  chartview::DataReader reader(recordings);
-  for (std::size_t at = 0; at < bytes.size(); at += block) reader.take(std::string_view(bytes).substr(at, block));
+// The bytes of a file that grows by pieces of the given size, each read as
+// it comes.
+FileReading read_in_pieces(const std::string& bytes, std::size_t piece) {
+  MemorySource file;
+  Recordings recordings(file);
+  chartview::DataReader reader(file, recordings);
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    file.append(std::string_view(bytes).substr(at, piece));
+    reader.look();
+    while (reader.behind()) reader.read_step();
+  }
   reader.finish();
   return summary(recordings);
 }
 
-TEST(ChartviewDataFile, FilesReadTheSameInBlocksOfAnySize) {
+TEST(ChartviewDataFile, FilesReadTheSameInPiecesOfAnySize) {
   struct Case {
     const char* name;
     std::string bytes;
     FileReading expected;
   };
+  const std::string too_long(chartview::longest_record_line + 1, ' ');
   const Case cases[] = {
       {"CR LF line ends", "    0.00     1.000 \r\n    0.10     2.000 \r\n", {{{0.0, 0.1}}, {1}, 0}},
       {"LF line ends", "    0.00     1.000     3.000 \n    0.10     2.000     4.000 \n", {{{0.0, 0.1}}, {2}, 0}},
@@ -114,43 +126,157 @@ TEST(ChartviewDataFile, FilesReadTheSameInBlocksOfAnySize) {
       {"a change in channels starts a recording",
        "    0.00  1.0 \r\n    0.10  1.0  2.0 \r\n",
        {{{0.0}, {0.1}}, {1, 2}, 0}},
+      {"a line too long to be a record, whatever it holds",
+       "    0.00  1.0 \r\n    0.10  2.0" + too_long + "\r\n    0.20  3.0 \r\n",
+       {{{0.0, 0.2}}, {1}, 1}},
+      {"a line too long, never ended", "    0.00  1.0 \r\n" + too_long + too_long, {{{0.0}}, {1}, 1}},
       {"nothing at all", "", {{}, {}, 0}},
   };
   for (const Case& c : cases) {
-    for (std::size_t block : {std::size_t{1}, std::size_t{7}, c.bytes.size() + 1}) {
-      EXPECT_EQ(read_in_blocks(c.bytes, block), c.expected) << c.name << ", blocks of " << block;
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, c.bytes.size() + 1}) {
+      EXPECT_EQ(read_in_pieces(c.bytes, piece), c.expected) << c.name << ", pieces of " << piece;
     }
   }
 }
 
-TEST(ChartviewDataFile, ReadsAFileFromDisk) {
-  TempDir dir;
-  std::string bytes;
-  for (int i = 0; i < 3000; ++i) bytes += "    " + std::to_string(i) + ".00     1.000     2.000 \r\n";
-  dir.write("data.txt", bytes + "    1.00     1.000 \r\n    2.00  ");
-  Recordings recordings;
-  chartview::read_data_file(dir.path("data.txt"), recordings);
+// A file of many blocks, two recordings and garbage between the records,
+// read in one go (on two threads) and record by record, reads the same, and
+// each record is found again by its number and its time.
+TEST(ChartviewDataFile, LargeFilesKeepEveryRecordWithinReach) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < 40000; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
+    text += line;
+    if (i % 4999 == 0) text += "garbage\r\n";
+  }
+  for (int i = 0; i < 3000; ++i) {
+    std::snprintf(line, sizeof line, "%%%9.2f %9.3f \r\n", 100000.0 + i, i * 0.25);
+    text += line;
+  }
+  MemorySource file(text);
+  Recordings recordings(file);
+  chartview::DataReader reader(file, recordings);
+  while (reader.behind()) reader.read_step();
+  reader.finish();
+  EXPECT_EQ(summary(recordings), read_in_pieces(text, 100003));
   ASSERT_EQ(recordings.count(), 2u);
-  EXPECT_EQ(recordings[0].size(), 3000u);
-  EXPECT_EQ(recordings[0].last_time(), 2999.0);
-  EXPECT_EQ(recordings[0].reading[1][2999], 2.0f);
-  EXPECT_EQ(recordings[1].size(), 1u);
-  EXPECT_EQ(recordings.unreadable_lines(), 1);
-  EXPECT_THROW(chartview::read_data_file(dir.path("missing.txt"), recordings), std::runtime_error);
+  EXPECT_EQ(recordings.unreadable_lines(), 9);
+  const chartview::Recording& first = recordings[0];
+  ASSERT_EQ(first.size(), 40000u);
+  std::mt19937 random(24);
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::size_t i = std::uniform_int_distribution<std::size_t>(0, first.size() - 1)(random);
+    EXPECT_EQ(first.reading(0, i), static_cast<float>(static_cast<double>(i % 977) * 1.5)) << i;
+    EXPECT_EQ(first.reading(1, i), static_cast<float>(-(static_cast<double>(i % 613)) * 0.5)) << i;
+    EXPECT_EQ(first.first_record_from(first.time(i)), i) << i;
+    const std::size_t last = std::uniform_int_distribution<std::size_t>(i, first.size())(random);
+    chartview::Span direct;
+    for (std::size_t j = i; j < last; ++j) direct.take(first.reading(0, j));
+    const chartview::Span found = first.span(0, i, last);
+    EXPECT_EQ(found.low, direct.low) << i << ".." << last;
+    EXPECT_EQ(found.high, direct.high) << i << ".." << last;
+  }
+  EXPECT_EQ(recordings[1].time(2999), 102999.0);
+  EXPECT_EQ(recordings[1].reading(0, 2999), 749.75f);
 }
 
-Recordings read_text(const std::string& bytes) {
-  Recordings recordings;
-  chartview::DataReader reader(recordings);
-  reader.take(bytes);
+// However much that is not records lies between two records, a block stays
+// quick to read again: the records on either side go into blocks of their
+// own, read whole or as the file grows.
+TEST(ChartviewDataFile, GarbageBetweenRecordsKeepsBlocksShort) {
+  const std::string record = "    1.00     2.000 \r\n";
+  const std::string short_lines(1000, 'x');
+  std::string text = record;
+  for (int i = 0; i < 200; ++i) text += short_lines + "\r\n";
+  text += record + std::string(300000, 'y') + "\r\n" + record;
+  for (const std::size_t piece : {text.size(), std::size_t{4093}}) {
+    MemorySource file;
+    Recordings recordings(file);
+    chartview::DataReader reader(file, recordings);
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+      file.append(std::string_view(text).substr(at, piece));
+      reader.look();
+      while (reader.behind()) reader.read_step();
+    }
+    ASSERT_EQ(recordings.count(), 1u) << piece;
+    EXPECT_EQ(recordings[0].size(), 3u) << piece;
+    EXPECT_EQ(recordings.unreadable_lines(), 201) << piece;
+    for (const chartview::Block& block : recordings[0].blocks()) {
+      EXPECT_LE(block.end - block.offset, chartview::most_block_bytes) << piece;
+    }
+    EXPECT_EQ(recordings[0].reading(0, 2), 2.0f);
+  }
+}
+
+// Lines in the recorder's own layout are read at sight; whatever the fast
+// reading takes, the careful reader reads the same.
+TEST(ChartviewRecordLine, FixedLayoutReadsAsTheCarefulReaderDoes) {
+  const char* const fixed[] = {
+      "    1.50  1234.000  -500.000 ", "    0.00     0.125 ",        "   -0.00    -0.000 ",
+      "99999.99 99999.999 -9999.999 ",  "    0.05     5.000     0.001 ", " -123.45 -5000.000  4999.990 ",
+  };
+  for (const char* line : fixed) {
+    const auto fast = chartview::read_fixed_record(line);
+    const auto careful = chart::read_data_record(line);
+    ASSERT_TRUE(fast.has_value()) << line;
+    ASSERT_TRUE(careful.has_value()) << line;
+    EXPECT_EQ(fast->channels, careful->channels) << line;
+    EXPECT_EQ(std::signbit(fast->elapsed), std::signbit(careful->elapsed)) << line;
+    EXPECT_EQ(fast->elapsed, careful->elapsed) << line;
+    EXPECT_EQ(fast->millivolts, careful->millivolts) << line;
+  }
+  // Random lines in the layout, and each with one byte changed: wherever the
+  // fast reading takes a line, both agree; where it does not, the careful one
+  // still decides.
+  std::mt19937 random(627);
+  const std::string alphabet = " -.0123456789%x\t";
+  for (int trial = 0; trial < 20000; ++trial) {
+    char line[64];
+    const double time = std::uniform_int_distribution<int>(-999999, 9999999)(random) / 100.0;
+    const double reading = std::uniform_int_distribution<int>(-9999999, 99999999)(random) / 1000.0;
+    if (trial % 2 == 0) {
+      std::snprintf(line, sizeof line, "%8.2f %9.3f ", time, reading);
+    } else {
+      std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f ", time, reading, -reading);
+    }
+    std::string text = line;
+    if (trial % 3 != 0) text[std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random)] =
+        alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+    const auto fast = chartview::read_fixed_record(text);
+    const auto careful = chart::read_data_record(text);
+    const auto chosen = chartview::record_of_line(text);
+    ASSERT_EQ(chosen.has_value(), careful.has_value()) << text;
+    if (!fast) continue;
+    ASSERT_TRUE(careful.has_value()) << text;
+    EXPECT_EQ(fast->channels, careful->channels) << text;
+    EXPECT_EQ(fast->elapsed, careful->elapsed) << text;
+    EXPECT_EQ(fast->millivolts, careful->millivolts) << text;
+  }
+}
+
+Recordings read_text(MemorySource& file) {
+  Recordings recordings(file);
+  chartview::DataReader reader(file, recordings);
+  while (reader.behind()) reader.read_step();
   reader.finish();
   return recordings;
 }
 
+struct TextSink : console::ByteSink {
+  void write(std::string_view bytes) override { text += bytes; }
+  std::string text;
+};
+
+struct NoStop : chartview::LongWork {
+  void step(double) override {}
+};
+
 TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
-  const Recordings recordings = read_text(
+  MemorySource file(
       "    0.00  1234.500 \r\n    0.10    -0.125 \r\n"
       "    0.00     1.000  -500.000 \r\n%100000.00     2.000     3.250 \r\n");
+  const Recordings recordings = read_text(file);
   struct Case {
     chartview::Selection selection;
     const char* csv;
@@ -163,18 +289,25 @@ TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
       {{3, {}, {}}, "recording,time_s,ch0_mV\n"},
   };
   for (const Case& c : cases) {
-    std::ostringstream out;
-    chartview::write_csv(out, recordings, c.selection);
-    EXPECT_EQ(out.str(), c.csv);
+    TextSink out;
+    NoStop work;
+    chartview::write_csv(out, recordings, c.selection, work);
+    EXPECT_EQ(out.text, c.csv);
   }
 }
 
-TEST(ChartviewCsv, AFileThatCannotBeWrittenIsReported) {
-  TempDir dir;
-  const Recordings recordings = read_text("    0.00  1.0 \r\n");
-  chartview::write_csv_file(dir.path("out.csv"), recordings, {});
-  EXPECT_EQ(dir.read("out.csv"), "recording,time_s,ch0_mV\n1,0,1\n");
-  EXPECT_THROW(chartview::write_csv_file(dir.path("no/such/dir.csv"), recordings, {}), std::runtime_error);
+// An export asked to stop stops at its next step, and says so by the throw.
+TEST(ChartviewCsv, StopsWhenTheWorkIsToEnd) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "    " + std::to_string(i) + ".00     1.000 \r\n";
+  MemorySource file(text);
+  const Recordings recordings = read_text(file);
+  struct StopAtOnce : chartview::LongWork {
+    void step(double) override { throw console::UserBreak(); }
+  } work;
+  TextSink out;
+  EXPECT_THROW(chartview::write_csv(out, recordings, {}, work), console::UserBreak);
+  EXPECT_LT(out.text.size(), text.size());
 }
 
 }  // namespace

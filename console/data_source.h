@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+// A file that is only read, as the host holds it (mapped, as a rule), so
+// that any part of it can be read again, however large the file, without a
+// copy being kept.
+class DataSource {
+ public:
+  enum class Change {
+    none,     // the same bytes as before, perhaps more of them
+    started,  // a new file stands at the name, or the file was cut short:
+              // everything read before is void
+  };
+
+  virtual ~DataSource() = default;
+
+  // Looks at the file again, as one that a recording may be appending to.
+  virtual Change look() = 0;
+  // The bytes known since the last look.
+  virtual std::uint64_t size() const = 0;
+  // The bytes from offset, at most length of them; valid until the next
+  // call of bytes or look.
+  virtual std::string_view bytes(std::uint64_t offset, std::uint64_t length) = 0;
+  // Those bytes are not needed for a while: the host may let them go from
+  // memory (they are read again from the file when asked for).
+  virtual void release(std::uint64_t offset, std::uint64_t length) = 0;
+};
+
+// Where an export's bytes go, in order; write throws std::runtime_error when
+// they cannot go there.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,82 @@
+// A data file's bytes, % fields, damaged and endless lines included: read
+// whole, and read as a file that grows by pieces whose sizes the first byte
+// chooses, both give the same recordings; every record is found again by its
+// number and time, and the fast reading of a line never disagrees with the
+// careful one.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/data_record.h"
+#include "chartview/data_reader.h"
+#include "chartview/record_lines.h"
+#include "tests/memory_source.h"
+
+namespace {
+
+struct Reading {
+  std::vector<std::vector<double>> times;
+  std::int64_t unreadable = 0;
+};
+
+Reading summary(const chartview::Recordings& recordings) {
+  Reading reading;
+  for (const chartview::Recording& r : recordings.all()) {
+    std::vector<double>& times = reading.times.emplace_back();
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      times.push_back(r.time(i));
+      if (r.first_record_from(r.time(i)) > i) std::abort();
+      const chartview::Span span = r.span(0, i, i + 1);
+      if (span.low != r.reading(0, i)) std::abort();
+    }
+  }
+  reading.unreadable = recordings.unreadable_lines();
+  return reading;
+}
+
+Reading read(std::string_view bytes, std::size_t piece) {
+  MemorySource file;
+  chartview::Recordings recordings(file);
+  chartview::DataReader reader(file, recordings);
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    file.append(bytes.substr(at, piece));
+    reader.look();
+    while (reader.behind()) reader.read_step();
+  }
+  reader.finish();
+  return summary(recordings);
+}
+
+void check_lines(std::string_view bytes) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    const auto fast = chartview::read_fixed_record(line);
+    if (fast) {
+      const auto careful = chart::read_data_record(line);
+      if (!careful || careful->elapsed != fast->elapsed || careful->millivolts != fast->millivolts ||
+          careful->channels != fast->channels) {
+        std::abort();
+      }
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t piece = 1 + data[0] % 64;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  check_lines(bytes);
+  const Reading whole = read(bytes, bytes.size() + 1);
+  const Reading pieces = read(bytes, piece);
+  if (whole.times != pieces.times || whole.unreadable != pieces.unreadable) std::abort();
+  return 0;
+}

@@ -133,6 +133,32 @@ TEST(EventsFileBinary, MarksAlarmsAndEndsOfARecordingOnTheVirtualClock) {
   EXPECT_FALSE(std::filesystem::exists(quiet.path("run.dat.events")));
 }
 
+#ifdef CHARTVIEW_BINARY
+// The viewer's CSV of that recording: each record with its wall-clock time
+// from the recording's start, and the marks on the records they follow.
+TEST(EventsFileBinary, ChartviewsCsvHasWallTimesAndMarks) {
+  TempDir dir;
+  ASSERT_EQ(run(recorder("{Enter}run.dat{Enter}{wait 3}1{wait 4}2{wait 3}E{Esc}"), dir), 0);
+  ASSERT_EQ(run({CHARTVIEW_BINARY, "run.dat", "--csv=out.csv"}, dir), 0);
+  const std::vector<std::string> rows = lines_of(dir.read("out.csv"), "\n");
+  const std::vector<JsonMembers> events = events_of(dir.read("run.dat.events"));
+  ASSERT_GE(rows.size(), 90u);
+  EXPECT_EQ(rows[0], "recording,time_s,ch0_mV,wall_time,mark");
+  EXPECT_NE(rows[1].find(",2026-03-07T10:00:"), std::string::npos) << rows[1];
+  std::vector<std::size_t> marked;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (!rows[i].ends_with(",")) marked.push_back(i);
+  }
+  std::vector<std::size_t> told;
+  for (const JsonMembers& event : events) {
+    if (kind(event) == "mark") told.push_back(record(event));
+  }
+  EXPECT_EQ(marked, told);
+  EXPECT_TRUE(rows[marked.at(0)].ends_with(",1"));
+  EXPECT_TRUE(rows[marked.at(1)].ends_with(",2"));
+}
+#endif
+
 // Killed outright while alarms come and go many times a second of the
 // recording: the events file holds whole lines only.
 TEST(EventsFileBinary, AKilledRecorderLeavesWholeLines) {

@@ -93,6 +93,11 @@ bool is_scale_key(std::string_view key) {
   return false;
 }
 
+void blank_prompt_line(console::Console& c) {
+  c.locate(prompt_row, 1);
+  c.print_text(std::string(blanked_columns, ' '));
+}
+
 ScaleChange ask_scale_change(console::Console& c, Scales& s, std::string_view key) {
   for (const ChangeKey& entry : change_keys) {
     if (key != entry.key) continue;
@@ -100,8 +105,7 @@ ScaleChange ask_scale_change(console::Console& c, Scales& s, std::string_view ke
     c.print_text(entry.prompt);
     const std::string answer = read_answer(c);
     if (accept_change(s, entry, answer)) return ScaleChange::accepted;
-    c.locate(prompt_row, 1);
-    c.print_text(std::string(blanked_columns, ' '));
+    blank_prompt_line(c);
     return ScaleChange::refused;
   }
   return ScaleChange::not_a_scale_key;

@@ -23,6 +23,9 @@ bool is_scale_key(std::string_view key);
 // scale, or above 0 for an index.
 ScaleChange ask_scale_change(console::Console& c, Scales& s, std::string_view key);
 
+// Blanks the prompt line's first 70 columns, as after a refused answer.
+void blank_prompt_line(console::Console& c);
+
 // Reads a signed decimal number typed on the prompt line until Enter.
 std::string read_answer(console::Console& c);
 

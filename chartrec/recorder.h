@@ -10,6 +10,7 @@
 #include "chart/grid.h"
 #include "chart/scales.h"
 #include "chartrec/data_file.h"
+#include "chartrec/mark_notice.h"
 #include "console/console.h"
 #include "events/program_events.h"
 
@@ -60,6 +61,7 @@ struct Recorder {
   bool recording = false;  // from the recording's start to its end, as told
   std::int32_t scan_count = 0;
   DataFile data_file;
+  MarkNotice mark_notice;
 
   // Sweep.
   std::int16_t sweep_column = 1;

@@ -12,7 +12,8 @@ enum class KeyOutcome {
 };
 
 // The pressed key (upper-cased) during a recording: E ends the recording,
-// P, M, H and V change a full scale or a grid index; other keys do nothing.
+// P, M, H and V change a full scale or a grid index, the digits 1 to 9
+// place a mark when the listeners keep marks; other keys do nothing.
 KeyOutcome handle_recording_key(Recorder& r);
 
 }  // namespace chartrec

@@ -53,8 +53,12 @@ std::optional<RecordingOutcome> wait_for_due_scan(Recorder& r) {
       }
     }
     update_elapsed_time(r);
+    if (r.mark_notice.over_at(r.elapsed_time)) r.mark_notice.clear(r.console);
     if (next_scan_due_at(r, r.elapsed_time)) return std::nullopt;
-    r.console.idle_until([&r](float time_of_day) { return next_scan_due_at(r, elapsed_time_at(r, time_of_day)); });
+    r.console.idle_until([&r](float time_of_day) {
+      const float elapsed = elapsed_time_at(r, time_of_day);
+      return next_scan_due_at(r, elapsed) || r.mark_notice.over_at(elapsed);
+    });
   }
 }
 
@@ -103,6 +107,7 @@ void take_due_scan(Recorder& r) {
 
 RecordingOutcome start_chart(Recorder& r) {
   set_up_chart(r);
+  r.mark_notice.forget();
   if (!r.time_origin_taken) {
     r.time_origin = r.console.seconds_since_midnight();
     r.time_origin_taken = true;

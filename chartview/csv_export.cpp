@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <string>
 
 #include "chartview/view.h"
@@ -37,19 +38,47 @@ RecordRange selected_records(const Recording& recording, const Selection& select
   return range;
 }
 
+// The events of the recording whose records start where the events say.
+const RecordingEvents* events_of(const EventsLog* events, const Recording& recording) {
+  if (!events || recording.blocks().empty()) return nullptr;
+  for (const RecordingEvents& told : events->recordings) {
+    if (told.data_file_offset == recording.blocks().front().offset) return &told;
+  }
+  return nullptr;
+}
+
+// The marks by the record they follow, numbered from 0 in the recording; a
+// mark before the first record goes with it.
+std::map<std::size_t, std::string> marks_by_record(const RecordingEvents& events) {
+  std::map<std::size_t, std::string> marks;
+  for (const MarkEvent& mark : events.marks) {
+    const auto record = static_cast<std::size_t>(std::max<std::int64_t>(mark.place.records, 1) - 1);
+    std::string& text = marks[record];
+    if (!text.empty()) text += ' ';
+    text += std::to_string(mark.number);
+  }
+  return marks;
+}
+
 // Writes the CSV text of the selected records, block by block.
 class CsvWriter {
  public:
-  CsvWriter(console::ByteSink& out, int columns, std::size_t total, LongWork& work)
-      : out_(out), columns_(columns), total_(total), work_(work) {}
+  CsvWriter(console::ByteSink& out, int columns, std::size_t total, LongWork& work, const EventsLog* events)
+      : out_(out), columns_(columns), total_(total), work_(work), events_(events) {}
 
   void write_recording(const Recording& recording, std::size_t number, RecordRange range) {
+    told_ = events_of(events_, recording);
+    marks_ = told_ ? marks_by_record(*told_) : std::map<std::size_t, std::string>();
     for (const Block& block : recording.blocks()) {
       const std::size_t first = std::max<std::size_t>(range.first, block.first);
       const std::size_t last = std::min<std::size_t>(range.last, block.first + block.count);
       if (first >= last) continue;
       recording.read_records(block, records_);
-      for (std::size_t i = first - block.first; i < last - block.first; ++i) write_record(recording, number, i);
+      for (std::size_t i = first - block.first; i < last - block.first; ++i) {
+        write_record(recording, number, i);
+        if (events_) write_events(block.first + i, records_.time[i]);
+        text_ += '\n';
+      }
       done_ += last - first;
       if (text_.size() >= flush_bytes) flush();
     }
@@ -72,7 +101,13 @@ class CsvWriter {
       text_ += ',';
       if (channel < recording.channels) append_number(text_, records_.reading[channel][i]);
     }
-    text_ += '\n';
+  }
+
+  void write_events(std::size_t record, double time) {
+    text_ += ',';
+    if (told_) text_ += wall_time_text(told_->start, time);
+    text_ += ',';
+    if (const auto mark = marks_.find(record); mark != marks_.end()) text_ += mark->second;
   }
 
   console::ByteSink& out_;
@@ -82,11 +117,15 @@ class CsvWriter {
   std::string text_;
   BlockRecords records_;
   std::size_t done_ = 0;
+  const EventsLog* events_;
+  const RecordingEvents* told_ = nullptr;
+  std::map<std::size_t, std::string> marks_;
 };
 
 }  // namespace
 
-void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work) {
+void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work,
+               const EventsLog* events) {
   int columns = 1;
   std::size_t total = 0;
   for (std::size_t i = 0; i < recordings.count(); ++i) {
@@ -94,8 +133,9 @@ void write_csv(console::ByteSink& out, const Recordings& recordings, const Selec
     if (recordings[i].channels == 2) columns = 2;
     total += selected_records(recordings[i], selection).size();
   }
-  CsvWriter writer(out, columns, total, work);
-  writer.text() = columns == 2 ? "recording,time_s,ch0_mV,ch1_mV\n" : "recording,time_s,ch0_mV\n";
+  CsvWriter writer(out, columns, total, work, events);
+  writer.text() = columns == 2 ? "recording,time_s,ch0_mV,ch1_mV" : "recording,time_s,ch0_mV";
+  writer.text() += events ? ",wall_time,mark\n" : "\n";
   for (std::size_t r = 0; r < recordings.count(); ++r) {
     if (selected(selection, r)) writer.write_recording(recordings[r], r + 1, selected_records(recordings[r], selection));
   }

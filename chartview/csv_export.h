@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "chartview/events_log.h"
 #include "chartview/long_work.h"
 #include "chartview/recordings.h"
 
@@ -22,6 +23,10 @@ struct Selection {
 // millivolts, each number in the fewest digits that give it back. The
 // records are read again from the file a block at a time, and the text
 // handed on in pieces, so that the export needs little memory at any size.
-void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work);
+// With the data file's events, each record also has its wall_time (ISO 8601,
+// its recording's start plus its time) and the mark placed after it, if any;
+// a recording the events do not tell of leaves both empty.
+void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work,
+               const EventsLog* events = nullptr);
 
 }  // namespace chartview

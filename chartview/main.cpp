@@ -90,7 +90,11 @@ std::string view_picture(const chartview::Recordings& recordings, chartview::Vie
 void export_csv(const chartview::Arguments& arguments, const chartview::Recordings& recordings) {
   host::ExportFile out(arguments.csv);
   CommandLineWork work(std::string(program_name) + ": writing " + arguments.csv);
-  chartview::write_csv(out, recordings, chartview::requested_selection(arguments), work);
+  // What happened during the recordings, as far as the events file beside
+  // the data file is sound; without one the columns are left out.
+  const std::optional<chartview::EventsLog> events = chartview::read_events_log(arguments.file);
+  if (events && !events->warning.empty()) host::print_error_line(program_name, events->warning);
+  chartview::write_csv(out, recordings, chartview::requested_selection(arguments), work, events ? &*events : nullptr);
   out.finish();
 }
 

@@ -7,4 +7,8 @@ if(TARGET chartrec AND MODEL627_SYSTEM_PYTHON)
            COMMAND ${MODEL627_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/tests/install/data_file_recipes_test.py
                    $<TARGET_FILE:chartrec> ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/man/chartrec.1)
   set_tests_properties(data_file_recipes PROPERTIES LABELS e2e)
+  add_test(NAME events_file_recipes
+           COMMAND ${MODEL627_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/tests/install/events_file_recipes_test.py
+                   $<TARGET_FILE:chartrec> ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/man/chartrec.1)
+  set_tests_properties(events_file_recipes PROPERTIES LABELS e2e)
 endif()

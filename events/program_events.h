@@ -94,6 +94,9 @@ class ProgramEvents {
   virtual void alarm_changed(const AlarmChange&) {}
   virtual void recording_ended(const RecordingEnd&) {}
   virtual void meter_read(const MeterReading&) {}
+  // Whether a mark placed now would be kept: the digit keys place marks
+  // only then.
+  virtual bool takes_marks() const { return false; }
 };
 
 // Nobody listening.

@@ -14,6 +14,7 @@
 #include "host/ports/linux_ports.h"
 #include "host/options.h"
 #include "host/posix_file_system.h"
+#include "host/program_listeners.h"
 #include "host/picture/psf_font.h"
 #include "host/real_clock.h"
 #include "host/picture/screen_dump.h"
@@ -55,6 +56,12 @@ std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const Comm
   return open_linux_ports();
 }
 
+// What the events file says of the machine a recording runs on.
+MachineFacts machine_facts(const CommandLine& line, const std::string& program_name) {
+  const bool sim = line.options.board == BoardChoice::sim;
+  return {program_name, MODEL627_VERSION, sim ? "sim" : "ports", sim ? line.options.sim_wiring : ""};
+}
+
 void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
                events::ProgramEvents& listeners) {
   if (const auto* board_program = std::get_if<BoardProgram>(&program.body)) {
@@ -84,7 +91,7 @@ int run_body(const ProgramInfo& program, console::Console& console, board::PortI
 std::unique_ptr<web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name) {
   if (!options.serve) return nullptr;
   try {
-    web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION};
+    web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION, options.alarms};
     if (!options.serve_auth.empty()) settings.credentials = web::load_credentials(options.serve_auth);
     auto server = std::make_unique<web::WebServer>(settings);
     std::cerr << program_name << ": serving " << server->url() << '\n';
@@ -114,9 +121,10 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const StartedDisplay display = make_display(line.options.display, context);
   PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
-  // Who listens to what the program tells: the web server, or nobody.
-  events::ProgramEvents& listeners = web_server ? web_server->listener() : events::no_listener();
-  const int status = run_body(program, console, ports.get(), listeners);
+  ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
+                             machine_facts(line, name));
+  if (web_server) listeners.add(web_server->listener());
+  const int status = run_body(program, console, ports.get(), listeners.events());
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;

@@ -80,7 +80,24 @@ std::string_view required_value(const Argument& argument) {
   return *argument.value;
 }
 
+bool parse_on_off(std::string_view name, std::string_view value) {
+  if (value == "on") return true;
+  if (value == "off") return false;
+  throw UsageError("unknown value '" + std::string(value) + "' for " + std::string(name) + " (on or off)");
+}
+
+events::AlarmRule parse_alarm(std::string_view value) {
+  const std::optional<events::AlarmRule> rule = events::parse_alarm_rule(value);
+  if (!rule) {
+    throw UsageError("malformed --alarm '" + std::string(value) + "' (CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS])");
+  }
+  return *rule;
+}
+
 bool is_board_option(std::string_view name) { return name == "--board" || name == "--sim"; }
+
+// Events files and alarms belong to the programs that record.
+bool is_recording_option(std::string_view name) { return name == "--events" || name == "--alarm"; }
 
 // Only the programs that use the board have something live to serve.
 bool is_serve_option(std::string_view name) { return name == "--serve" || name == "--serve-auth"; }
@@ -101,6 +118,9 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
   const std::string_view name = argument.name;
   if (use == BoardUse::none && is_board_option(name)) {
     throw UsageError("option " + std::string(name) + " is not taken: this program uses no board");
+  }
+  if (use == BoardUse::none && is_recording_option(name)) {
+    throw UsageError("option " + std::string(name) + " is not taken: this program makes no recordings");
   }
   if (use == BoardUse::none && is_serve_option(name)) {
     throw UsageError("option " + std::string(name) + " is not taken: this program has nothing live to serve");
@@ -126,6 +146,10 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
     std::string_view file = required_value(argument);
     if (file.empty()) throw UsageError("option --screen-dump needs a file name");
     options.screen_dump = std::string(file);
+  } else if (name == "--events") {
+    options.events_file = parse_on_off(name, required_value(argument));
+  } else if (name == "--alarm") {
+    options.alarms.push_back(parse_alarm(required_value(argument)));
   } else if (name == "--serve") {
     options.serve = parse_serve_address(argument.value.value_or(""));
   } else if (name == "--serve-auth") {
@@ -196,6 +220,13 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
         "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"
         "                        noise=COUNTS, din=0|1|toggle:SECONDS, busy=normal|stuck,\n"
         "                        trace=FILE\n"
+        "  --events=on|off       with a data file NAME, what happens during each\n"
+        "                        recording goes to NAME.events (default on)\n"
+        "  --alarm=CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS]\n"
+        "                        an alarm on channel 0 or 1, on beyond the threshold,\n"
+        "                        off once back by the hysteresis (default 0); each\n"
+        "                        change is an event, and coming on rings the bell;\n"
+        "                        may be given more than once\n"
         "  --serve[=[ADDRESS:]PORT]\n"
         "                        serve a live view, /metrics for Prometheus, /status,\n"
         "                        /events and /recording over HTTP (default\n"

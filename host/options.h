@@ -4,8 +4,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/types.h"
+#include "events/alarm.h"
 #include "host/serve_address.h"
 
 namespace host {
@@ -31,6 +33,8 @@ struct HostOptions {
   std::optional<console::DateTime> virtual_start;  // --clock=virtual:...; none: the default start
   std::optional<std::string> key_script;           // --keys text
   std::string screen_dump;                         // empty: no dump at exit
+  bool events_file = true;                         // --events: NAME.events beside a data file NAME
+  std::vector<events::AlarmRule> alarms;           // --alarm, each in the order given
   std::optional<ServeAddress> serve;               // --serve: the live web view, none without it
   std::string serve_auth;                          // --serve-auth: file of "user:password"
   bool help = false;

@@ -29,6 +29,10 @@ std::string label_value(std::string_view value) {
   return text;
 }
 
+std::string label_pair(std::string_view label, std::string_view text) {
+  return std::string(label) + "=\"" + label_value(text) + "\"";
+}
+
 // One metric family: its HELP and TYPE lines, then its samples.
 class Family {
  public:
@@ -40,7 +44,12 @@ class Family {
   }
   void sample(double value) { out_ += name_ + " " + sample_value(value) + "\n"; }
   void sample(std::string_view label, std::string_view label_text, double value) {
-    out_ += name_ + "{" + std::string(label) + "=\"" + label_value(label_text) + "\"} " + sample_value(value) + "\n";
+    out_ += name_ + "{" + label_pair(label, label_text) + "} " + sample_value(value) + "\n";
+  }
+  void sample(std::string_view label, std::string_view label_text, std::string_view second,
+              std::string_view second_text, double value) {
+    out_ += name_ + "{" + label_pair(label, label_text) + "," + label_pair(second, second_text) + "} " +
+            sample_value(value) + "\n";
   }
 
  private:
@@ -58,6 +67,28 @@ double decimal_value(float value) {
   double result = 0;
   std::from_chars(text.data(), text.data() + text.size(), result);
   return result;
+}
+
+// One sample per channel and kind: on while any alarm of that channel and
+// kind is on.
+void alarm_metrics(std::string& out, std::string_view prefix, const WatchedProgram& p) {
+  if (p.alarms.empty()) return;
+  Family family(out, prefix, "alarm_active", "gauge",
+                "1 while an alarm on the channel's readings (above or below its threshold) is on, else 0.");
+  for (int channel = 0; channel < 2; ++channel) {
+    for (const events::AlarmKind kind : {events::AlarmKind::above, events::AlarmKind::below}) {
+      bool watched = false;
+      bool active = false;
+      for (const WatchedProgram::WatchedAlarm& alarm : p.alarms) {
+        if (alarm.rule.channel != channel || alarm.rule.kind != kind) continue;
+        watched = true;
+        active = active || alarm.active;
+      }
+      if (!watched) continue;
+      family.sample("channel", std::to_string(channel), "kind", kind == events::AlarmKind::above ? "above" : "below",
+                    active ? 1 : 0);
+    }
+  }
 }
 
 void recorder_metrics(std::string& out, const WatchedProgram& p) {
@@ -84,6 +115,7 @@ void recorder_metrics(std::string& out, const WatchedProgram& p) {
     Family(out, prefix, "data_file_bytes", "gauge", "Size of the recording's data file.")
         .sample(double(p.data_file_bytes));
   }
+  alarm_metrics(out, prefix, p);
 }
 
 void meter_metrics(std::string& out, const WatchedProgram& p) {

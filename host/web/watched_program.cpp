@@ -22,6 +22,7 @@ void WatchedProgram::apply(const ProgramEvent& event) {
           elapsed = 0.0f;
           millivolts = {};
           end.reset();
+          for (WatchedAlarm& alarm : alarms) alarm.active = false;
         } else if constexpr (std::is_same_v<Event, ChartRestart>) {
           settings = e.settings;
         } else if constexpr (std::is_same_v<Event, events::Scan>) {
@@ -32,6 +33,13 @@ void WatchedProgram::apply(const ProgramEvent& event) {
           if (has_data_file()) {
             data_file_bytes = e.data_file_bytes;
             data_file_records = e.data_file_records;
+          }
+        } else if constexpr (std::is_same_v<Event, events::AlarmChange>) {
+          for (WatchedAlarm& alarm : alarms) {
+            const events::AlarmRule& r = alarm.rule;
+            if (r.channel == e.channel && r.kind == e.kind && r.threshold_millivolts == e.threshold_millivolts) {
+              alarm.active = e.active;
+            }
           }
         } else if constexpr (std::is_same_v<Event, events::RecordingEnd>) {
           end = e;

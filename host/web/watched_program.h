@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "events/alarm.h"
 #include "events/program_events.h"
 #include "host/web/program_event.h"
 
@@ -14,8 +16,14 @@ namespace host::web {
 // What the page, /status and /metrics show, kept up to date from the
 // program's events on the server thread.
 struct WatchedProgram {
-  WatchedProgram(std::string name, std::string program_version)
-      : program_name(std::move(name)), version(std::move(program_version)) {}
+  // An alarm the program watches, and whether it is on.
+  struct WatchedAlarm {
+    events::AlarmRule rule;
+    bool active = false;
+  };
+
+  WatchedProgram(std::string name, std::string program_version, const std::vector<events::AlarmRule>& rules = {})
+      : program_name(std::move(name)), version(std::move(program_version)), alarms(rules.begin(), rules.end()) {}
 
   std::string program_name;  // "chartrec" or "voltmon"
   std::string version;
@@ -34,6 +42,8 @@ struct WatchedProgram {
   std::optional<events::RecordingEnd> end;  // how the last recording ended
 
   std::optional<events::MeterReading> reading;  // the meter's latest readout line
+  // Every alarm is off when a recording starts, and told as it changes.
+  std::vector<WatchedAlarm> alarms;
 
   bool has_data_file() const { return !data_file_path.empty(); }
 

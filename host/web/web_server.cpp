@@ -146,7 +146,7 @@ struct ServerCore {
 
   ServerSettings settings;
   EventHandoff handoff;
-  WatchedProgram program{settings.program_name, settings.version};
+  WatchedProgram program{settings.program_name, settings.version, settings.alarms};
   EventHistory history{history_capacity};
   ListenSocket listening;
   MHD_Daemon* daemon = nullptr;

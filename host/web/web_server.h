@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "events/alarm.h"
 #include "events/program_events.h"
 #include "host/serve_address.h"
 #include "host/web/credentials.h"
@@ -15,6 +17,7 @@ struct ServerSettings {
   std::optional<Credentials> credentials;  // none: no login asked
   std::string program_name;
   std::string version;
+  std::vector<events::AlarmRule> alarms;  // shown in /metrics from the start, each off until it comes on
 };
 
 struct ServerCore;

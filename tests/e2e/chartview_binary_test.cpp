@@ -95,9 +95,13 @@ TEST(ChartviewBinary, AppendedRecordingsAndAKilledLastLine) {
 
   ASSERT_EQ(run({CHARTVIEW_BINARY, "two.txt", "--csv=two.csv"}, dir.path("")), 0);
   const std::string csv = dir.read("two.csv");
-  EXPECT_EQ(csv.substr(0, 28), "recording,time_s,ch0_mV\n1,0,");
+  // The recorder's events file beside the data file gives both recordings
+  // their wall-clock times.
+  EXPECT_EQ(csv.substr(0, 43), "recording,time_s,ch0_mV,wall_time,mark\n1,0,");
   EXPECT_EQ(lines_of(csv), lines_of(data) + 1);
-  EXPECT_NE(csv.find("\n2,0,"), std::string::npos);
+  const std::size_t second = csv.find("\n2,0,");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(csv.substr(second, csv.find('\n', second + 1) - second).find(",1994-03-07T09:"), std::string::npos);
 }
 
 TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {

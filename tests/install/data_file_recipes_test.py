@@ -5,7 +5,6 @@ Usage: data_file_recipes_test.py CHARTREC README MANUAL_PAGE
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -13,14 +12,9 @@ import tempfile
 
 import numpy as np
 
+from recipe_support import check, manual_examples, readme_blocks, report, run_python as run_recipe
+
 chartrec, readme_path, manual_path = sys.argv[1:4]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
 
 
 def record(folder, sim, keys):
@@ -74,26 +68,13 @@ def check_known_values(appended, long):
     check(np.allclose(long[:, 1], -2500, atol=0.01), "long recording's readings")
 
 
-def section(text, start, end):
-    begin = text.index(start)
-    stop = text.find(end, begin + len(start))
-    return text[begin: stop if stop >= 0 else len(text)]
-
-
 def readme_recipes():
-    with open(readme_path) as file:
-        part = section(file.read(), "\n## The data file\n", "\n## ")
-    return re.findall(r"```(python|gnuplot)\n(.*?)```", part, re.S)
+    return readme_blocks(readme_path, "The data file", ("python", "gnuplot"))
 
 
 def manual_recipes():
-    with open(manual_path) as file:
-        part = section(file.read(), "\n.SH THE DATA FILE\n", "\n.SH ")
-    recipes = []
-    for block in re.findall(r"^\.EX\n(.*?)^\.EE$", part, re.S | re.M):
-        code = block.replace("\\-", "-").replace("\\e", "\\")
-        recipes.append(("python" if "import " in code else "gnuplot", code))
-    return recipes
+    return [("python" if "import " in code else "gnuplot", code)
+            for code in manual_examples(manual_path, "THE DATA FILE")]
 
 
 def same_rows(read, expected):
@@ -102,13 +83,7 @@ def same_rows(read, expected):
 
 
 def run_python(recipe, folder, rows, name):
-    namespace = {}
-    here = os.getcwd()
-    os.chdir(folder)
-    try:
-        exec(compile(recipe, name, "exec"), namespace)
-    finally:
-        os.chdir(here)
+    namespace = run_recipe(recipe, folder, name)
     check("data" in namespace or "recordings" in namespace, f"{name}: reads into neither data nor recordings")
     if "data" in namespace:
         check(same_rows(namespace["data"], rows), f"{name}: data differs from the file")
@@ -191,10 +166,7 @@ def main():
     finally:
         shutil.rmtree(folder)
 
-    for failure in failures:
-        print("FAIL:", failure)
-    print(f"{len(recipes)} recipes run" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return report(len(recipes))
 
 
 sys.exit(main())

@@ -9,6 +9,7 @@
   const AXIS_GREEN = colour(0, 42, 0);
   const GRID_WHITE = colour(63, 63, 63);
   const TRACE = [colour(21, 63, 21), colour(21, 63, 63)];
+  const MARK_YELLOW = colour(63, 63, 21);
 
   // The chart's pixel geometry: rows 0 to 399 for the traces, the time axis
   // on row 400, one column per time slice.
@@ -48,6 +49,8 @@
     retryTimer: 0,
     statusTimer: 0,
     drawPending: false,
+    marks: [], // { elapsed, number } of the recording shown, as heard
+    alarms: new Map(), // each alarm heard of, by channel, kind and threshold: its last change
   };
 
   // What the page shows from a /status answer (also the data of a state event).
@@ -264,12 +267,49 @@
     }
     for (let y = 0; y <= BOTTOM_ROW; y += step) g.fillRect(0, y - 1, 1, 3);
     show('chart-caption', `The last ${SHOWN_SECONDS / 60} minutes, newest at the right; grid dots every ` +
-      `${TIME_GRID_SECONDS} s across and every ${millivoltText(index * 1000)} mV up.`);
+      `${TIME_GRID_SECONDS} s across and every ${millivoltText(index * 1000)} mV up; dotted lines are marks.`);
 
     [0, 1].forEach((channel) => {
       g.fillStyle = TRACE[channel];
       drawTrace(g, channel, rowOf, xOf);
     });
+    drawMarks(g, xOf);
+  }
+
+  // Each mark in view as a dotted line with its number at the top.
+  function drawMarks(g, xOf) {
+    g.fillStyle = MARK_YELLOW;
+    g.font = '12px monospace';
+    g.textBaseline = 'top';
+    for (const mark of page.marks) {
+      const x = xOf(Math.floor(mark.elapsed / COLUMN_SECONDS));
+      if (x < 0 || x >= COLUMNS) continue;
+      for (let y = 14; y <= BOTTOM_ROW; y += 3) g.fillRect(x, y, 1, 1);
+      g.fillText(String(mark.number), Math.min(x + 2, COLUMNS - 8), 0);
+    }
+  }
+
+  // The alarms that are on, or none.
+  function showAlarms() {
+    const on = [...page.alarms.values()].filter((alarm) => alarm.active);
+    show('alarms', on.length === 0 ? 'none on' : on.map((a) =>
+      `channel ${a.channel} ${a.kind} ${millivoltText(a.threshold_millivolts)} mV`).join(', '));
+  }
+
+  function onMark(event) {
+    heard();
+    const mark = JSON.parse(event.data);
+    page.marks.push({ elapsed: mark.elapsed, number: mark.mark });
+    const oldest = (trace.newest - COLUMNS) * COLUMN_SECONDS;
+    page.marks = page.marks.filter((m) => m.elapsed >= oldest);
+    scheduleDraw();
+  }
+
+  function onAlarm(event) {
+    heard();
+    const alarm = JSON.parse(event.data);
+    page.alarms.set(`${alarm.channel} ${alarm.kind} ${alarm.threshold_millivolts}`, alarm);
+    showAlarms();
   }
 
   // A channel's trace as whole pixels in its own colour, as the recorder
@@ -323,6 +363,9 @@
     page.lastElapsed = -Infinity;
     page.meterStartedAt = performance.now();
     trace.clear();
+    page.marks = [];
+    page.alarms.clear();
+    showAlarms();
   }
 
   // Takes the next scan or reading of the stream; an id that does not follow
@@ -461,6 +504,8 @@
     source.addEventListener('reading', onReading);
     source.addEventListener('state', onState);
     source.addEventListener('gap', onGap);
+    source.addEventListener('mark', onMark);
+    source.addEventListener('alarm', onAlarm);
     source.addEventListener('error', () => {
       showConnection(false);
       // The browser retries a dropped stream by itself, but gives up on an

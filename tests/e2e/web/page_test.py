@@ -85,11 +85,11 @@ class LivePage(unittest.TestCase):
             program.stop()
         self.folder.cleanup()
 
-    def start_recorder(self, keys, sim, serve="127.0.0.1:0"):
+    def start_recorder(self, keys, sim, serve="127.0.0.1:0", more=()):
         name = "chartrec-%d" % len(self.programs)
         folder = os.path.join(self.folder.name, name)
         os.mkdir(folder)
-        program = served.ServedProgram(folder, keys, sim=sim, serve=serve, name=name)
+        program = served.ServedProgram(folder, keys, sim=sim, serve=serve, name=name, more=more)
         self.programs.append(program)
         return program
 
@@ -207,6 +207,24 @@ class LivePage(unittest.TestCase):
         columns = self.browser.execute_script(TRACE_0_COLUMNS)
         self.assertLessEqual(columns, second[-1][0] / COLUMN_SECONDS + 3)
         self.assertGreater(columns, 0)
+
+    def test_shows_marks_and_the_alarms_that_are_on(self):
+        # A sine of 1 V every five seconds, an alarm above 500 mV that goes
+        # off below 400 mV, and a mark typed once the page is open.
+        program = self.start_recorder("{Enter}marks.txt{Enter}{wait 6}4{wait 60}", sim="ch0=sine:1:0.2",
+                                      more=("--alarm=0:above:500:100",))
+        self.assertTrue(program.wait_recording())
+        self.browser.get(program.url + "/")
+        seen = set()
+
+        def alarm_seen_on_and_off():
+            seen.add(text_of(self.browser, "alarms"))
+            return {"channel 0 above 500.000 mV", "none on"} <= seen
+
+        self.assertTrue(served.wait_until(alarm_seen_on_and_off, 15, 0.05), "alarms shown: %s" % seen)
+        mark_yellow = lambda: self.browser.execute_script(CHART_COLOURS).get("255,255,85", 0)
+        self.assertTrue(served.wait_until(lambda: mark_yellow() > 50, 15), "no mark line drawn")
+        self.assertEqual(self.severe_browser_messages(), [])
 
     @unittest.skipUnless(served.VOLTMON, "needs VOLTMON_BINARY")
     def test_shows_the_meter_readout(self):

@@ -45,10 +45,10 @@ class ServedProgram:
     clock with --serve, its key script typed as given; its URL is read from
     its standard error."""
 
-    def __init__(self, folder, keys, sim=None, serve="127.0.0.1:0", name="chartrec", binary=CHARTREC):
+    def __init__(self, folder, keys, sim=None, serve="127.0.0.1:0", name="chartrec", binary=CHARTREC, more=()):
         self.folder = folder
         self.stderr_path = os.path.join(folder, name + ".stderr")
-        args = [binary, "--display=headless", "--clock=real", "--keys=" + keys, "--serve=" + serve]
+        args = [binary, "--display=headless", "--clock=real", "--keys=" + keys, "--serve=" + serve, *more]
         if sim:
             args.append("--sim=" + sim)
         with open(self.stderr_path, "wb") as stderr:

@@ -1,0 +1,30 @@
+// Events files as chartview reads them: any bytes are read as far as they
+// are sound, every mark and alarm read is one the recorder can make, and
+// every start's wall time is written back as it was read.
+//
+// Input: the events file's bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "chartview/events_log.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const chartview::EventsLog log = chartview::parse_events_log(text);
+  for (const chartview::RecordingEvents& recording : log.recordings) {
+    for (const chartview::MarkEvent& mark : recording.marks) {
+      if (mark.number < 1 || mark.number > 9) std::abort();
+    }
+    for (const chartview::AlarmSpan& span : recording.alarms) {
+      if (span.channel < 0 || span.channel > 1) std::abort();
+    }
+    const auto again = chartview::parse_wall_time(chartview::wall_time_text(recording.start, 0.0));
+    if (!again || again->local_seconds != recording.start.local_seconds ||
+        again->utc_offset_minutes != recording.start.utc_offset_minutes) {
+      std::abort();
+    }
+  }
+  return 0;
+}

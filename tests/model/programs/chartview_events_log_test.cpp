@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "chartview/events_log.h"
+#include "chartview/json_line.h"
+
+namespace {
+
+using chartview::JsonValue;
+
+TEST(JsonLine, ReadsTheMembersOfOneObject) {
+  const auto line = chartview::parse_json_object_line(
+      R"( {"event":"mark","elapsed":-1.5e2,"record":0,"on":true,"off":false,"none":null,)"
+      R"("s":"a\"b\\c\/\u00e9\ud83d\ude00\n","settings":{"channels":[0,1],"x":{"y":[]}},"list":[1,"2",{}]} )");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->at("event").text, "mark");
+  EXPECT_EQ(line->at("elapsed").number, -150.0);
+  EXPECT_EQ(line->at("record").kind, JsonValue::Kind::number);
+  EXPECT_TRUE(line->at("on").boolean);
+  EXPECT_EQ(line->at("off").kind, JsonValue::Kind::boolean);
+  EXPECT_FALSE(line->at("off").boolean);
+  EXPECT_EQ(line->at("none").kind, JsonValue::Kind::null);
+  EXPECT_EQ(line->at("s").text, "a\"b\\c/\xc3\xa9\xf0\x9f\x98\x80\n");
+  EXPECT_EQ(line->at("settings").kind, JsonValue::Kind::object);
+  EXPECT_EQ(line->at("list").kind, JsonValue::Kind::array);
+  EXPECT_TRUE(chartview::parse_json_object_line("{}"));
+}
+
+TEST(JsonLine, RefusesWhatIsNotOneWholeObject) {
+  for (std::string_view text :
+       {"", "[]", "\"a\"", "{", "{\"a\":1", "{\"a\":1}}", "{\"a\":1} x", "{\"a\" 1}", "{a:1}", "{\"a\":01}",
+        "{\"a\":1.}", "{\"a\":.5}", "{\"a\":1e}", "{\"a\":-}", "{\"a\":+1}", "{\"a\":tru}", "{\"a\":1,}",
+        "{\"a\":[1,]}", "{\"a\":\"x\ty\"}", "{\"a\":\"\\x\"}", "{\"a\":\"\\u12\"}", "{\"a\":\"\\udc00\"}",
+        "{\"a\":\"\\ud800x\"}", "{\"a\":1e999}", "{\"a\":\"open}",
+        "{\"a\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}"}) {
+    EXPECT_FALSE(chartview::parse_json_object_line(text)) << text;
+  }
+}
+
+TEST(WallTime, ReadAndWrittenWithItsOffset) {
+  struct Case {
+    std::string_view start;
+    double seconds;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"2026-03-07T10:00:00.00+00:00", 0.0, "2026-03-07T10:00:00.00+00:00"},
+      {"2026-03-07T10:00:00.00+01:00", 12.345, "2026-03-07T10:00:12.35+01:00"},
+      {"2026-02-28T23:59:59.99-05:30", 0.01, "2026-03-01T00:00:00.00-05:30"},
+      {"2024-02-28T12:00:00.00+00:00", 86400.0 * 2, "2024-03-01T12:00:00.00+00:00"},
+  };
+  for (const Case& c : cases) {
+    const auto start = chartview::parse_wall_time(c.start);
+    ASSERT_TRUE(start) << c.start;
+    EXPECT_EQ(chartview::wall_time_text(*start, c.seconds), c.text) << c.start;
+  }
+  for (std::string_view bad : {"", "2026-03-07T10:00:00.00", "2026-03-07 10:00:00.00+00:00",
+                               "2026-02-30T10:00:00.00+00:00", "2026-03-07T24:00:00.00+00:00",
+                               "2026-03-07T10:00:00.00*01:00", "2026-03-07T10:0a:00.00+00:00"}) {
+    EXPECT_FALSE(chartview::parse_wall_time(bad)) << bad;
+  }
+}
+
+constexpr std::string_view start_line =
+    R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"
+    R"("data_file_bytes_before":0})"
+    "\n";
+
+TEST(EventsLog, ReadsEachRecordingsStartMarksRestartsAndAlarmSpans) {
+  const std::string text =
+      std::string(start_line) +
+      R"({"event":"mark","time":"x","elapsed":1.50,"record":15,"mark":1,"scan":15})" "\n"
+      R"({"event":"alarm","elapsed":2.0,"record":20,"channel":0,"kind":"above","active":true})" "\n"
+      R"({"event":"restart","elapsed":2.5,"record":25})" "\n"
+      R"({"event":"future","elapsed":2.6,"record":26})" "\n"
+      R"({"event":"alarm","elapsed":3.0,"record":30,"channel":0,"kind":"above","active":false})" "\n"
+      R"({"event":"alarm","elapsed":3.1,"record":31,"channel":1,"kind":"below","active":true})" "\n"
+      R"({"event":"end","elapsed":4.0,"record":40,"cause":"exit_key"})" "\n"
+      R"({"event":"start","time":"2026-03-07T11:00:00.00+00:00","elapsed":0,"record":40,"format":1,)"
+      R"("data_file_bytes_before":840})" "\n"
+      R"({"event":"mark","elapsed":0.25,"record":43,"mark":9})" "\n"
+      R"({"event":"alarm","elapsed":0.3,"record":43,"channel":1,"kind":"above","active":true})" "\n";
+  const chartview::EventsLog log = chartview::parse_events_log(text);
+  EXPECT_EQ(log.warning, "");
+  ASSERT_EQ(log.recordings.size(), 2u);
+  const chartview::RecordingEvents& first = log.recordings[0];
+  const chartview::RecordingEvents& second = log.recordings[1];
+  EXPECT_EQ(second.data_file_offset, 840u);
+  EXPECT_EQ(second.start.local_seconds - first.start.local_seconds, 3600.0);
+  ASSERT_EQ(first.marks.size(), 1u);
+  EXPECT_EQ(first.marks[0].place.records, 15);
+  EXPECT_EQ(first.marks[0].place.elapsed, 1.5);
+  EXPECT_EQ(first.marks[0].number, 1);
+  ASSERT_EQ(first.restarts.size(), 1u);
+  EXPECT_EQ(first.restarts[0].records, 25);
+  ASSERT_EQ(first.alarms.size(), 2u);
+  EXPECT_EQ(first.alarms[0].from.records, 20);
+  EXPECT_EQ(first.alarms[0].to->records, 30);
+  EXPECT_EQ(first.alarms[1].channel, 1);
+  EXPECT_EQ(first.alarms[1].kind, "below");
+  EXPECT_EQ(first.alarms[1].to->elapsed, 4.0);  // ended with its recording
+  // The second recording's records count from its own start.
+  ASSERT_EQ(second.marks.size(), 1u);
+  EXPECT_EQ(second.marks[0].place.records, 3);
+  EXPECT_EQ(second.marks[0].number, 9);
+  ASSERT_EQ(second.alarms.size(), 1u);
+  EXPECT_FALSE(second.alarms[0].to);  // no end: on to the last record
+}
+
+// A file that is not sound is read up to the first line that is not, with a
+// warning of one line saying where.
+TEST(EventsLog, ReadsAsFarAsSound) {
+  const std::string mark = R"({"event":"mark","elapsed":1.0,"record":10,"mark":2})"
+                           "\n";
+  struct Case {
+    std::string text;
+    std::size_t marks;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {std::string(start_line) + mark + R"({"event":"mark","elapsed":1.0,"rec)", 1,
+       "events file ends inside line 3; read up to there"},
+      {std::string(start_line) + "garbage\n" + mark, 0, "events file damaged at line 2; read up to there"},
+      {std::string(start_line) + R"({"event":"mark","elapsed":1.0,"record":-1,"mark":2})" "\n" + mark, 0,
+       "events file damaged at line 2; read up to there"},
+      {std::string(start_line) + R"({"event":"mark","record":3,"mark":2})" "\n" + mark, 0,
+       "events file damaged at line 2; read up to there"},
+      {std::string(start_line) + mark +
+           R"({"event":"start","time":"2026-03-07T11:00:00.00+00:00","elapsed":0,"record":10,"format":2})" "\n" +
+           mark,
+       1, "events file from a newer chartrec at line 3; read up to there"},
+      {R"({"event":"start","time":"yesterday","elapsed":0,"record":0,"format":1,"data_file_bytes_before":0})" "\n" +
+           mark,
+       0, "events file damaged at line 1; read up to there"},
+      {mark + std::string(start_line) + mark, 1, ""},
+  };
+  for (const Case& c : cases) {
+    const chartview::EventsLog log = chartview::parse_events_log(c.text);
+    std::size_t marks = 0;
+    for (const chartview::RecordingEvents& recording : log.recordings) marks += recording.marks.size();
+    EXPECT_EQ(marks, c.marks) << c.text;
+    EXPECT_EQ(log.warning, c.warning) << c.text;
+    EXPECT_EQ(log.warning.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace

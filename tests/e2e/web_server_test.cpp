@@ -119,7 +119,7 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
                         {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3",
                          // The menu waits until well after the last check below, which
                          // may come 30 s from the start on a busy machine.
-                         "--keys={wait 1}{Enter}" + data + "{Enter}{wait 16}E{wait 24}{Esc}"},
+                         "--keys={wait 1}{Enter}" + data + "{Enter}{wait 16}E{wait 20}{Esc}"},
                         dir);
   const std::uint16_t port = program.port();
   ASSERT_NE(port, 0) << program.read_err();

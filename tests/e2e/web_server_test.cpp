@@ -117,7 +117,9 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   const std::string data = dir.path("run.dat");
   ServedProgram program(CHARTREC_BINARY,
                         {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3",
-                         "--keys={wait 1}{Enter}" + data + "{Enter}{wait 16}E{wait 6}{Esc}"},
+                         // The menu waits until well after the last check below, which
+                         // may come 30 s from the start on a busy machine.
+                         "--keys={wait 1}{Enter}" + data + "{Enter}{wait 16}E{wait 20}{Esc}"},
                         dir);
   const std::uint16_t port = program.port();
   ASSERT_NE(port, 0) << program.read_err();

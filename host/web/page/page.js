@@ -471,13 +471,16 @@
   }
 
   // A stream (re)opened: a program that started again counts its scans from
-  // 1, and must not be asked to resume after a scan it never had.
+  // 1, and must not be asked to resume after a scan it never had. Scans the
+  // stream brings while the status is on its way are newer than the status
+  // and have settled the question already.
   async function onOpen() {
     showConnection(true);
     page.retryMs = RETRY_FIRST_MS;
     page.lastMessageAt = Date.now();
+    const openedAfter = page.lastId;
     const view = await refreshStatus();
-    if (view && view.newestId < page.lastId) {
+    if (view && page.lastId === openedAfter && view.newestId < openedAfter) {
       startOver();
       connect();
     }

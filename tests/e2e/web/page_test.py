@@ -170,8 +170,10 @@ class LivePage(unittest.TestCase):
         self.assertEqual(text_of(self.browser, "connection"), "Live")
         self.assertLessEqual(int(text_of(self.browser, "scans")), len(served.records(second_path)))
         # The first recording's trace is gone: only the steady level's row
-        # (-1.5 V between +5 V at row 0 and -5 V at row 399) is drawn.
-        self.assertEqual(self.browser.execute_script(TRACE_0_ROWS), [259])
+        # (-1.5 V between +5 V at row 0 and -5 V at row 399) is drawn, once
+        # the stream has brought the scans the status reading came before.
+        rows = served.wait_until(lambda: self.browser.execute_script(TRACE_0_ROWS), 10)
+        self.assertEqual(rows, [259])
         self.assert_keeps_up_with(second, "second.txt", limit=2.0)
 
     def test_comes_back_after_a_network_drop(self):
@@ -191,20 +193,24 @@ class LivePage(unittest.TestCase):
         self.assert_keeps_up_with(program, "drop.txt", limit=2.0)
 
     def test_starts_afresh_with_the_next_recording(self):
-        # A first recording of five seconds, the exit key, and a second one
-        # into another file: its scans count from 1 again.
-        program = self.start_recorder("{Enter}first.txt{Enter}{wait 5}E{Enter}second.txt{Enter}{wait 60}",
+        # A first recording of ten seconds, the exit key, and a second one
+        # into another file: its scans count from 1 again. The first lasts
+        # long enough for the page to be seen keeping up with it, given the
+        # time a busy machine may take.
+        program = self.start_recorder("{Enter}first.txt{Enter}{wait 10}E{Enter}second.txt{Enter}{wait 60}",
                                       sim="ch0=sine:3:0.2")
         self.assertTrue(program.wait_recording())
         self.browser.get(program.url + "/")
-        self.assert_keeps_up_with(program, "first.txt")
-        self.assertTrue(served.wait_until(lambda: text_of(self.browser, "file-name") == "second.txt", 10))
-        self.assert_keeps_up_with(program, "second.txt")
+        self.assert_keeps_up_with(program, "first.txt", limit=2.0)
+        self.assertTrue(served.wait_until(lambda: text_of(self.browser, "file-name") == "second.txt", 20))
+        self.assert_keeps_up_with(program, "second.txt", limit=2.0)
 
-        # Only the second recording is charted: no more columns than its time spans.
-        second = served.records(os.path.join(program.folder, "second.txt"))
-        self.assertLessEqual(int(text_of(self.browser, "scans")), len(second))
+        # Only the second recording is charted: no more columns than its time
+        # spans. The page is read before the file, which can only have grown.
+        scans = int(text_of(self.browser, "scans"))
         columns = self.browser.execute_script(TRACE_0_COLUMNS)
+        second = served.records(os.path.join(program.folder, "second.txt"))
+        self.assertLessEqual(scans, len(second))
         self.assertLessEqual(columns, second[-1][0] / COLUMN_SECONDS + 3)
         self.assertGreater(columns, 0)
 

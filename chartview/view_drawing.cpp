@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "chart/chart_screen.h"
 #include "chart/layout.h"
@@ -19,6 +20,9 @@ namespace {
 using namespace console::colour;
 constexpr int last_column = chart::last_chart_column;
 constexpr int spare_column = 70;
+// Marks stand out from the traces and the cursor.
+constexpr int mark_colour = yellow;
+constexpr int text_cell_width = 8;
 
 // The first record of each column, and of the column after the last.
 using ColumnStarts = std::array<std::size_t, chart_columns + 1>;
@@ -92,6 +96,23 @@ void draw_trace(console::Console& c, const Recording& recording, const View& vie
   if (starts[chart_columns] < recording.size()) pen.line_to(point_of(starts[chart_columns]));
 }
 
+// A line down the chart at the mark's time, its number in the top text row
+// beside it (left of it at the right edge).
+void draw_mark(console::Console& c, const View& view, const MarkEvent& mark) {
+  const long x = std::lround(column_of(view, mark.place.elapsed));
+  if (x < 0 || x > last_column) return;
+  const int column = static_cast<int>(x);
+  c.draw_line(column, 0, column, chart::last_chart_row, mark_colour);
+  const std::string number = std::to_string(mark.number);
+  const int cells = static_cast<int>(number.size());
+  // The first text cell wholly right of the line, else the cells wholly left.
+  int cell = column / text_cell_width + 1;
+  if ((cell + cells) * text_cell_width > chart_columns) cell = column / text_cell_width - cells;
+  c.locate(1, cell + 1);
+  c.set_color(mark_colour);
+  c.print_text(number);
+}
+
 std::int32_t as_count(std::size_t n) {
   return static_cast<std::int32_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
@@ -132,7 +153,7 @@ void draw_viewer_rows(console::Console& c, const Recordings& recordings, const V
 
 }  // namespace
 
-void draw_view(console::Console& c, const Recordings& recordings, View& view) {
+void draw_view(console::Console& c, const Recordings& recordings, View& view, const EventsLog* events) {
   chart::enter_chart_mode(c);
   chart::apply_scale_corrections(view.scales);
   const float seconds_per_screen = chart::to_single(last_column * view.seconds_per_column);
@@ -141,6 +162,9 @@ void draw_view(console::Console& c, const Recordings& recordings, View& view) {
   c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);
   if (view.recording < recordings.count()) {
     const Recording& recording = recordings[view.recording];
+    if (const RecordingEvents* told = events_of(events, recording)) {
+      for (const MarkEvent& mark : told->marks) draw_mark(c, view, mark);
+    }
     const ColumnStarts starts = column_starts(recording, view);
     for (int channel = 0; channel < recording.channels; ++channel) draw_trace(c, recording, view, starts, channel);
   }

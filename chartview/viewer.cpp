@@ -172,7 +172,7 @@ namespace {
 constexpr auto drawing_interval = std::chrono::milliseconds(250);
 
 void draw_with_progress(Viewer& v, const RecordFeed* feed) {
-  draw_view(v.console, v.recordings, v.view);
+  draw_view(v.console, v.recordings, v.view, v.events);
   if (feed == nullptr || !feed->behind()) return;
   v.console.locate(chart::prompt_row, progress_column);
   v.console.set_color(console::colour::light_grey);

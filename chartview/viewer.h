@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chartview/events_log.h"
 #include "chartview/record_feed.h"
 #include "chartview/recordings.h"
 #include "chartview/view.h"
@@ -17,6 +18,8 @@ struct Viewer {
   console::Console& console;
   Recordings& recordings;
   View view;
+  // What the events file beside the data file told, if there is one.
+  const EventsLog* events = nullptr;
 };
 
 enum class KeyOutcome { unchanged, redraw, leave };

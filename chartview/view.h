@@ -61,6 +61,9 @@ void pan(View& view, const Recording& recording, int screens);
 void move_cursor(View& view, int columns);
 void go_to_start(View& view, const Recording& recording);
 void go_to_end(View& view, const Recording& recording);
+// Puts the cursor at time t, moving the view to have t in the middle when
+// t is out of view.
+void go_to_time(View& view, const Recording& recording, double t);
 // Shows the times from (column 0) to `to` (column 639); to must be above
 // from.
 void show_times(View& view, double from, double to);

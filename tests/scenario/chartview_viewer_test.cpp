@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -82,8 +83,10 @@ std::vector<Piece> appended(std::initializer_list<std::string> texts) {
 // pieces, the file is followed as it grows by them.
 class ViewerRun {
  public:
-  ViewerRun(const std::string& data, const std::string& keys, std::vector<Piece> pieces = {})
+  ViewerRun(const std::string& data, const std::string& keys, std::vector<Piece> pieces = {},
+            chartview::EventsLog events = {})
       : following(!pieces.empty()),
+        events_(std::move(events)),
         host_(clock_, host::parse_key_script(keys), glyphs_, terminate_),
         display_clock_(clock_, host_),
         console_({host_, host_, display_clock_}, glyphs_, files_, {.name = "chartview", .watches_break_keys = true}),
@@ -95,6 +98,7 @@ class ViewerRun {
     while (reader_.behind()) reader_.read_step();
     if (!following) reader_.finish();
     viewer_.view = chartview::starting_view(recordings_);
+    if (!events_.recordings.empty()) viewer_.events = &events_;
     try {
       chartview::run_viewer(viewer_, &feed_);
     } catch (const console::ProgramEnd&) {
@@ -112,6 +116,7 @@ class ViewerRun {
 
  private:
   bool following;
+  chartview::EventsLog events_;
   host::VirtualClock clock_;
   fakes::FakeGlyphs glyphs_;
   fakes::FakeFileSystem files_;
@@ -196,6 +201,34 @@ TEST(ChartviewViewer, KeysMoveZoomAndPanTheView) {
       {"Ba", 29, 28, "Minus FS    -99.000 mv"},
   };
   for (const Shown& c : cases) expect_shown(c, ViewerRun(two_recordings, c.keys));
+}
+
+// ] and [ put the cursor on the next and the previous mark, bringing a mark
+// out of view to the middle of the chart; without a mark there they do
+// nothing.
+TEST(ChartviewViewer, KeysJumpToTheNextAndPreviousMark) {
+  chartview::RecordingEvents told;
+  for (const auto& [elapsed, number] : {std::pair{20.0, 1}, {50.0, 2}, {80.0, 3}}) {
+    told.marks.push_back({{static_cast<std::int64_t>(elapsed * 10), elapsed}, number});
+  }
+  const std::string data = records(1000, 0.0, 0.1, 1, ramp);
+  const Shown cases[] = {
+      {"]", 27, 31, "AT       20.00 sec"},
+      {"]]", 27, 31, "AT       50.00 sec"},
+      {"]]]]", 27, 31, "AT       80.00 sec"},
+      {"]]][", 27, 31, "AT       50.00 sec"},
+      {"[", 27, 31, "AT        0.00 sec"},
+      {"{End}[[", 27, 31, "AT       50.00 sec"},
+      // Zoomed in to 6.24 s a screen, the mark at 20 s comes to the middle.
+      {"++++]", 30, 1, "FROM       16.87 TO       23.12 sec"},
+      {"++++]", 27, 31, "AT       20.00 sec"},
+      {"++++]]", 30, 1, "FROM       46.87 TO       53.12 sec"},
+      // The last mark near the end: the view stops at the last record.
+      {"++++{End}[", 27, 31, "AT       80.00 sec"},
+  };
+  for (const Shown& c : cases) expect_shown(c, ViewerRun(data, c.keys, {}, {{told}, ""}));
+  // Without events the keys change nothing.
+  expect_shown({"]", 27, 31, "AT        0.00 sec"}, ViewerRun(data, "]"));
 }
 
 TEST(ChartviewViewer, ScaleKeysAskAndRefuseAsTheRecorderDoes) {

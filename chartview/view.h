@@ -21,6 +21,9 @@ struct View {
   double seconds_per_column = default_seconds_per_column;
   int cursor = 0;  // column 0..639
   chart::Scales scales;
+  // Times shown as the wall clock's, where the recording's events tell when
+  // it started, rather than as elapsed seconds.
+  bool wall_clock = false;
 };
 
 // A run of records, first..last-1.

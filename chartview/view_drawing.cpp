@@ -123,7 +123,21 @@ void print_grey(console::Console& c, int row, int column, const char* text) {
   c.print_text(text);
 }
 
-void draw_cursor_readings(console::Console& c, const Recording& recording, const View& view) {
+// A moment of the recording on the wall clock: the date, and the time of day
+// to the hundredth.
+struct WallText {
+  std::string date;
+  std::string time;
+};
+
+WallText wall_text(const RecordingEvents& told, double elapsed) {
+  const std::string text = wall_time_text(told.start, elapsed);
+  const std::size_t t = text.find('T');
+  return {text.substr(0, t), text.substr(t + 1, 11)};
+}
+
+void draw_cursor_readings(console::Console& c, const Recording& recording, const View& view,
+                          const RecordingEvents* wall) {
   const std::size_t i = record_at_cursor(recording, view);
   for (int channel = 0; channel < recording.channels; ++channel) {
     c.locate(chart::readout_row, chart::readout_column(channel));
@@ -131,10 +145,28 @@ void draw_cursor_readings(console::Console& c, const Recording& recording, const
     c.print_formatted("######.###", recording.reading(channel, i));
   }
   print_grey(c, chart::readout_row, 31, "AT ");
-  c.print_formatted("########.## sec", recording.time(i));
+  if (wall) {
+    c.print_text("    " + wall_text(*wall, recording.time(i)).time);
+  } else {
+    c.print_formatted("########.## sec", recording.time(i));
+  }
 }
 
-void draw_viewer_rows(console::Console& c, const Recordings& recordings, const View& view) {
+void draw_time_range(console::Console& c, const View& view, const RecordingEvents* wall) {
+  print_grey(c, chart::prompt_row, 1, "FROM ");
+  if (wall) {
+    const WallText from = wall_text(*wall, column_time(view, 0));
+    c.print_text(from.date + " " + from.time + " TO " + wall_text(*wall, column_time(view, last_column)).time);
+    return;
+  }
+  c.print_formatted("########.##", column_time(view, 0));
+  c.print_text(" TO ");
+  c.print_formatted("########.## sec", column_time(view, last_column));
+}
+
+void draw_viewer_rows(console::Console& c, const Recordings& recordings, const View& view,
+                      const RecordingEvents* told) {
+  const RecordingEvents* wall = view.wall_clock ? told : nullptr;
   const bool any = view.recording < recordings.count();
   print_grey(c, chart::readout_row, 55, "RECORDING ");
   c.print_formatted("###", as_count(any ? view.recording + 1 : 0));
@@ -142,13 +174,10 @@ void draw_viewer_rows(console::Console& c, const Recordings& recordings, const V
   c.print_formatted("###", as_count(recordings.count()));
   print_grey(c, chart::scan_row, 1, "RECORDS ");
   c.print_formatted("#########", as_count(any ? records_in_view(recordings[view.recording], view).size() : 0));
-  print_grey(c, chart::prompt_row, 1, "FROM ");
-  c.print_formatted("########.##", column_time(view, 0));
-  c.print_text(" TO ");
-  c.print_formatted("########.## sec", column_time(view, last_column));
+  draw_time_range(c, view, wall);
   print_grey(c, chart::prompt_row, 45, "UNREADABLE LINES ");
   c.print_formatted("#######", as_count(static_cast<std::size_t>(recordings.unreadable_lines())));
-  if (any && recordings[view.recording].size() > 0) draw_cursor_readings(c, recordings[view.recording], view);
+  if (any && recordings[view.recording].size() > 0) draw_cursor_readings(c, recordings[view.recording], view, wall);
 }
 
 }  // namespace
@@ -160,16 +189,18 @@ void draw_view(console::Console& c, const Recordings& recordings, View& view, co
   const chart::Grid grid = chart::grid_for(view.scales, seconds_per_screen);
   chart::draw_axes_and_grid(c, grid);
   c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);
+  const RecordingEvents* told = nullptr;
   if (view.recording < recordings.count()) {
     const Recording& recording = recordings[view.recording];
-    if (const RecordingEvents* told = events_of(events, recording)) {
+    told = events_of(events, recording);
+    if (told) {
       for (const MarkEvent& mark : told->marks) draw_mark(c, view, mark);
     }
     const ColumnStarts starts = column_starts(recording, view);
     for (int channel = 0; channel < recording.channels; ++channel) draw_trace(c, recording, view, starts, channel);
   }
   chart::draw_scale_legend(c, view.scales, grid);
-  draw_viewer_rows(c, recordings, view);
+  draw_viewer_rows(c, recordings, view, told);
   c.set_color(light_grey);
   // Out of the way of the rows above: a break report lands here.
   c.locate(chart::prompt_row, spare_column);

@@ -110,6 +110,10 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
     case 'A':
       fit_scales_to_view(view, *recording);
       return KeyOutcome::redraw;
+    case 'W':
+      if (events_of(v.events, *recording) == nullptr) return KeyOutcome::unchanged;
+      view.wall_clock = !view.wall_clock;
+      return KeyOutcome::redraw;
     case ']':
       return go_to_mark(v, *recording, 1);
     case '[':

@@ -27,7 +27,7 @@ enum class KeyOutcome { unchanged, redraw, leave };
 // One key typed: the cursor, pan and zoom keys, Home and End,
 // the scale keys P, M, H and V, A (fit the full scales to the data in view),
 // N and B (next and previous recording), ] and [ (next and previous mark),
-// and E or Esc to end.
+// W (elapsed or wall-clock times), and E or Esc to end.
 KeyOutcome handle_view_key(Viewer& v, console::Key key);
 
 // The full scales set to the lowest and highest reading in view.

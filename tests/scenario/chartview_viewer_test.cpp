@@ -231,6 +231,24 @@ TEST(ChartviewViewer, KeysJumpToTheNextAndPreviousMark) {
   expect_shown({"]", 27, 31, "AT        0.00 sec"}, ViewerRun(data, "]"));
 }
 
+// W shows the times as the wall clock's, from the recording's start on, and
+// back as elapsed seconds; without events it does nothing.
+TEST(ChartviewViewer, WTogglesElapsedAndWallClockTimes) {
+  chartview::RecordingEvents told;
+  told.start = *chartview::parse_wall_time("2026-03-07T23:59:58.00+01:00");
+  told.marks.push_back({{200, 20.0}, 1});
+  const std::string data = records(1000, 0.0, 0.1, 1, ramp);
+  const Shown cases[] = {
+      {"W", 30, 1, "FROM 2026-03-07 23:59:58.00 TO 00:01:37.90  UNREADABLE"},
+      {"W", 27, 31, "AT     23:59:58.00 "},
+      {"W]", 27, 31, "AT     00:00:18.00 "},
+      {"WW", 30, 1, "FROM        0.00 TO       99.90 sec"},
+      {"WW", 27, 31, "AT        0.00 sec"},
+  };
+  for (const Shown& c : cases) expect_shown(c, ViewerRun(data, c.keys, {}, {{told}, ""}));
+  expect_shown({"W", 30, 1, "FROM        0.00 TO       99.90 sec"}, ViewerRun(data, "W"));
+}
+
 TEST(ChartviewViewer, ScaleKeysAskAndRefuseAsTheRecorderDoes) {
   const Shown cases[] = {
       {"P", 30, 1, "Enter positive full scale (mv) "},

@@ -96,6 +96,23 @@ void draw_trace(console::Console& c, const Recording& recording, const View& vie
   if (starts[chart_columns] < recording.size()) pen.line_to(point_of(starts[chart_columns]));
 }
 
+// Alarm spans are hatched behind the grid and the traces: a dim red line
+// on every fourth row.
+constexpr int alarm_colour = red;
+constexpr int alarm_hatch_rows = 4;
+
+// The columns from an alarm's start to its end (to the recording's last
+// record when it never went off), those in view hatched.
+void draw_alarm_span(console::Console& c, const View& view, const Recording& recording, const AlarmSpan& alarm) {
+  const double end = alarm.to ? alarm.to->elapsed : recording.last_time();
+  const double from = std::max(column_of(view, alarm.from.elapsed), 0.0);
+  const double to = std::min(column_of(view, end), static_cast<double>(last_column));
+  if (!(from <= to)) return;
+  const int left = static_cast<int>(std::lround(from));
+  const int right = static_cast<int>(std::lround(to));
+  for (int y = 0; y <= chart::last_chart_row; y += alarm_hatch_rows) c.draw_line(left, y, right, y, alarm_colour);
+}
+
 // A line down the chart at the mark's time, its number in the top text row
 // beside it (left of it at the right edge).
 void draw_mark(console::Console& c, const View& view, const MarkEvent& mark) {
@@ -187,12 +204,15 @@ void draw_view(console::Console& c, const Recordings& recordings, View& view, co
   chart::apply_scale_corrections(view.scales);
   const float seconds_per_screen = chart::to_single(last_column * view.seconds_per_column);
   const chart::Grid grid = chart::grid_for(view.scales, seconds_per_screen);
+  const RecordingEvents* told = nullptr;
+  if (view.recording < recordings.count()) told = events_of(events, recordings[view.recording]);
+  if (told) {
+    for (const AlarmSpan& alarm : told->alarms) draw_alarm_span(c, view, recordings[view.recording], alarm);
+  }
   chart::draw_axes_and_grid(c, grid);
   c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);
-  const RecordingEvents* told = nullptr;
   if (view.recording < recordings.count()) {
     const Recording& recording = recordings[view.recording];
-    told = events_of(events, recording);
     if (told) {
       for (const MarkEvent& mark : told->marks) draw_mark(c, view, mark);
     }

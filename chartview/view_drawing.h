@@ -11,7 +11,8 @@ namespace chartview {
 // dots and legend, the cursor column over them, each channel's trace (every column
 // showing the lowest to the highest of its records) and the viewer's rows
 // below the chart; with events, each mark of the recording as a numbered
-// vertical line behind the traces. The scales' corrections stay in the view,
+// vertical line behind the traces and its alarm spans hatched behind the
+// grid. The scales' corrections stay in the view,
 // as in the recorder.
 void draw_view(console::Console& c, const Recordings& recordings, View& view, const EventsLog* events = nullptr);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +248,25 @@ TEST(ChartviewViewer, WTogglesElapsedAndWallClockTimes) {
   };
   for (const Shown& c : cases) expect_shown(c, ViewerRun(data, c.keys, {}, {{told}, ""}));
   expect_shown({"W", 30, 1, "FROM        0.00 TO       99.90 sec"}, ViewerRun(data, "W"));
+}
+
+// An alarm's span is hatched in dim red from its start to its end, or to the
+// last record when it never went off; the rest of the chart stays black.
+TEST(ChartviewViewer, AlarmSpansAreHatched) {
+  chartview::RecordingEvents told;
+  told.alarms.push_back({0, "above", {200, 20.0}, chartview::EventPlace{500, 50.0}});
+  told.alarms.push_back({0, "below", {900, 90.0}, std::nullopt});
+  // The whole view: 20 s is column 128, 50 s column 320, 90 s column 576.
+  struct Pixel {
+    int x;
+    int y;
+    int colour;
+  };
+  const Pixel pixels[] = {{128, 100, 4}, {200, 100, 4}, {320, 100, 4}, {200, 104, 4}, {200, 101, 0},
+                          {126, 100, 0}, {322, 100, 0}, {400, 100, 0}, {576, 100, 4}, {639, 100, 4}};
+  const ViewerRun run(records(1000, 0.0, 0.1, 1, ramp), "", {}, {{told}, ""});
+  for (const Pixel& p : pixels) EXPECT_EQ(run.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+  EXPECT_EQ(ViewerRun(records(1000, 0.0, 0.1, 1, ramp), "").pixel(200, 100), 0);
 }
 
 TEST(ChartviewViewer, ScaleKeysAskAndRefuseAsTheRecorderDoes) {

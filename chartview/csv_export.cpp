@@ -38,15 +38,6 @@ RecordRange selected_records(const Recording& recording, const Selection& select
   return range;
 }
 
-// The events of the recording whose records start where the events say.
-const RecordingEvents* events_of(const EventsLog* events, const Recording& recording) {
-  if (!events || recording.blocks().empty()) return nullptr;
-  for (const RecordingEvents& told : events->recordings) {
-    if (told.data_file_offset == recording.blocks().front().offset) return &told;
-  }
-  return nullptr;
-}
-
 // The marks by the record they follow, numbered from 0 in the recording; a
 // mark before the first record goes with it.
 std::map<std::size_t, std::string> marks_by_record(const RecordingEvents& events) {

@@ -197,4 +197,12 @@ std::optional<EventsLog> read_events_log(const std::string& data_file_path) {
   return parse_events_log(text);
 }
 
+const RecordingEvents* events_of(const EventsLog* events, const Recording& recording) {
+  if (!events || recording.blocks().empty()) return nullptr;
+  for (const RecordingEvents& told : events->recordings) {
+    if (told.data_file_offset == recording.blocks().front().offset) return &told;
+  }
+  return nullptr;
+}
+
 }  // namespace chartview

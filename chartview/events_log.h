@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "chartview/recordings.h"
+
 namespace chartview {
 
 // A moment on the wall clock as the recorder's clock gave it: its local
@@ -65,5 +67,9 @@ EventsLog parse_events_log(std::string_view text);
 // NAME.events for the data file NAME, when there is one; nothing when the
 // file does not exist.
 std::optional<EventsLog> read_events_log(const std::string& data_file_path);
+
+// The events of the recording whose records start where the events say;
+// none without events or when they tell nothing of it.
+const RecordingEvents* events_of(const EventsLog* events, const Recording& recording);
 
 }  // namespace chartview

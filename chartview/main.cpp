@@ -76,41 +76,39 @@ class CommandLineWork : public chartview::LongWork {
 
 // The view drawn on a console that no display shows, as a screen dump's
 // picture would be.
-std::string view_picture(const chartview::Recordings& recordings, chartview::View view) {
+std::string view_picture(const chartview::Recordings& recordings, chartview::View view,
+                         const chartview::EventsLog* events) {
   host::VirtualClock clock;
   const host::PsfGlyphSource glyphs = host::load_pc_glyphs();
   const std::atomic<bool> never{false};
   host::HeadlessHost display(clock, {}, glyphs, never);
   host::PosixFileSystem files;
   console::Console console({display, display, clock}, glyphs, files, identity);
-  chartview::draw_view(console, recordings, view);
+  chartview::draw_view(console, recordings, view, events);
   return host::png_bytes(host::screen_image(console.screen(), glyphs));
 }
 
-void export_csv(const chartview::Arguments& arguments, const chartview::Recordings& recordings) {
+void export_csv(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
+                const chartview::EventsLog* events) {
   host::ExportFile out(arguments.csv);
   CommandLineWork work(std::string(program_name) + ": writing " + arguments.csv);
-  // What happened during the recordings, as far as the events file beside
-  // the data file is sound; without one the columns are left out.
-  const std::optional<chartview::EventsLog> events = chartview::read_events_log(arguments.file);
-  if (events && !events->warning.empty()) host::print_error_line(program_name, events->warning);
-  chartview::write_csv(out, recordings, chartview::requested_selection(arguments), work, events ? &*events : nullptr);
+  chartview::write_csv(out, recordings, chartview::requested_selection(arguments), work, events);
   out.finish();
 }
 
 void export_png(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
-                const chartview::View& view) {
+                const chartview::View& view, const chartview::EventsLog* events) {
   host::ExportFile out(arguments.png);
-  out.write(view_picture(recordings, view));
+  out.write(view_picture(recordings, view, events));
   if (host::termination_requested().load()) throw console::UserBreak();
   out.finish();
 }
 
 int export_view(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
-                const chartview::View& view) {
+                const chartview::View& view, const chartview::EventsLog* events) {
   try {
-    if (!arguments.csv.empty()) export_csv(arguments, recordings);
-    if (!arguments.png.empty()) export_png(arguments, recordings, view);
+    if (!arguments.csv.empty()) export_csv(arguments, recordings, events);
+    if (!arguments.png.empty()) export_png(arguments, recordings, view, events);
   } catch (const console::UserBreak&) {
     return 1;
   } catch (const std::exception& error) {
@@ -158,13 +156,14 @@ struct OpenedData {
 };
 
 int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::optional<chartview::View> view,
-               std::vector<char*>& host_arguments) {
+               const chartview::EventsLog* events, std::vector<char*>& host_arguments) {
   chartview::FileFeed feed(data.reader, arguments.follow, [&data] { data.keep_index(); });
   const bool feeds = arguments.follow || data.reader.behind();
   if (!feeds) data.reader.finish();
   const host::ProgramInfo program = viewer_program([&](console::Console& console) {
     chartview::Viewer viewer(console, data.recordings);
     viewer.view = view.value_or(chartview::starting_view(data.recordings));
+    viewer.events = events;
     chartview::run_viewer(viewer, feeds ? &feed : nullptr);
   });
   return host::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(), program);
@@ -210,8 +209,13 @@ int main(int argc, char** argv) {
       if (!arguments.follow) data.reader.finish();
       view = chartview::requested_view(data.recordings, arguments);
     }
-    if (exports) return export_view(arguments, data.recordings, *view);
-    return run_viewer(arguments, data, view, host_arguments);
+    // What happened during the recordings, as far as the events file beside
+    // the data file is sound; without one everything shows as it always did.
+    const std::optional<chartview::EventsLog> events = chartview::read_events_log(arguments.file);
+    if (events && !events->warning.empty()) host::print_error_line(program_name, events->warning);
+    const chartview::EventsLog* told = events ? &*events : nullptr;
+    if (exports) return export_view(arguments, data.recordings, *view, told);
+    return run_viewer(arguments, data, view, told, host_arguments);
   } catch (const console::UserBreak&) {
     return 1;
   } catch (const console::UsageError& error) {

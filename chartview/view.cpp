@@ -115,6 +115,15 @@ void go_to_end(View& view, const Recording& recording) {
   view.cursor = column_within_chart(column_of(view, recording.last_time()));
 }
 
+void go_to_time(View& view, const Recording& recording, double t) {
+  const double x = column_of(view, t);
+  if (!(x > -0.5 && x < last_column + 0.5)) {
+    view.start = t - (chart_columns / 2) * view.seconds_per_column;
+    keep_on_recording(view, recording);
+  }
+  view.cursor = column_within_chart(column_of(view, t));
+}
+
 void show_times(View& view, double from, double to) {
   view.start = from;
   view.seconds_per_column = (to - from) / last_column;

@@ -21,6 +21,9 @@ struct View {
   double seconds_per_column = default_seconds_per_column;
   int cursor = 0;  // column 0..639
   chart::Scales scales;
+  // Times shown as the wall clock's, where the recording's events tell when
+  // it started, rather than as elapsed seconds.
+  bool wall_clock = false;
 };
 
 // A run of records, first..last-1.
@@ -61,6 +64,9 @@ void pan(View& view, const Recording& recording, int screens);
 void move_cursor(View& view, int columns);
 void go_to_start(View& view, const Recording& recording);
 void go_to_end(View& view, const Recording& recording);
+// Puts the cursor at time t, moving the view to have t in the middle when
+// t is out of view.
+void go_to_time(View& view, const Recording& recording, double t);
 // Shows the times from (column 0) to `to` (column 639); to must be above
 // from.
 void show_times(View& view, double from, double to);

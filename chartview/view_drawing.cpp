@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "chart/chart_screen.h"
 #include "chart/layout.h"
@@ -19,6 +20,9 @@ namespace {
 using namespace console::colour;
 constexpr int last_column = chart::last_chart_column;
 constexpr int spare_column = 70;
+// Marks stand out from the traces and the cursor.
+constexpr int mark_colour = yellow;
+constexpr int text_cell_width = 8;
 
 // The first record of each column, and of the column after the last.
 using ColumnStarts = std::array<std::size_t, chart_columns + 1>;
@@ -92,6 +96,40 @@ void draw_trace(console::Console& c, const Recording& recording, const View& vie
   if (starts[chart_columns] < recording.size()) pen.line_to(point_of(starts[chart_columns]));
 }
 
+// Alarm spans are hatched behind the grid and the traces: a dim red line
+// on every fourth row.
+constexpr int alarm_colour = red;
+constexpr int alarm_hatch_rows = 4;
+
+// The columns from an alarm's start to its end (to the recording's last
+// record when it never went off), those in view hatched.
+void draw_alarm_span(console::Console& c, const View& view, const Recording& recording, const AlarmSpan& alarm) {
+  const double end = alarm.to ? alarm.to->elapsed : recording.last_time();
+  const double from = std::max(column_of(view, alarm.from.elapsed), 0.0);
+  const double to = std::min(column_of(view, end), static_cast<double>(last_column));
+  if (!(from <= to)) return;
+  const int left = static_cast<int>(std::lround(from));
+  const int right = static_cast<int>(std::lround(to));
+  for (int y = 0; y <= chart::last_chart_row; y += alarm_hatch_rows) c.draw_line(left, y, right, y, alarm_colour);
+}
+
+// A line down the chart at the mark's time, its number in the top text row
+// beside it (left of it at the right edge).
+void draw_mark(console::Console& c, const View& view, const MarkEvent& mark) {
+  const long x = std::lround(column_of(view, mark.place.elapsed));
+  if (x < 0 || x > last_column) return;
+  const int column = static_cast<int>(x);
+  c.draw_line(column, 0, column, chart::last_chart_row, mark_colour);
+  const std::string number = std::to_string(mark.number);
+  const int cells = static_cast<int>(number.size());
+  // The first text cell wholly right of the line, else the cells wholly left.
+  int cell = column / text_cell_width + 1;
+  if ((cell + cells) * text_cell_width > chart_columns) cell = column / text_cell_width - cells;
+  c.locate(1, cell + 1);
+  c.set_color(mark_colour);
+  c.print_text(number);
+}
+
 std::int32_t as_count(std::size_t n) {
   return static_cast<std::int32_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
@@ -102,7 +140,21 @@ void print_grey(console::Console& c, int row, int column, const char* text) {
   c.print_text(text);
 }
 
-void draw_cursor_readings(console::Console& c, const Recording& recording, const View& view) {
+// A moment of the recording on the wall clock: the date, and the time of day
+// to the hundredth.
+struct WallText {
+  std::string date;
+  std::string time;
+};
+
+WallText wall_text(const RecordingEvents& told, double elapsed) {
+  const std::string text = wall_time_text(told.start, elapsed);
+  const std::size_t t = text.find('T');
+  return {text.substr(0, t), text.substr(t + 1, 11)};
+}
+
+void draw_cursor_readings(console::Console& c, const Recording& recording, const View& view,
+                          const RecordingEvents* wall) {
   const std::size_t i = record_at_cursor(recording, view);
   for (int channel = 0; channel < recording.channels; ++channel) {
     c.locate(chart::readout_row, chart::readout_column(channel));
@@ -110,10 +162,28 @@ void draw_cursor_readings(console::Console& c, const Recording& recording, const
     c.print_formatted("######.###", recording.reading(channel, i));
   }
   print_grey(c, chart::readout_row, 31, "AT ");
-  c.print_formatted("########.## sec", recording.time(i));
+  if (wall) {
+    c.print_text("    " + wall_text(*wall, recording.time(i)).time);
+  } else {
+    c.print_formatted("########.## sec", recording.time(i));
+  }
 }
 
-void draw_viewer_rows(console::Console& c, const Recordings& recordings, const View& view) {
+void draw_time_range(console::Console& c, const View& view, const RecordingEvents* wall) {
+  print_grey(c, chart::prompt_row, 1, "FROM ");
+  if (wall) {
+    const WallText from = wall_text(*wall, column_time(view, 0));
+    c.print_text(from.date + " " + from.time + " TO " + wall_text(*wall, column_time(view, last_column)).time);
+    return;
+  }
+  c.print_formatted("########.##", column_time(view, 0));
+  c.print_text(" TO ");
+  c.print_formatted("########.## sec", column_time(view, last_column));
+}
+
+void draw_viewer_rows(console::Console& c, const Recordings& recordings, const View& view,
+                      const RecordingEvents* told) {
+  const RecordingEvents* wall = view.wall_clock ? told : nullptr;
   const bool any = view.recording < recordings.count();
   print_grey(c, chart::readout_row, 55, "RECORDING ");
   c.print_formatted("###", as_count(any ? view.recording + 1 : 0));
@@ -121,31 +191,36 @@ void draw_viewer_rows(console::Console& c, const Recordings& recordings, const V
   c.print_formatted("###", as_count(recordings.count()));
   print_grey(c, chart::scan_row, 1, "RECORDS ");
   c.print_formatted("#########", as_count(any ? records_in_view(recordings[view.recording], view).size() : 0));
-  print_grey(c, chart::prompt_row, 1, "FROM ");
-  c.print_formatted("########.##", column_time(view, 0));
-  c.print_text(" TO ");
-  c.print_formatted("########.## sec", column_time(view, last_column));
+  draw_time_range(c, view, wall);
   print_grey(c, chart::prompt_row, 45, "UNREADABLE LINES ");
   c.print_formatted("#######", as_count(static_cast<std::size_t>(recordings.unreadable_lines())));
-  if (any && recordings[view.recording].size() > 0) draw_cursor_readings(c, recordings[view.recording], view);
+  if (any && recordings[view.recording].size() > 0) draw_cursor_readings(c, recordings[view.recording], view, wall);
 }
 
 }  // namespace
 
-void draw_view(console::Console& c, const Recordings& recordings, View& view) {
+void draw_view(console::Console& c, const Recordings& recordings, View& view, const EventsLog* events) {
   chart::enter_chart_mode(c);
   chart::apply_scale_corrections(view.scales);
   const float seconds_per_screen = chart::to_single(last_column * view.seconds_per_column);
   const chart::Grid grid = chart::grid_for(view.scales, seconds_per_screen);
+  const RecordingEvents* told = nullptr;
+  if (view.recording < recordings.count()) told = events_of(events, recordings[view.recording]);
+  if (told) {
+    for (const AlarmSpan& alarm : told->alarms) draw_alarm_span(c, view, recordings[view.recording], alarm);
+  }
   chart::draw_axes_and_grid(c, grid);
   c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);
   if (view.recording < recordings.count()) {
     const Recording& recording = recordings[view.recording];
+    if (told) {
+      for (const MarkEvent& mark : told->marks) draw_mark(c, view, mark);
+    }
     const ColumnStarts starts = column_starts(recording, view);
     for (int channel = 0; channel < recording.channels; ++channel) draw_trace(c, recording, view, starts, channel);
   }
   chart::draw_scale_legend(c, view.scales, grid);
-  draw_viewer_rows(c, recordings, view);
+  draw_viewer_rows(c, recordings, view, told);
   c.set_color(light_grey);
   // Out of the way of the rows above: a break report lands here.
   c.locate(chart::prompt_row, spare_column);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chartview/events_log.h"
 #include "chartview/recordings.h"
 #include "chartview/view.h"
 #include "console/console.h"
@@ -9,8 +10,10 @@ namespace chartview {
 // Draws the view from nothing on the chart screen: the recorder's axes, grid
 // dots and legend, the cursor column over them, each channel's trace (every column
 // showing the lowest to the highest of its records) and the viewer's rows
-// below the chart. The scales' corrections stay in the view, as in the
-// recorder.
-void draw_view(console::Console& c, const Recordings& recordings, View& view);
+// below the chart; with events, each mark of the recording as a numbered
+// vertical line behind the traces and its alarm spans hatched behind the
+// grid. The scales' corrections stay in the view,
+// as in the recorder.
+void draw_view(console::Console& c, const Recordings& recordings, View& view, const EventsLog* events = nullptr);
 
 }  // namespace chartview

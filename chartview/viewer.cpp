@@ -64,6 +64,24 @@ KeyOutcome handle_scan_code(Viewer& v, const Recording& recording, unsigned char
   return KeyOutcome::redraw;
 }
 
+// Moves the cursor to the nearest mark after (direction 1) or before (-1)
+// the cursor's column.
+KeyOutcome go_to_mark(Viewer& v, const Recording& recording, int direction) {
+  const RecordingEvents* told = events_of(v.events, recording);
+  if (told == nullptr) return KeyOutcome::unchanged;
+  const MarkEvent* nearest = nullptr;
+  double nearest_distance = 0.0;
+  for (const MarkEvent& mark : told->marks) {
+    const double distance = direction * (column_of(v.view, mark.place.elapsed) - v.view.cursor);
+    if (distance < 0.5 || (nearest != nullptr && distance >= nearest_distance)) continue;
+    nearest = &mark;
+    nearest_distance = distance;
+  }
+  if (nearest == nullptr) return KeyOutcome::unchanged;
+  go_to_time(v.view, recording, nearest->place.elapsed);
+  return KeyOutcome::redraw;
+}
+
 KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
   View& view = v.view;
   switch (key) {
@@ -92,6 +110,14 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
     case 'A':
       fit_scales_to_view(view, *recording);
       return KeyOutcome::redraw;
+    case 'W':
+      if (events_of(v.events, *recording) == nullptr) return KeyOutcome::unchanged;
+      view.wall_clock = !view.wall_clock;
+      return KeyOutcome::redraw;
+    case ']':
+      return go_to_mark(v, *recording, 1);
+    case '[':
+      return go_to_mark(v, *recording, -1);
     default:
       return KeyOutcome::unchanged;
   }
@@ -172,7 +198,7 @@ namespace {
 constexpr auto drawing_interval = std::chrono::milliseconds(250);
 
 void draw_with_progress(Viewer& v, const RecordFeed* feed) {
-  draw_view(v.console, v.recordings, v.view);
+  draw_view(v.console, v.recordings, v.view, v.events);
   if (feed == nullptr || !feed->behind()) return;
   v.console.locate(chart::prompt_row, progress_column);
   v.console.set_color(console::colour::light_grey);

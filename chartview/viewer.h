@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chartview/events_log.h"
 #include "chartview/record_feed.h"
 #include "chartview/recordings.h"
 #include "chartview/view.h"
@@ -17,13 +18,16 @@ struct Viewer {
   console::Console& console;
   Recordings& recordings;
   View view;
+  // What the events file beside the data file told, if there is one.
+  const EventsLog* events = nullptr;
 };
 
 enum class KeyOutcome { unchanged, redraw, leave };
 
 // One key typed: the cursor, pan and zoom keys, Home and End,
 // the scale keys P, M, H and V, A (fit the full scales to the data in view),
-// N and B (next and previous recording), and E or Esc to end.
+// N and B (next and previous recording), ] and [ (next and previous mark),
+// W (elapsed or wall-clock times), and E or Esc to end.
 KeyOutcome handle_view_key(Viewer& v, console::Key key);
 
 // The full scales set to the lowest and highest reading in view.

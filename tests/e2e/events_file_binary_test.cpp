@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -9,6 +11,7 @@
 
 #include "chartview/json_line.h"
 #include "tests/desktop.h"
+#include "tests/png_file.h"
 #include "tests/temp_dir.h"
 
 #ifdef CHARTREC_BINARY
@@ -156,6 +159,48 @@ TEST(EventsFileBinary, ChartviewsCsvHasWallTimesAndMarks) {
   EXPECT_EQ(marked, told);
   EXPECT_TRUE(rows[marked.at(0)].ends_with(",1"));
   EXPECT_TRUE(rows[marked.at(1)].ends_with(",2"));
+}
+
+// How many of the chart's rows of column x are yellow, the marks' colour.
+int yellow_rows(const Png& png, int x) {
+  int count = 0;
+  for (int y = 0; y < 400; ++y) {
+    const auto [red, green, blue] = png.at(x, y);
+    if (red > 200 && green > 200 && blue < 150) ++count;
+  }
+  return count;
+}
+
+// The viewer's picture of the whole recording: a line down the chart in
+// each mark's column, where the recording's first to last record span the
+// 640 columns; no such line without the events file.
+TEST(EventsFileBinary, ChartviewsPictureDrawsTheMarks) {
+  TempDir dir;
+  ASSERT_EQ(run(recorder("{Enter}run.dat{Enter}{wait 3}1{wait 4}2{wait 3}E{Esc}"), dir), 0);
+  ASSERT_EQ(run({CHARTVIEW_BINARY, "run.dat", "--png=marked.png"}, dir), 0);
+  dir.write("bare.dat", dir.read("run.dat"));
+  ASSERT_EQ(run({CHARTVIEW_BINARY, "bare.dat", "--png=bare.png"}, dir), 0);
+  const std::vector<Record> records = records_of(dir.read("run.dat"));
+  const double seconds_per_column = (records.back().time - records.front().time) / 639.0;
+  std::vector<int> mark_columns;
+  for (const JsonMembers& event : events_of(dir.read("run.dat.events"))) {
+    if (kind(event) != "mark") continue;
+    mark_columns.push_back(static_cast<int>(std::lround((number(event, "elapsed") - records.front().time) / seconds_per_column)));
+  }
+  ASSERT_EQ(mark_columns.size(), 2u);
+  const auto marked = read_png(dir.path("marked.png"));
+  const auto bare = read_png(dir.path("bare.png"));
+  ASSERT_TRUE(marked && bare);
+  for (int x = 0; x < 640; ++x) {
+    const bool mark = std::find(mark_columns.begin(), mark_columns.end(), x) != mark_columns.end();
+    // The trace crosses a mark's line and covers a few of its pixels.
+    if (mark) {
+      EXPECT_GT(yellow_rows(*marked, x), 390) << "column " << x;
+    } else {
+      EXPECT_LT(yellow_rows(*marked, x), 20) << "column " << x;
+    }
+    EXPECT_EQ(yellow_rows(*bare, x), 0) << "column " << x;
+  }
 }
 #endif
 

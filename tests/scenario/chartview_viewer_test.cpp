@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,8 +84,10 @@ std::vector<Piece> appended(std::initializer_list<std::string> texts) {
 // pieces, the file is followed as it grows by them.
 class ViewerRun {
  public:
-  ViewerRun(const std::string& data, const std::string& keys, std::vector<Piece> pieces = {})
+  ViewerRun(const std::string& data, const std::string& keys, std::vector<Piece> pieces = {},
+            chartview::EventsLog events = {})
       : following(!pieces.empty()),
+        events_(std::move(events)),
         host_(clock_, host::parse_key_script(keys), glyphs_, terminate_),
         display_clock_(clock_, host_),
         console_({host_, host_, display_clock_}, glyphs_, files_, {.name = "chartview", .watches_break_keys = true}),
@@ -95,6 +99,7 @@ class ViewerRun {
     while (reader_.behind()) reader_.read_step();
     if (!following) reader_.finish();
     viewer_.view = chartview::starting_view(recordings_);
+    if (!events_.recordings.empty()) viewer_.events = &events_;
     try {
       chartview::run_viewer(viewer_, &feed_);
     } catch (const console::ProgramEnd&) {
@@ -112,6 +117,7 @@ class ViewerRun {
 
  private:
   bool following;
+  chartview::EventsLog events_;
   host::VirtualClock clock_;
   fakes::FakeGlyphs glyphs_;
   fakes::FakeFileSystem files_;
@@ -196,6 +202,71 @@ TEST(ChartviewViewer, KeysMoveZoomAndPanTheView) {
       {"Ba", 29, 28, "Minus FS    -99.000 mv"},
   };
   for (const Shown& c : cases) expect_shown(c, ViewerRun(two_recordings, c.keys));
+}
+
+// ] and [ put the cursor on the next and the previous mark, bringing a mark
+// out of view to the middle of the chart; without a mark there they do
+// nothing.
+TEST(ChartviewViewer, KeysJumpToTheNextAndPreviousMark) {
+  chartview::RecordingEvents told;
+  for (const auto& [elapsed, number] : {std::pair{20.0, 1}, {50.0, 2}, {80.0, 3}}) {
+    told.marks.push_back({{static_cast<std::int64_t>(elapsed * 10), elapsed}, number});
+  }
+  const std::string data = records(1000, 0.0, 0.1, 1, ramp);
+  const Shown cases[] = {
+      {"]", 27, 31, "AT       20.00 sec"},
+      {"]]", 27, 31, "AT       50.00 sec"},
+      {"]]]]", 27, 31, "AT       80.00 sec"},
+      {"]]][", 27, 31, "AT       50.00 sec"},
+      {"[", 27, 31, "AT        0.00 sec"},
+      {"{End}[[", 27, 31, "AT       50.00 sec"},
+      // Zoomed in to 6.24 s a screen, the mark at 20 s comes to the middle.
+      {"++++]", 30, 1, "FROM       16.87 TO       23.12 sec"},
+      {"++++]", 27, 31, "AT       20.00 sec"},
+      {"++++]]", 30, 1, "FROM       46.87 TO       53.12 sec"},
+      // The last mark near the end: the view stops at the last record.
+      {"++++{End}[", 27, 31, "AT       80.00 sec"},
+  };
+  for (const Shown& c : cases) expect_shown(c, ViewerRun(data, c.keys, {}, {{told}, ""}));
+  // Without events the keys change nothing.
+  expect_shown({"]", 27, 31, "AT        0.00 sec"}, ViewerRun(data, "]"));
+}
+
+// W shows the times as the wall clock's, from the recording's start on, and
+// back as elapsed seconds; without events it does nothing.
+TEST(ChartviewViewer, WTogglesElapsedAndWallClockTimes) {
+  chartview::RecordingEvents told;
+  told.start = *chartview::parse_wall_time("2026-03-07T23:59:58.00+01:00");
+  told.marks.push_back({{200, 20.0}, 1});
+  const std::string data = records(1000, 0.0, 0.1, 1, ramp);
+  const Shown cases[] = {
+      {"W", 30, 1, "FROM 2026-03-07 23:59:58.00 TO 00:01:37.90  UNREADABLE"},
+      {"W", 27, 31, "AT     23:59:58.00 "},
+      {"W]", 27, 31, "AT     00:00:18.00 "},
+      {"WW", 30, 1, "FROM        0.00 TO       99.90 sec"},
+      {"WW", 27, 31, "AT        0.00 sec"},
+  };
+  for (const Shown& c : cases) expect_shown(c, ViewerRun(data, c.keys, {}, {{told}, ""}));
+  expect_shown({"W", 30, 1, "FROM        0.00 TO       99.90 sec"}, ViewerRun(data, "W"));
+}
+
+// An alarm's span is hatched in dim red from its start to its end, or to the
+// last record when it never went off; the rest of the chart stays black.
+TEST(ChartviewViewer, AlarmSpansAreHatched) {
+  chartview::RecordingEvents told;
+  told.alarms.push_back({0, "above", {200, 20.0}, chartview::EventPlace{500, 50.0}});
+  told.alarms.push_back({0, "below", {900, 90.0}, std::nullopt});
+  // The whole view: 20 s is column 128, 50 s column 320, 90 s column 576.
+  struct Pixel {
+    int x;
+    int y;
+    int colour;
+  };
+  const Pixel pixels[] = {{128, 100, 4}, {200, 100, 4}, {320, 100, 4}, {200, 104, 4}, {200, 101, 0},
+                          {126, 100, 0}, {322, 100, 0}, {400, 100, 0}, {576, 100, 4}, {639, 100, 4}};
+  const ViewerRun run(records(1000, 0.0, 0.1, 1, ramp), "", {}, {{told}, ""});
+  for (const Pixel& p : pixels) EXPECT_EQ(run.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+  EXPECT_EQ(ViewerRun(records(1000, 0.0, 0.1, 1, ramp), "").pixel(200, 100), 0);
 }
 
 TEST(ChartviewViewer, ScaleKeysAskAndRefuseAsTheRecorderDoes) {

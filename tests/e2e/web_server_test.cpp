@@ -118,8 +118,8 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   ServedProgram program(CHARTREC_BINARY,
                         {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3",
                          // The menu waits until well after the last check below, which
-                         // may come 30 s from the start on a busy machine.
-                         "--keys={wait 1}{Enter}" + data + "{Enter}{wait 16}E{wait 20}{Esc}"},
+                         // may come 40 s from the start on a busy machine.
+                         "--keys={wait 1}{Enter}" + data + "{Enter}{wait 16}E{wait 60}{Esc}"},
                         dir);
   const std::uint16_t port = program.port();
   ASSERT_NE(port, 0) << program.read_err();
@@ -183,7 +183,7 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   late.receive_until("id: " + std::to_string(records) + "\n", 5s);
   EXPECT_EQ(scan_ids(late.received()), (std::vector<std::int64_t>{records - 4, records - 3, records - 2,
                                                                   records - 1, records}));
-  EXPECT_EQ(program.wait_for_exit(20s), 0);
+  EXPECT_EQ(program.wait_for_exit(70s), 0);
 }
 
 TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {

@@ -18,6 +18,7 @@ namespace host::web {
 struct WatchedProgram {
   // An alarm the program watches, and whether it is on.
   struct WatchedAlarm {
+    explicit WatchedAlarm(const events::AlarmRule& watched) : rule(watched) {}
     events::AlarmRule rule;
     bool active = false;
   };

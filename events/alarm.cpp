@@ -16,8 +16,9 @@ std::optional<float> millivolts_in(std::string_view text) {
 }
 
 std::optional<AlarmKind> kind_in(std::string_view text) {
-  if (text == "above") return AlarmKind::above;
-  if (text == "below") return AlarmKind::below;
+  for (const AlarmKind kind : {AlarmKind::above, AlarmKind::below}) {
+    if (text == alarm_kind_name(kind)) return kind;
+  }
   return std::nullopt;
 }
 
@@ -32,6 +33,8 @@ std::vector<std::string_view> split_at_colons(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view alarm_kind_name(AlarmKind kind) { return kind == AlarmKind::above ? "above" : "below"; }
 
 std::optional<AlarmRule> parse_alarm_rule(std::string_view text) {
   const std::vector<std::string_view> fields = split_at_colons(text);

@@ -21,6 +21,10 @@ struct AlarmRule {
 // the text is not one.
 std::optional<AlarmRule> parse_alarm_rule(std::string_view text);
 
+// "above" or "below", as the option, the events file, the stream and the
+// metrics all spell it.
+std::string_view alarm_kind_name(AlarmKind kind);
+
 // One alarm's state as readings come.
 class Alarm {
  public:

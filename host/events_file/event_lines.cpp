@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/numbers.h"
+#include "events/alarm.h"
 #include "host/cp437.h"
 #include "host/events_file/json_object.h"
 
@@ -54,8 +55,6 @@ JsonObject settings_object(const events::RecordingSettings& s) {
   return settings;
 }
 
-std::string_view kind_name(events::AlarmKind kind) { return kind == events::AlarmKind::above ? "above" : "below"; }
-
 std::string_view cause_name(events::EndCause cause) {
   switch (cause) {
     case events::EndCause::exit_key: return "exit_key";
@@ -103,7 +102,7 @@ std::string mark_line(const EventMoment& at, const events::Mark& mark) {
 std::string alarm_line(const EventMoment& at, const events::AlarmChange& change) {
   return event_object("alarm", at)
       .integer("channel", change.channel)
-      .text("kind", kind_name(change.kind))
+      .text("kind", events::alarm_kind_name(change.kind))
       .number("threshold_mv", decimal_text(change.threshold_millivolts, 3))
       .boolean("active", change.active)
       .number("millivolts", decimal_text(change.millivolts, 3))

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "events/alarm.h"
 #include "host/web/json_text.h"
 
 namespace host::web {
@@ -85,7 +86,7 @@ void alarm_metrics(std::string& out, std::string_view prefix, const WatchedProgr
         active = active || alarm.active;
       }
       if (!watched) continue;
-      family.sample("channel", std::to_string(channel), "kind", kind == events::AlarmKind::above ? "above" : "below",
+      family.sample("channel", std::to_string(channel), "kind", events::alarm_kind_name(kind),
                     active ? 1 : 0);
     }
   }

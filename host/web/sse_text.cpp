@@ -1,5 +1,6 @@
 #include "host/web/sse_text.h"
 
+#include "events/alarm.h"
 #include "host/web/json_text.h"
 #include "host/web/status_json.h"
 
@@ -71,7 +72,7 @@ std::string alarm_event(const events::AlarmChange& change) {
   JsonText json;
   json.begin_object();
   json.key("channel").number(change.channel);
-  json.key("kind").string(change.kind == events::AlarmKind::above ? "above" : "below");
+  json.key("kind").string(events::alarm_kind_name(change.kind));
   json.key("threshold_millivolts").number(change.threshold_millivolts);
   json.key("active").boolean(change.active);
   json.key("millivolts").number(change.millivolts);

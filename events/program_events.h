@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // What the programs tell the world around them as it happens: a scan with
 // its readings, a change of state, a mark, an alarm, the end of a recording.
@@ -64,6 +65,10 @@ struct AlarmChange {
 };
 
 enum class EndCause { exit_key, user_break, signal, fault };
+
+// The cause's name wherever it is written for others to read: "exit_key",
+// "break", "signal", "fault".
+std::string_view end_cause_name(EndCause cause);
 
 struct RecordingEnd {
   EndCause cause = EndCause::exit_key;

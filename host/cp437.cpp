@@ -59,6 +59,12 @@ std::string cp437_to_utf8(std::uint8_t code) {
   return text;
 }
 
+std::string cp437_text_to_utf8(std::string_view pc_text) {
+  std::string utf8;
+  for (const char c : pc_text) utf8 += cp437_to_utf8(static_cast<std::uint8_t>(c));
+  return utf8;
+}
+
 std::optional<std::uint8_t> cp437_from_unicode(char32_t character) {
   for (int code = 32; code < 256; ++code) {
     if (cp437_to_unicode(std::uint8_t(code)) == character) return std::uint8_t(code);

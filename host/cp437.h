@@ -14,6 +14,8 @@ char32_t cp437_to_unicode(std::uint8_t code);
 
 // The UTF-8 text of a PC character as it shows on the screen.
 std::string cp437_to_utf8(std::uint8_t code);
+// The same for a text of PC characters.
+std::string cp437_text_to_utf8(std::string_view pc_text);
 
 // The printable PC character (32 to 255) that shows the given character.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t character);

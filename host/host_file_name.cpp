@@ -13,12 +13,6 @@
 namespace host {
 namespace {
 
-std::string utf8_name(std::string_view pc_name) {
-  std::string name;
-  for (const char c : pc_name) name += cp437_to_utf8(std::uint8_t(c));
-  return name;
-}
-
 // The character set of LC_CTYPE as the environment sets it, whatever the
 // program itself has chosen for its own display.
 std::string users_codeset() {
@@ -50,7 +44,7 @@ std::string converted(const std::string& utf8, std::string_view codeset) {
 std::string name_in_codeset(std::string_view pc_name, std::string_view codeset) {
   const bool plain = std::none_of(pc_name.begin(), pc_name.end(), [](char c) { return std::uint8_t(c) > 127; });
   if (plain) return std::string(pc_name);
-  const std::string utf8 = utf8_name(pc_name);
+  const std::string utf8 = cp437_text_to_utf8(pc_name);
   if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968") return utf8;
   return converted(utf8, codeset);
 }

@@ -1,128 +1,71 @@
 #include "host/events_file/event_lines.h"
 
-#include <charconv>
-#include <cmath>
-
-#include "console/numbers.h"
-#include "events/alarm.h"
 #include "host/cp437.h"
-#include "host/events_file/json_object.h"
+#include "host/json_text.h"
+#include "host/events_json.h"
 
 namespace host {
 namespace {
 
-// The shortest text that reads back as the same float.
-std::string shortest_text(float value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-float millivolts_of(float volts) { return static_cast<float>(static_cast<double>(volts) * 1000.0); }
-
-std::string utf8_of_pc_text(const std::string& pc_text) {
-  std::string utf8;
-  for (char c : pc_text) utf8 += cp437_to_utf8(static_cast<std::uint8_t>(c));
-  return utf8;
-}
-
-JsonObject event_object(std::string_view event, const EventMoment& at) {
-  JsonObject object;
-  object.text("event", event).text("time", at.time).number("elapsed", decimal_text(at.elapsed, 2));
-  object.integer("record", at.record);
-  return object;
-}
-
-std::string channels_array(const std::array<bool, 2>& channel_on) {
-  std::string array = "[";
-  for (int channel = 0; channel < 2; ++channel) {
-    if (!channel_on[static_cast<std::size_t>(channel)]) continue;
-    if (array.size() > 1) array += ',';
-    array += std::to_string(channel);
-  }
-  return array + ']';
-}
-
-JsonObject settings_object(const events::RecordingSettings& s) {
-  JsonObject settings;
-  settings.array("channels", channels_array(s.channel_on))
-      .number("plot_interval", shortest_text(s.plot_interval))
-      .integer("averaging_count", s.averaging_count)
-      .number("positive_full_scale_mv", decimal_text(millivolts_of(s.positive_full_scale), 3))
-      .number("negative_full_scale_mv", decimal_text(millivolts_of(s.negative_full_scale), 3))
-      .number("vertical_index_mv", decimal_text(millivolts_of(s.vertical_index), 3))
-      .number("horizontal_index", shortest_text(s.horizontal_index));
-  return settings;
-}
-
-std::string_view cause_name(events::EndCause cause) {
-  switch (cause) {
-    case events::EndCause::exit_key: return "exit_key";
-    case events::EndCause::user_break: return "break";
-    case events::EndCause::signal: return "signal";
-    case events::EndCause::fault: return "fault";
-  }
-  return "fault";
+// An event's line as far as every event has it; the caller adds its own
+// members and closes the object.
+JsonText event_object(std::string_view event, const EventMoment& at) {
+  JsonText line;
+  line.begin_object();
+  line.key("event").string(event).key("time").string(at.time);
+  line.key("elapsed").decimal(at.elapsed, 2);
+  line.key("record").number(at.record);
+  return line;
 }
 
 }  // namespace
 
-std::string decimal_text(float value, int decimals) {
-  if (!std::isfinite(value)) return "null";
-  const std::string field = "###############." + std::string(static_cast<std::size_t>(decimals), '#');
-  std::string text = console::format_template(field, value);
-  // Beyond the field: the shortest text, which JSON reads as well.
-  if (text.front() == '%') return shortest_text(value);
-  return text.substr(text.find_first_not_of(' '));
-}
-
 std::string start_line(const EventMoment& at, const events::RecordingStart& start, const MachineFacts& machine) {
-  JsonObject line = event_object("start", at);
-  line.integer("format", events_file_format)
-      .text("program", machine.program)
-      .text("version", machine.version)
-      .object("settings", settings_object(start.settings))
-      .integer("base_address", start.settings.base_address)
-      .text("clock_class", start.settings.clock_class)
-      .text("board", machine.board);
-  if (machine.board == "sim") line.text("sim", machine.sim_wiring);
-  line.text("data_file", utf8_of_pc_text(start.data_file_name))
-      .integer("data_file_bytes_before", static_cast<std::int64_t>(start.data_file_bytes_before));
-  return line.str();
+  JsonText line = event_object("start", at);
+  line.key("format").number(events_file_format);
+  line.key("program").string(machine.program).key("version").string(machine.version);
+  line.key("settings");
+  write_recording_settings(line, start.settings);
+  line.key("base_address").number(start.settings.base_address);
+  line.key("clock_class").string(start.settings.clock_class);
+  line.key("board").string(machine.board);
+  if (machine.board == "sim") line.key("sim").string(machine.sim_wiring);
+  line.key("data_file").string(cp437_text_to_utf8(start.data_file_name));
+  line.key("data_file_bytes_before").number(start.data_file_bytes_before);
+  return line.end_object().text();
 }
 
 std::string restart_line(const EventMoment& at, const events::RecordingSettings& settings) {
-  return event_object("restart", at).object("settings", settings_object(settings)).str();
+  JsonText line = event_object("restart", at);
+  line.key("settings");
+  write_recording_settings(line, settings);
+  return line.end_object().text();
 }
 
 std::string mark_line(const EventMoment& at, const events::Mark& mark) {
-  return event_object("mark", at).integer("mark", mark.number).integer("scan", mark.scan).str();
+  JsonText line = event_object("mark", at);
+  line.key("mark").number(mark.number).key("scan").number(mark.scan);
+  return line.end_object().text();
 }
 
 std::string alarm_line(const EventMoment& at, const events::AlarmChange& change) {
-  return event_object("alarm", at)
-      .integer("channel", change.channel)
-      .text("kind", events::alarm_kind_name(change.kind))
-      .number("threshold_mv", decimal_text(change.threshold_millivolts, 3))
-      .boolean("active", change.active)
-      .number("millivolts", decimal_text(change.millivolts, 3))
-      .integer("scan", change.scan)
-      .str();
+  JsonText line = event_object("alarm", at);
+  write_alarm_change_members(line, change);
+  return line.end_object().text();
 }
 
 std::string missed_line(const MissedRun& run) {
-  return event_object("missed", run.first)
-      .integer("scans", run.scans)
-      .integer("last_record", run.last_record)
-      .number("last_elapsed", decimal_text(run.last_elapsed, 2))
-      .str();
+  JsonText line = event_object("missed", run.first);
+  line.key("scans").number(run.scans).key("last_record").number(run.last_record);
+  line.key("last_elapsed").decimal(run.last_elapsed, 2);
+  return line.end_object().text();
 }
 
 std::string end_line(const EventMoment& at, const events::RecordingEnd& end) {
-  JsonObject line = event_object("end", at);
-  line.text("cause", cause_name(end.cause));
-  if (end.cause == events::EndCause::fault) line.text("message", end.fault_message);
-  return line.str();
+  JsonText line = event_object("end", at);
+  line.key("cause").string(events::end_cause_name(end.cause));
+  if (end.cause == events::EndCause::fault) line.key("message").string(end.fault_message);
+  return line.end_object().text();
 }
 
 }  // namespace host

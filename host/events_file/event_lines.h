@@ -44,8 +44,4 @@ std::string alarm_line(const EventMoment& at, const events::AlarmChange& change)
 std::string missed_line(const MissedRun& run);
 std::string end_line(const EventMoment& at, const events::RecordingEnd& end);
 
-// The text the data file gives a value with that many decimals
-// ("12.50", "-5000.000"), without its blanks.
-std::string decimal_text(float value, int decimals);
-
 }  // namespace host

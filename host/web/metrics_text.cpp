@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "events/alarm.h"
-#include "host/web/json_text.h"
+#include "host/json_text.h"
 
 namespace host::web {
 namespace {

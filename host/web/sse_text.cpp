@@ -1,7 +1,7 @@
 #include "host/web/sse_text.h"
 
-#include "events/alarm.h"
-#include "host/web/json_text.h"
+#include "host/events_json.h"
+#include "host/json_text.h"
 #include "host/web/status_json.h"
 
 namespace host::web {
@@ -36,8 +36,8 @@ std::string scan_event(const events::Scan& scan) {
   JsonText json;
   json.begin_object();
   json.key("scan").number(scan.number);
-  json.key("elapsed").number(scan.elapsed);
-  json.key("millivolts").begin_array().number(scan.millivolts[0]).number(scan.millivolts[1]).end_array();
+  json.key("elapsed").decimal(scan.elapsed, 2);
+  json.key("millivolts").begin_array().decimal(scan.millivolts[0], 3).decimal(scan.millivolts[1], 3).end_array();
   json.key("missed").boolean(scan.missed);
   json.key("bytes").number(scan.data_file_bytes);
   json.end_object();
@@ -63,7 +63,7 @@ std::string mark_event(const events::Mark& mark) {
   json.begin_object();
   json.key("mark").number(mark.number);
   json.key("scan").number(mark.scan);
-  json.key("elapsed").number(mark.elapsed);
+  json.key("elapsed").decimal(mark.elapsed, 2);
   json.end_object();
   return event_text("mark", nullptr, json.text());
 }
@@ -71,13 +71,8 @@ std::string mark_event(const events::Mark& mark) {
 std::string alarm_event(const events::AlarmChange& change) {
   JsonText json;
   json.begin_object();
-  json.key("channel").number(change.channel);
-  json.key("kind").string(events::alarm_kind_name(change.kind));
-  json.key("threshold_millivolts").number(change.threshold_millivolts);
-  json.key("active").boolean(change.active);
-  json.key("millivolts").number(change.millivolts);
-  json.key("scan").number(change.scan);
-  json.key("elapsed").number(change.elapsed);
+  write_alarm_change_members(json, change);
+  json.key("elapsed").decimal(change.elapsed, 2);
   json.end_object();
   return event_text("alarm", nullptr, json.text());
 }

@@ -1,35 +1,10 @@
 #include "host/web/status_json.h"
 
+#include "host/cp437.h"
+#include "host/events_json.h"
+
 namespace host::web {
 namespace {
-
-std::string_view end_cause_name(events::EndCause cause) {
-  switch (cause) {
-    case events::EndCause::exit_key:
-      return "exit_key";
-    case events::EndCause::user_break:
-      return "user_break";
-    case events::EndCause::signal:
-      return "signal";
-    case events::EndCause::fault:
-      return "fault";
-  }
-  return "fault";
-}
-
-void write_settings(JsonText& json, const events::RecordingSettings& settings) {
-  json.begin_object();
-  json.key("channels").begin_array().boolean(settings.channel_on[0]).boolean(settings.channel_on[1]).end_array();
-  json.key("plot_interval").number(settings.plot_interval);
-  json.key("averaging").number(settings.averaging_count);
-  json.key("positive_full_scale").number(settings.positive_full_scale);
-  json.key("negative_full_scale").number(settings.negative_full_scale);
-  json.key("vertical_index").number(settings.vertical_index);
-  json.key("horizontal_index").number(settings.horizontal_index);
-  json.key("base_address").number(settings.base_address);
-  json.key("clock").string(settings.clock_class);
-  json.end_object();
-}
 
 void write_data_file(JsonText& json, const WatchedProgram& program) {
   if (!program.has_data_file()) {
@@ -37,7 +12,7 @@ void write_data_file(JsonText& json, const WatchedProgram& program) {
     return;
   }
   json.begin_object();
-  json.key("name").string(program.data_file_name);
+  json.key("name").string(cp437_text_to_utf8(program.data_file_name));
   json.key("bytes").number(program.data_file_bytes);
   json.key("records").number(program.data_file_records);
   json.end_object();
@@ -45,8 +20,8 @@ void write_data_file(JsonText& json, const WatchedProgram& program) {
 
 void write_end(JsonText& json, const events::RecordingEnd& end) {
   json.begin_object();
-  json.key("cause").string(end_cause_name(end.cause));
-  json.key("fault").string(end.fault_message);
+  json.key("cause").string(events::end_cause_name(end.cause));
+  if (end.cause == events::EndCause::fault) json.key("message").string(end.fault_message);
   json.end_object();
 }
 
@@ -86,10 +61,13 @@ std::string status_json(const WatchedProgram& program) {
   json.key("program").string(program.program_name);
   json.key("version").string(program.version);
   json.key("state").string(state_name(program.state));
+  json.key("run").string(program.run);
   json.key("recording").number(program.recordings);
   json.key("settings");
   if (program.settings) {
-    write_settings(json, *program.settings);
+    write_recording_settings(json, *program.settings);
+    json.key("base_address").number(program.settings->base_address);
+    json.key("clock_class").string(program.settings->clock_class);
   } else {
     json.null();
   }
@@ -97,8 +75,8 @@ std::string status_json(const WatchedProgram& program) {
   write_data_file(json, program);
   json.key("scans").number(program.scans);
   json.key("missed").number(program.missed_scans);
-  json.key("elapsed").number(program.elapsed);
-  json.key("millivolts").begin_array().number(program.millivolts[0]).number(program.millivolts[1]).end_array();
+  json.key("elapsed").decimal(program.elapsed, 2);
+  json.key("millivolts").begin_array().decimal(program.millivolts[0], 3).decimal(program.millivolts[1], 3).end_array();
   json.key("ended");
   if (program.end) {
     write_end(json, *program.end);

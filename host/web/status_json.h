@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "events/program_events.h"
-#include "host/web/json_text.h"
+#include "host/json_text.h"
 #include "host/web/watched_program.h"
 
 namespace host::web {

@@ -1,8 +1,18 @@
 #include "host/web/watched_program.h"
 
+#include <cstdio>
+#include <random>
 #include <type_traits>
 
 namespace host::web {
+
+std::string new_run_id() {
+  std::random_device source;
+  const std::uint64_t id = (std::uint64_t(source()) << 32) | source();
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(id));
+  return text;
+}
 
 void WatchedProgram::apply(const ProgramEvent& event) {
   std::visit(

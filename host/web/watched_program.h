@@ -13,6 +13,9 @@
 
 namespace host::web {
 
+// A text that differs at each call, across starts of the program too.
+std::string new_run_id();
+
 // What the page, /status and /metrics show, kept up to date from the
 // program's events on the server thread.
 struct WatchedProgram {
@@ -28,6 +31,9 @@ struct WatchedProgram {
 
   std::string program_name;  // "chartrec" or "voltmon"
   std::string version;
+  // Tells this start of the program from any other, so that a page can
+  // tell a restarted program's recording from the one it was showing.
+  std::string run = new_run_id();
 
   events::ProgramState state = events::ProgramState::menu;
   std::int64_t recordings = 0;  // recordings started since the program started

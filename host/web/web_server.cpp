@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include "host/web/event_history.h"
 #include "host/web/event_stream.h"
 #include "host/web/listen_socket.h"
+#include "host/web/recording_notes.h"
 #include "host/web/request_router.h"
 #include "host/web/sse_text.h"
 #include "host/web/status_json.h"
@@ -53,10 +55,14 @@ constexpr auto reading_period = std::chrono::milliseconds(100);
 // and leaves them waiting unanswered.
 constexpr std::size_t accepted_connections = connection_limit + 32;
 constexpr unsigned library_connection_limit = 1000;
+constexpr int server_niceness = 10;
 
 struct Connection {
   int socket = -1;
   std::optional<Clock::time_point> head_due;  // while no request is being answered
+  // Shut down here: the library lets it go at its next turn, which may come
+  // after it has taken a new connection.
+  bool cut = false;
 };
 
 // One client of /events.
@@ -142,17 +148,20 @@ struct ServerCore {
   ssize_t read_stream(Stream& stream, char* buffer, std::size_t max);
   void suspend(Stream& stream);
   void resume(Stream& stream);
-  void cut(int socket) { shutdown(socket, SHUT_RDWR); }
+  void cut(Connection& connection);
+  std::size_t open_connections() const { return connections.size() - cut_connections; }
 
   ServerSettings settings;
   EventHandoff handoff;
   WatchedProgram program{settings.program_name, settings.version, settings.alarms};
   EventHistory history{history_capacity};
+  RecordingNotes notes;
   ListenSocket listening;
   MHD_Daemon* daemon = nullptr;
   int loop_epoll = -1;
   int stop_fd = -1;
   std::unordered_set<Connection*> connections;
+  std::size_t cut_connections = 0;
   std::unordered_set<Stream*> streams;
   Clock::time_point next_keep_alive{};
   std::optional<events::MeterReading> held_reading;  // the latest, not yet sent
@@ -185,7 +194,7 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
 
 MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
   const auto& server = *static_cast<ServerCore*>(cls);
-  return server.connections.size() < accepted_connections ? MHD_YES : MHD_NO;
+  return server.open_connections() < accepted_connections ? MHD_YES : MHD_NO;
 }
 
 void on_request_completed(void*, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
@@ -201,6 +210,7 @@ void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
     server.connections.insert(record);
     *socket_context = record;
   } else if (auto* record = static_cast<Connection*>(*socket_context)) {
+    if (record->cut) --server.cut_connections;
     server.connections.erase(record);
     delete record;
     *socket_context = nullptr;
@@ -276,6 +286,8 @@ ServerCore::~ServerCore() {
 }
 
 void ServerCore::run() {
+  // When the processors are too busy for both, the recording goes first.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), server_niceness);
   epoll_event ready[32];
   while (!stopping) {
     const int count = epoll_wait(loop_epoll, ready, std::size(ready), wait_milliseconds(Clock::now()));
@@ -338,12 +350,17 @@ void ServerCore::on_event(const ProgramEvent& event) {
     send_held_reading(Clock::now());
   } else if (std::holds_alternative<events::RecordingStart>(event)) {
     history.clear();
+    notes.clear();
     const std::string state = state_event(status_json(program));
     for (Stream* stream : streams) stream->events.start_recording(state);
   } else if (const auto* mark = std::get_if<events::Mark>(&event)) {
-    tell_streams(mark_event(*mark));
+    const std::string text = mark_event(*mark);
+    tell_streams(text);
+    notes.add_mark(text);
   } else if (const auto* change = std::get_if<events::AlarmChange>(&event)) {
-    tell_streams(alarm_event(*change));
+    const std::string text = alarm_event(*change);
+    tell_streams(text);
+    notes.set_alarm(*change, text);
   } else {
     tell_streams(state_event(status_json(program)));
   }
@@ -366,7 +383,7 @@ void ServerCore::wake_streams() {
   for (Stream* stream : streams) {
     if (stream->events.full(history)) {
       resume(*stream);
-      cut(stream->socket);
+      if (Connection* record = connection_record(stream->connection)) cut(*record);
     } else if (stream->suspended && stream->events.has_waiting(history)) {
       resume(*stream);
     }
@@ -383,9 +400,16 @@ void ServerCore::cut_late_heads(Clock::time_point now) {
   for (Connection* connection : connections) {
     if (connection->head_due && *connection->head_due <= now) {
       connection->head_due.reset();
-      cut(connection->socket);
+      cut(*connection);
     }
   }
+}
+
+void ServerCore::cut(Connection& connection) {
+  if (connection.cut) return;
+  connection.cut = true;
+  ++cut_connections;
+  shutdown(connection.socket, SHUT_RDWR);
 }
 
 void ServerCore::stop_streams() {
@@ -407,7 +431,7 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
   }
   request.head_bytes = head_size(connection, url, method, version);
   request.login = basic_login(connection);
-  request.open_connections = connections.size();
+  request.open_connections = open_connections();
   const Answer answer = route(request, {settings.address.loopback, &settings.credentials}, program);
   MHD_Response* response = make_response(connection, request, answer);
   if (!response) return MHD_NO;
@@ -451,7 +475,7 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   auto* stream = new Stream{*this, connection, info ? info->connect_fd : -1,
                             EventStream(start, retry_field(reconnect_milliseconds) +
-                                                   state_event(status_json(program)),
+                                                   state_event(status_json(program)) + notes.text(),
                                         history)};
   if (streams.empty()) next_keep_alive = Clock::now() + keep_alive_period;
   streams.insert(stream);

@@ -112,10 +112,7 @@ void hold_idle_connections(std::uint16_t port) {
   EXPECT_EQ(status, 200) << "after the idle connections were closed";
 }
 
-// Disabled until it is mended: now and then, on a quiet machine too, the
-// server answers nothing once its idle connections have been closed (the
-// /status fetch after hold_idle_connections gets no status).
-TEST(WebServer, DISABLED_ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
+TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   TempDir dir;
   const std::string data = dir.path("run.dat");
   ServedProgram program(CHARTREC_BINARY,

@@ -38,6 +38,7 @@
     fileName: '',
     fileBytes: 0,
     newestId: 0, // the program's, as its status last said
+    run: '', // the program start whose recording is shown
     recording: 0, // the number of the recording shown
     lastId: 0,
     lastElapsed: -Infinity,
@@ -61,6 +62,7 @@
       program: status.program || '',
       version: status.version || '',
       state: status.state || 'unknown',
+      run: status.run || '',
       recording: status.recording || 0, // recordings begun since the program started
       settings: reading ? meterSettings(reading) : recorderSettings(status.settings),
       fileName: file ? file.name : '',
@@ -77,12 +79,12 @@
   function recorderSettings(settings) {
     if (!settings) return null;
     return {
-      channels: settings.channels,
+      channels: [0, 1].map((channel) => (settings.channels || []).includes(channel)),
       interval: settings.plot_interval,
-      averaging: settings.averaging,
-      plusFullScale: settings.positive_full_scale,
-      minusFullScale: settings.negative_full_scale,
-      verticalIndex: settings.vertical_index,
+      averaging: settings.averaging_count,
+      plusFullScaleMv: settings.positive_full_scale_mv,
+      minusFullScaleMv: settings.negative_full_scale_mv,
+      verticalIndexMv: settings.vertical_index_mv,
     };
   }
 
@@ -91,19 +93,19 @@
     return {
       channels: [reading.channel === 0, reading.channel === 1],
       averaging: reading.points_averaged,
-      plusFullScale: 5,
-      minusFullScale: reading.bipolar ? -5 : 0,
-      verticalIndex: 1,
+      plusFullScaleMv: 5000,
+      minusFullScaleMv: reading.bipolar ? -5000 : 0,
+      verticalIndexMv: 1000,
     };
   }
 
   const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
-  // Readings come as the shortest decimals of the program's single-precision
-  // values; their digits are those of that value, as the data file writes
-  // them (toFixed rounds the exact binary value, as the program does).
+  // Millivolts come with the data file's three decimals; the meter's volts
+  // are the program's single-precision values, whose millivolts toFixed
+  // rounds from the exact binary value, as the program does.
   const millivoltText = (mv) => (isNumber(mv) ? Math.fround(mv).toFixed(3) : '–');
   const millivoltsOf = (volts) => Math.fround(volts) * 1000;
-  const fullScaleText = (volts) => (isNumber(volts) ? `${millivoltText(millivoltsOf(volts))} mV` : '–');
+  const fullScaleText = (mv) => (isNumber(mv) ? `${millivoltText(mv)} mV` : '–');
   const sizeText = (bytes) => `${Number(bytes).toLocaleString('en')} bytes`;
 
   function elapsedText(seconds) {
@@ -134,8 +136,8 @@
     show('setting-channels', s ? channelsText(s.channels) : '–');
     show('setting-interval', s && isNumber(s.interval) ? `${Number(s.interval.toPrecision(7))} s` : '–');
     show('setting-averaging', s && isNumber(s.averaging) ? String(s.averaging) : '–');
-    show('setting-plus-full-scale', fullScaleText(s && s.plusFullScale));
-    show('setting-minus-full-scale', fullScaleText(s && s.minusFullScale));
+    show('setting-plus-full-scale', fullScaleText(s && s.plusFullScaleMv));
+    show('setting-minus-full-scale', fullScaleText(s && s.minusFullScaleMv));
   }
 
   function showFile(name, bytes) {
@@ -228,8 +230,8 @@
   }
 
   // Rows from one grid dot to the next: one vertical index, within 1 to 399.
-  function verticalGridStep(plusVolts, minusVolts, indexVolts) {
-    const divisions = Math.abs(plusVolts - minusVolts) / indexVolts;
+  function verticalGridStep(plus, minus, index) {
+    const divisions = Math.abs(plus - minus) / index;
     const step = roundHalfEven(BOTTOM_ROW / divisions);
     return isNumber(step) ? Math.min(BOTTOM_ROW, Math.max(1, step)) : BOTTOM_ROW;
   }
@@ -239,12 +241,11 @@
     const g = canvas.getContext && canvas.getContext('2d');
     if (!g) return;
     const s = page.settings || {};
-    let plus = isNumber(s.plusFullScale) ? s.plusFullScale : 5;
-    const minus = isNumber(s.minusFullScale) ? s.minusFullScale : -5;
-    if (!(plus > minus)) plus = minus + 1;
-    const index = s.verticalIndex > 0 ? s.verticalIndex : 1;
-    const rowOf = (mv) =>
-      Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus * 1000 - mv) / ((plus - minus) * 1000)) * BOTTOM_ROW)));
+    let plus = isNumber(s.plusFullScaleMv) ? s.plusFullScaleMv : 5000;
+    const minus = isNumber(s.minusFullScaleMv) ? s.minusFullScaleMv : -5000;
+    if (!(plus > minus)) plus = minus + 1000;
+    const index = s.verticalIndexMv > 0 ? s.verticalIndexMv : 1000;
+    const rowOf = (mv) => Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus - mv) / (plus - minus)) * BOTTOM_ROW)));
     const xOf = (column) => COLUMNS - 1 - (trace.newest - column);
 
     g.fillStyle = BLACK;
@@ -267,7 +268,7 @@
     }
     for (let y = 0; y <= BOTTOM_ROW; y += step) g.fillRect(0, y - 1, 1, 3);
     show('chart-caption', `The last ${SHOWN_SECONDS / 60} minutes, newest at the right; grid dots every ` +
-      `${TIME_GRID_SECONDS} s across and every ${millivoltText(index * 1000)} mV up; dotted lines are marks.`);
+      `${TIME_GRID_SECONDS} s across and every ${millivoltText(index)} mV up; dotted lines are marks.`);
 
     [0, 1].forEach((channel) => {
       g.fillStyle = TRACE[channel];
@@ -293,12 +294,14 @@
   function showAlarms() {
     const on = [...page.alarms.values()].filter((alarm) => alarm.active);
     show('alarms', on.length === 0 ? 'none on' : on.map((a) =>
-      `channel ${a.channel} ${a.kind} ${millivoltText(a.threshold_millivolts)} mV`).join(', '));
+      `channel ${a.channel} ${a.kind} ${millivoltText(a.threshold_mv)} mV`).join(', '));
   }
 
   function onMark(event) {
     heard();
     const mark = JSON.parse(event.data);
+    // A stream tells the recording's marks again when it (re)opens.
+    if (page.marks.some((m) => m.elapsed === mark.elapsed && m.number === mark.mark)) return;
     page.marks.push({ elapsed: mark.elapsed, number: mark.mark });
     const oldest = (trace.newest - COLUMNS) * COLUMN_SECONDS;
     page.marks = page.marks.filter((m) => m.elapsed >= oldest);
@@ -308,7 +311,7 @@
   function onAlarm(event) {
     heard();
     const alarm = JSON.parse(event.data);
-    page.alarms.set(`${alarm.channel} ${alarm.kind} ${alarm.threshold_millivolts}`, alarm);
+    page.alarms.set(`${alarm.channel} ${alarm.kind} ${alarm.threshold_mv}`, alarm);
     showAlarms();
   }
 
@@ -399,18 +402,24 @@
       },
     );
 
-  // In the stream, a new recording's state comes before its first scan.
+  // In the stream, a new recording's state comes before its first scan. A
+  // stream that resumed in a program started again since goes on from the
+  // old recording's last id, which tells nothing of the new one: it is asked
+  // for afresh.
   function onState(event) {
     heard();
     const view = fromStatus(JSON.parse(event.data));
+    const otherRun = page.run !== '' && view.run !== page.run;
     if (isNewRecording(view)) startOver();
     showStatus(view);
+    if (otherRun) connect();
   }
 
   function isNewRecording(view) {
-    const known = page.recording;
+    const known = { run: page.run, recording: page.recording };
+    page.run = view.run;
     page.recording = view.recording;
-    return known !== 0 && view.recording !== known;
+    return known.recording !== 0 && (view.run !== known.run || view.recording !== known.recording);
   }
 
   // Scans the program no longer holds; a page that has just opened asked

@@ -176,6 +176,37 @@ class LivePage(unittest.TestCase):
         self.assertEqual(rows, [259])
         self.assert_keeps_up_with(second, "second.txt", limit=2.0)
 
+    def test_tells_a_program_started_again_that_passed_the_last_scan_shown(self):
+        # The page reaches the programs through one address, as behind a
+        # proxy. The program started in place of the first has recorded past
+        # the first's last scan before the page reaches it: only the run it
+        # tells can show the page that this is another recording.
+        first = self.start_recorder("{Enter}first.txt{Enter}{wait 60}", sim="ch0=sine:3:0.2")
+        self.assertTrue(first.wait_recording())
+        proxy = served.DroppingProxy(int(first.address.split(":")[1]))
+        self.addCleanup(proxy.stop)
+        self.browser.get(proxy.url + "/")
+        self.assert_keeps_up_with(first, "first.txt")
+        proxy.go_down()
+        first.stop()
+        first_scans = len(served.records(os.path.join(first.folder, "first.txt")))
+        self.assertTrue(served.wait_until(lambda: "Reconnecting" in text_of(self.browser, "connection"), 5))
+
+        second = self.start_recorder("{Enter}second.txt{Enter}{wait 60}", sim="ch0=dc:-1.5")
+        second_path = os.path.join(second.folder, "second.txt")
+        self.assertTrue(served.wait_until(lambda: len(served.records(second_path)) > first_scans + 20, 30))
+        proxy.come_back(int(second.address.split(":")[1]))
+
+        def shows_second():
+            return text_of(self.browser, "reading-0") in {"%.3f" % r[1] for r in served.records(second_path)}
+
+        self.assertTrue(served.wait_until(shows_second, 20), "page still shows " + text_of(self.browser, "reading-0"))
+        self.assertEqual(text_of(self.browser, "file-name"), "second.txt")
+        # Only the steady level's row is drawn, the first recording's trace is gone.
+        rows = served.wait_until(lambda: self.browser.execute_script(TRACE_0_ROWS), 10)
+        self.assertEqual(rows, [259])
+        self.assert_keeps_up_with(second, "second.txt", limit=2.0)
+
     def test_comes_back_after_a_network_drop(self):
         # The page is reached through a proxy whose connections go silent,
         # as a dropped network leaves them: no end, nothing more.
@@ -230,6 +261,11 @@ class LivePage(unittest.TestCase):
         self.assertTrue(served.wait_until(alarm_seen_on_and_off, 15, 0.05), "alarms shown: %s" % seen)
         mark_yellow = lambda: self.browser.execute_script(CHART_COLOURS).get("255,255,85", 0)
         self.assertTrue(served.wait_until(lambda: mark_yellow() > 50, 15), "no mark line drawn")
+        drawn = mark_yellow()
+        # A page opened afresh is told the recording's marks too, once each.
+        self.browser.refresh()
+        self.assertTrue(served.wait_until(lambda: mark_yellow() == drawn, 10),
+                        "mark pixels %d after reopening, %d before" % (mark_yellow(), drawn))
         self.assertEqual(self.severe_browser_messages(), [])
 
     @unittest.skipUnless(served.VOLTMON, "needs VOLTMON_BINARY")

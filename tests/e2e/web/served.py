@@ -139,7 +139,9 @@ class DroppingProxy:
     """A loopback port that passes connections on to the program's, until
     drop(): from then on the connections it has carried go silent both ways
     without being closed, as over a network that went down, while new ones
-    pass again, as once it is back."""
+    pass again, as once it is back. go_down() closes them all and turns new
+    ones away, as a program that stopped; come_back() passes new ones again,
+    perhaps to another program."""
 
     def __init__(self, target_port):
         self.target_port = target_port
@@ -148,12 +150,16 @@ class DroppingProxy:
         self.generation = 0
         self.sockets = []
         self.stopped = False
+        self.refusing = False
         threading.Thread(target=self._accept, daemon=True).start()
 
     def _accept(self):
         while not self.stopped:
             try:
                 client, _ = self.listener.accept()
+                if self.refusing:
+                    client.close()
+                    continue
                 upstream = socket.create_connection(("127.0.0.1", self.target_port))
             except OSError:
                 continue
@@ -179,6 +185,17 @@ class DroppingProxy:
 
     def drop(self):
         self.generation += 1
+
+    def go_down(self):
+        self.refusing = True
+        self.generation += 1
+        for s in self.sockets:
+            s.close()
+        self.sockets = []
+
+    def come_back(self, target_port):
+        self.target_port = target_port
+        self.refusing = False
 
     def stop(self):
         self.stopped = True

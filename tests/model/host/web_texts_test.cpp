@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/web/metrics_text.h"
+#include "host/web/recording_notes.h"
 #include "host/web/sse_text.h"
 #include "host/web/status_json.h"
 #include "host/web/watched_program.h"
@@ -51,26 +52,39 @@ WatchedProgram recorder_after_three_scans() {
 
 TEST(WebTexts, ScanGapAndStateEvents) {
   EXPECT_EQ(host::web::scan_event(a_scan(3, false)),
-            "event: scan\nid: 3\ndata: {\"scan\":3,\"elapsed\":1,\"millivolts\":[1250,-3.25],\"missed\":false,"
+            "event: scan\nid: 3\ndata: {\"scan\":3,\"elapsed\":1.00,\"millivolts\":[1250.000,-3.250],\"missed\":false,"
             "\"bytes\":124}\n\n");
   events::Scan one_channel = a_scan(1, true);
   one_channel.millivolts[1].reset();
   EXPECT_EQ(host::web::scan_event(one_channel),
-            "event: scan\nid: 1\ndata: {\"scan\":1,\"elapsed\":0,\"millivolts\":[1250,null],\"missed\":true,"
+            "event: scan\nid: 1\ndata: {\"scan\":1,\"elapsed\":0.00,\"millivolts\":[1250.000,null],\"missed\":true,"
             "\"bytes\":68}\n\n");
   EXPECT_EQ(host::web::gap_event(120, 130), "event: gap\nid: 130\ndata: {\"skipped\":120}\n\n");
   EXPECT_EQ(host::web::state_event("{}"), "event: state\ndata: {}\n\n");
   EXPECT_EQ(host::web::keep_alive_comment().front(), ':');
 }
 
+// The settings, the end and the numbers are named and written as the events
+// file has them.
 TEST(WebTexts, StatusShowsWhatTheEventsTold) {
-  EXPECT_EQ(host::web::status_json(recorder_after_three_scans()),
-            "{\"program\":\"chartrec\",\"version\":\"1.2.3\",\"state\":\"recording\",\"recording\":1,"
-            "\"settings\":{\"channels\":[true,true],\"plot_interval\":0.1,\"averaging\":4,"
-            "\"positive_full_scale\":5,\"negative_full_scale\":-5,\"vertical_index\":1,\"horizontal_index\":0,"
-            "\"base_address\":560,\"clock\":\"3.58 MHz\"},"
+  WatchedProgram program = recorder_after_three_scans();
+  program.run = "0123456789abcdef";
+  EXPECT_EQ(host::web::status_json(program),
+            "{\"program\":\"chartrec\",\"version\":\"1.2.3\",\"state\":\"recording\","
+            "\"run\":\"0123456789abcdef\",\"recording\":1,"
+            "\"settings\":{\"channels\":[0,1],\"plot_interval\":0.1,\"averaging_count\":4,"
+            "\"positive_full_scale_mv\":5000.000,\"negative_full_scale_mv\":-5000.000,"
+            "\"vertical_index_mv\":1000.000,\"horizontal_index\":0},"
+            "\"base_address\":560,\"clock_class\":\"3.58 MHz\","
             "\"data_file\":{\"name\":\"run \\\"1\\\".dat\",\"bytes\":124,\"records\":3},"
-            "\"scans\":3,\"missed\":1,\"elapsed\":1,\"millivolts\":[1250,-3.25],\"ended\":null,\"reading\":null}");
+            "\"scans\":3,\"missed\":1,\"elapsed\":1.00,\"millivolts\":[1250.000,-3.250],\"ended\":null,"
+            "\"reading\":null}");
+  program.apply(events::RecordingEnd{events::EndCause::user_break, ""});
+  EXPECT_NE(host::web::status_json(program).find("\"ended\":{\"cause\":\"break\"}"), std::string::npos);
+  program.apply(events::RecordingEnd{events::EndCause::fault, "Disk full"});
+  EXPECT_NE(host::web::status_json(program).find("\"ended\":{\"cause\":\"fault\",\"message\":\"Disk full\"}"),
+            std::string::npos);
+  EXPECT_NE(WatchedProgram("chartrec", "1").run, WatchedProgram("chartrec", "1").run) << "each start its own run";
 }
 
 TEST(WebTexts, ANewRecordingStartsItsCountsAgain) {
@@ -158,3 +172,23 @@ TEST(WebTexts, MeterMetrics) {
 }
 
 }  // namespace
+
+// What a client that connects is told of the recording before its scans.
+TEST(WebRecordingNotes, TheLatestMarksInOrderAndEachAlarmsLastChange) {
+  host::web::RecordingNotes notes;
+  for (std::size_t n = 1; n <= host::web::RecordingNotes::mark_limit + 2; ++n) notes.add_mark("m" + std::to_string(n) + ";");
+  events::AlarmChange above;
+  above.channel = 0;
+  above.kind = events::AlarmKind::above;
+  above.threshold_millivolts = 100.0f;
+  events::AlarmChange below = above;
+  below.kind = events::AlarmKind::below;
+  notes.set_alarm(above, "above on;");
+  notes.set_alarm(below, "below on;");
+  notes.set_alarm(above, "above off;");
+  const std::string text = notes.text();
+  EXPECT_TRUE(text.starts_with("m3;m4;")) << text.substr(0, 20);
+  EXPECT_TRUE(text.ends_with("m1002;above off;below on;")) << text.substr(text.size() - 40);
+  notes.clear();
+  EXPECT_EQ(notes.text(), "");
+}

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace host::web {
+namespace host {
 
 // Builds one JSON value as text: objects and arrays opened and closed in
-// order, commas placed by the writer.
+// order, commas placed by the writer. The text holds no line break, so it
+// can stand as one line of JSON Lines or one data line of an event stream.
 class JsonText {
  public:
   JsonText& begin_object();
@@ -23,6 +24,11 @@ class JsonText {
   // The shortest text that reads back as the same float; null when not finite.
   JsonText& number(float value);
   JsonText& number(std::optional<float> value);
+  // A number already written as JSON wants it ("12.50", "-5000.000").
+  JsonText& number_text(std::string_view json_number);
+  // A number as the data file writes it, with that many decimals; null
+  // when there is none.
+  JsonText& decimal(std::optional<float> value, int decimals);
   JsonText& boolean(bool value);
   JsonText& null();
 
@@ -39,5 +45,8 @@ class JsonText {
 // The shortest decimal text that reads back as the same float.
 std::string shortest_decimal(float value);
 std::string shortest_decimal(double value);
+// The text the data file gives a value with that many decimals ("12.50",
+// "-5000.000"), without its blanks; null when the value is not finite.
+std::string decimal_text(float value, int decimals);
 
-}  // namespace host::web
+}  // namespace host

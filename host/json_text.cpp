@@ -1,13 +1,15 @@
-#include "host/web/json_text.h"
+#include "host/json_text.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace host::web {
+#include "console/numbers.h"
+
+namespace host {
 namespace {
 
 template <typename Number>
-std::string decimal(Number value) {
+std::string to_text(Number value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
@@ -34,8 +36,17 @@ void append_escaped(std::string& out, std::string_view value) {
 
 }  // namespace
 
-std::string shortest_decimal(float value) { return decimal(value); }
-std::string shortest_decimal(double value) { return decimal(value); }
+std::string shortest_decimal(float value) { return to_text(value); }
+std::string shortest_decimal(double value) { return to_text(value); }
+
+std::string decimal_text(float value, int decimals) {
+  if (!std::isfinite(value)) return "null";
+  const std::string field = "###############." + std::string(static_cast<std::size_t>(decimals), '#');
+  std::string text = console::format_template(field, value);
+  // Beyond the field: the shortest text, which JSON reads as well.
+  if (text.front() == '%') return shortest_decimal(value);
+  return text.substr(text.find_first_not_of(' '));
+}
 
 void JsonText::before_value() {
   if (!after_key_ && !first_in_container_) text_ += ',';
@@ -85,24 +96,34 @@ JsonText& JsonText::string(std::string_view value) {
 
 JsonText& JsonText::number(std::int64_t value) {
   before_value();
-  text_ += decimal(value);
+  text_ += to_text(value);
   return *this;
 }
 
 JsonText& JsonText::number(std::uint64_t value) {
   before_value();
-  text_ += decimal(value);
+  text_ += to_text(value);
   return *this;
 }
 
 JsonText& JsonText::number(float value) {
   if (!std::isfinite(value)) return null();
   before_value();
-  text_ += decimal(value);
+  text_ += to_text(value);
   return *this;
 }
 
 JsonText& JsonText::number(std::optional<float> value) { return value ? number(*value) : null(); }
+
+JsonText& JsonText::number_text(std::string_view json_number) {
+  before_value();
+  text_ += json_number;
+  return *this;
+}
+
+JsonText& JsonText::decimal(std::optional<float> value, int decimals) {
+  return value ? number_text(decimal_text(*value, decimals)) : null();
+}
 
 JsonText& JsonText::boolean(bool value) {
   before_value();
@@ -116,4 +137,4 @@ JsonText& JsonText::null() {
   return *this;
 }
 
-}  // namespace host::web
+}  // namespace host

@@ -1,0 +1,19 @@
+#include "events/program_events.h"
+
+namespace events {
+
+std::string_view end_cause_name(EndCause cause) {
+  switch (cause) {
+    case EndCause::exit_key:
+      return "exit_key";
+    case EndCause::user_break:
+      return "break";
+    case EndCause::signal:
+      return "signal";
+    case EndCause::fault:
+      return "fault";
+  }
+  return "fault";
+}
+
+}  // namespace events

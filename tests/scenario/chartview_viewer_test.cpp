@@ -94,7 +94,7 @@ class ViewerRun {
         file_(data, std::move(pieces)),
         recordings_(file_),
         reader_(file_, recordings_),
-        feed_(reader_, following),
+        feed_(reader_, nullptr, following),
         viewer_(console_, recordings_) {
     while (reader_.behind()) reader_.read_step();
     if (!following) reader_.finish();

@@ -12,7 +12,8 @@ namespace chartview {
 // another file put at the name, is read again from its start.
 class EventsFeed {
  public:
-  explicit EventsFeed(console::DataSource& source) : source_(source) {}
+  // Reads the whole lines the file holds.
+  explicit EventsFeed(console::DataSource& source);
 
   // Looks at the file again and reads the whole lines that have come;
   // returns whether the log changed.
@@ -24,6 +25,7 @@ class EventsFeed {
 
  private:
   std::string_view unread_bytes();
+  bool read_on();
 
   console::DataSource& source_;
   EventsLogReader reader_;

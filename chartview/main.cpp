@@ -161,9 +161,7 @@ struct OpenedData {
 // What happened during the recordings, from the events file beside the data
 // file as far as it is sound; without one everything shows as it always did.
 struct OpenedEvents {
-  explicit OpenedEvents(const std::string& data_file_path) : file(host::events_file_path(data_file_path)), feed(file) {
-    feed.read_new();
-  }
+  explicit OpenedEvents(const std::string& data_file_path) : file(host::events_file_path(data_file_path)), feed(file) {}
 
   const chartview::EventsLog* log() const { return file.present() ? &feed.log() : nullptr; }
 

@@ -284,6 +284,19 @@ TEST(ChartviewViewer, AlarmSpansAreHatched) {
   EXPECT_EQ(ViewerRun(records(1000, 0.0, 0.1, 1, ramp), "").pixel(200, 100), 0);
 }
 
+// A restart of the recorder's chart is a short grey tick down from the top
+// edge at its time; the rest of its column stays as it was.
+TEST(ChartviewViewer, ChartRestartsAreShortTicksAtTheTop) {
+  chartview::RecordingEvents told;
+  told.restarts.push_back({550, 55.0});
+  // The whole view: 55 s is column 352.
+  const ViewerRun run(records(1000, 0.0, 0.1, 1, flat), "", {}, {{told}, ""});
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(run.pixel(352, y), 7) << y;
+  EXPECT_EQ(run.pixel(352, 8), 0);
+  EXPECT_EQ(run.pixel(351, 0), 0);
+  EXPECT_EQ(ViewerRun(records(1000, 0.0, 0.1, 1, flat), "").pixel(352, 0), 0);
+}
+
 TEST(ChartviewViewer, ScaleKeysAskAndRefuseAsTheRecorderDoes) {
   const Shown cases[] = {
       {"P", 30, 1, "Enter positive full scale (mv) "},

@@ -33,7 +33,6 @@ void start_recording(Recorder& r) {
   r.clock_date = r.console.today_text();
   r.day_offset = 0.0f;
   r.scan_count = 0;
-  tell_recording_started(r);
 }
 
 void run_recording(Recorder& r) {

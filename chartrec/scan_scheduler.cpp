@@ -111,6 +111,8 @@ RecordingOutcome start_chart(Recorder& r) {
   if (!r.time_origin_taken) {
     r.time_origin = r.console.seconds_since_midnight();
     r.time_origin_taken = true;
+    // The recording starts, for those told, at its elapsed time 0.
+    tell_recording_started(r);
     set_settle_deadline(r);
   }
   begin_sweep(r);

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "chartview/json_line.h"
 
@@ -56,104 +54,6 @@ std::string unsound(std::string_view why, std::size_t line) {
   return "events file " + std::string(why) + " line " + std::to_string(line) + "; read up to there";
 }
 
-// Reads the lines one by one; stops at the first that is not sound.
-class LogReader {
- public:
-  EventsLog read(std::string_view text) {
-    std::size_t number = 0;
-    while (!text.empty() && log_.warning.empty()) {
-      const std::size_t end = text.find('\n');
-      ++number;
-      if (end == std::string_view::npos) {
-        log_.warning = unsound("ends inside", number);
-        break;
-      }
-      take_line(text.substr(0, end), number);
-      text.remove_prefix(end + 1);
-    }
-    return std::move(log_);
-  }
-
- private:
-  void take_line(std::string_view text, std::size_t number) {
-    const std::optional<JsonMembers> line = parse_json_object_line(text);
-    const std::string_view event = line ? text_of(*line, "event") : std::string_view();
-    const std::optional<std::int64_t> record = line ? whole_number(*line, "record") : std::nullopt;
-    const JsonValue* elapsed = line ? member(*line, "elapsed", JsonValue::Kind::number) : nullptr;
-    if (event.empty() || !record || !elapsed) {
-      log_.warning = unsound("damaged at", number);
-      return;
-    }
-    if (event == "start") {
-      take_start(*line, *record, number);
-      return;
-    }
-    // Events before the first start belong to no recording.
-    if (log_.recordings.empty()) return;
-    const EventPlace place{*record - start_record_, elapsed->number};
-    if (event == "restart") {
-      current().restarts.push_back(place);
-    } else if (event == "mark") {
-      take_mark(*line, place);
-    } else if (event == "alarm") {
-      take_alarm(*line, place);
-    } else if (event == "end") {
-      end_alarms(place);
-    }
-  }
-
-  RecordingEvents& current() { return log_.recordings.back(); }
-
-  void take_start(const JsonMembers& line, std::int64_t record, std::size_t number) {
-    const JsonValue* format = member(line, "format", JsonValue::Kind::number);
-    if (format && format->number > newest_format) {
-      log_.warning = unsound("from a newer chartrec at", number);
-      return;
-    }
-    const std::optional<WallTime> time = parse_wall_time(text_of(line, "time"));
-    const std::optional<std::int64_t> offset = whole_number(line, "data_file_bytes_before");
-    if (!format || !time || !offset) {
-      log_.warning = unsound("damaged at", number);
-      return;
-    }
-    start_record_ = record;
-    log_.recordings.push_back({static_cast<std::uint64_t>(*offset), *time, {}, {}, {}});
-  }
-
-  void take_mark(const JsonMembers& line, const EventPlace& place) {
-    const std::optional<std::int64_t> number = whole_number(line, "mark");
-    if (number && *number >= 1 && *number <= 9) current().marks.push_back({place, static_cast<int>(*number)});
-  }
-
-  void take_alarm(const JsonMembers& line, const EventPlace& place) {
-    const std::optional<std::int64_t> channel = whole_number(line, "channel");
-    const JsonValue* active = member(line, "active", JsonValue::Kind::boolean);
-    const std::string kind(text_of(line, "kind"));
-    if (!channel || !active || *channel > 1) return;
-    AlarmSpan* open = open_alarm(static_cast<int>(*channel), kind);
-    if (active->boolean && !open) current().alarms.push_back({static_cast<int>(*channel), kind, place, std::nullopt});
-    if (!active->boolean && open) open->to = place;
-  }
-
-  AlarmSpan* open_alarm(int channel, const std::string& kind) {
-    for (AlarmSpan& span : current().alarms) {
-      if (!span.to && span.channel == channel && span.kind == kind) return &span;
-    }
-    return nullptr;
-  }
-
-  // A recording's end ends every alarm still on; one that ended without
-  // telling it leaves them on to its last record.
-  void end_alarms(const EventPlace& place) {
-    for (AlarmSpan& span : current().alarms) {
-      if (!span.to) span.to = place;
-    }
-  }
-
-  EventsLog log_;
-  std::int64_t start_record_ = 0;
-};
-
 }  // namespace
 
 std::optional<WallTime> parse_wall_time(std::string_view text) {
@@ -188,13 +88,98 @@ std::string wall_time_text(const WallTime& start, double seconds) {
   return text;
 }
 
-EventsLog parse_events_log(std::string_view text) { return LogReader().read(text); }
+std::size_t EventsLogReader::take(std::string_view text) {
+  std::size_t taken = 0;
+  while (log_.warning.empty()) {
+    const std::size_t end = text.find('\n', taken);
+    if (end == std::string_view::npos) break;
+    take_line(text.substr(taken, end - taken), ++lines_);
+    taken = end + 1;
+  }
+  return taken;
+}
 
-std::optional<EventsLog> read_events_log(const std::string& data_file_path) {
-  std::ifstream in(data_file_path + ".events", std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return parse_events_log(text);
+void EventsLogReader::finish(std::string_view rest) {
+  if (!rest.empty() && log_.warning.empty()) log_.warning = unsound("ends inside", lines_ + 1);
+}
+
+void EventsLogReader::take_line(std::string_view text, std::size_t number) {
+  const std::optional<JsonMembers> line = parse_json_object_line(text);
+  const std::string_view event = line ? text_of(*line, "event") : std::string_view();
+  const std::optional<std::int64_t> record = line ? whole_number(*line, "record") : std::nullopt;
+  const JsonValue* elapsed = line ? member(*line, "elapsed", JsonValue::Kind::number) : nullptr;
+  if (event.empty() || !record || !elapsed) {
+    log_.warning = unsound("damaged at", number);
+    return;
+  }
+  if (event == "start") {
+    take_start(*line, *record, number);
+    return;
+  }
+  // Events before the first start belong to no recording.
+  if (log_.recordings.empty()) return;
+  const EventPlace place{*record - start_record_, elapsed->number};
+  if (event == "restart") {
+    current().restarts.push_back(place);
+  } else if (event == "mark") {
+    take_mark(*line, place);
+  } else if (event == "alarm") {
+    take_alarm(*line, place);
+  } else if (event == "end") {
+    end_alarms(place);
+  }
+}
+
+void EventsLogReader::take_start(const JsonMembers& line, std::int64_t record, std::size_t number) {
+  const JsonValue* format = member(line, "format", JsonValue::Kind::number);
+  if (format && format->number > newest_format) {
+    log_.warning = unsound("from a newer chartrec at", number);
+    return;
+  }
+  const std::optional<WallTime> time = parse_wall_time(text_of(line, "time"));
+  const std::optional<std::int64_t> offset = whole_number(line, "data_file_bytes_before");
+  if (!format || !time || !offset) {
+    log_.warning = unsound("damaged at", number);
+    return;
+  }
+  start_record_ = record;
+  log_.recordings.push_back({static_cast<std::uint64_t>(*offset), *time, {}, {}, {}});
+}
+
+void EventsLogReader::take_mark(const JsonMembers& line, const EventPlace& place) {
+  const std::optional<std::int64_t> number = whole_number(line, "mark");
+  if (number && *number >= 1 && *number <= 9) current().marks.push_back({place, static_cast<int>(*number)});
+}
+
+void EventsLogReader::take_alarm(const JsonMembers& line, const EventPlace& place) {
+  const std::optional<std::int64_t> channel = whole_number(line, "channel");
+  const JsonValue* active = member(line, "active", JsonValue::Kind::boolean);
+  const std::string kind(text_of(line, "kind"));
+  if (!channel || !active || *channel > 1) return;
+  AlarmSpan* open = open_alarm(static_cast<int>(*channel), kind);
+  if (active->boolean && !open) current().alarms.push_back({static_cast<int>(*channel), kind, place, std::nullopt});
+  if (!active->boolean && open) open->to = place;
+}
+
+AlarmSpan* EventsLogReader::open_alarm(int channel, const std::string& kind) {
+  for (AlarmSpan& span : current().alarms) {
+    if (!span.to && span.channel == channel && span.kind == kind) return &span;
+  }
+  return nullptr;
+}
+
+// A recording's end ends every alarm still on; one that ended without
+// telling it leaves them on to its last record.
+void EventsLogReader::end_alarms(const EventPlace& place) {
+  for (AlarmSpan& span : current().alarms) {
+    if (!span.to) span.to = place;
+  }
+}
+
+EventsLog parse_events_log(std::string_view text) {
+  EventsLogReader reader;
+  reader.finish(text.substr(reader.take(text)));
+  return reader.log();
 }
 
 const RecordingEvents* events_of(const EventsLog* events, const Recording& recording) {

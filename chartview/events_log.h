@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chartview/json_line.h"
 #include "chartview/recordings.h"
 
 namespace chartview {
@@ -62,11 +63,34 @@ struct EventsLog {
   std::string warning;
 };
 
-EventsLog parse_events_log(std::string_view text);
+// Reads an events file's lines into one log as they come, each line once;
+// stops for good at the first line that is not sound.
+class EventsLogReader {
+ public:
+  // Takes the whole lines at the start of text (each ended by a line feed)
+  // and returns how many bytes they hold.
+  std::size_t take(std::string_view text);
+  // The file ends with what was left after the last line taken: a line
+  // without its end was cut short.
+  void finish(std::string_view rest);
+  const EventsLog& log() const { return log_; }
 
-// NAME.events for the data file NAME, when there is one; nothing when the
-// file does not exist.
-std::optional<EventsLog> read_events_log(const std::string& data_file_path);
+ private:
+  void take_line(std::string_view text, std::size_t number);
+  RecordingEvents& current() { return log_.recordings.back(); }
+  void take_start(const JsonMembers& line, std::int64_t record, std::size_t number);
+  void take_mark(const JsonMembers& line, const EventPlace& place);
+  void take_alarm(const JsonMembers& line, const EventPlace& place);
+  AlarmSpan* open_alarm(int channel, const std::string& kind);
+  void end_alarms(const EventPlace& place);
+
+  EventsLog log_;
+  std::size_t lines_ = 0;
+  std::int64_t start_record_ = 0;
+};
+
+// A whole events file's text.
+EventsLog parse_events_log(std::string_view text);
 
 // The events of the recording whose records start where the events say;
 // none without events or when they tell nothing of it.

@@ -12,13 +12,16 @@
 #include "chartview/arguments.h"
 #include "chartview/csv_export.h"
 #include "chartview/data_reader.h"
+#include "chartview/events_feed.h"
 #include "chartview/record_feed.h"
 #include "chartview/saved_index.h"
 #include "chartview/view_drawing.h"
 #include "chartview/viewer.h"
 #include "host/app.h"
 #include "host/error_line.h"
+#include "host/events_file/events_file_writer.h"
 #include "host/export_file.h"
+#include "host/file_when_present.h"
 #include "host/headless/headless_host.h"
 #include "host/index_cache.h"
 #include "host/mapped_file.h"
@@ -155,15 +158,27 @@ struct OpenedData {
   bool index_kept = false;
 };
 
+// What happened during the recordings, from the events file beside the data
+// file as far as it is sound; without one everything shows as it always did.
+struct OpenedEvents {
+  explicit OpenedEvents(const std::string& data_file_path) : file(host::events_file_path(data_file_path)), feed(file) {}
+
+  const chartview::EventsLog* log() const { return file.present() ? &feed.log() : nullptr; }
+
+  host::FileWhenPresent file;
+  chartview::EventsFeed feed;
+};
+
 int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::optional<chartview::View> view,
-               const chartview::EventsLog* events, std::vector<char*>& host_arguments) {
-  chartview::FileFeed feed(data.reader, arguments.follow, [&data] { data.keep_index(); });
+               OpenedEvents& events, std::vector<char*>& host_arguments) {
+  // Events appended to a followed file come as its records do.
+  chartview::FileFeed feed(data.reader, &events.feed, arguments.follow, [&data] { data.keep_index(); });
   const bool feeds = arguments.follow || data.reader.behind();
   if (!feeds) data.reader.finish();
   const host::ProgramInfo program = viewer_program([&](console::Console& console) {
     chartview::Viewer viewer(console, data.recordings);
     viewer.view = view.value_or(chartview::starting_view(data.recordings));
-    viewer.events = events;
+    viewer.events = &events.feed.log();
     chartview::run_viewer(viewer, feeds ? &feed : nullptr);
   });
   return host::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(), program);
@@ -209,13 +224,14 @@ int main(int argc, char** argv) {
       if (!arguments.follow) data.reader.finish();
       view = chartview::requested_view(data.recordings, arguments);
     }
-    // What happened during the recordings, as far as the events file beside
-    // the data file is sound; without one everything shows as it always did.
-    const std::optional<chartview::EventsLog> events = chartview::read_events_log(arguments.file);
-    if (events && !events->warning.empty()) host::print_error_line(program_name, events->warning);
-    const chartview::EventsLog* told = events ? &*events : nullptr;
-    if (exports) return export_view(arguments, data.recordings, *view, told);
-    return run_viewer(arguments, data, view, told, host_arguments);
+    OpenedEvents events(arguments.file);
+    if (!arguments.follow) events.feed.finish();
+    if (exports) {
+      // The interactive view shows the warning on its bottom row instead.
+      if (!events.feed.log().warning.empty()) host::print_error_line(program_name, events.feed.log().warning);
+      return export_view(arguments, data.recordings, *view, events.log());
+    }
+    return run_viewer(arguments, data, view, events, host_arguments);
   } catch (const console::UserBreak&) {
     return 1;
   } catch (const console::UsageError& error) {

@@ -7,6 +7,7 @@ bool FileFeed::read_new() {
   if (!reader_.behind()) {
     if (!follow_) return false;
     any = reader_.look();
+    if (events_ != nullptr) any = events_->read_new() || any;
   }
   any = reader_.read_step() || any;
   if (reader_.behind()) return any;

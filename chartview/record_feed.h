@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chartview/data_reader.h"
+#include "chartview/events_feed.h"
 
 namespace chartview {
 
@@ -12,8 +13,8 @@ namespace chartview {
 class RecordFeed {
  public:
   virtual ~RecordFeed() = default;
-  // Reads a step of what is new into the recordings; returns whether there
-  // was anything.
+  // Reads a step of what is new into the recordings (and the events);
+  // returns whether there was anything.
   virtual bool read_new() = 0;
   // Whether more is at hand to be read at once, without waiting.
   virtual bool behind() const = 0;
@@ -24,12 +25,13 @@ class RecordFeed {
 };
 
 // A data file read a step at a time; when followed, looked at again for what
-// is appended once everything at hand is read. caught_up is called once,
-// when the reading first reaches the end of what is at hand.
+// is appended once everything at hand is read, and its events file (if
+// given) with it. caught_up is called once, when the reading first reaches
+// the end of what is at hand.
 class FileFeed : public RecordFeed {
  public:
-  FileFeed(DataReader& reader, bool follow, std::function<void()> caught_up = {})
-      : reader_(reader), follow_(follow), caught_up_(std::move(caught_up)) {}
+  FileFeed(DataReader& reader, EventsFeed* events, bool follow, std::function<void()> caught_up = {})
+      : reader_(reader), events_(events), follow_(follow), caught_up_(std::move(caught_up)) {}
 
   bool read_new() override;
   bool behind() const override { return reader_.behind(); }
@@ -38,6 +40,7 @@ class FileFeed : public RecordFeed {
 
  private:
   DataReader& reader_;
+  EventsFeed* events_;
   bool follow_;
   std::function<void()> caught_up_;
 };

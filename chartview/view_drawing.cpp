@@ -130,6 +130,18 @@ void draw_mark(console::Console& c, const View& view, const MarkEvent& mark) {
   c.print_text(number);
 }
 
+// A restart of the recorder's chart (new scales or grid, the recording going
+// on) is a short tick down from the chart's top edge: it tells where the
+// recorder's picture changed without standing for anything in the data.
+constexpr int restart_colour = light_grey;
+constexpr int restart_tick_rows = 8;
+
+void draw_restart(console::Console& c, const View& view, const EventPlace& restart) {
+  const long x = std::lround(column_of(view, restart.elapsed));
+  if (x < 0 || x > last_column) return;
+  c.draw_line(static_cast<int>(x), 0, static_cast<int>(x), restart_tick_rows - 1, restart_colour);
+}
+
 std::int32_t as_count(std::size_t n) {
   return static_cast<std::int32_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
@@ -214,6 +226,7 @@ void draw_view(console::Console& c, const Recordings& recordings, View& view, co
   if (view.recording < recordings.count()) {
     const Recording& recording = recordings[view.recording];
     if (told) {
+      for (const EventPlace& restart : told->restarts) draw_restart(c, view, restart);
       for (const MarkEvent& mark : told->marks) draw_mark(c, view, mark);
     }
     const ColumnStarts starts = column_starts(recording, view);

@@ -35,6 +35,8 @@ void show_recording(Viewer& v, std::size_t index) {
   show_whole(v.view, v.recordings[index]);
 }
 
+std::string events_warning(const Viewer& v) { return v.events ? v.events->warning : std::string(); }
+
 KeyOutcome handle_scan_code(Viewer& v, const Recording& recording, unsigned char code) {
   View& view = v.view;
   switch (code) {
@@ -169,7 +171,9 @@ bool take_new_records(Viewer& v, RecordFeed& feed) {
   const bool was_last = v.view.recording + 1 >= recordings_before;
   const bool at_end = before == nullptr || (was_last && shows_end(v.view, *before));
   const bool whole = before == nullptr || shows_whole(v.view, *before);
+  const std::string warning_before = events_warning(v);
   if (!feed.read_new()) return false;
+  if (events_warning(v) != warning_before) v.notice = events_warning(v);
   if (v.recordings.starts() != starts_before) {
     // Another file, or the file cut short: what was shown is gone.
     View fresh = starting_view(v.recordings);
@@ -197,8 +201,22 @@ namespace {
 // little. Drawing is a real cost, paced by the real clock.
 constexpr auto drawing_interval = std::chrono::milliseconds(250);
 
+// The notice stands alone on the bottom row, in the white of the
+// recorder's own warnings, clear of the share read.
+void draw_notice(Viewer& v) {
+  const std::size_t width = progress_column - 2;
+  v.console.locate(chart::prompt_row, 1);
+  v.console.set_color(console::colour::white);
+  std::string row = v.notice.substr(0, width);
+  row.resize(width, ' ');
+  v.console.print_text(row);
+  v.console.set_color(console::colour::light_grey);
+  v.console.locate(chart::prompt_row, break_report_column);
+}
+
 void draw_with_progress(Viewer& v, const RecordFeed* feed) {
   draw_view(v.console, v.recordings, v.view, v.events);
+  if (!v.notice.empty()) draw_notice(v);
   if (feed == nullptr || !feed->behind()) return;
   v.console.locate(chart::prompt_row, progress_column);
   v.console.set_color(console::colour::light_grey);
@@ -223,6 +241,7 @@ void read_a_step(Viewer& v, RecordFeed& feed, std::chrono::steady_clock::time_po
 
 void run_viewer(Viewer& v, RecordFeed* feed) {
   console::Console& c = v.console;
+  v.notice = events_warning(v);
   if (feed == nullptr || !feed->behind()) draw_with_progress(v, feed);
   // The first step is drawn at once.
   auto next_drawing = std::chrono::steady_clock::now();
@@ -243,7 +262,11 @@ void run_viewer(Viewer& v, RecordFeed* feed) {
       c.idle_until([next_look](float time_of_day) { return time_of_day >= next_look; });
       continue;
     }
-    switch (handle_view_key(v, *key)) {
+    KeyOutcome outcome = handle_view_key(v, *key);
+    // Any key puts the notice away.
+    if (!v.notice.empty() && outcome == KeyOutcome::unchanged) outcome = KeyOutcome::redraw;
+    v.notice.clear();
+    switch (outcome) {
       case KeyOutcome::leave:
         c.end_program();
       case KeyOutcome::redraw:

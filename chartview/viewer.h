@@ -20,6 +20,9 @@ struct Viewer {
   View view;
   // What the events file beside the data file told, if there is one.
   const EventsLog* events = nullptr;
+  // A message on the bottom row until the next key: why the events file
+  // was read only in part.
+  std::string notice;
 };
 
 enum class KeyOutcome { unchanged, redraw, leave };
@@ -35,15 +38,16 @@ void fit_scales_to_view(View& view, const Recording& recording);
 
 // Takes in what the feed has brought: a view that showed the end of the last
 // recording goes on showing its newest records (the whole recording when it
-// showed the whole), and moves on to a recording that has begun since.
-// Returns whether there was anything new.
+// showed the whole), and moves on to a recording that has begun since; a
+// new warning of the events file becomes the notice. Returns whether there
+// was anything new.
 bool take_new_records(Viewer& v, RecordFeed& feed);
 
 // Shows the view and answers keys until E or Esc; with a feed, a file still
 // being read is read a step at a time between keys, its part read so far
-// drawn with the share read, and records appended meanwhile appear as they
-// come. Ends by throwing console::ProgramEnd (or console::UserBreak on a
-// break).
+// drawn with the share read, and records and events appended meanwhile
+// appear as they come. The events' warning, if any, is the first notice.
+// Ends by throwing console::ProgramEnd (or console::UserBreak on a break).
 [[noreturn]] void run_viewer(Viewer& v, RecordFeed* feed);
 
 }  // namespace chartview

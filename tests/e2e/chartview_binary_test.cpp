@@ -151,6 +151,27 @@ TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {
   }
 }
 
+// A damaged events file is read as far as it is sound, with one line saying
+// why: on the view's bottom row until a key, where a terminal's display does
+// not wipe it at once, and on standard error for an export.
+TEST(ChartviewBinary, ADamagedEventsFilesWarningIsOnTheBottomRowOrOnStandardError) {
+  TempDir dir;
+  dir.write("one.txt", "    0.00     1.000 \r\n    0.10     2.000 \r\n");
+  dir.write("one.txt.events",
+            R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"
+            R"("data_file_bytes_before":0})"
+            "\ngarbage\n");
+  const std::string warning = "events file damaged at line 2; read up to there";
+  const std::string viewer = "cd '" + dir.path("") + "' && " + CHARTVIEW_BINARY;
+  ASSERT_EQ(std::system((viewer + " one.txt --display=headless '--keys={dump warned}xE' 2>viewer.txt").c_str()), 0);
+  EXPECT_EQ(dump_row(dir, "warned", 30), warning + std::string(80 - warning.size(), ' '));
+  EXPECT_EQ(dir.read("viewer.txt"), "");
+  ASSERT_EQ(std::system((viewer + " one.txt --display=headless '--keys=x{dump after}E' 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(dump_row(dir, "after", 30).substr(0, 35), "FROM        0.00 TO        0.10 sec");
+  ASSERT_EQ(std::system((viewer + " one.txt --csv=one.csv 2>export.txt").c_str()), 0);
+  EXPECT_EQ(dir.read("export.txt"), "chartview: " + warning + "\n");
+}
+
 // Opening a named pipe holds the viewer at start-up until a writer comes:
 // once the writer's open returns, the viewer is past that point, and the
 // signal sent then must end it as a break, not by the signal's default.

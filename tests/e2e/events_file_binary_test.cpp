@@ -137,11 +137,13 @@ TEST(EventsFileBinary, MarksAlarmsAndEndsOfARecordingOnTheVirtualClock) {
 }
 
 #ifdef CHARTVIEW_BINARY
-// The viewer's CSV of that recording: each record with its wall-clock time
-// from the recording's start, and the marks on the records they follow.
-TEST(EventsFileBinary, ChartviewsCsvHasWallTimesAndMarks) {
+// The viewer's CSV of a recording whose chart was restarted by an accepted
+// hot key between two marks: one recording, its times running on across the
+// restart, each record with its wall-clock time from the recording's start,
+// and the marks on the records they follow.
+TEST(EventsFileBinary, ChartviewsCsvHasWallTimesAndMarksAcrossARestart) {
   TempDir dir;
-  ASSERT_EQ(run(recorder("{Enter}run.dat{Enter}{wait 3}1{wait 4}2{wait 3}E{Esc}"), dir), 0);
+  ASSERT_EQ(run(recorder("{Enter}run.dat{Enter}{wait 3}1{wait 2}H5{Enter}{wait 2}2{wait 3}E{Esc}"), dir), 0);
   ASSERT_EQ(run({CHARTVIEW_BINARY, "run.dat", "--csv=out.csv"}, dir), 0);
   const std::vector<std::string> rows = lines_of(dir.read("out.csv"), "\n");
   const std::vector<JsonMembers> events = events_of(dir.read("run.dat.events"));
@@ -149,16 +151,30 @@ TEST(EventsFileBinary, ChartviewsCsvHasWallTimesAndMarks) {
   EXPECT_EQ(rows[0], "recording,time_s,ch0_mV,wall_time,mark");
   EXPECT_NE(rows[1].find(",2026-03-07T10:00:"), std::string::npos) << rows[1];
   std::vector<std::size_t> marked;
+  double last_time = -1.0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_TRUE(rows[i].starts_with("1,")) << rows[i];
+    const double time = std::stod(rows[i].substr(2));
+    EXPECT_GT(time, last_time) << rows[i];
+    if (i > 1) {
+      EXPECT_LT(time - last_time, 0.2) << rows[i];
+    }
+    last_time = time;
     if (!rows[i].ends_with(",")) marked.push_back(i);
   }
   std::vector<std::size_t> told;
+  std::vector<std::size_t> restarts;
   for (const JsonMembers& event : events) {
     if (kind(event) == "mark") told.push_back(record(event));
+    if (kind(event) == "restart") restarts.push_back(record(event));
   }
   EXPECT_EQ(marked, told);
-  EXPECT_TRUE(rows[marked.at(0)].ends_with(",1"));
-  EXPECT_TRUE(rows[marked.at(1)].ends_with(",2"));
+  ASSERT_EQ(marked.size(), 2u);
+  EXPECT_TRUE(rows[marked[0]].ends_with(",1"));
+  EXPECT_TRUE(rows[marked[1]].ends_with(",2"));
+  ASSERT_EQ(restarts.size(), 1u);
+  EXPECT_LT(marked[0], restarts[0]);
+  EXPECT_GT(marked[1], restarts[0]);
 }
 
 // How many of the chart's rows of column x are yellow, the marks' colour.

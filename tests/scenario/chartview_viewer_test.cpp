@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chartview/data_reader.h"
+#include "chartview/events_feed.h"
 #include "chartview/record_feed.h"
 #include "chartview/recordings.h"
 #include "chartview/viewer.h"
@@ -79,27 +80,39 @@ std::vector<Piece> appended(std::initializer_list<std::string> texts) {
   return pieces;
 }
 
+// An events file's text at the start, and the pieces it grows by while it
+// is followed.
+struct EventsText {
+  std::string text;
+  std::vector<Piece> pieces;
+};
+
 // The viewer over a data file's text on the headless display and the virtual
 // clock, typed at by a key script whose end ends the run as by a break. Given
-// pieces, the file is followed as it grows by them.
+// pieces, the file is followed as it grows by them. Events come as read
+// already, or from an events file's text, read as the viewer reads it.
 class ViewerRun {
  public:
   ViewerRun(const std::string& data, const std::string& keys, std::vector<Piece> pieces = {},
-            chartview::EventsLog events = {})
+            chartview::EventsLog events = {}, std::optional<EventsText> events_file = std::nullopt)
       : following(!pieces.empty()),
         events_(std::move(events)),
+        events_file_(events_file ? events_file->text : std::string(),
+                     events_file ? std::move(events_file->pieces) : std::vector<Piece>{}),
+        events_feed_(events_file_),
         host_(clock_, host::parse_key_script(keys), glyphs_, terminate_),
         display_clock_(clock_, host_),
         console_({host_, host_, display_clock_}, glyphs_, files_, {.name = "chartview", .watches_break_keys = true}),
         file_(data, std::move(pieces)),
         recordings_(file_),
         reader_(file_, recordings_),
-        feed_(reader_, following),
+        feed_(reader_, events_file ? &events_feed_ : nullptr, following),
         viewer_(console_, recordings_) {
     while (reader_.behind()) reader_.read_step();
     if (!following) reader_.finish();
     viewer_.view = chartview::starting_view(recordings_);
     if (!events_.recordings.empty()) viewer_.events = &events_;
+    if (events_file) viewer_.events = &events_feed_.log();
     try {
       chartview::run_viewer(viewer_, &feed_);
     } catch (const console::ProgramEnd&) {
@@ -111,13 +124,15 @@ class ViewerRun {
   std::string row(int r) const { return fakes::row_text(console_.final_screen(), r); }
   int pixel(int x, int y) const { return console_.final_screen().pixel(x, y); }
   const chartview::View& view() const { return viewer_.view; }
-  std::size_t pieces_left() const { return file_.pieces_left(); }
+  std::size_t pieces_left() const { return file_.pieces_left() + events_file_.pieces_left(); }
 
   bool ended_by_key = false;
 
  private:
   bool following;
   chartview::EventsLog events_;
+  PiecewiseFile events_file_;
+  chartview::EventsFeed events_feed_;
   host::VirtualClock clock_;
   fakes::FakeGlyphs glyphs_;
   fakes::FakeFileSystem files_;
@@ -269,6 +284,19 @@ TEST(ChartviewViewer, AlarmSpansAreHatched) {
   EXPECT_EQ(ViewerRun(records(1000, 0.0, 0.1, 1, ramp), "").pixel(200, 100), 0);
 }
 
+// A restart of the recorder's chart is a short grey tick down from the top
+// edge at its time; the rest of its column stays as it was.
+TEST(ChartviewViewer, ChartRestartsAreShortTicksAtTheTop) {
+  chartview::RecordingEvents told;
+  told.restarts.push_back({550, 55.0});
+  // The whole view: 55 s is column 352.
+  const ViewerRun run(records(1000, 0.0, 0.1, 1, flat), "", {}, {{told}, ""});
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(run.pixel(352, y), 7) << y;
+  EXPECT_EQ(run.pixel(352, 8), 0);
+  EXPECT_EQ(run.pixel(351, 0), 0);
+  EXPECT_EQ(ViewerRun(records(1000, 0.0, 0.1, 1, flat), "").pixel(352, 0), 0);
+}
+
 TEST(ChartviewViewer, ScaleKeysAskAndRefuseAsTheRecorderDoes) {
   const Shown cases[] = {
       {"P", 30, 1, "Enter positive full scale (mv) "},
@@ -365,6 +393,64 @@ TEST(ChartviewViewer, AFileCutShortOrReplacedStartsOver) {
     EXPECT_EQ(run.row(29).substr(0, 17), c.records_row) << c.name;
     EXPECT_EQ(run.row(27).substr(54, 20), "RECORDING   1 OF   1") << c.name;
     EXPECT_EQ(run.row(27).substr(0, 14), c.reading_row) << c.name;
+  }
+}
+
+std::string start_event() {
+  return R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"
+         R"("data_file_bytes_before":0})"
+         "\n";
+}
+
+std::string mark_event(int number, int record) {
+  return R"({"event":"mark","elapsed":)" + std::to_string(record / 10.0) + R"(,"record":)" + std::to_string(record) +
+         R"(,"mark":)" + std::to_string(number) + "}\n";
+}
+
+// Events appended to the events file of a followed data file come as its
+// records do: a line once it is whole, a file cut short or replaced read
+// anew, a damaged line's warning on the bottom row.
+TEST(ChartviewViewer, FollowsTheEventsFileAsItIsAppended) {
+  const std::string first = records(100, 0.0, 0.1, 1, flat);
+  const std::vector<Piece> more = appended({records(100, 10.0, 0.1, 1, flat)});
+  const std::string mark = mark_event(1, 150);
+  const std::string cursor_at_mark = "AT       15.00 sec";
+  struct Case {
+    const char* name;
+    EventsText events;
+    const char* keys;
+    int row;
+    int column;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a mark appended", {start_event(), appended({mark})}, "{wait 1}]", 27, 31, cursor_at_mark},
+      {"a mark in two halves",
+       {start_event(), appended({mark.substr(0, 20), mark.substr(20)})},
+       "{wait 1}]",
+       27,
+       31,
+       cursor_at_mark},
+      {"an empty file growing", {"", appended({start_event() + mark})}, "{wait 1}]", 27, 31, cursor_at_mark},
+      {"the file replaced",
+       {start_event() + mark_event(1, 50), {{start_event() + mark_event(2, 120), true}}},
+       "{wait 1}]",
+       27,
+       31,
+       "AT       12.00 sec"},
+      {"the file cut short", {start_event() + mark_event(1, 50), {{"", true}}}, "{wait 1}]", 27, 31, "AT        0.00 sec"},
+      {"a damaged line appended",
+       {start_event(), appended({"garbage\n", mark})},
+       "{wait 1}",
+       30,
+       1,
+       "events file damaged at line 2; read up to there  "},
+      {"a line not yet whole", {start_event(), appended({mark.substr(0, 20)})}, "{wait 1}", 30, 1, "FROM "},
+  };
+  for (const Case& c : cases) {
+    ViewerRun run(first, c.keys, more, {}, c.events);
+    EXPECT_EQ(run.row(c.row).substr(c.column - 1, c.text.size()), c.text) << c.name;
+    EXPECT_EQ(run.pieces_left(), 0u) << c.name;
   }
 }
 

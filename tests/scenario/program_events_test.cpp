@@ -105,6 +105,35 @@ TEST(ProgramEvents, ARecordingIsToldFromItsStartToItsExitKey) {
   EXPECT_TRUE(log.scans.back().missed);
 }
 
+// The start is told at the recording's time origin: a record's elapsed time
+// is the time since then, even when a second passes while it is told (as a
+// slow display or disk might take).
+TEST(ProgramEvents, TheStartIsToldAtElapsedTimeZero) {
+  struct SlowAtTheStart : events::ProgramEvents {
+    explicit SlowAtTheStart(host::VirtualClock& clock_in) : clock(clock_in) {}
+    void recording_started(const events::RecordingStart&) override {
+      started = clock.seconds_since_start();
+      clock.wait_until(started + 1.0);
+    }
+    void scan_recorded(const events::Scan& scan) override {
+      since_start.push_back(clock.seconds_since_start() - started - scan.elapsed);
+    }
+    host::VirtualClock& clock;
+    double started = 0.0;
+    // Each scan's time since the start was told, less its elapsed time.
+    std::vector<double> since_start;
+  };
+  ChartrecMachine machine(start_keys() + "{wait 2}");
+  SlowAtTheStart listener(machine.clock);
+  machine.run([&] { chartrec::run_chartrec(machine.console, machine.ports, listener); });
+  ASSERT_GE(listener.since_start.size(), 10u);
+  // A scan is told once it is taken, a little after its due time.
+  for (const double lag : listener.since_start) {
+    EXPECT_GE(lag, -0.005);
+    EXPECT_LT(lag, 0.02);
+  }
+}
+
 // A break or a fault passes through the listeners on its way out; the scan
 // that the fault cut short is not told.
 TEST(ProgramEvents, BreaksAndFaultsEndTheRecordingAsTheyPass) {

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "chartview/data_reader.h"
+#include "chartview/events_feed.h"
 #include "chartview/recordings.h"
 #include "chartview/saved_index.h"
 #include "host/export_file.h"
+#include "host/file_when_present.h"
 #include "host/index_cache.h"
 #include "host/mapped_file.h"
 #include "tests/temp_dir.h"
@@ -83,6 +85,34 @@ TEST(MappedDataFile, FollowsGrowthAndStartsOverOnACutOrANewFile) {
     EXPECT_EQ(data.recordings[0].size(), static_cast<std::size_t>(c.records)) << c.name;
     EXPECT_EQ(data.recordings[0].reading(0, 0), 3000.0f) << c.name;
   }
+}
+
+// The events file beside a data file may come later than the data file, or
+// never: until a regular file stands at its name it holds nothing, and its
+// coming is a new file; a FIFO there is none, so it never holds the viewer.
+TEST(EventsFileOnDisk, IsNothingUntilARegularFileComes) {
+  TempDir dir;
+  const std::string path = dir.path("data.txt.events");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  host::FileWhenPresent file(path);
+  chartview::EventsFeed feed(file);
+  EXPECT_FALSE(file.present());
+  EXPECT_FALSE(feed.read_new());
+  std::filesystem::remove(path);
+  const std::string start =
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"
+      R"("data_file_bytes_before":0})"
+      "\n";
+  dir.write("data.txt.events", start);
+  EXPECT_TRUE(feed.read_new());
+  EXPECT_TRUE(file.present());
+  EXPECT_EQ(feed.log().recordings.size(), 1u);
+  {
+    std::ofstream(path, std::ios::binary | std::ios::app) << start;
+  }
+  EXPECT_TRUE(feed.read_new());
+  EXPECT_EQ(feed.log().recordings.size(), 2u);
+  EXPECT_FALSE(feed.read_new());
 }
 
 TEST(ExportFile, AppearsOnlyWhenWholeAndNeverRemovesWhatItDidNotMake) {

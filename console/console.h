@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ class Console {
   const ProgramIdentity& identity() const { return identity_; }
   // The keys typed and not yet read.
   const KeyQueue& typed_keys() const { return keys_; }
+  // Told when the pause key holds the program (true) and when the pause
+  // ends (false), by a key or by a break.
+  void on_pause(std::function<void(bool paused)> told) { pause_told_ = std::move(told); }
 
   // Text screen, keys, bell and clock.
   void hide_key_labels();
@@ -150,6 +154,7 @@ class Console {
   // The date that today_text last read, and its text.
   DateTime text_date_;
   std::string today_text_;
+  std::function<void(bool)> pause_told_ = [](bool) {};
 };
 
 }  // namespace console

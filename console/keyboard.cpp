@@ -115,6 +115,11 @@ void Console::break_program() {
 
 // The key that ends the pause is not delivered to the program.
 void Console::pause_until_key() {
+  pause_told_(true);
+  struct EndTold {
+    const std::function<void(bool)>& told;
+    ~EndTold() { told(false); }
+  } end_told{pause_told_};
   for (;;) {
     const auto key = next_typed_key();
     if (!key) {

@@ -17,6 +17,7 @@ class AlarmWatch : public ProgramEvents {
   AlarmWatch(const std::vector<AlarmRule>& rules, ProgramEvents& listener, std::function<void()> bell);
 
   void state_changed(ProgramState state) override { listener_.state_changed(state); }
+  void pause_changed(bool paused) override { listener_.pause_changed(paused); }
   void recording_started(const RecordingStart& start) override;
   void chart_restarted(const RecordingSettings& settings) override { listener_.chart_restarted(settings); }
   void scan_recorded(const Scan& scan) override;

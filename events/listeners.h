@@ -15,6 +15,7 @@ class Listeners : public ProgramEvents {
   void add(ProgramEvents& listener) { listeners_.push_back(&listener); }
 
   void state_changed(ProgramState state) override { tell(&ProgramEvents::state_changed, state); }
+  void pause_changed(bool paused) override { tell(&ProgramEvents::pause_changed, paused); }
   void recording_started(const RecordingStart& start) override { tell(&ProgramEvents::recording_started, start); }
   void chart_restarted(const RecordingSettings& settings) override {
     tell(&ProgramEvents::chart_restarted, settings);

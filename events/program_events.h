@@ -92,6 +92,8 @@ class ProgramEvents {
  public:
   virtual ~ProgramEvents() = default;
   virtual void state_changed(ProgramState) {}
+  // The program held by its pause key (true), and let go again (false).
+  virtual void pause_changed(bool) {}
   virtual void recording_started(const RecordingStart&) {}
   virtual void chart_restarted(const RecordingSettings&) {}
   virtual void scan_recorded(const Scan&) {}

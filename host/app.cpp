@@ -124,6 +124,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
                              machine_facts(line, name));
   if (web_server) listeners.add(web_server->listener());
+  console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
   const int status = run_body(program, console, ports.get(), listeners.events());
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);

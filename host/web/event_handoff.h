@@ -24,6 +24,7 @@ class EventHandoff : public events::ProgramEvents {
   EventHandoff& operator=(const EventHandoff&) = delete;
 
   void state_changed(events::ProgramState state) override { hand_over(state); }
+  void pause_changed(bool paused) override { hand_over(Pause{paused}); }
   void recording_started(const events::RecordingStart& start) override { hand_over(start); }
   void chart_restarted(const events::RecordingSettings& settings) override { hand_over(ChartRestart{settings}); }
   void scan_recorded(const events::Scan& scan) override { hand_over(scan); }

@@ -11,8 +11,13 @@ struct ChartRestart {
   events::RecordingSettings settings;
 };
 
+// The program held by its pause key, or let go.
+struct Pause {
+  bool paused = false;
+};
+
 // One call of the program's events, kept as a value to cross threads.
-using ProgramEvent = std::variant<events::ProgramState, events::RecordingStart, ChartRestart, events::Scan,
+using ProgramEvent = std::variant<events::ProgramState, Pause, events::RecordingStart, ChartRestart, events::Scan,
                                   events::Mark, events::AlarmChange, events::RecordingEnd, events::MeterReading>;
 
 }  // namespace host::web

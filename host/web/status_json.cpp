@@ -60,7 +60,7 @@ std::string status_json(const WatchedProgram& program) {
   json.begin_object();
   json.key("program").string(program.program_name);
   json.key("version").string(program.version);
-  json.key("state").string(state_name(program.state));
+  json.key("state").string(state_name(program.paused ? events::ProgramState::paused : program.state));
   json.key("run").string(program.run);
   json.key("recording").number(program.recordings);
   json.key("settings");

@@ -20,6 +20,8 @@ void WatchedProgram::apply(const ProgramEvent& event) {
         using Event = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<Event, events::ProgramState>) {
           state = e;
+        } else if constexpr (std::is_same_v<Event, Pause>) {
+          paused = e.paused;
         } else if constexpr (std::is_same_v<Event, events::RecordingStart>) {
           ++recordings;
           settings = e.settings;

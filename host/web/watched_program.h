@@ -36,6 +36,7 @@ struct WatchedProgram {
   std::string run = new_run_id();
 
   events::ProgramState state = events::ProgramState::menu;
+  bool paused = false;  // held by the pause key, in whatever state
   std::int64_t recordings = 0;  // recordings started since the program started
   std::optional<events::RecordingSettings> settings;
   std::string data_file_name;  // as the user typed it; empty without a data file

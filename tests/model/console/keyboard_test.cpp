@@ -133,21 +133,27 @@ TEST_F(RecorderKeysTest, BreakKeysDoNotActWithinABoardOperation) {
 }
 
 TEST_F(RecorderKeysTest, CtrlNumLockPausesUntilAKeyWhichIsSwallowed) {
+  std::string told;
+  console.on_pause([&](bool paused) { told += paused ? "held;" : "let go;"; });
   host.type(ctrl_numlock);
   host.type(ctrl_numlock, 2);  // pressing it again keeps pausing
   host.type(KeyEvent::character('z'), 4);
   host.type(KeyEvent::character('q'), 4);
   console.idle();
   EXPECT_GE(host.idle_steps, 4);
+  EXPECT_EQ(told, "held;let go;");
   EXPECT_EQ(console.poll_key(), "q");
 }
 
 TEST_F(RecorderKeysTest, PauseCanBeEndedByABreak) {
+  std::string told;
+  console.on_pause([&](bool paused) { told += paused ? "held;" : "let go;"; });
   host.type(ctrl_numlock);
   host.type(ctrl_break, 3);
   host.type(KeyEvent::character('k'), 3);
   EXPECT_THROW(console.poll_key(), UserBreak);
   EXPECT_EQ(keys_waiting(), 0U);
+  EXPECT_EQ(told, "held;let go;");
 }
 
 // A host that does not report requests ahead still has them acted on when

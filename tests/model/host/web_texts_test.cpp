@@ -85,6 +85,10 @@ TEST(WebTexts, StatusShowsWhatTheEventsTold) {
   EXPECT_NE(host::web::status_json(program).find("\"ended\":{\"cause\":\"fault\",\"message\":\"Disk full\"}"),
             std::string::npos);
   EXPECT_NE(WatchedProgram("chartrec", "1").run, WatchedProgram("chartrec", "1").run) << "each start its own run";
+  program.apply(host::web::Pause{true});
+  EXPECT_NE(host::web::status_json(program).find("\"state\":\"paused\""), std::string::npos);
+  program.apply(host::web::Pause{false});
+  EXPECT_NE(host::web::status_json(program).find("\"state\":\"recording\""), std::string::npos);
 }
 
 TEST(WebTexts, ANewRecordingStartsItsCountsAgain) {

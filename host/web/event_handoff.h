@@ -52,24 +52,31 @@ class EventHandoff : public events::ProgramEvents {
   template <typename Event>
   void hand_over(Event&& event) {
     const std::size_t head = head_.load(std::memory_order_relaxed);
-    if (head - tail_.load(std::memory_order_acquire) == slots_.size()) {
+    // The server's place is looked up only when the ring seems full, so
+    // that the two threads do not pass its cache line to and fro.
+    if (head - tail_seen_ == slots_.size()) tail_seen_ = tail_.load(std::memory_order_acquire);
+    if (head - tail_seen_ == slots_.size()) {
       lost_.fetch_add(1, std::memory_order_relaxed);
     } else {
       slots_[head & mask_] = std::forward<Event>(event);
       head_.store(head + 1, std::memory_order_release);
     }
-    if (!wake_pending_.exchange(true, std::memory_order_acq_rel)) signal_wake_up();
+    if (!wake_pending_.load(std::memory_order_relaxed) && !wake_pending_.exchange(true, std::memory_order_acq_rel)) {
+      signal_wake_up();
+    }
   }
   void signal_wake_up();
   void clear_wake_up();
 
   std::vector<ProgramEvent> slots_;
   std::size_t mask_;
-  std::atomic<std::size_t> head_{0};  // next slot the program fills
-  std::atomic<std::size_t> tail_{0};  // next slot the server takes
-  std::atomic<std::uint64_t> lost_{0};
-  std::atomic<bool> wake_pending_{false};
   int wake_fd_;
+  // Each side's own place on a cache line of its own.
+  alignas(64) std::atomic<std::size_t> head_{0};  // next slot the program fills
+  std::size_t tail_seen_ = 0;                     // the server's place as the program last saw it
+  alignas(64) std::atomic<std::size_t> tail_{0};  // next slot the server takes
+  alignas(64) std::atomic<std::uint64_t> lost_{0};
+  std::atomic<bool> wake_pending_{false};
 };
 
 }  // namespace host::web

@@ -56,6 +56,9 @@ constexpr auto reading_period = std::chrono::milliseconds(100);
 constexpr std::size_t accepted_connections = connection_limit + 32;
 constexpr unsigned library_connection_limit = 1000;
 constexpr int server_niceness = 10;
+// Events are taken from the program at most this often: a fast recording's
+// scans come in batches, and the program is spared a wake-up for each.
+constexpr auto take_period = std::chrono::milliseconds(5);
 
 struct Connection {
   int socket = -1;
@@ -130,6 +133,7 @@ struct ServerCore {
   // Server thread.
   void run();
   void take_events();
+  void take_events_when_due(Clock::time_point now);
   void on_event(const ProgramEvent& event);
   void tell_streams(const std::string& text);
   void send_held_reading(Clock::time_point now);
@@ -164,6 +168,8 @@ struct ServerCore {
   std::size_t cut_connections = 0;
   std::unordered_set<Stream*> streams;
   Clock::time_point next_keep_alive{};
+  Clock::time_point next_take{};
+  bool take_waiting = false;  // the program handed events over before next_take
   std::optional<events::MeterReading> held_reading;  // the latest, not yet sent
   std::int64_t readings_sent = 0;
   Clock::time_point next_reading{};
@@ -264,7 +270,9 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
     MHD_stop_daemon(daemon);
     throw std::runtime_error("cannot start the web server: " + std::string(std::strerror(errno)));
   }
-  watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN, &handoff_tag);
+  // Armed again each time the events are taken; until then the program's
+  // handing over signals nothing.
+  watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag);
   watch(loop_epoll, stop_fd, EPOLLIN, &stop_tag);
   watch(loop_epoll, info->epoll_fd, EPOLLIN, &daemon_tag);
   // Signals stay with the program's own thread, which waits for them.
@@ -294,7 +302,7 @@ void ServerCore::run() {
     for (int i = 0; i < count; ++i) {
       void* tag = ready[i].data.ptr;
       if (tag == &handoff_tag) {
-        take_events();
+        take_waiting = true;
       } else if (tag == &stop_tag) {
         stopping = true;
       } else if (tag != &daemon_tag) {
@@ -305,6 +313,7 @@ void ServerCore::run() {
       }
     }
     const Clock::time_point now = Clock::now();
+    take_events_when_due(now);
     if (held_reading && now >= next_reading) {
       send_held_reading(now);
       wake_streams();
@@ -328,10 +337,22 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
   };
   if (!streams.empty()) sooner(next_keep_alive);
   if (held_reading) sooner(next_reading);
+  if (take_waiting) sooner(next_take);
   for (const Connection* connection : connections) {
     if (connection->head_due) sooner(*connection->head_due);
   }
   return wait;
+}
+
+void ServerCore::take_events_when_due(Clock::time_point now) {
+  if (!take_waiting || now < next_take) return;
+  take_waiting = false;
+  next_take = now + take_period;
+  take_events();
+  epoll_event armed{};
+  armed.events = EPOLLIN | EPOLLONESHOT;
+  armed.data.ptr = &handoff_tag;
+  epoll_ctl(loop_epoll, EPOLL_CTL_MOD, handoff.wake_descriptor(), &armed);
 }
 
 void ServerCore::take_events() {

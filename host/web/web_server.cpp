@@ -152,6 +152,7 @@ struct ServerCore {
   ssize_t read_stream(Stream& stream, char* buffer, std::size_t max);
   void suspend(Stream& stream);
   void resume(Stream& stream);
+  void forget(Stream* stream);
   void cut(Connection& connection);
   std::size_t open_connections() const { return connections.size() - cut_connections; }
 
@@ -230,8 +231,7 @@ ssize_t on_stream_read(void* cls, std::uint64_t, char* buffer, std::size_t max) 
 
 void on_stream_end(void* cls) {
   auto* stream = static_cast<Stream*>(cls);
-  stream->server.streams.erase(stream);
-  delete stream;
+  stream->server.forget(stream);
 }
 
 // Tags of what wakes the server thread, besides a suspended stream.
@@ -306,7 +306,7 @@ void ServerCore::run() {
       } else if (tag == &stop_tag) {
         stopping = true;
       } else if (tag != &daemon_tag) {
-        // A waiting stream's client hung up: the stream ends when the library runs it.
+        // A stream's client hung up: the stream ends when the library runs it.
         auto& stream = *static_cast<Stream*>(tag);
         stream.hung_up = true;
         resume(stream);
@@ -500,6 +500,10 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
                                         history)};
   if (streams.empty()) next_keep_alive = Clock::now() + keep_alive_period;
   streams.insert(stream);
+  // While a stream waits for events the library does not watch its socket;
+  // a hang-up wakes the server so that it can let the library close it. The
+  // socket is watched for the stream's life, told once of a hang-up.
+  watch(loop_epoll, stream->socket, EPOLLRDHUP | EPOLLET, stream);
   return MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, stream, &on_stream_end);
 }
 
@@ -529,16 +533,18 @@ ssize_t ServerCore::read_stream(Stream& stream, char* buffer, std::size_t max) {
 void ServerCore::suspend(Stream& stream) {
   MHD_suspend_connection(stream.connection);
   stream.suspended = true;
-  // While suspended the library does not watch the socket; a hang-up wakes
-  // the server so that it can let the library close it.
-  watch(loop_epoll, stream.socket, EPOLLRDHUP, &stream);
 }
 
 void ServerCore::resume(Stream& stream) {
   if (!stream.suspended) return;
-  epoll_ctl(loop_epoll, EPOLL_CTL_DEL, stream.socket, nullptr);
   stream.suspended = false;
   MHD_resume_connection(stream.connection);
+}
+
+void ServerCore::forget(Stream* stream) {
+  epoll_ctl(loop_epoll, EPOLL_CTL_DEL, stream->socket, nullptr);
+  streams.erase(stream);
+  delete stream;
 }
 
 WebServer::WebServer(const ServerSettings& settings) : running_(std::make_unique<ServerCore>(settings)) {}

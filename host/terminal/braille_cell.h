@@ -21,11 +21,8 @@ inline constexpr int braille_cell_width = 8;
 inline constexpr int braille_cell_height = 16;
 
 // Packs the cell whose top left pixel is `top_left`, in a plane of palette
-// indices with `row_stride` pixels from one row to the next. The cell's
-// colour is that of its lit pixels; where several colours are lit, the
-// light colours of the traces win over the dark ones of the axes and the
-// sweep cursor, and these over the white of the grid dots; within a rank
-// the colour with the most pixels wins.
+// indices with `row_stride` pixels from one row to the next, in the colour
+// that CellColour picks from its lit pixels.
 BrailleCell pack_braille_cell(const std::uint8_t* top_left, std::size_t row_stride);
 
 // The Unicode character of a braille pattern (U+2800 with no dot raised).

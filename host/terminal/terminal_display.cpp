@@ -70,7 +70,7 @@ int cursor_visibility(console::TextCursor cursor) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(ChartDrawing chart) : chart_(chart) {
+TerminalDisplay::TerminalDisplay(ChartDrawing chart, ChartGlyphs glyphs) : chart_(chart), text_chart_(glyphs) {
   if (has_colors() && start_color() == OK && init_pair(1, COLOR_WHITE, COLOR_BLACK) == OK) text_pair_ = 1;
   cchar_t blank{};
   const wchar_t space[] = {L' ', L'\0'};
@@ -173,8 +173,8 @@ void TerminalDisplay::show_picture(const Screen& screen, console::ScreenDamage& 
   if (!changes.areas.empty()) draw_sixel(encode_sixel(now, width, height, screen.palette(), changes.areas));
 }
 
-// Each changed cell as a braille character or a character of the text
-// rows, in its colour on black; ncurses sends only what differs from what
+// Each changed cell as a braille or half block character or a character
+// of the text rows, in its colour on black; ncurses sends only what differs from what
 // the terminal already shows.
 void TerminalDisplay::show_text_chart(const Screen& screen, console::ScreenDamage& damage) {
   begin(Showing::chart_text);

@@ -16,7 +16,7 @@ namespace host {
 // instead of either while the terminal is too small for it.
 class TerminalDisplay {
  public:
-  explicit TerminalDisplay(ChartDrawing chart);
+  TerminalDisplay(ChartDrawing chart, ChartGlyphs glyphs);
 
   // Shows the screen and clears its damage, now shown.
   void show(const console::Screen& screen, console::ScreenDamage& damage);

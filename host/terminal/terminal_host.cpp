@@ -45,7 +45,7 @@ TerminalHost::TerminalHost(const std::atomic<bool>& terminate, ChartChoice chart
     : terminate_(terminate),
       session_(std::make_unique<TerminalSession>(chart)),
       keyboard_(std::make_unique<TerminalKeyboard>()),
-      display_(std::make_unique<TerminalDisplay>(session_->chart_drawing())) {}
+      display_(std::make_unique<TerminalDisplay>(session_->chart_drawing(), session_->chart_glyphs())) {}
 
 TerminalHost::~TerminalHost() {
   display_->give_back_cursor_shape();

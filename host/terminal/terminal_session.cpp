@@ -59,6 +59,11 @@ ChartDrawing chart_drawing(ChartChoice choice, bool announces_sixel, bool can_sh
   return can_show_text_chart ? ChartDrawing::text : ChartDrawing::none;
 }
 
+ChartGlyphs chart_glyphs(std::string_view terminal_type) {
+  const bool linux_console = terminal_type == "linux" || terminal_type.starts_with("linux-");
+  return linux_console ? ChartGlyphs::half_blocks : ChartGlyphs::braille;
+}
+
 const char* string_capability(const char* name) {
   const char* value = tigetstr(name);
   return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
@@ -82,6 +87,7 @@ TerminalSession::TerminalSession(ChartChoice chart) {
     throw HostUnavailable(std::string("the terminal type '") + std::getenv("TERM") + "' is not known here");
   }
   chart_ = host::chart_drawing(chart, announces_sixel, utf8 && has_colors());
+  glyphs_ = host::chart_glyphs(std::getenv("TERM"));
   raw();
   noecho();
   nonl();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string_view>
+
 #include "host/options.h"
+#include "host/terminal/text_chart.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -14,6 +17,11 @@ enum class ChartDrawing { sixel, text, none };
 // the terminal announces sixel graphics; else text where the terminal can
 // show it (colours and UTF-8); else none.
 ChartDrawing chart_drawing(ChartChoice choice, bool announces_sixel, bool can_show_text_chart);
+
+// The characters of a text chart for the terminal type that the
+// environment names: half blocks on the Linux console ("linux" and its
+// variants "linux-..."), whose fonts have no braille; braille elsewhere.
+ChartGlyphs chart_glyphs(std::string_view terminal_type);
 
 // Whether standard input and output are a terminal that ncurses can drive.
 bool terminal_reachable();
@@ -39,11 +47,14 @@ class TerminalSession {
   // How the chart is drawn here, decided as the session opened: the sixel
   // announcement is asked for before ncurses takes over.
   ChartDrawing chart_drawing() const { return chart_; }
+  // The characters a text chart is drawn in here.
+  ChartGlyphs chart_glyphs() const { return glyphs_; }
   // Gives the terminal back now; the destructor then does nothing.
   void end();
 
  private:
   ChartDrawing chart_ = ChartDrawing::none;
+  ChartGlyphs glyphs_ = ChartGlyphs::braille;
   ::screen* screen_ = nullptr;
 };
 

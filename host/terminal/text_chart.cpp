@@ -2,6 +2,7 @@
 
 #include "host/cp437.h"
 #include "host/picture/screen_changes.h"
+#include "host/terminal/block_cell.h"
 #include "host/terminal/braille_cell.h"
 
 namespace host {
@@ -11,12 +12,23 @@ using console::Screen;
 
 constexpr int chart_rows = Screen::chart_height / Screen::cell_height;
 static_assert(braille_cell_width == Screen::cell_width && braille_cell_height == Screen::cell_height);
+static_assert(block_cell_width == Screen::cell_width && block_cell_height == Screen::cell_height);
 
 std::size_t cell_index(int row, int column) { return std::size_t((row - 1) * Screen::columns + column - 1); }
 
+ChartTextCell plot_cell(const std::uint8_t* top_left, ChartGlyphs glyphs) {
+  if (glyphs == ChartGlyphs::half_blocks) {
+    const BlockCell blocks = pack_block_cell(top_left, Screen::chart_width);
+    return {block_character(blocks), blocks.colour};
+  }
+  const BrailleCell braille = pack_braille_cell(top_left, Screen::chart_width);
+  if (braille.dots == 0) return {};
+  return {braille_character(braille.dots), braille.colour};
+}
+
 }  // namespace
 
-ChartTextCell chart_text_cell(const Screen& screen, int row, int column) {
+ChartTextCell chart_text_cell(const Screen& screen, int row, int column, ChartGlyphs glyphs) {
   if (row >= first_chart_text_row) {
     const console::Cell& cell = screen.cell(row, column);
     const char32_t character = cp437_to_unicode(cell.character);
@@ -25,15 +37,13 @@ ChartTextCell chart_text_cell(const Screen& screen, int row, int column) {
     return {character, cell.colour};
   }
   const std::uint8_t* top_left = screen.pixel_row((row - 1) * Screen::cell_height) + (column - 1) * Screen::cell_width;
-  const BrailleCell braille = pack_braille_cell(top_left, Screen::chart_width);
-  if (braille.dots == 0) return {};
-  return {braille_character(braille.dots), braille.colour};
+  return plot_cell(top_left, glyphs);
 }
 
 void TextChart::forget() { shown_.clear(); }
 
 void TextChart::compare(const Screen& screen, int row, int column, std::vector<ChangedChartCell>& changed) {
-  const ChartTextCell now = chart_text_cell(screen, row, column);
+  const ChartTextCell now = chart_text_cell(screen, row, column, glyphs_);
   ChartTextCell& shown = shown_[cell_index(row, column)];
   if (shown == now) return;
   shown = now;

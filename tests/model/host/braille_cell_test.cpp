@@ -7,24 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/model/host/cell_pixels.h"
+
 namespace {
 
 using host::BrailleCell;
-
-// One cell's 8x16 pixels, every pixel black until set.
-struct CellPixels {
-  std::array<std::uint8_t, 8 * 16> pixels{};
-
-  CellPixels& set(int x, int y, std::uint8_t colour) {
-    pixels[std::size_t(y * 8 + x)] = colour;
-    return *this;
-  }
-  CellPixels& column(int x, std::uint8_t colour) {
-    for (int y = 0; y < 16; ++y) set(x, y, colour);
-    return *this;
-  }
-  BrailleCell packed() const { return host::pack_braille_cell(pixels.data(), 8); }
-};
 
 struct Case {
   std::string what;
@@ -53,7 +40,7 @@ TEST(BrailleCell, EachDotStandsForFourByFourPixelsAndTakesTheWinningColour) {
       {"between the traces the one with more pixels", CellPixels{}.set(0, 0, 11).set(1, 1, 10).set(2, 2, 10),
        {0x01, 10}},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.pixels.packed(), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(host::pack_braille_cell(c.pixels.top_left(), 8), c.expected) << c.what;
 }
 
 TEST(BrailleCell, ReadsTheCellOutOfAWiderPlane) {

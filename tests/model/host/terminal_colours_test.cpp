@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/terminal_session.h"
@@ -71,6 +73,17 @@ TEST(TerminalColours, ChartIsSixelTextOrNoneAsChosenAndAsTheTerminalCan) {
     EXPECT_EQ(host::chart_drawing(c.choice, c.announces_sixel, c.can_show_text), c.expected)
         << int(c.choice) << c.announces_sixel << c.can_show_text;
   }
+}
+
+TEST(TerminalColours, TextChartIsInHalfBlocksOnlyOnTheLinuxConsole) {
+  using host::ChartGlyphs;
+  const std::vector<std::pair<std::string_view, ChartGlyphs>> types = {
+      {"linux", ChartGlyphs::half_blocks},      {"linux-16color", ChartGlyphs::half_blocks},
+      {"linux-m", ChartGlyphs::half_blocks},    {"xterm-256color", ChartGlyphs::braille},
+      {"tmux-256color", ChartGlyphs::braille},  {"linuxish", ChartGlyphs::braille},
+      {"Linux", ChartGlyphs::braille},          {"", ChartGlyphs::braille},
+  };
+  for (const auto& [type, expected] : types) EXPECT_EQ(host::chart_glyphs(type), expected) << type;
 }
 
 }  // namespace

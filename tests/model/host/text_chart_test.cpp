@@ -15,7 +15,7 @@ using Changes = std::vector<ChangedChartCell>;
 
 // A chart screen shown once as text, so that what follows is a change.
 struct ShownChart {
-  ShownChart() {
+  explicit ShownChart(host::ChartGlyphs drawn_in = host::ChartGlyphs::braille) : chart(drawn_in) {
     screen.set_mode(console::ScreenMode::chart);
     chart.update(screen, screen.damage());
   }
@@ -55,6 +55,23 @@ TEST(TextChart, PlotRowsAreBrailleAndTextRowsTheirCharacters) {
   };
   EXPECT_EQ(shown.update(), expected);
   EXPECT_TRUE(shown.update().empty());
+}
+
+TEST(TextChart, PlotRowsAreHalfBlocksWhereBrailleIsMissing) {
+  ShownChart shown(host::ChartGlyphs::half_blocks);
+  shown.screen.set_pixel(96, 32, 15);              // a grid dot, top of row 3
+  shown.screen.draw_line(320, 100, 320, 111, 10);  // a trace across both halves of row 7
+  shown.screen.draw_line(600, 408, 607, 408, 2);   // bottom half of row 26
+  shown.print(27, 5, 'A', 10);
+  const Changes expected = {
+      {3, 13, {U'\u2580', 15}},
+      {7, 41, {U'\u2588', 10}},
+      {26, 76, {U'\u2584', 2}},
+      {27, 5, {U'A', 10}},
+  };
+  EXPECT_EQ(shown.update(), expected);
+  shown.screen.draw_line(320, 100, 320, 103, 0);  // the trace leaves the upper half
+  EXPECT_EQ(shown.update(), (Changes{{7, 41, {U'\u2584', 10}}}));
 }
 
 // Only the cells that the damage names are looked at, and of those only

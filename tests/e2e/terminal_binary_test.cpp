@@ -270,12 +270,23 @@ std::string colour_before(const std::string& coloured_row, std::string_view text
   return escape == std::string::npos ? std::string() : coloured_row.substr(escape, at - escape);
 }
 
-// Whether the row holds a braille character (U+2800 to U+28FF) right
-// after the colour's sequence.
+// Whether the UTF-8 text starts with a braille character (U+2800 to U+28FF).
+bool starts_with_braille(std::string_view text) {
+  return text.size() >= 2 && text[0] == '\xe2' && (static_cast<unsigned char>(text[1]) & 0xFC) == 0xA0;
+}
+
+// Whether the row holds a braille character right after the colour's
+// sequence.
 bool has_braille_in(const std::string& coloured_row, const std::string& colour) {
   for (std::size_t at = coloured_row.find(colour); at != std::string::npos; at = coloured_row.find(colour, at + 1)) {
-    const std::string_view next = std::string_view(coloured_row).substr(at + colour.size(), 2);
-    if (next.size() == 2 && next[0] == '\xe2' && (static_cast<unsigned char>(next[1]) & 0xFC) == 0xA0) return true;
+    if (starts_with_braille(std::string_view(coloured_row).substr(at + colour.size()))) return true;
+  }
+  return false;
+}
+
+bool has_braille(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (starts_with_braille(text.substr(at))) return true;
   }
   return false;
 }
@@ -328,6 +339,26 @@ TEST_F(TerminalBinary, ChartrecRecordsInATextChartWhereSixelIsMissing) {
   leave_recording(pane);
   EXPECT_EQ(exit_status(dir), 0);
   expect_terminal_restored(pane, dir);
+}
+
+// The Linux console's fonts have no braille: there the plot is drawn in
+// half blocks, and the trace through pixel row 100 runs along the upper
+// half of text row 7.
+TEST_F(TerminalBinary, TextChartOnTheLinuxConsoleIsDrawnInHalfBlocks) {
+  TmuxPane pane("TERM=linux " + pane_command(CHARTREC_BINARY, "--sim=ch0=dc:2.5", dir), 80, 30);
+  ASSERT_TRUE(pane.wait_for(menu_shown));
+  start_recording(pane, "");
+  const std::string trace = "\u2580\u2580\u2580\u2580";
+  ASSERT_TRUE(pane.wait_for([&](const Rows& r) { return row(r, 7).find(trace) != std::string::npos; }));
+  const Rows rows = pane.rows();
+  for (int number = 1; number <= 25; ++number) {
+    EXPECT_FALSE(has_braille(row(rows, number))) << number;
+    if (number != 7) {
+      EXPECT_EQ(row(rows, number).find(trace), std::string::npos) << number;
+    }
+  }
+  leave_recording(pane);
+  EXPECT_EQ(exit_status(dir), 0);
 }
 
 TEST_F(TerminalBinary, TextChartInASmallTerminalAsksForRoomWhileTheRecordingGoesOn) {

@@ -34,19 +34,20 @@ void append_escaped(std::string& out, std::string_view value) {
   out += '"';
 }
 
+// The text the data file gives a value with that many decimals ("12.50",
+// "-5000.000"), without its blanks.
+std::string decimal_text(float value, int decimals) {
+  const std::string field = "###############." + std::string(static_cast<std::size_t>(decimals), '#');
+  std::string text = console::format_template(field, value);
+  // Beyond the field: the shortest text, which JSON reads as well.
+  if (text.front() == '%') return to_text(value);
+  return text.substr(text.find_first_not_of(' '));
+}
+
 }  // namespace
 
 std::string shortest_decimal(float value) { return to_text(value); }
 std::string shortest_decimal(double value) { return to_text(value); }
-
-std::string decimal_text(float value, int decimals) {
-  if (!std::isfinite(value)) return "null";
-  const std::string field = "###############." + std::string(static_cast<std::size_t>(decimals), '#');
-  std::string text = console::format_template(field, value);
-  // Beyond the field: the shortest text, which JSON reads as well.
-  if (text.front() == '%') return shortest_decimal(value);
-  return text.substr(text.find_first_not_of(' '));
-}
 
 void JsonText::before_value() {
   if (!after_key_ && !first_in_container_) text_ += ',';
@@ -115,14 +116,11 @@ JsonText& JsonText::number(float value) {
 
 JsonText& JsonText::number(std::optional<float> value) { return value ? number(*value) : null(); }
 
-JsonText& JsonText::number_text(std::string_view json_number) {
-  before_value();
-  text_ += json_number;
-  return *this;
-}
-
 JsonText& JsonText::decimal(std::optional<float> value, int decimals) {
-  return value ? number_text(decimal_text(*value, decimals)) : null();
+  if (!value || !std::isfinite(*value)) return null();
+  before_value();
+  text_ += decimal_text(*value, decimals);
+  return *this;
 }
 
 JsonText& JsonText::boolean(bool value) {

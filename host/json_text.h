@@ -24,8 +24,6 @@ class JsonText {
   // The shortest text that reads back as the same float; null when not finite.
   JsonText& number(float value);
   JsonText& number(std::optional<float> value);
-  // A number already written as JSON wants it ("12.50", "-5000.000").
-  JsonText& number_text(std::string_view json_number);
   // A number as the data file writes it, with that many decimals; null
   // when there is none.
   JsonText& decimal(std::optional<float> value, int decimals);
@@ -45,8 +43,5 @@ class JsonText {
 // The shortest decimal text that reads back as the same float.
 std::string shortest_decimal(float value);
 std::string shortest_decimal(double value);
-// The text the data file gives a value with that many decimals ("12.50",
-// "-5000.000"), without its blanks; null when the value is not finite.
-std::string decimal_text(float value, int decimals);
 
 }  // namespace host

@@ -234,7 +234,7 @@ void on_stream_end(void* cls) {
   stream->server.forget(stream);
 }
 
-// Tags of what wakes the server thread, besides a suspended stream.
+// Tags of what wakes the server thread, besides a stream's hang-up.
 char handoff_tag;
 char stop_tag;
 char daemon_tag;

@@ -27,10 +27,10 @@
 #include "chartview/view.h"
 #include "chartview/view_drawing.h"
 #include "console/console.h"
-#include "host/headless/headless_host.h"
-#include "host/mapped_file.h"
-#include "host/posix_file_system.h"
-#include "host/virtual_clock.h"
+#include "platform/headless/headless_host.h"
+#include "platform/files/mapped_file.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/clocks/virtual_clock.h"
 #include "tests/png_file.h"
 
 extern char** environ;
@@ -99,11 +99,11 @@ struct Canvas {
    private:
     console::Glyph blank_{};
   };
-  host::VirtualClock clock;
+  platform::VirtualClock clock;
   BlankGlyphs glyphs;
   std::atomic<bool> never{false};
-  host::HeadlessHost display{clock, {}, glyphs, never};
-  host::PosixFileSystem files;
+  platform::HeadlessHost display{clock, {}, glyphs, never};
+  platform::PosixFileSystem files;
   console::Console console{{display, display, clock}, glyphs, files, {.name = "chartview", .watches_break_keys = true}};
 };
 
@@ -171,7 +171,7 @@ void ChartviewFirstPicture(benchmark::State& state) {
   double seconds = 0.0;
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
-    host::MappedFile source(file.path());
+    platform::MappedFile source(file.path());
     chartview::Recordings recordings(source);
     chartview::DataReader reader(source, recordings);
     NoStop work;
@@ -220,7 +220,7 @@ BENCHMARK(ChartviewBinaryPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchm
 // at a random place of the file: the records in view are read again from it.
 void ChartviewZoomToRecords(benchmark::State& state) {
   const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
-  host::MappedFile source(file.path());
+  platform::MappedFile source(file.path());
   chartview::Recordings recordings(source);
   chartview::DataReader reader(source, recordings);
   NoStop work;

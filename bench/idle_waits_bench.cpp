@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/real_clock.h"
+#include "platform/clocks/real_clock.h"
 #include "tests/desktop.h"
 #include "tests/sixel_terminal.h"
 #include "tests/temp_dir.h"
@@ -229,7 +229,7 @@ void WaitsFloorOfThisMachine(benchmark::State& state) {
     std::atomic<pid_t> idler_id{0};
     std::thread idler([&] {
       idler_id = gettid();
-      host::RealClock clock;
+      platform::RealClock clock;
       while (!stop) clock.idle();
     });
     std::this_thread::sleep_for(1s);

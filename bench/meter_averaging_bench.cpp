@@ -6,11 +6,11 @@
 #include <atomic>
 
 #include "board/registers.h"
-#include "host/headless/headless_host.h"
-#include "host/posix_file_system.h"
-#include "host/real_clock.h"
-#include "host/sim/sim_board.h"
-#include "host/virtual_clock.h"
+#include "platform/headless/headless_host.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/clocks/real_clock.h"
+#include "platform/sim/sim_board.h"
+#include "platform/clocks/virtual_clock.h"
 #include "voltmon/meter.h"
 
 namespace {
@@ -25,25 +25,25 @@ class BlankGlyphs : public console::GlyphSource {
 
 // The meter at its start-up settings on the board of a default --sim wiring.
 struct MeterOnSimBoard {
-  explicit MeterOnSimBoard(host::HostClock& clock)
+  explicit MeterOnSimBoard(platform::HostClock& clock)
       : display(clock, {}, glyphs, no_termination),
         console({display, display, clock}, glyphs, files, {.name = "voltmon"}),
-        sim(host::SimWiring{}, clock),
+        sim(platform::SimWiring{}, clock),
         meter(console, sim, events::no_listener()) {
     voltmon::reset_to_start_up_values(meter);
     board::write_program_control_word(meter.board);
   }
 
   BlankGlyphs glyphs;
-  host::PosixFileSystem files;
+  platform::PosixFileSystem files;
   std::atomic<bool> no_termination{false};
-  host::HeadlessHost display;
+  platform::HeadlessHost display;
   console::Console console;
-  host::SimBoard sim;
+  platform::SimBoard sim;
   voltmon::Meter meter;
 };
 
-void average_blocks(benchmark::State& state, host::HostClock& clock) {
+void average_blocks(benchmark::State& state, platform::HostClock& clock) {
   MeterOnSimBoard fixture(clock);
   const auto points = static_cast<std::int16_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(board::average_conversions(fixture.meter.board, points));
@@ -51,13 +51,13 @@ void average_blocks(benchmark::State& state, host::HostClock& clock) {
 }
 
 void MeterAveragingOnRealClock(benchmark::State& state) {
-  host::RealClock clock;
+  platform::RealClock clock;
   average_blocks(state, clock);
 }
 BENCHMARK(MeterAveragingOnRealClock)->Arg(1)->Arg(100)->Arg(32767);
 
 void MeterAveragingOnVirtualClock(benchmark::State& state) {
-  host::VirtualClock clock;
+  platform::VirtualClock clock;
   average_blocks(state, clock);
 }
 BENCHMARK(MeterAveragingOnVirtualClock)->Arg(1)->Arg(100)->Arg(32767);

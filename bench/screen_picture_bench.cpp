@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "console/screen.h"
-#include "host/picture/screen_picture.h"
-#include "host/picture/screen_changes.h"
+#include "platform/picture/screen_picture.h"
+#include "platform/picture/screen_changes.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ void RenderScreen(benchmark::State& state) {
   console::Screen screen(glyphs);
   if (state.range(0) == 1) screen.set_mode(console::ScreenMode::chart);
   fill_text(screen);
-  host::Picture picture;
+  platform::Picture picture;
   for (auto _ : state) {
-    host::render_screen(screen, glyphs, picture);
+    platform::render_screen(screen, glyphs, picture);
     benchmark::DoNotOptimize(picture.row(0));
   }
 }
@@ -49,17 +49,17 @@ void PaintChartScanChanges(benchmark::State& state) {
   StripedGlyphs glyphs;
   console::Screen screen(glyphs);
   screen.set_mode(console::ScreenMode::chart);
-  host::Picture picture;
-  host::render_screen(screen, glyphs, picture);
+  platform::Picture picture;
+  platform::render_screen(screen, glyphs, picture);
   screen.damage().clear();
   int column = 0;
   for (auto _ : state) {
     screen.draw_line(column, 0, column, 399, static_cast<std::uint8_t>(1 + column % 14));
     screen.move_cursor(29, 10);
     screen.put_character(static_cast<std::uint8_t>('0' + column % 10));
-    const host::ScreenChanges changes =
-        host::take_changes(screen.damage(), console::ScreenMode::chart, console::Screen::cell_height);
-    for (const host::PixelRect& area : changes.areas) host::render_area(screen, glyphs, picture, area);
+    const platform::ScreenChanges changes =
+        platform::take_changes(screen.damage(), console::ScreenMode::chart, console::Screen::cell_height);
+    for (const platform::PixelRect& area : changes.areas) platform::render_area(screen, glyphs, picture, area);
     benchmark::DoNotOptimize(picture.row(0));
     column = (column + 1) % console::Screen::chart_width;
   }

@@ -1,11 +1,11 @@
 #include "chartrec/chartrec.h"
-#include "host/app.h"
+#include "runner/app.h"
 
 int main(int argc, char** argv) {
-  const host::ProgramInfo program{
+  const runner::ProgramInfo program{
       {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true},
       chartrec::run_chartrec,
       {},
   };
-  return host::run_program(argc, argv, program);
+  return runner::run_program(argc, argv, program);
 }

@@ -17,35 +17,35 @@
 #include "chartview/saved_index.h"
 #include "chartview/view_drawing.h"
 #include "chartview/viewer.h"
-#include "host/app.h"
-#include "host/error_line.h"
-#include "host/events_file/events_file_writer.h"
-#include "host/export_file.h"
-#include "host/file_when_present.h"
-#include "host/headless/headless_host.h"
-#include "host/index_cache.h"
-#include "host/mapped_file.h"
-#include "host/picture/psf_font.h"
-#include "host/picture/screen_dump.h"
-#include "host/posix_file_system.h"
-#include "host/termination.h"
-#include "host/usage_error.h"
-#include "host/virtual_clock.h"
+#include "runner/app.h"
+#include "platform/error_line.h"
+#include "outlets/events_file/events_file_writer.h"
+#include "platform/files/export_file.h"
+#include "platform/files/file_when_present.h"
+#include "platform/headless/headless_host.h"
+#include "platform/files/index_cache.h"
+#include "platform/files/mapped_file.h"
+#include "platform/picture/psf_font.h"
+#include "platform/picture/screen_dump.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/signals/termination.h"
+#include "console/usage_error.h"
+#include "platform/clocks/virtual_clock.h"
 
 namespace {
 
 constexpr std::string_view program_name = "chartview";
 const console::ProgramIdentity identity{.name = std::string(program_name), .watches_break_keys = true};
 
-host::ProgramUsage program_usage() {
+runner::ProgramUsage program_usage() {
   return {std::string(chartview::usage_operands), std::string(chartview::usage_description)};
 }
 
 // The viewer as the runner starts it: a program of the console alone.
-host::ProgramInfo viewer_program(host::ConsoleProgram body) { return {identity, std::move(body), program_usage()}; }
+runner::ProgramInfo viewer_program(runner::ConsoleProgram body) { return {identity, std::move(body), program_usage()}; }
 
 int usage_error(const std::string& message) {
-  std::cerr << host::usage_error_line(program_name, message);
+  std::cerr << runner::usage_error_line(program_name, message);
   return 2;
 }
 
@@ -61,7 +61,7 @@ class CommandLineWork : public chartview::LongWork {
   CommandLineWork& operator=(const CommandLineWork&) = delete;
 
   void step(double share_done) override {
-    if (host::termination_requested().load()) throw console::UserBreak();
+    if (platform::termination_requested().load()) throw console::UserBreak();
     const auto now = std::chrono::steady_clock::now();
     if (!shown_ || now < next_print_) return;
     next_print_ = now + std::chrono::milliseconds(250);
@@ -81,19 +81,19 @@ class CommandLineWork : public chartview::LongWork {
 // picture would be.
 std::string view_picture(const chartview::Recordings& recordings, chartview::View view,
                          const chartview::EventsLog* events) {
-  host::VirtualClock clock;
-  const host::PsfGlyphSource glyphs = host::load_pc_glyphs();
+  platform::VirtualClock clock;
+  const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   const std::atomic<bool> never{false};
-  host::HeadlessHost display(clock, {}, glyphs, never);
-  host::PosixFileSystem files;
+  platform::HeadlessHost display(clock, {}, glyphs, never);
+  platform::PosixFileSystem files;
   console::Console console({display, display, clock}, glyphs, files, identity);
   chartview::draw_view(console, recordings, view, events);
-  return host::png_bytes(host::screen_image(console.screen(), glyphs));
+  return platform::png_bytes(platform::screen_image(console.screen(), glyphs));
 }
 
 void export_csv(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
                 const chartview::EventsLog* events) {
-  host::ExportFile out(arguments.csv);
+  platform::ExportFile out(arguments.csv);
   CommandLineWork work(std::string(program_name) + ": writing " + arguments.csv);
   chartview::write_csv(out, recordings, chartview::requested_selection(arguments), work, events);
   out.finish();
@@ -101,9 +101,9 @@ void export_csv(const chartview::Arguments& arguments, const chartview::Recordin
 
 void export_png(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
                 const chartview::View& view, const chartview::EventsLog* events) {
-  host::ExportFile out(arguments.png);
+  platform::ExportFile out(arguments.png);
   out.write(view_picture(recordings, view, events));
-  if (host::termination_requested().load()) throw console::UserBreak();
+  if (platform::termination_requested().load()) throw console::UserBreak();
   out.finish();
 }
 
@@ -115,7 +115,7 @@ int export_view(const chartview::Arguments& arguments, const chartview::Recordin
   } catch (const console::UserBreak&) {
     return 1;
   } catch (const std::exception& error) {
-    host::print_error_line(program_name, error.what());
+    platform::print_error_line(program_name, error.what());
     return 1;
   }
   return 0;
@@ -124,7 +124,7 @@ int export_view(const chartview::Arguments& arguments, const chartview::Recordin
 // An export may not overwrite the file it is made from.
 void refuse_export_over_input(const chartview::Arguments& arguments) {
   for (const std::string* target : {&arguments.csv, &arguments.png}) {
-    if (!target->empty() && host::same_file(*target, arguments.file)) {
+    if (!target->empty() && platform::same_file(*target, arguments.file)) {
       throw console::UsageError("the export " + *target + " is the data file itself");
     }
   }
@@ -140,7 +140,7 @@ struct OpenedData {
       : file(path),
         recordings(file),
         reader(file, recordings),
-        cache(file.size() >= least_indexed_bytes ? host::default_cache_folder() : std::string(), file.identity()) {
+        cache(file.size() >= least_indexed_bytes ? platform::default_cache_folder() : std::string(), file.identity()) {
     if (const auto saved = cache.load()) index_kept = chartview::restore_index(*saved, recordings, reader, file);
   }
 
@@ -151,21 +151,21 @@ struct OpenedData {
     index_kept = true;
   }
 
-  host::MappedFile file;
+  platform::MappedFile file;
   chartview::Recordings recordings;
   chartview::DataReader reader;
-  host::IndexCache cache;
+  platform::IndexCache cache;
   bool index_kept = false;
 };
 
 // What happened during the recordings, from the events file beside the data
 // file as far as it is sound; without one everything shows as it always did.
 struct OpenedEvents {
-  explicit OpenedEvents(const std::string& data_file_path) : file(host::events_file_path(data_file_path)), feed(file) {}
+  explicit OpenedEvents(const std::string& data_file_path) : file(outlets::events_file_path(data_file_path)), feed(file) {}
 
   const chartview::EventsLog* log() const { return file.present() ? &feed.log() : nullptr; }
 
-  host::FileWhenPresent file;
+  platform::FileWhenPresent file;
   chartview::EventsFeed feed;
 };
 
@@ -175,13 +175,13 @@ int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::opt
   chartview::FileFeed feed(data.reader, &events.feed, arguments.follow, [&data] { data.keep_index(); });
   const bool feeds = arguments.follow || data.reader.behind();
   if (!feeds) data.reader.finish();
-  const host::ProgramInfo program = viewer_program([&](console::Console& console) {
+  const runner::ProgramInfo program = viewer_program([&](console::Console& console) {
     chartview::Viewer viewer(console, data.recordings);
     viewer.view = view.value_or(chartview::starting_view(data.recordings));
     viewer.events = &events.feed.log();
     chartview::run_viewer(viewer, feeds ? &feed : nullptr);
   });
-  return host::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(), program);
+  return runner::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(), program);
 }
 
 // The view the arguments ask for needs the whole file read first: a
@@ -200,10 +200,10 @@ int main(int argc, char** argv) {
       if (!chartview::take_argument(arguments, argv[i])) host_arguments.push_back(argv[i]);
     }
     const int host_count = static_cast<int>(host_arguments.size());
-    const host::HostOptions host_options =
-        host::check_host_arguments(host_count, host_arguments.data(), viewer_program({}));
+    const runner::HostOptions host_options =
+        runner::check_host_arguments(host_count, host_arguments.data(), viewer_program({}));
     if (host_options.help || host_options.version) {
-      return host::run_program(host_count, host_arguments.data(), viewer_program({}));
+      return runner::run_program(host_count, host_arguments.data(), viewer_program({}));
     }
     chartview::check_arguments(arguments);
     refuse_export_over_input(arguments);
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   const bool exports = !arguments.png.empty() || !arguments.csv.empty();
   // A termination signal ends the viewer as a break at any stage: opening the
   // file, reading it, an export.
-  host::TerminationHandlers handlers;
+  platform::TerminationHandlers handlers;
   try {
     OpenedData data(arguments.file);
     std::optional<chartview::View> view;
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     if (!arguments.follow) events.feed.finish();
     if (exports) {
       // The interactive view shows the warning on its bottom row instead.
-      if (!events.feed.log().warning.empty()) host::print_error_line(program_name, events.feed.log().warning);
+      if (!events.feed.log().warning.empty()) platform::print_error_line(program_name, events.feed.log().warning);
       return export_view(arguments, data.recordings, *view, events.log());
     }
     return run_viewer(arguments, data, view, events, host_arguments);
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
   } catch (const console::UsageError& error) {
     return usage_error(error.what());
   } catch (const std::exception& error) {
-    host::print_error_line(program_name, error.what());
+    platform::print_error_line(program_name, error.what());
     return 2;
   }
 }

@@ -1,5 +1,5 @@
 # Writes OUTPUT, a C++ source that holds each of FILES (separated by "|") as
-# bytes, listed by page_files() of host/web/page_files.h.
+# bytes, listed by page_files() of outlets/web/page_files.h.
 string(REPLACE "|" ";" files "${FILES}")
 set(arrays "")
 set(entries "")
@@ -17,9 +17,9 @@ foreach(file IN LISTS files)
   string(APPEND entries "    {\"${name}\", std::string_view(file_${index}, ${size})},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-set(text "// Made at build time from the files of the live page.\n#include \"host/web/page_files.h\"\n\n")
-string(APPEND text "namespace host::web {\nnamespace {\n\n${arrays}\nconst PageFile files[] = {\n${entries}")
+set(text "// Made at build time from the files of the live page.\n#include \"outlets/web/page_files.h\"\n\n")
+string(APPEND text "namespace outlets::web {\nnamespace {\n\n${arrays}\nconst PageFile files[] = {\n${entries}")
 string(APPEND text "    {\"\", std::string_view()},\n};\n\n}  // namespace\n\n")
 string(APPEND text "std::span<const PageFile> page_files() { return std::span(files, std::size(files) - 1); }\n\n")
-string(APPEND text "}  // namespace host::web\n")
+string(APPEND text "}  // namespace outlets::web\n")
 file(WRITE ${OUTPUT} "${text}")

@@ -2,10 +2,15 @@
 # files named after EXCLUDE left out, or only the files named after SOURCES),
 # linked to the layers it stands on.
 #
-# Every layer outside host/ is a lower layer: the build checks that its files
-# include nothing but its own folder, the folders of the layers it depends
-# on and the C++ standard library, and that it depends on no host library.
-# A program's main.cpp, which builds the host around the program, is exempt.
+# The build checks what each layer may include and link:
+# - a lower layer (console, board, chart, events and the programs) only its
+#   own folder, the folders of the layers it depends on and the C++ standard
+#   library, and no library of platform/, outlets/ or runner/;
+# - a layer of platform/ (what the programs run on) or outlets/ (what
+#   listens to them) also system headers, but never the other of the two
+#   nor the runner, so that listeners and platform stay apart;
+# - the runner, which composes them all, anything.
+# A program's main.cpp, which builds the runner around the program, is exempt.
 function(model627_layer name)
   cmake_parse_arguments(LAYER "" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE;SOURCES" ${ARGN})
   if(LAYER_SOURCES)
@@ -36,26 +41,52 @@ function(model627_layer_folder target result)
   set(${result} ${folder} PARENT_SCOPE)
 endfunction()
 
+# The kind of layer a project folder holds: "runner", "platform", "outlets"
+# or "lower".
+function(model627_folder_kind folder result)
+  if(folder MATCHES "^(runner|platform|outlets)(/|$)")
+    set(${result} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    set(${result} lower PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(model627_guard_lower_layer name depends)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  if(folder MATCHES "^host(/|$)")
+  model627_folder_kind(${folder} kind)
+  if(kind STREQUAL "runner")
     return()
   endif()
-  set(allowed ${folder})
+  # Includes are checked by their first folder: a platform part may include
+  # any other platform part it links.
+  string(REGEX MATCH "^[^/]+" allowed ${folder})
   list(REMOVE_ITEM depends "")
   foreach(dependency IN LISTS depends)
     if(NOT TARGET ${dependency})
-      message(FATAL_ERROR "Layer rule broken in ${name}: lower layers link only console, board and program "
-                          "layers, never ${dependency}")
+      message(FATAL_ERROR "Layer rule broken in ${name}: ${dependency} is not a layer of this project")
     endif()
     get_target_property(imported ${dependency} IMPORTED)
-    model627_layer_folder(${dependency} dependency_folder)
-    if(imported OR dependency_folder MATCHES "^host(/|$)")
-      message(FATAL_ERROR "Layer rule broken in ${name}: lower layers link only console, board and program "
-                          "layers, never ${dependency}")
+    if(imported)
+      if(kind STREQUAL "lower")
+        message(FATAL_ERROR "Layer rule broken in ${name}: lower layers link only console, board and program "
+                            "layers, never ${dependency}")
+      endif()
+      continue()
     endif()
-    list(APPEND allowed ${dependency_folder})
+    model627_layer_folder(${dependency} dependency_folder)
+    model627_folder_kind(${dependency_folder} dependency_kind)
+    if(NOT dependency_kind STREQUAL "lower" AND NOT dependency_kind STREQUAL kind)
+      message(FATAL_ERROR "Layer rule broken in ${name}: a ${kind} layer never links ${dependency} "
+                          "(${dependency_kind}); only the runner composes platform and outlets")
+    endif()
+    string(REGEX MATCH "^[^/]+" dependency_top ${dependency_folder})
+    list(APPEND allowed ${dependency_top})
   endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set(system_headers OFF)
+  if(NOT kind STREQUAL "lower")
+    set(system_headers ON)
+  endif()
   file(GLOB checked CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER checked EXCLUDE REGEX "/main\\.cpp$")
   list(JOIN allowed "|" allowed_text)
@@ -63,14 +94,15 @@ function(model627_guard_lower_layer name depends)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.includes-checked)
   add_custom_command(OUTPUT ${stamp}
                      COMMAND ${CMAKE_COMMAND} -DLAYER=${name} -DALLOWED=${allowed_text} -DFILES=${checked_text}
-                             -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+                             -DSYSTEM_HEADERS=${system_headers} -DSTAMP=${stamp}
+                             -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
                      DEPENDS ${checked} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
                      COMMENT "Checking the includes of ${name}"
                      VERBATIM)
   add_custom_target(${name}_includes DEPENDS ${stamp})
   add_dependencies(${name} ${name}_includes)
   get_target_property(type ${name} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY")
+  if(type STREQUAL "STATIC_LIBRARY" AND kind STREQUAL "lower")
     set_property(GLOBAL APPEND PROPERTY MODEL627_LOWER_LAYERS ${name})
   endif()
 endfunction()

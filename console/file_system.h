@@ -29,6 +29,8 @@ class FileSystem {
   // Opens for reading and writing (writing only when that is all the file
   // allows), creating the file when it does not exist.
   virtual std::unique_ptr<HostFile> open_for_update(const std::string& path) = 0;
+  // Whether a regular file (not a FIFO, device or folder) stands at path.
+  virtual bool is_regular_file(const std::string& path) = 0;
   // Seconds of the machine's monotonic clock, which runs in real time even
   // when the program runs on a virtual clock: a power loss comes on this
   // clock, so it paces the syncs. Only differences count.

@@ -11,19 +11,19 @@
 #include <utility>
 #include <vector>
 
-#include "host/key_script.h"
-#include "host/usage_error.h"
+#include "platform/headless/key_script.h"
+#include "console/usage_error.h"
 
 namespace {
 
 // A clock whose idle steps grow, so that a wait of any length given ends
 // after a few thousand steps.
-class GrowingStepClock : public host::HostClock {
+class GrowingStepClock : public platform::HostClock {
  public:
   console::DateTime now() override { return {}; }
   double seconds_since_start() override { return seconds_; }
-  void idle_until_event(host::EventWait&) override { grow_step(); }
-  void idle_until_event(host::EventWait&, std::optional<console::DayHundredth>) override { grow_step(); }
+  void idle_until_event(platform::EventWait&) override { grow_step(); }
+  void idle_until_event(platform::EventWait&, std::optional<console::DayHundredth>) override { grow_step(); }
   bool advances_only_as_waited() const override { return true; }
   void wait_until(double seconds) override { seconds_ = std::max(seconds_, seconds); }
 
@@ -37,17 +37,17 @@ class GrowingStepClock : public host::HostClock {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<host::ScriptItem> items;
+  std::vector<platform::ScriptItem> items;
   try {
-    items = host::parse_key_script(text);
-  } catch (const host::UsageError&) {
+    items = platform::parse_key_script(text);
+  } catch (const console::UsageError&) {
     return 0;
   }
-  for (const host::ScriptItem& item : items) {
-    if (item.kind == host::ScriptItem::Kind::wait && !(item.seconds >= 0.0)) std::abort();
+  for (const platform::ScriptItem& item : items) {
+    if (item.kind == platform::ScriptItem::Kind::wait && !(item.seconds >= 0.0)) std::abort();
   }
   GrowingStepClock clock;
-  host::KeyScript script(std::move(items), clock, [](const std::string&) {});
+  platform::KeyScript script(std::move(items), clock, [](const std::string&) {});
   while (script.holds_key()) {
     if (!script.next_key()) clock.idle();
   }

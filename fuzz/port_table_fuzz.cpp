@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/ports/port_address_policy.h"
+#include "platform/ports/port_address_policy.h"
 
 namespace {
 
-bool claimed(const host::PortTable& table, std::uint16_t port) {
-  for (const host::ClaimedPorts& claim : table.claims) {
+bool claimed(const platform::PortTable& table, std::uint16_t port) {
+  for (const platform::ClaimedPorts& claim : table.claims) {
     if (claim.first <= port && port <= claim.last) return true;
   }
   return false;
@@ -21,11 +21,11 @@ bool claimed(const host::PortTable& table, std::uint16_t port) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const host::PortTable table = host::parse_port_table(text);
-  const host::PortAddressPolicy policy(table.claims);
+  const platform::PortTable table = platform::parse_port_table(text);
+  const platform::PortAddressPolicy policy(table.claims);
   for (const std::uint16_t base : policy.usable_bases()) {
     if (policy.refusal_reason(base) || base % 8 != 0 || base < 256 || base > 1016) std::abort();
-    for (int port = base; port < base + host::PortAddressPolicy::board_ports; ++port) {
+    for (int port = base; port < base + platform::PortAddressPolicy::board_ports; ++port) {
       if (claimed(table, static_cast<std::uint16_t>(port))) std::abort();
     }
   }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/escape_sequences.h"
-#include "host/terminal/key_decoder.h"
+#include "platform/terminal/escape_sequences.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void check_whole_sequences(std::u32string_view rest) {
       rest.remove_prefix(1);
       continue;
     }
-    const auto key = host::decode_escape(rest, false);
+    const auto key = platform::decode_escape(rest, false);
     if (!key || key->length < 1 || key->length > rest.size()) std::abort();
     rest.remove_prefix(key->length);
   }
@@ -56,18 +56,18 @@ void check_whole_sequences(std::u32string_view rest) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  host::KeyDecoder decoder;
-  auto now = host::KeyDecoder::Clock::time_point{};
+  platform::KeyDecoder decoder;
+  auto now = platform::KeyDecoder::Clock::time_point{};
   std::size_t characters = 0, keys = 0;
   for (const Piece& piece : typed_pieces(data, size)) {
     check_whole_sequences(piece.typed);
     characters += piece.typed.size();
     decoder.add(piece.typed, now);
     keys += decoder.take_keys(now).size();
-    now += piece.next_apart ? 2 * host::KeyDecoder::sequence_wait : host::KeyDecoder::alt_window / 2;
+    now += piece.next_apart ? 2 * platform::KeyDecoder::sequence_wait : platform::KeyDecoder::alt_window / 2;
   }
   keys += decoder.take_keys(now).size();
   if (keys > characters) std::abort();
-  if (!decoder.take_keys(now + host::KeyDecoder::sequence_wait).empty()) std::abort();
+  if (!decoder.take_keys(now + platform::KeyDecoder::sequence_wait).empty()) std::abort();
   return 0;
 }

@@ -8,9 +8,9 @@
 #include "board/port_io.h"
 #include "board/registers.h"
 #include "console/console.h"
-#include "host/sim/sim_board.h"
-#include "host/sim/sim_wiring.h"
-#include "host/virtual_clock.h"
+#include "platform/sim/sim_board.h"
+#include "platform/sim/sim_wiring.h"
+#include "platform/clocks/virtual_clock.h"
 #include "tests/fakes.h"
 #include "tests/recording_ports.h"
 
@@ -25,7 +25,7 @@ inline console::DateTime time_of_day(double seconds) {
 // A console host that keeps the time of the simulated board's host clock.
 class ClockedHost : public fakes::FakeHost {
  public:
-  explicit ClockedHost(host::HostClock& host_clock) : host_clock_(host_clock) {}
+  explicit ClockedHost(platform::HostClock& host_clock) : host_clock_(host_clock) {}
   void idle() override {
     FakeHost::idle();
     host_clock_.idle();
@@ -34,7 +34,7 @@ class ClockedHost : public fakes::FakeHost {
   double seconds_since_start() override { return host_clock_.seconds_since_start(); }
 
  private:
-  host::HostClock& host_clock_;
+  platform::HostClock& host_clock_;
 };
 
 // The programs whose board profiles the tests run the board code with.
@@ -53,7 +53,7 @@ struct BoardFixture {
         host(clock),
         console(host.roles(), glyphs, files,
                 program == Program::meter ? fakes::meter_identity() : fakes::recorder_identity()),
-        sim(host::parse_sim_wiring(wiring), clock),
+        sim(platform::parse_sim_wiring(wiring), clock),
         ports(sim),
         board{ports, variables, console, profile_of(program)} {}
 
@@ -64,12 +64,12 @@ struct BoardFixture {
   }
   double seconds() { return clock.seconds_since_start(); }
 
-  host::VirtualClock clock;
+  platform::VirtualClock clock;
   ClockedHost host;
   fakes::FakeGlyphs glyphs;
   fakes::FakeFileSystem files;
   console::Console console;
-  host::SimBoard sim;
+  platform::SimBoard sim;
   RecordingPorts ports;
   board::BoardVariables variables;
   board::Board board;

@@ -2,17 +2,17 @@
 
 #include "chartrec/chartrec.h"
 #include "console/fault.h"
-#include "host/key_script.h"
-#include "host/sim/sim_wiring.h"
+#include "platform/headless/key_script.h"
+#include "platform/sim/sim_wiring.h"
 
 namespace chartrec_testing {
 
 ChartrecMachine::ChartrecMachine(const std::string& keys, const std::string& wiring, const console::DateTime& start,
                                  DisplayTraits traits)
     : clock(start),
-      board(host::parse_sim_wiring(wiring), clock),
+      board(platform::parse_sim_wiring(wiring), clock),
       ports(board),
-      host(clock, host::parse_key_script(keys), glyphs, terminate, traits),
+      host(clock, platform::parse_key_script(keys), glyphs, terminate, traits),
       display_clock(clock, host),
       console({host, host, display_clock}, glyphs, files, {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true}) {}
 

@@ -13,10 +13,10 @@
 #include "console/console.h"
 #include "events/program_events.h"
 #include "tests/fakes.h"
-#include "host/headless/headless_host.h"
-#include "host/host_clock.h"
-#include "host/sim/sim_board.h"
-#include "host/virtual_clock.h"
+#include "platform/headless/headless_host.h"
+#include "platform/clocks/host_clock.h"
+#include "platform/sim/sim_board.h"
+#include "platform/clocks/virtual_clock.h"
 #include "tests/recording_ports.h"
 
 namespace chartrec_testing {
@@ -32,9 +32,9 @@ struct DisplayTraits {
 };
 
 // A headless display with those traits.
-class ScenarioHost : public host::HeadlessHost {
+class ScenarioHost : public platform::HeadlessHost {
  public:
-  ScenarioHost(host::HostClock& clock, std::vector<host::ScriptItem> script, const console::GlyphSource& glyphs,
+  ScenarioHost(platform::HostClock& clock, std::vector<platform::ScriptItem> script, const console::GlyphSource& glyphs,
                const std::atomic<bool>& terminate, DisplayTraits traits)
       : HeadlessHost(clock, std::move(script), glyphs, terminate), traits_(traits) {}
   bool chart_mode_available() override { return traits_.chart_mode; }
@@ -64,7 +64,7 @@ class ChartrecMachine {
  public:
   // wiring: the simulated board, as --sim gives it.
   explicit ChartrecMachine(const std::string& keys, const std::string& wiring = "",
-                           const console::DateTime& start = host::VirtualClock::default_start, DisplayTraits traits = {});
+                           const console::DateTime& start = platform::VirtualClock::default_start, DisplayTraits traits = {});
 
   // Runs a part of the program until it ends; its files are closed then.
   void run(const std::function<void()>& part);
@@ -79,8 +79,8 @@ class ChartrecMachine {
   const console::Screen& screen() const { return console.screen(); }
   std::string data_file(const std::string& name = "data.txt") const { return files.contents(name); }
 
-  host::VirtualClock clock;
-  host::SimBoard board;
+  platform::VirtualClock clock;
+  platform::SimBoard board;
   testing_support::RecordingPorts ports;
   fakes::FakeGlyphs glyphs;
   fakes::FakeFileSystem files;
@@ -88,7 +88,7 @@ class ChartrecMachine {
   ScenarioHost host;
   // The clock as the display's idle steps see it, the script's waits
   // included.
-  host::DisplayClock display_clock;
+  platform::DisplayClock display_clock;
   console::Console console;
   End end = End::program_end;
   std::string fault_message;
@@ -98,7 +98,7 @@ class ChartrecMachine {
 class ChartrecRun : public ChartrecMachine {
  public:
   explicit ChartrecRun(const std::string& keys, const std::string& wiring = "",
-                       const console::DateTime& start = host::VirtualClock::default_start, DisplayTraits traits = {},
+                       const console::DateTime& start = platform::VirtualClock::default_start, DisplayTraits traits = {},
                        events::ProgramEvents& listeners = events::no_listener());
 };
 

@@ -125,6 +125,7 @@ struct KeyReader {
 class FakeFileSystem : public console::FileSystem {
  public:
   std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override;
+  bool is_regular_file(const std::string& path) override { return exists(path); }
   double monotonic_seconds() override { return seconds; }
 
   std::string contents(const std::string& path) const;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "host/picture/psf_font.h"
+#include "platform/picture/psf_font.h"
 #include "tests/desktop.h"
 #include "tests/png_file.h"
 #include "tests/program_screenshots.h"
@@ -65,7 +65,7 @@ bool shows_chart_with_trace(const Png& png) {
 TEST(WindowEndToEnd, ChartRecorderRunsInAWindowDrivenByKeys) {
   const desktop::VirtualDisplay display;
   if (display.name().empty() || !desktop::program_on_path("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-  const host::PsfGlyphSource glyphs = host::load_pc_glyphs();
+  const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   TempDir folder;
   desktop::ChildProcess program({CHARTREC_BINARY, "--display=window", "--sim=ch0=sine:3:0.5"},
                                 {display.environment()}, folder.path(""));

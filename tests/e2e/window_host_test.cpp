@@ -1,4 +1,4 @@
-#include "host/window/window_host.h"
+#include "platform/window/window_host.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "host/real_clock.h"
-#include "host/usage_error.h"
+#include "platform/clocks/real_clock.h"
+#include "platform/host_unavailable.h"
 #include "tests/desktop.h"
 #include "tests/fakes.h"
 
@@ -47,7 +47,7 @@ class EnvironmentVariable {
 // The keys the window reports within a time limit, as a program polls them
 // while the user types (typing may remap the keyboard for a moment, so the
 // window must read the keys as they come).
-std::vector<KeyEvent> keys_read(host::WindowHost& window, fakes::KeyReader& reader, host::HostClock& clock,
+std::vector<KeyEvent> keys_read(platform::WindowHost& window, fakes::KeyReader& reader, platform::HostClock& clock,
                                 std::size_t wanted, const std::function<bool()>& type = [] { return true; }) {
   auto typing = std::async(std::launch::async, type);
   std::vector<KeyEvent> keys;
@@ -67,22 +67,22 @@ std::vector<KeyEvent> keys_read(host::WindowHost& window, fakes::KeyReader& read
 TEST(WindowHost, WithoutADisplayTheWindowCannotStart) {
   const EnvironmentVariable no_x("DISPLAY", nullptr);
   const EnvironmentVariable no_wayland("WAYLAND_DISPLAY", nullptr);
-  host::RealClock clock;
+  platform::RealClock clock;
   fakes::FakeGlyphs glyphs;
   const std::atomic<bool> terminate{false};
-  EXPECT_FALSE(host::WindowHost::display_reachable());
-  EXPECT_THROW(host::WindowHost(glyphs, "windowtest", terminate), host::HostUnavailable);
+  EXPECT_FALSE(platform::WindowHost::display_reachable());
+  EXPECT_THROW(platform::WindowHost(glyphs, "windowtest", terminate), platform::HostUnavailable);
 }
 
 TEST(WindowHost, RealKeyPressesArriveAsPcKeysAndClosingEndsTheProgram) {
   const desktop::VirtualDisplay display;
   if (display.name().empty() || !desktop::program_on_path("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   const EnvironmentVariable on("DISPLAY", display.name().c_str());
-  host::RealClock clock;
+  platform::RealClock clock;
   fakes::FakeGlyphs glyphs;
   const std::atomic<bool> terminate{false};
-  ASSERT_TRUE(host::WindowHost::display_reachable());
-  host::WindowHost window(glyphs, "windowtest", terminate);
+  ASSERT_TRUE(platform::WindowHost::display_reachable());
+  platform::WindowHost window(glyphs, "windowtest", terminate);
   fakes::KeyReader reader(window);
   console::Screen screen(glyphs);
   window.attach(screen, screen.damage());

@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 #include <curses.h>
 #include <unistd.h>
-#include "host/options.h"
+#include "runner/options.h"
 #include "board/board.h"
 #include "screen.h"
 #include <string>

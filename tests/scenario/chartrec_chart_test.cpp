@@ -88,7 +88,7 @@ TEST(ChartrecChart, LegendShowsTheAveragingCount) {
 }
 
 TEST(ChartrecChart, DisplayWithoutGraphicsEndsTheProgramWithItsMessage) {
-  ChartrecRun run(start_keys("") + "{wait 1}", "", host::VirtualClock::default_start, {.chart_mode = false});
+  ChartrecRun run(start_keys("") + "{wait 1}", "", platform::VirtualClock::default_start, {.chart_mode = false});
   EXPECT_EQ(run.end, End::failed_end);
   EXPECT_EQ(run.screen().mode(), console::ScreenMode::text);
   EXPECT_EQ(run.row(1), row_of({{1, " VGA Video required"}}));

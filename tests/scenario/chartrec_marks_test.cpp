@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "events/program_events.h"
-#include "host/virtual_clock.h"
+#include "platform/clocks/virtual_clock.h"
 #include "tests/chartrec_scenario.h"
 
 namespace {
@@ -47,7 +47,7 @@ TEST(ChartrecMarks, ADigitIsAcknowledgedForTwoSecondsWhereMarksAreKept) {
   };
   for (const Case& c : cases) {
     MarkLog log(c.takes);
-    ChartrecRun run(start_keys() + c.keys, "ch0=dc:1", host::VirtualClock::default_start, {}, log);
+    ChartrecRun run(start_keys() + c.keys, "ch0=dc:1", platform::VirtualClock::default_start, {}, log);
     EXPECT_EQ(run.row(30), c.row_30) << c.keys;
     EXPECT_EQ(log.marks.size(), c.marks) << c.keys;
   }
@@ -56,7 +56,7 @@ TEST(ChartrecMarks, ADigitIsAcknowledgedForTwoSecondsWhereMarksAreKept) {
 // A mark stands at the scan last taken, at the moment it was typed.
 TEST(ChartrecMarks, AMarkIsToldWithItsNumberScanAndElapsedTime) {
   MarkLog log(true);
-  ChartrecRun run(start_keys() + "{wait 1.03}9{wait 2}1{wait 0.5}", "ch0=dc:1", host::VirtualClock::default_start, {},
+  ChartrecRun run(start_keys() + "{wait 1.03}9{wait 2}1{wait 0.5}", "ch0=dc:1", platform::VirtualClock::default_start, {},
                   log);
   ASSERT_EQ(log.marks.size(), 2u);
   EXPECT_EQ(log.marks[0].number, 9);
@@ -73,7 +73,7 @@ TEST(ChartrecMarks, AMarkIsToldWithItsNumberScanAndElapsedTime) {
 // the prompt line stays as the new chart has it.
 TEST(ChartrecMarks, ARebuiltChartForgetsTheNotice) {
   MarkLog log(true);
-  ChartrecRun run(start_keys() + "{wait 1}4H5{Enter}{wait 3}", "ch0=dc:1", host::VirtualClock::default_start, {}, log);
+  ChartrecRun run(start_keys() + "{wait 1}4H5{Enter}{wait 3}", "ch0=dc:1", platform::VirtualClock::default_start, {}, log);
   EXPECT_EQ(log.marks.size(), 1u);
   EXPECT_EQ(run.row(30), blank_row);
 }

@@ -16,10 +16,10 @@
 #include "chartview/viewer.h"
 #include "console/console.h"
 #include "tests/fakes.h"
-#include "host/headless/headless_host.h"
-#include "host/host_clock.h"
-#include "host/key_script.h"
-#include "host/virtual_clock.h"
+#include "platform/headless/headless_host.h"
+#include "platform/clocks/host_clock.h"
+#include "platform/headless/key_script.h"
+#include "platform/clocks/virtual_clock.h"
 #include "tests/memory_source.h"
 
 namespace {
@@ -100,7 +100,7 @@ class ViewerRun {
         events_file_(events_file ? events_file->text : std::string(),
                      events_file ? std::move(events_file->pieces) : std::vector<Piece>{}),
         events_feed_(events_file_),
-        host_(clock_, host::parse_key_script(keys), glyphs_, terminate_),
+        host_(clock_, platform::parse_key_script(keys), glyphs_, terminate_),
         display_clock_(clock_, host_),
         console_({host_, host_, display_clock_}, glyphs_, files_, {.name = "chartview", .watches_break_keys = true}),
         file_(data, std::move(pieces)),
@@ -133,12 +133,12 @@ class ViewerRun {
   chartview::EventsLog events_;
   PiecewiseFile events_file_;
   chartview::EventsFeed events_feed_;
-  host::VirtualClock clock_;
+  platform::VirtualClock clock_;
   fakes::FakeGlyphs glyphs_;
   fakes::FakeFileSystem files_;
   std::atomic<bool> terminate_{false};
-  host::HeadlessHost host_;
-  host::DisplayClock display_clock_;
+  platform::HeadlessHost host_;
+  platform::DisplayClock display_clock_;
   console::Console console_;
   PiecewiseFile file_;
   chartview::Recordings recordings_;

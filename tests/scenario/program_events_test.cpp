@@ -79,7 +79,7 @@ void expect_scans_match_data_file(const ListenerLog& log, const std::string& dat
 TEST(ProgramEvents, ARecordingIsToldFromItsStartToItsExitKey) {
   ListenerLog log;
   ChartrecRun run("1" + start_keys() + "{wait 2}H5{Enter}{wait 1}E{Esc}", "ch0=dc:1,ch1=sine:2:0.5",
-                  host::VirtualClock::default_start, {}, log);
+                  platform::VirtualClock::default_start, {}, log);
   ASSERT_EQ(run.end, End::program_end);
   const std::vector<std::string> expected = {"state menu", "recording started", "state recording", "scan",
                                              "chart restarted", "scan", "recording ended", "state menu",
@@ -110,7 +110,7 @@ TEST(ProgramEvents, ARecordingIsToldFromItsStartToItsExitKey) {
 // slow display or disk might take).
 TEST(ProgramEvents, TheStartIsToldAtElapsedTimeZero) {
   struct SlowAtTheStart : events::ProgramEvents {
-    explicit SlowAtTheStart(host::VirtualClock& clock_in) : clock(clock_in) {}
+    explicit SlowAtTheStart(platform::VirtualClock& clock_in) : clock(clock_in) {}
     void recording_started(const events::RecordingStart&) override {
       started = clock.seconds_since_start();
       clock.wait_until(started + 1.0);
@@ -118,7 +118,7 @@ TEST(ProgramEvents, TheStartIsToldAtElapsedTimeZero) {
     void scan_recorded(const events::Scan& scan) override {
       since_start.push_back(clock.seconds_since_start() - started - scan.elapsed);
     }
-    host::VirtualClock& clock;
+    platform::VirtualClock& clock;
     double started = 0.0;
     // Each scan's time since the start was told, less its elapsed time.
     std::vector<double> since_start;

@@ -10,8 +10,8 @@
 #include "board/port_io.h"
 #include "console/console.h"
 #include "console/fault.h"
-#include "host/app.h"
-#include "host/ports/port_privileges.h"
+#include "runner/app.h"
+#include "platform/ports/port_privileges.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -77,7 +77,7 @@ struct RunResult {
   std::string err;
 };
 
-RunResult run(std::vector<std::string> arguments, std::variant<host::BoardProgram, host::ConsoleProgram> body,
+RunResult run(std::vector<std::string> arguments, std::variant<runner::BoardProgram, runner::ConsoleProgram> body,
               const console::ProgramIdentity& identity = meter) {
   arguments.insert(arguments.begin(), identity.name);
   std::vector<char*> argv;
@@ -85,7 +85,7 @@ RunResult run(std::vector<std::string> arguments, std::variant<host::BoardProgra
   CaptureStdout();
   CaptureStderr();
   RunResult result;
-  result.status = host::run_program(static_cast<int>(argv.size()), argv.data(), {identity, std::move(body), {}});
+  result.status = runner::run_program(static_cast<int>(argv.size()), argv.data(), {identity, std::move(body), {}});
   result.out = GetCapturedStdout();
   result.err = GetCapturedStderr();
   return result;
@@ -157,7 +157,7 @@ TEST(ProgramRunner, ProgramWithoutTheBoardTakesNoBoardOptions) {
 TEST(ProgramRunner, RealPortsWithoutPrivilegeAreAHostThatCannotStart) {
   pid_t child = fork();
   if (child == 0) {
-    if (geteuid() == 0) host::drop_privileges({65534, 65534});
+    if (geteuid() == 0) platform::drop_privileges({65534, 65534});
     bodies_run = 0;
     const RunResult r = run({"--display=headless", "--board=ports"}, print_and_end);
     const bool one_line = r.err == "voltmon: --board=ports needs root: run it with sudo, or give the program both "

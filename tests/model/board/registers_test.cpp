@@ -164,7 +164,7 @@ TEST(Registers, ConversionsOnAQuietBoardNeverIdle) {
   float mean = board::average_conversions(f.board, 100);
   EXPECT_EQ(mean, 655360.0f);
   EXPECT_EQ(f.host.idle_steps, 0);
-  EXPECT_NEAR(f.seconds(), 100 * host::SimBoard::conversion_cycles / 224e3, 0.002);
+  EXPECT_NEAR(f.seconds(), 100 * platform::SimBoard::conversion_cycles / 224e3, 0.002);
 }
 
 TEST(Registers, ABoardThatStaysBusyEndsTheWaitWithADeviceFault) {

@@ -16,7 +16,7 @@
 
 #include "console/fault.h"
 #include "console/file_name.h"
-#include "host/posix_file_system.h"
+#include "platform/files/posix_file_system.h"
 #include "tests/fakes.h"
 #include "tests/temp_dir.h"
 
@@ -48,7 +48,7 @@ class FileTableOnDisk : public ::testing::Test {
   }
 
   TempDir dir;
-  host::PosixFileSystem file_system;
+  platform::PosixFileSystem file_system;
   double now = 0.0;
   FileTable table{file_system, [this] { return now; }};
 };

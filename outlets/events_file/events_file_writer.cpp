@@ -1,0 +1,119 @@
+#include "outlets/events_file/events_file_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "console/fault.h"
+#include "outlets/events_file/wall_time.h"
+
+namespace outlets {
+namespace {
+
+// A run of late scans is written by the time it spans this much of the
+// recording, so that a recording that stays behind still reports it.
+constexpr float longest_missed_run_seconds = 60.0f;
+
+// The whole records (line feeds) among the first bytes of the data file.
+std::int64_t records_in(console::FileSystem& files, const std::string& path, std::uint64_t bytes) {
+  const std::unique_ptr<console::HostFile> file = files.open_for_update(path);
+  std::array<std::uint8_t, 65536> block{};
+  std::int64_t records = 0;
+  for (std::uint64_t offset = 0; offset < bytes;) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), bytes - offset));
+    const std::size_t got = file->read_at(offset, block.data(), wanted);
+    if (got == 0) break;
+    records += std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got), '\n');
+    offset += got;
+  }
+  return records;
+}
+
+}  // namespace
+
+std::string events_file_path(const std::string& data_file_path) { return data_file_path + ".events"; }
+
+EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock, MachineFacts machine,
+                                   std::function<bool()> signalled)
+    : files_(files), clock_(clock), machine_(std::move(machine)), signalled_(std::move(signalled)) {}
+
+EventMoment EventsFileWriter::now(float elapsed, std::int64_t record) {
+  const console::DateTime t = clock_.now();
+  return {iso_wall_time(t, local_utc_offset_minutes(t)), elapsed, record};
+}
+
+void EventsFileWriter::write(const std::string& line) { lines_->append(line); }
+
+void EventsFileWriter::recording_started(const events::RecordingStart& start) {
+  lines_.reset();
+  missed_.reset();
+  if (start.data_file_path.empty() || !files_.is_regular_file(start.data_file_path)) return;
+  records_before_ = records_ = records_in(files_, start.data_file_path, start.data_file_bytes_before);
+  elapsed_ = 0.0f;
+  // Synced on the file system's clock, as the data file is.
+  lines_ = std::make_unique<AppendedLines>(files_.open_for_update(events_file_path(start.data_file_path)),
+                                           [&files = files_] { return files.monotonic_seconds(); });
+  write(start_line(now(0.0f, records_), start, machine_));
+}
+
+void EventsFileWriter::chart_restarted(const events::RecordingSettings& settings) {
+  if (!lines_) return;
+  write_missed_run();
+  write(restart_line(now(elapsed_, records_), settings));
+}
+
+void EventsFileWriter::scan_recorded(const events::Scan& scan) {
+  if (!lines_) return;
+  records_ = records_before_ + scan.data_file_records;
+  elapsed_ = scan.elapsed;
+  if (scan.missed) {
+    note_late_scan();
+  } else {
+    write_missed_run();
+  }
+  lines_->sync_if_due();
+}
+
+void EventsFileWriter::note_late_scan() {
+  if (!missed_) missed_ = MissedRun{now(elapsed_, records_)};
+  ++missed_->scans;
+  missed_->last_record = records_;
+  missed_->last_elapsed = elapsed_;
+  if (elapsed_ - missed_->first.elapsed >= longest_missed_run_seconds) write_missed_run();
+}
+
+void EventsFileWriter::write_missed_run() {
+  if (!missed_) return;
+  const MissedRun run = *std::exchange(missed_, std::nullopt);
+  write(missed_line(run));
+}
+
+void EventsFileWriter::mark_placed(const events::Mark& mark) {
+  if (!lines_) return;
+  write_missed_run();
+  write(mark_line(now(mark.elapsed, records_), mark));
+}
+
+void EventsFileWriter::alarm_changed(const events::AlarmChange& change) {
+  if (!lines_) return;
+  write_missed_run();
+  write(alarm_line(now(change.elapsed, records_), change));
+}
+
+// Told while the program ends, also through a fault of this very file: a
+// line that cannot be written then is given up, and the file closed.
+void EventsFileWriter::recording_ended(const events::RecordingEnd& end) {
+  if (!lines_) return;
+  std::unique_ptr<AppendedLines> lines = std::move(lines_);
+  events::RecordingEnd told = end;
+  if (told.cause == events::EndCause::user_break && signalled_()) told.cause = events::EndCause::signal;
+  try {
+    if (missed_) lines->append(missed_line(*std::exchange(missed_, std::nullopt)));
+    lines->append(end_line(now(elapsed_, records_), told));
+    lines->sync();
+  } catch (const console::Fault&) {
+    // The fault that ends the program is already being reported.
+  }
+}
+
+}  // namespace outlets

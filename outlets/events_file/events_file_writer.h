@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/file_system.h"
+#include "console/host_interface.h"
+#include "events/program_events.h"
+#include "outlets/events_file/appended_lines.h"
+#include "outlets/events_file/event_lines.h"
+
+namespace outlets {
+
+// Writes what happens during each recording into NAME.events beside the
+// data file NAME: one JSON line per event, appended whole, made durable
+// as the data file's lines are. A recording without a data file, or with
+// one that is not a regular file (a device), has no events file.
+//
+// Late scans one after the other are one "missed" event, written when the
+// run ends: at the next scan on time, before any other event, or once the
+// run has lasted a minute of the recording.
+//
+// A file that cannot be opened or written is a fault, as for the data file.
+class EventsFileWriter : public events::ProgramEvents {
+ public:
+  // `signalled` tells whether a termination signal asked the program to
+  // end, which the program itself sees as a break.
+  EventsFileWriter(console::FileSystem& files, console::Clock& clock, MachineFacts machine,
+                   std::function<bool()> signalled);
+
+  void recording_started(const events::RecordingStart& start) override;
+  void chart_restarted(const events::RecordingSettings& settings) override;
+  void scan_recorded(const events::Scan& scan) override;
+  void mark_placed(const events::Mark& mark) override;
+  void alarm_changed(const events::AlarmChange& change) override;
+  void recording_ended(const events::RecordingEnd& end) override;
+
+  // While a recording's events are being written.
+  bool takes_marks() const override { return lines_ != nullptr; }
+
+ private:
+  EventMoment now(float elapsed, std::int64_t record);
+  void write(const std::string& line);
+  void note_late_scan();
+  void write_missed_run();
+
+  console::FileSystem& files_;
+  console::Clock& clock_;
+  MachineFacts machine_;
+  std::function<bool()> signalled_;
+  std::unique_ptr<AppendedLines> lines_;
+  // The data file's whole records before this recording and with it, and
+  // the elapsed time of the last one.
+  std::int64_t records_before_ = 0;
+  std::int64_t records_ = 0;
+  float elapsed_ = 0.0f;
+  std::optional<MissedRun> missed_;
+};
+
+// NAME.events for the data file NAME.
+std::string events_file_path(const std::string& data_file_path);
+
+}  // namespace outlets

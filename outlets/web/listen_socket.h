@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "outlets/web/serve_address.h"
+
+namespace outlets::web {
+
+// A socket listening on the address; the port the system gave when 0 was asked.
+struct ListenSocket {
+  int descriptor = -1;
+  std::uint16_t port = 0;
+};
+
+// Throws std::runtime_error naming the address and the reason.
+ListenSocket open_listen_socket(const ServeAddress& address);
+
+}  // namespace outlets::web

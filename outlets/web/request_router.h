@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "outlets/web/credentials.h"
+#include "outlets/web/watched_program.h"
+
+namespace outlets::web {
+
+// What the server knows of one request once its head has arrived.
+struct Request {
+  std::string_view method;
+  std::string_view path;  // decoded, without the query
+  std::optional<std::string_view> host;
+  std::size_t head_bytes = 0;
+  // From an Authorization: Basic header, decoded.
+  std::optional<std::pair<std::string, std::string>> login;
+  std::size_t open_connections = 1;  // this one included
+};
+
+// How the server is set up, as far as answering needs it.
+struct RouterSettings {
+  bool loopback = true;
+  const std::optional<Credentials>* credentials = nullptr;
+};
+
+inline constexpr std::size_t head_limit = 8 * 1024;
+inline constexpr std::size_t connection_limit = 64;
+
+// The answer to a request. A stream or the data file is made by the server;
+// every other answer is a text here.
+struct Answer {
+  enum class Kind { text, event_stream, data_file };
+  unsigned status = 200;
+  Kind kind = Kind::text;
+  std::string content_type = "text/plain; charset=utf-8";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  bool close_connection = false;
+  bool asks_login = false;  // 401 with a Basic challenge
+};
+
+// Decides the answer: limits, the Host and login checks, then the path.
+Answer route(const Request& request, const RouterSettings& settings, const WatchedProgram& program);
+
+// Sent with every answer: nothing of the page may come from elsewhere.
+inline constexpr std::string_view content_security_policy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+}  // namespace outlets::web

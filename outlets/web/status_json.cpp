@@ -1,0 +1,96 @@
+#include "outlets/web/status_json.h"
+
+#include "console/cp437.h"
+#include "outlets/json/events_json.h"
+
+namespace outlets::web {
+namespace {
+
+void write_data_file(JsonText& json, const WatchedProgram& program) {
+  if (!program.has_data_file()) {
+    json.null();
+    return;
+  }
+  json.begin_object();
+  json.key("name").string(console::cp437_text_to_utf8(program.data_file_name));
+  json.key("bytes").number(program.data_file_bytes);
+  json.key("records").number(program.data_file_records);
+  json.end_object();
+}
+
+void write_end(JsonText& json, const events::RecordingEnd& end) {
+  json.begin_object();
+  json.key("cause").string(events::end_cause_name(end.cause));
+  if (end.cause == events::EndCause::fault) json.key("message").string(end.fault_message);
+  json.end_object();
+}
+
+}  // namespace
+
+std::string_view state_name(events::ProgramState state) {
+  switch (state) {
+    case events::ProgramState::menu:
+      return "menu";
+    case events::ProgramState::recording:
+      return "recording";
+    case events::ProgramState::paused:
+      return "paused";
+    case events::ProgramState::ended:
+      return "ended";
+  }
+  return "menu";
+}
+
+void write_meter_reading(JsonText& json, const events::MeterReading& reading) {
+  json.begin_object();
+  json.key("number").number(reading.number);
+  json.key("channel").number(reading.channel);
+  json.key("bipolar").boolean(reading.bipolar);
+  json.key("points_averaged").number(reading.points_averaged);
+  json.key("volts").number(reading.volts);
+  json.key("minimum_volts").number(reading.minimum_volts);
+  json.key("maximum_volts").number(reading.maximum_volts);
+  json.key("spread_volts").number(reading.spread_volts);
+  json.key("digital_input").boolean(reading.digital_input);
+  json.end_object();
+}
+
+std::string status_json(const WatchedProgram& program) {
+  JsonText json;
+  json.begin_object();
+  json.key("program").string(program.program_name);
+  json.key("version").string(program.version);
+  json.key("state").string(state_name(program.paused ? events::ProgramState::paused : program.state));
+  json.key("run").string(program.run);
+  json.key("recording").number(program.recordings);
+  json.key("settings");
+  if (program.settings) {
+    write_recording_settings(json, *program.settings);
+    json.key("base_address").number(program.settings->base_address);
+    json.key("clock_class").string(program.settings->clock_class);
+  } else {
+    json.null();
+  }
+  json.key("data_file");
+  write_data_file(json, program);
+  json.key("scans").number(program.scans);
+  json.key("missed").number(program.missed_scans);
+  json.key("elapsed").decimal(program.elapsed, 2);
+  json.key("millivolts").begin_array().decimal(program.millivolts[0], 3).decimal(program.millivolts[1], 3).end_array();
+  json.key("ended");
+  if (program.end) {
+    write_end(json, *program.end);
+  } else {
+    json.null();
+  }
+  json.key("reading");
+  if (program.reading) {
+    write_meter_reading(json, *program.reading);
+  } else {
+    json.null();
+  }
+  json.end_object();
+  return json.text();
+}
+
+}  // namespace outlets::web

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "events/program_events.h"
+#include "outlets/json/json_text.h"
+#include "outlets/web/watched_program.h"
+
+namespace outlets::web {
+
+std::string_view state_name(events::ProgramState state);
+
+// /status and the data of a stream's `state` event: all the page shows.
+std::string status_json(const WatchedProgram& program);
+
+// A meter readout line as JSON, in /status and in `reading` events.
+void write_meter_reading(JsonText& json, const events::MeterReading& reading);
+
+}  // namespace outlets::web

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "events/alarm.h"
+#include "events/program_events.h"
+#include "outlets/web/program_event.h"
+
+namespace outlets::web {
+
+// A text that differs at each call, across starts of the program too.
+std::string new_run_id();
+
+// What the page, /status and /metrics show, kept up to date from the
+// program's events on the server thread.
+struct WatchedProgram {
+  // An alarm the program watches, and whether it is on.
+  struct WatchedAlarm {
+    explicit WatchedAlarm(const events::AlarmRule& watched) : rule(watched) {}
+    events::AlarmRule rule;
+    bool active = false;
+  };
+
+  WatchedProgram(std::string name, std::string program_version, const std::vector<events::AlarmRule>& rules = {})
+      : program_name(std::move(name)), version(std::move(program_version)), alarms(rules.begin(), rules.end()) {}
+
+  std::string program_name;  // "chartrec" or "voltmon"
+  std::string version;
+  // Tells this start of the program from any other, so that a page can
+  // tell a restarted program's recording from the one it was showing.
+  std::string run = new_run_id();
+
+  events::ProgramState state = events::ProgramState::menu;
+  bool paused = false;  // held by the pause key, in whatever state
+  std::int64_t recordings = 0;  // recordings started since the program started
+  std::optional<events::RecordingSettings> settings;
+  std::string data_file_name;  // as the user typed it; empty without a data file
+  std::string data_file_path;
+  std::uint64_t data_file_bytes = 0;
+  std::int64_t data_file_records = 0;
+  std::int64_t scans = 0;         // scans of the current (or last) recording
+  std::int64_t missed_scans = 0;  // of those, taken more than two intervals late
+  float elapsed = 0.0f;
+  std::array<std::optional<float>, 2> millivolts{};
+  std::optional<events::RecordingEnd> end;  // how the last recording ended
+
+  std::optional<events::MeterReading> reading;  // the meter's latest readout line
+  // Every alarm is off when a recording starts, and told as it changes.
+  std::vector<WatchedAlarm> alarms;
+
+  bool has_data_file() const { return !data_file_path.empty(); }
+
+  // Takes one event into the state.
+  void apply(const ProgramEvent& event);
+};
+
+}  // namespace outlets::web

@@ -1,0 +1,562 @@
+#include "outlets/web/web_server.h"
+
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <unordered_set>
+
+#include "outlets/web/event_handoff.h"
+#include "outlets/web/event_history.h"
+#include "outlets/web/event_stream.h"
+#include "outlets/web/listen_socket.h"
+#include "outlets/web/recording_notes.h"
+#include "outlets/web/request_router.h"
+#include "outlets/web/sse_text.h"
+#include "outlets/web/status_json.h"
+
+namespace outlets::web {
+
+struct ServerCore;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A request head has this long to arrive, counted from the connection or
+// from the end of the answer before: a client that trickles bytes is cut
+// off as one that sends nothing.
+constexpr auto request_head_time = std::chrono::seconds(10);
+// An answer that makes no progress for this long is given up.
+constexpr unsigned stalled_seconds = 30;
+constexpr auto keep_alive_period = std::chrono::seconds(15);
+constexpr int reconnect_milliseconds = 2000;
+constexpr std::size_t history_capacity = 16384;
+// The meter reads as fast as it can; its streams get the latest reading at
+// this pace, which is all a page can show.
+constexpr auto reading_period = std::chrono::milliseconds(100);
+// Beyond the limit, connections are still taken so that they can be told
+// 503; past this many more they are closed as they come. The library's own
+// limit lies far above, since at it the library stops taking connections
+// and leaves them waiting unanswered.
+constexpr std::size_t accepted_connections = connection_limit + 32;
+constexpr unsigned library_connection_limit = 1000;
+constexpr int server_niceness = 10;
+// Events are taken from the program at most this often: a fast recording's
+// scans come in batches, and the program is spared a wake-up for each.
+constexpr auto take_period = std::chrono::milliseconds(5);
+
+struct Connection {
+  int socket = -1;
+  std::optional<Clock::time_point> head_due;  // while no request is being answered
+  // Shut down here: the library lets it go at its next turn, which may come
+  // after it has taken a new connection.
+  bool cut = false;
+};
+
+// One client of /events.
+struct Stream {
+  ServerCore& server;
+  MHD_Connection* connection;
+  int socket;
+  EventStream events;
+  bool suspended = false;
+  bool hung_up = false;
+};
+
+std::optional<std::int64_t> parse_event_id(const char* text) {
+  if (!text) return std::nullopt;
+  std::int64_t id = 0;
+  const char* end = text + std::strlen(text);
+  const auto result = std::from_chars(text, end, id);
+  if (result.ec != std::errc{} || result.ptr != end || id < 0) return std::nullopt;
+  return id;
+}
+
+MHD_Result add_field_size(void* total, MHD_ValueKind, const char*, std::size_t key_size, const char*,
+                          std::size_t value_size) {
+  *static_cast<std::size_t*>(total) += key_size + value_size + 4;
+  return MHD_YES;
+}
+
+std::size_t head_size(MHD_Connection* connection, const char* url, const char* method, const char* version) {
+  std::size_t total = std::strlen(url) + std::strlen(method) + std::strlen(version) + 4;
+  MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &add_field_size, &total);
+  MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &add_field_size, &total);
+  return total;
+}
+
+std::optional<std::pair<std::string, std::string>> basic_login(MHD_Connection* connection) {
+  char* password = nullptr;
+  char* user = MHD_basic_auth_get_username_password(connection, &password);
+  std::optional<std::pair<std::string, std::string>> login;
+  if (user && password) login.emplace(user, password);
+  if (user) MHD_free(user);
+  if (password) {
+    std::memset(password, 0, std::strlen(password));
+    MHD_free(password);
+  }
+  return login;
+}
+
+Connection* connection_record(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<Connection*>(info->socket_context) : nullptr;
+}
+
+int milliseconds_until(Clock::time_point moment, Clock::time_point now) {
+  if (moment <= now) return 0;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
+  return static_cast<int>(std::min<long long>(left, 60'000));
+}
+
+}  // namespace
+
+struct ServerCore {
+  explicit ServerCore(const ServerSettings& settings);
+  ~ServerCore();
+
+  // Server thread.
+  void run();
+  void take_events();
+  void take_events_when_due(Clock::time_point now);
+  void on_event(const ProgramEvent& event);
+  void tell_streams(const std::string& text);
+  void send_held_reading(Clock::time_point now);
+  void wake_streams();
+  void send_keep_alive(Clock::time_point now);
+  void cut_late_heads(Clock::time_point now);
+  int wait_milliseconds(Clock::time_point now) const;
+  void stop_streams();
+
+  // Called by the library on the server thread.
+  void request_began(MHD_Connection* connection);
+  MHD_Result answer(MHD_Connection* connection, const char* url, const char* method, const char* version);
+  MHD_Response* make_response(MHD_Connection* connection, const Request& request, const Answer& answer);
+  MHD_Response* open_stream(MHD_Connection* connection, const Request& request);
+  MHD_Response* open_data_file();
+  ssize_t read_stream(Stream& stream, char* buffer, std::size_t max);
+  void suspend(Stream& stream);
+  void resume(Stream& stream);
+  void forget(Stream* stream);
+  void cut(Connection& connection);
+  std::size_t open_connections() const { return connections.size() - cut_connections; }
+
+  ServerSettings settings;
+  EventHandoff handoff;
+  WatchedProgram program{settings.program_name, settings.version, settings.alarms};
+  EventHistory history{history_capacity};
+  RecordingNotes notes;
+  ListenSocket listening;
+  MHD_Daemon* daemon = nullptr;
+  int loop_epoll = -1;
+  int stop_fd = -1;
+  std::unordered_set<Connection*> connections;
+  std::size_t cut_connections = 0;
+  std::unordered_set<Stream*> streams;
+  Clock::time_point next_keep_alive{};
+  Clock::time_point next_take{};
+  bool take_waiting = false;  // the program handed events over before next_take
+  std::optional<events::MeterReading> held_reading;  // the latest, not yet sent
+  std::int64_t readings_sent = 0;
+  Clock::time_point next_reading{};
+  bool stopping = false;
+  std::thread thread;
+};
+
+namespace {
+
+MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                      const char* version, const char*, std::size_t* upload_size, void** request_context) {
+  auto& server = *static_cast<ServerCore*>(cls);
+  const bool reads_nothing = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
+  if (!*request_context) {
+    *request_context = cls;
+    server.request_began(connection);
+    // The library keeps a connection open only for an answer given once the
+    // whole request is in; a method that is refused anyway is answered now.
+    return reads_nothing ? MHD_YES : server.answer(connection, url, method, version);
+  }
+  if (*upload_size != 0) {
+    // A body nothing here reads.
+    *upload_size = 0;
+    return MHD_YES;
+  }
+  return server.answer(connection, url, method, version);
+}
+
+MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
+  const auto& server = *static_cast<ServerCore*>(cls);
+  return server.open_connections() < accepted_connections ? MHD_YES : MHD_NO;
+}
+
+void on_request_completed(void*, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+  if (Connection* record = connection_record(connection)) record->head_due = Clock::now() + request_head_time;
+}
+
+void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
+                   MHD_ConnectionNotificationCode code) {
+  auto& server = *static_cast<ServerCore*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    auto* record = new Connection{info ? info->connect_fd : -1, Clock::now() + request_head_time};
+    server.connections.insert(record);
+    *socket_context = record;
+  } else if (auto* record = static_cast<Connection*>(*socket_context)) {
+    if (record->cut) --server.cut_connections;
+    server.connections.erase(record);
+    delete record;
+    *socket_context = nullptr;
+  }
+}
+
+ssize_t on_stream_read(void* cls, std::uint64_t, char* buffer, std::size_t max) {
+  auto& stream = *static_cast<Stream*>(cls);
+  return stream.server.read_stream(stream, buffer, max);
+}
+
+void on_stream_end(void* cls) {
+  auto* stream = static_cast<Stream*>(cls);
+  stream->server.forget(stream);
+}
+
+// Tags of what wakes the server thread, besides a stream's hang-up.
+char handoff_tag;
+char stop_tag;
+char daemon_tag;
+
+void watch(int epoll, int descriptor, std::uint32_t what, void* tag) {
+  epoll_event event{};
+  event.events = what;
+  event.data.ptr = tag;
+  epoll_ctl(epoll, EPOLL_CTL_ADD, descriptor, &event);
+}
+
+}  // namespace
+
+ServerCore::ServerCore(const ServerSettings& server_settings)
+    : settings(server_settings), listening(open_listen_socket(settings.address)) {
+  const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);
+  daemon = MHD_start_daemon(flags, 0, &on_accept, this, &on_request, this,
+                            MHD_OPTION_LISTEN_SOCKET, listening.descriptor,
+                            MHD_OPTION_CONNECTION_LIMIT, library_connection_limit,
+                            MHD_OPTION_CONNECTION_TIMEOUT, stalled_seconds,
+                            MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t{32 * 1024},
+                            MHD_OPTION_NOTIFY_COMPLETED, &on_request_completed, this,
+                            MHD_OPTION_NOTIFY_CONNECTION, &on_connection, this,
+                            MHD_OPTION_END);
+  if (!daemon) {
+    close(listening.descriptor);
+    throw std::runtime_error("cannot start the web server on " + settings.address.address);
+  }
+  loop_epoll = epoll_create1(EPOLL_CLOEXEC);
+  stop_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+  if (loop_epoll < 0 || stop_fd < 0 || !info) {
+    MHD_stop_daemon(daemon);
+    throw std::runtime_error("cannot start the web server: " + std::string(std::strerror(errno)));
+  }
+  // Armed again each time the events are taken; until then the program's
+  // handing over signals nothing.
+  watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag);
+  watch(loop_epoll, stop_fd, EPOLLIN, &stop_tag);
+  watch(loop_epoll, info->epoll_fd, EPOLLIN, &daemon_tag);
+  // Signals stay with the program's own thread, which waits for them.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  thread = std::thread([this] { run(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+ServerCore::~ServerCore() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(stop_fd, &one, sizeof one);
+  thread.join();
+  MHD_stop_daemon(daemon);
+  close(stop_fd);
+  close(loop_epoll);
+}
+
+void ServerCore::run() {
+  // When the processors are too busy for both, the recording goes first.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), server_niceness);
+  epoll_event ready[32];
+  while (!stopping) {
+    const int count = epoll_wait(loop_epoll, ready, std::size(ready), wait_milliseconds(Clock::now()));
+    for (int i = 0; i < count; ++i) {
+      void* tag = ready[i].data.ptr;
+      if (tag == &handoff_tag) {
+        take_waiting = true;
+      } else if (tag == &stop_tag) {
+        stopping = true;
+      } else if (tag != &daemon_tag) {
+        // A stream's client hung up: the stream ends when the library runs it.
+        auto& stream = *static_cast<Stream*>(tag);
+        stream.hung_up = true;
+        resume(stream);
+      }
+    }
+    const Clock::time_point now = Clock::now();
+    take_events_when_due(now);
+    if (held_reading && now >= next_reading) {
+      send_held_reading(now);
+      wake_streams();
+    }
+    if (!streams.empty() && now >= next_keep_alive) send_keep_alive(now);
+    cut_late_heads(now);
+    MHD_run(daemon);
+  }
+  stop_streams();
+}
+
+int ServerCore::wait_milliseconds(Clock::time_point now) const {
+  int wait = -1;
+  MHD_UNSIGNED_LONG_LONG library_wait = 0;
+  if (MHD_get_timeout(daemon, &library_wait) == MHD_YES) {
+    wait = static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(library_wait, 60'000));
+  }
+  const auto sooner = [&](Clock::time_point moment) {
+    const int until = milliseconds_until(moment, now);
+    if (wait < 0 || until < wait) wait = until;
+  };
+  if (!streams.empty()) sooner(next_keep_alive);
+  if (held_reading) sooner(next_reading);
+  if (take_waiting) sooner(next_take);
+  for (const Connection* connection : connections) {
+    if (connection->head_due) sooner(*connection->head_due);
+  }
+  return wait;
+}
+
+void ServerCore::take_events_when_due(Clock::time_point now) {
+  if (!take_waiting || now < next_take) return;
+  take_waiting = false;
+  next_take = now + take_period;
+  take_events();
+  epoll_event armed{};
+  armed.events = EPOLLIN | EPOLLONESHOT;
+  armed.data.ptr = &handoff_tag;
+  epoll_ctl(loop_epoll, EPOLL_CTL_MOD, handoff.wake_descriptor(), &armed);
+}
+
+void ServerCore::take_events() {
+  // Scans lost in the handoff leave a hole in the history's ids, which the
+  // streams tell as a gap.
+  handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
+  wake_streams();
+}
+
+void ServerCore::on_event(const ProgramEvent& event) {
+  program.apply(event);
+  if (const auto* scan = std::get_if<events::Scan>(&event)) {
+    history.append(scan->number, scan_event(*scan));
+  } else if (const auto* reading = std::get_if<events::MeterReading>(&event)) {
+    held_reading = *reading;
+    send_held_reading(Clock::now());
+  } else if (std::holds_alternative<events::RecordingStart>(event)) {
+    history.clear();
+    notes.clear();
+    const std::string state = state_event(status_json(program));
+    for (Stream* stream : streams) stream->events.start_recording(state);
+  } else if (const auto* mark = std::get_if<events::Mark>(&event)) {
+    const std::string text = mark_event(*mark);
+    tell_streams(text);
+    notes.add_mark(text);
+  } else if (const auto* change = std::get_if<events::AlarmChange>(&event)) {
+    const std::string text = alarm_event(*change);
+    tell_streams(text);
+    notes.set_alarm(*change, text);
+  } else {
+    tell_streams(state_event(status_json(program)));
+  }
+}
+
+void ServerCore::send_held_reading(Clock::time_point now) {
+  if (!held_reading || now < next_reading) return;
+  ++readings_sent;
+  history.append(readings_sent, reading_event(*held_reading, readings_sent));
+  held_reading.reset();
+  next_reading = now + reading_period;
+}
+
+void ServerCore::tell_streams(const std::string& text) {
+  for (Stream* stream : streams) stream->events.queue(text, history);
+}
+
+// Streams that wait get what came; those that let their queue fill are cut off.
+void ServerCore::wake_streams() {
+  for (Stream* stream : streams) {
+    if (stream->events.full(history)) {
+      resume(*stream);
+      if (Connection* record = connection_record(stream->connection)) cut(*record);
+    } else if (stream->suspended && stream->events.has_waiting(history)) {
+      resume(*stream);
+    }
+  }
+}
+
+void ServerCore::send_keep_alive(Clock::time_point now) {
+  tell_streams(std::string(keep_alive_comment()));
+  wake_streams();
+  next_keep_alive = now + keep_alive_period;
+}
+
+void ServerCore::cut_late_heads(Clock::time_point now) {
+  for (Connection* connection : connections) {
+    if (connection->head_due && *connection->head_due <= now) {
+      connection->head_due.reset();
+      cut(*connection);
+    }
+  }
+}
+
+void ServerCore::cut(Connection& connection) {
+  if (connection.cut) return;
+  connection.cut = true;
+  ++cut_connections;
+  shutdown(connection.socket, SHUT_RDWR);
+}
+
+void ServerCore::stop_streams() {
+  for (Stream* stream : streams) resume(*stream);
+  MHD_run(daemon);
+}
+
+void ServerCore::request_began(MHD_Connection* connection) {
+  if (Connection* record = connection_record(connection)) record->head_due.reset();
+}
+
+MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method,
+                              const char* version) {
+  Request request;
+  request.method = method;
+  request.path = url;
+  if (const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)) {
+    request.host = host;
+  }
+  request.head_bytes = head_size(connection, url, method, version);
+  request.login = basic_login(connection);
+  request.open_connections = open_connections();
+  const Answer answer = route(request, {settings.address.loopback, &settings.credentials}, program);
+  MHD_Response* response = make_response(connection, request, answer);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.content_type.c_str());
+  MHD_add_response_header(response, "Content-Security-Policy", content_security_policy.data());
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+  for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+  if (answer.close_connection) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  const std::string realm = settings.program_name;
+  const MHD_Result queued = answer.asks_login ? MHD_queue_basic_auth_fail_response(connection, realm.c_str(), response)
+                                              : MHD_queue_response(connection, answer.status, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+MHD_Response* ServerCore::make_response(MHD_Connection* connection, const Request& request,
+                                                const Answer& answer) {
+  const bool head = request.method == "HEAD";
+  if (answer.kind == Answer::Kind::event_stream && !head) return open_stream(connection, request);
+  if (answer.kind == Answer::Kind::data_file) {
+    if (MHD_Response* file = open_data_file()) return file;
+    const std::string missing = "The data file cannot be read\n";
+    return MHD_create_response_from_buffer(missing.size(), const_cast<char*>(missing.data()), MHD_RESPMEM_MUST_COPY);
+  }
+  return MHD_create_response_from_buffer(answer.body.size(), const_cast<char*>(answer.body.data()),
+                                         MHD_RESPMEM_MUST_COPY);
+}
+
+MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&) {
+  // Where the client left off: the Last-Event-ID a reconnecting EventSource
+  // sends, or the same as a query argument for a page that starts afresh.
+  std::optional<std::int64_t> after =
+      parse_event_id(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Last-Event-ID"));
+  if (!after) after = parse_event_id(MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "last-event-id"));
+  const std::int64_t latest = history.latest_id();
+  // An id beyond this recording's latest comes from an earlier recording:
+  // this one is sent from its start.
+  std::int64_t start = after ? *after : latest;
+  if (start > latest) start = 0;
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  auto* stream = new Stream{*this, connection, info ? info->connect_fd : -1,
+                            EventStream(start, retry_field(reconnect_milliseconds) +
+                                                   state_event(status_json(program)) + notes.text(),
+                                        history)};
+  if (streams.empty()) next_keep_alive = Clock::now() + keep_alive_period;
+  streams.insert(stream);
+  // While a stream waits for events the library does not watch its socket;
+  // a hang-up wakes the server so that it can let the library close it. The
+  // socket is watched for the stream's life, told once of a hang-up.
+  watch(loop_epoll, stream->socket, EPOLLRDHUP | EPOLLET, stream);
+  return MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, stream, &on_stream_end);
+}
+
+// The data file as far as its records are whole, through the one path the
+// program named; nothing a client sends takes part in it.
+MHD_Response* ServerCore::open_data_file() {
+  const int descriptor = open(program.data_file_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return nullptr;
+  }
+  const std::uint64_t size = std::min<std::uint64_t>(program.data_file_bytes, std::uint64_t(status.st_size));
+  MHD_Response* response = MHD_create_response_from_fd_at_offset64(size, descriptor, 0);
+  if (!response) close(descriptor);
+  return response;
+}
+
+ssize_t ServerCore::read_stream(Stream& stream, char* buffer, std::size_t max) {
+  if (stopping || stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
+  const std::size_t count = stream.events.fill(history, buffer, max);
+  if (count == 0) suspend(stream);
+  return static_cast<ssize_t>(count);
+}
+
+void ServerCore::suspend(Stream& stream) {
+  MHD_suspend_connection(stream.connection);
+  stream.suspended = true;
+}
+
+void ServerCore::resume(Stream& stream) {
+  if (!stream.suspended) return;
+  stream.suspended = false;
+  MHD_resume_connection(stream.connection);
+}
+
+void ServerCore::forget(Stream* stream) {
+  epoll_ctl(loop_epoll, EPOLL_CTL_DEL, stream->socket, nullptr);
+  streams.erase(stream);
+  delete stream;
+}
+
+WebServer::WebServer(const ServerSettings& settings) : running_(std::make_unique<ServerCore>(settings)) {}
+
+WebServer::~WebServer() = default;
+
+events::ProgramEvents& WebServer::listener() { return running_->handoff; }
+
+std::string WebServer::url() const {
+  const ServeAddress& address = running_->settings.address;
+  const std::string host = address.ipv6 ? "[" + address.address + "]" : address.address;
+  return "http://" + host + ":" + std::to_string(running_->listening.port) + "/";
+}
+
+}  // namespace outlets::web

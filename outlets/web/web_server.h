@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "events/alarm.h"
+#include "events/program_events.h"
+#include "outlets/web/serve_address.h"
+#include "outlets/web/credentials.h"
+
+namespace outlets::web {
+
+struct ServerSettings {
+  ServeAddress address;
+  std::optional<Credentials> credentials;  // none: no login asked
+  std::string program_name;
+  std::string version;
+  std::vector<events::AlarmRule> alarms;  // shown in /metrics from the start, each off until it comes on
+};
+
+struct ServerCore;
+
+// The live view of one program over HTTP: the page, /events, /metrics,
+// /status and /recording. It listens from construction to destruction on a
+// thread of its own that sleeps until a request or an event wakes it. It only
+// reads: the program tells it what happens through listener(), whose calls
+// return at once whatever the clients do.
+class WebServer {
+ public:
+  // Listens; throws std::runtime_error when it cannot.
+  explicit WebServer(const ServerSettings& settings);
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  events::ProgramEvents& listener();
+  // Where it listens, e.g. "http://127.0.0.1:8627/".
+  std::string url() const;
+
+ private:
+  std::unique_ptr<ServerCore> running_;
+};
+
+}  // namespace outlets::web

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <signal.h>
+
+#include <atomic>
+#include <iterator>
+
+namespace platform {
+
+// Set when SIGTERM, SIGHUP or SIGINT arrives, which also wakes the wait in
+// progress; the display hosts report it as a request to end the program as
+// by a break.
+const std::atomic<bool>& termination_requested();
+
+// While it lives, those signals set the flag above instead of killing the
+// process; the handlers found before are restored at its end.
+class TerminationHandlers {
+ public:
+  TerminationHandlers();
+  ~TerminationHandlers();
+  TerminationHandlers(const TerminationHandlers&) = delete;
+  TerminationHandlers& operator=(const TerminationHandlers&) = delete;
+
+ private:
+  static constexpr int handled[] = {SIGTERM, SIGHUP, SIGINT};
+  struct sigaction previous_[std::size(handled)] {};
+};
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "runner/app.h"
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runner/display_back_ends.h"
+#include "platform/error_line.h"
+#include "platform/signals/file_size_signal.h"
+#include "platform/headless/key_script.h"
+#include "platform/ports/linux_ports.h"
+#include "runner/options.h"
+#include "platform/files/posix_file_system.h"
+#include "runner/program_listeners.h"
+#include "platform/picture/psf_font.h"
+#include "platform/clocks/real_clock.h"
+#include "platform/picture/screen_dump.h"
+#include "platform/sim/sim_board.h"
+#include "platform/sim/sim_wiring.h"
+#include "platform/signals/termination.h"
+#include "console/usage_error.h"
+#include "platform/host_unavailable.h"
+#include "platform/clocks/virtual_clock.h"
+#include "outlets/web/web_server.h"
+
+namespace runner {
+namespace {
+
+// The command line, checked whole before anything starts.
+struct CommandLine {
+  HostOptions options;
+  platform::SimWiring wiring;
+  std::vector<platform::ScriptItem> key_script;
+};
+
+CommandLine read_command_line(int argc, char** argv, BoardUse use) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine line;
+  line.options = parse_options(arguments, use);
+  line.wiring = platform::parse_sim_wiring(line.options.sim_wiring);
+  line.key_script = platform::parse_key_script(line.options.key_script.value_or(""));
+  return line;
+}
+
+std::unique_ptr<platform::HostClock> make_clock(const HostOptions& options) {
+  if (options.clock == ClockChoice::real) return std::make_unique<platform::RealClock>();
+  return std::make_unique<platform::VirtualClock>(options.virtual_start.value_or(platform::VirtualClock::default_start));
+}
+
+// The ports, opened only for a program that uses the board.
+std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const CommandLine& line, platform::HostClock& clock) {
+  if (program.board_use() == BoardUse::none) return nullptr;
+  if (line.options.board == BoardChoice::sim) return std::make_unique<platform::SimBoard>(line.wiring, clock);
+  return platform::open_linux_ports();
+}
+
+// What the events file says of the machine a recording runs on.
+outlets::MachineFacts machine_facts(const CommandLine& line, const std::string& program_name) {
+  const bool sim = line.options.board == BoardChoice::sim;
+  return {program_name, MODEL627_VERSION, sim ? "sim" : "ports", sim ? line.options.sim_wiring : ""};
+}
+
+void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+               events::ProgramEvents& listeners) {
+  if (const auto* board_program = std::get_if<BoardProgram>(&program.body)) {
+    (*board_program)(console, *ports, listeners);
+  } else {
+    std::get<ConsoleProgram>(program.body)(console);
+  }
+}
+
+// The program body and its three ways of ending.
+int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+             events::ProgramEvents& listeners) {
+  try {
+    call_body(program, console, ports, listeners);
+  } catch (const console::ProgramEnd& end) {
+    return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
+  } catch (const console::Fault& fault) {
+    console.report_fault(fault.message());
+  } catch (const console::UserBreak&) {
+    console.report_break();
+  }
+  return 1;
+}
+
+// The live web view, when asked for; it listens before the display starts, so
+// that an address in use or a bad credentials file ends the program at once.
+std::unique_ptr<outlets::web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name) {
+  if (!options.serve) return nullptr;
+  try {
+    outlets::web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION, options.alarms};
+    if (!options.serve_auth.empty()) settings.credentials = outlets::web::load_credentials(options.serve_auth);
+    auto server = std::make_unique<outlets::web::WebServer>(settings);
+    std::cerr << program_name << ": serving " << server->url() << '\n';
+    return server;
+  } catch (const std::runtime_error& error) {
+    throw platform::HostUnavailable(error.what());
+  }
+}
+
+void write_final_dump(const std::string& file, const console::Console& console, const console::GlyphSource& glyphs,
+                      std::string_view program_name) {
+  try {
+    platform::write_screen_dump(console.final_screen(), glyphs, file);
+  } catch (const std::exception& error) {
+    platform::print_error_line(program_name, error.what());
+  }
+}
+
+int run_on_host(const CommandLine& line, const ProgramInfo& program) {
+  const std::string& name = program.identity.name;
+  std::unique_ptr<platform::HostClock> clock = make_clock(line.options);
+  // Real ports give up root before anything else is opened or started.
+  std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
+  const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
+  const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name);
+  DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart};
+  const StartedDisplay display = make_display(line.options.display, context);
+  platform::PosixFileSystem files;
+  console::Console console(display.console_host(), glyphs, files, program.identity);
+  ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
+                             machine_facts(line, name));
+  if (web_server) listeners.add(web_server->listener());
+  console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
+  const int status = run_body(program, console, ports.get(), listeners.events());
+  display.display->program_ended();
+  if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
+  return status;
+}
+
+}  // namespace
+
+HostOptions check_host_arguments(int argc, char** argv, const ProgramInfo& program) {
+  return read_command_line(argc, argv, program.board_use()).options;
+}
+
+int run_program(int argc, char** argv, const ProgramInfo& program) {
+  // First of all, so that a signal at any moment ends the program as a break
+  // does, never by the signal's default.
+  const platform::TerminationHandlers handlers;
+  const platform::FileSizeSignalIgnored file_size_signal;
+  const std::string& name = program.identity.name;
+  CommandLine line;
+  try {
+    line = read_command_line(argc, argv, program.board_use());
+  } catch (const console::UsageError& error) {
+    std::cerr << usage_error_line(name, error.what());
+    return 2;
+  }
+  if (line.options.help) {
+    std::cout << usage_text(name, program.usage, program.board_use());
+    return 0;
+  }
+  if (line.options.version) {
+    std::cout << name << ' ' << MODEL627_VERSION << '\n';
+    return 0;
+  }
+  try {
+    return run_on_host(line, program);
+  } catch (const platform::HostUnavailable& error) {
+    platform::print_error_line(name, error.what());
+    return 2;
+  } catch (const std::exception& error) {
+    // Caught, so that the display is taken down (a terminal given back as it
+    // was) before the message.
+    platform::print_error_line(name, error.what());
+    return 1;
+  }
+}
+
+}  // namespace runner

@@ -1,0 +1,79 @@
+#include "runner/display_back_ends.h"
+
+#include <array>
+
+#include "platform/headless/headless_host.h"
+#include "platform/terminal/terminal_host.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/host_unavailable.h"
+#include "platform/window/window_host.h"
+
+namespace runner {
+namespace {
+
+// Never picked by auto: with no one to type and no script it would end at
+// once without a word.
+bool picked_only_by_name() { return false; }
+
+StartedDisplay create_headless(DisplayContext& context) {
+  auto headless = std::make_unique<platform::HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
+                                                 context.terminate);
+  console::KeySource& keys = *headless;
+  platform::EventWait& events = *headless;
+  return {std::move(headless), keys, std::make_unique<platform::DisplayClock>(context.clock, events)};
+}
+
+StartedDisplay create_window(DisplayContext& context) {
+  auto window = std::make_unique<platform::WindowHost>(context.glyphs, context.program_name, context.terminate);
+  console::KeySource& keys = *window;
+  platform::EventWait& events = *window;
+  return {std::move(window), keys, std::make_unique<platform::DisplayClock>(context.clock, events)};
+}
+
+StartedDisplay create_terminal(DisplayContext& context) {
+  auto terminal = std::make_unique<platform::TerminalHost>(context.terminate, context.chart);
+  console::KeySource& keys = *terminal;
+  platform::EventWait& events = *terminal;
+  return {std::move(terminal), keys, std::make_unique<platform::DisplayClock>(context.clock, events)};
+}
+
+// auto opens a window where it can, else takes over the terminal.
+constexpr std::array<DisplayBackEnd, 3> built_in_back_ends = {{
+    {DisplayChoice::window, platform::WindowHost::display_reachable, create_window},
+    {DisplayChoice::terminal, platform::terminal_reachable, create_terminal},
+    {DisplayChoice::headless, picked_only_by_name, create_headless},
+}};
+
+const char* display_name(DisplayChoice choice) {
+  switch (choice) {
+    case DisplayChoice::window:
+      return "window";
+    case DisplayChoice::terminal:
+      return "terminal";
+    case DisplayChoice::headless:
+      return "headless";
+    case DisplayChoice::automatic:
+      break;
+  }
+  return "auto";
+}
+
+}  // namespace
+
+std::span<const DisplayBackEnd> display_back_ends() { return built_in_back_ends; }
+
+StartedDisplay make_display(DisplayChoice choice, DisplayContext& context,
+                            std::span<const DisplayBackEnd> back_ends) {
+  for (const DisplayBackEnd& back_end : back_ends) {
+    const bool chosen = choice == DisplayChoice::automatic ? back_end.reachable() : back_end.choice == choice;
+    if (chosen) return back_end.create(context);
+  }
+  if (choice == DisplayChoice::automatic) {
+    throw platform::HostUnavailable(
+        "neither a graphical display nor a terminal is reachable here: one of them is needed, "
+        "or --display=headless with --keys");
+  }
+  throw platform::HostUnavailable(std::string("the ") + display_name(choice) + " display is not available here");
+}
+
+}  // namespace runner

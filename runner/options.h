@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/types.h"
+#include "events/alarm.h"
+#include "platform/terminal/chart_choice.h"
+#include "outlets/web/serve_address.h"
+
+namespace runner {
+
+using platform::ChartChoice;
+
+enum class DisplayChoice { automatic, window, terminal, headless };
+enum class BoardChoice { sim, ports };
+enum class ClockChoice { real, virtual_time };
+// Whether a program talks to the board: one that does not takes no board
+// options and is given no ports.
+enum class BoardUse { board, none };
+
+// How the platform around a program is provided; the programs' own settings
+// are never taken from the command line.
+struct HostOptions {
+  DisplayChoice display = DisplayChoice::automatic;
+  ChartChoice chart = ChartChoice::automatic;
+  BoardChoice board = BoardChoice::sim;
+  std::string sim_wiring;                          // the --sim text, parsed by the runner
+  ClockChoice clock = ClockChoice::real;
+  std::optional<console::DateTime> virtual_start;  // --clock=virtual:...; none: the default start
+  std::optional<std::string> key_script;           // --keys text
+  std::string screen_dump;                         // empty: no dump at exit
+  bool events_file = true;                         // --events: NAME.events beside a data file NAME
+  std::vector<events::AlarmRule> alarms;           // --alarm, each in the order given
+  std::optional<outlets::web::ServeAddress> serve;             // --serve: the live web view, none without it
+  std::string serve_auth;                          // --serve-auth: file of "user:password"
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the arguments after the program name; throws UsageError.
+HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use = BoardUse::board);
+
+// Reads "YYYY-MM-DDTHH:MM:SS.cc" with every field in range; throws UsageError.
+console::DateTime parse_date_time(std::string_view text);
+
+// What a program that takes arguments of its own adds to the usage: its
+// operands ("FILE") and the lines that describe them and its options.
+struct ProgramUsage {
+  std::string operands;
+  std::string description;
+};
+
+// The option list printed by --help.
+std::string usage_text(std::string_view program_name, const ProgramUsage& own = {}, BoardUse use = BoardUse::board);
+
+// What a usage error prints on standard error: the mistake on one line that
+// points to --help, so that the mistake is not lost above the option list.
+std::string usage_error_line(std::string_view program_name, std::string_view message);
+
+}  // namespace runner

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/fault.h"
+#include "outlets/events_file/appended_lines.h"
+#include "outlets/events_file/events_file_writer.h"
+#include "outlets/events_file/wall_time.h"
+#include "platform/files/posix_file_system.h"
+#include "tests/fakes.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+// The zone the local time of the test's clocks is read in.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~LocalZone() {
+    if (old_.empty()) {
+      ::unsetenv("TZ");
+    } else {
+      ::setenv("TZ", old_.c_str(), 1);
+    }
+    ::tzset();
+  }
+
+ private:
+  std::string old_;
+};
+
+TEST(WallTime, LocalTimeWithItsOffsetFromUtc) {
+  struct Case {
+    const char* zone;
+    console::DateTime t;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"UTC0", {2026, 3, 7, 10, 0, 0, 0}, "2026-03-07T10:00:00.00+00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", {2026, 3, 7, 10, 0, 0, 5}, "2026-03-07T10:00:00.05+01:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", {2026, 7, 1, 23, 59, 59, 99}, "2026-07-01T23:59:59.99+02:00"},
+      {"EST5EDT,M3.2.0,M11.1.0", {1994, 3, 7, 9, 0, 0, 0}, "1994-03-07T09:00:00.00-05:00"},
+      {"<+0530>-5:30", {2026, 1, 2, 3, 4, 5, 6}, "2026-01-02T03:04:05.06+05:30"},
+  };
+  for (const Case& c : cases) {
+    const LocalZone zone(c.zone);
+    EXPECT_EQ(outlets::iso_wall_time(c.t, outlets::local_utc_offset_minutes(c.t)), c.text) << c.zone;
+  }
+}
+
+// Lines appended to a file held in memory, the monotonic clock set by the
+// test.
+struct AppendedLinesInMemory : ::testing::Test {
+  std::unique_ptr<outlets::AppendedLines> open() {
+    return std::make_unique<outlets::AppendedLines>(files.open_for_update("run.dat.events"),
+                                                 [this] { return files.monotonic_seconds(); });
+  }
+  std::string contents() const { return files.contents("run.dat.events"); }
+
+  fakes::FakeFileSystem files;
+};
+
+TEST_F(AppendedLinesInMemory, AppendsWholeLinesAfterWhatIsThere) {
+  files.set_contents("run.dat.events", "{\"event\":\"end\"}\n");
+  open()->append("{\"a\":1}");
+  EXPECT_EQ(contents(), "{\"event\":\"end\"}\n{\"a\":1}\n");
+}
+
+TEST_F(AppendedLinesInMemory, FileCutShortGetsALineBreakBeforeTheFirstLine) {
+  files.set_contents("run.dat.events", "{\"event\":\"end\"}\n{\"eve");
+  const auto lines = open();
+  lines->append("{\"a\":1}");
+  lines->append("{\"b\":2}");
+  EXPECT_EQ(contents(), "{\"event\":\"end\"}\n{\"eve\n{\"a\":1}\n{\"b\":2}\n");
+}
+
+// A disk that takes part of the line, or fails after taking part of it.
+TEST_F(AppendedLinesInMemory, ALineTheDiskTakesInPartLeavesTheFileAsItWas) {
+  const std::optional<std::string> failures[] = {std::nullopt, std::string(console::fault_message::device_io_error)};
+  for (const std::optional<std::string>& failure : failures) {
+    files.set_contents("run.dat.events", "{\"a\":1}\n");
+    files.capacity = 12;
+    files.fault_beyond_capacity = failure;
+    const auto lines = open();
+    try {
+      lines->append("{\"b\":2}");
+      ADD_FAILURE() << "a full disk was taken";
+    } catch (const console::Fault& fault) {
+      EXPECT_EQ(fault.message(), failure.value_or(std::string(console::fault_message::disk_full)));
+    }
+    EXPECT_EQ(contents(), "{\"a\":1}\n");
+    files.capacity.reset();
+    lines->append("{\"c\":3}");
+    EXPECT_EQ(contents(), "{\"a\":1}\n{\"c\":3}\n");
+  }
+}
+
+TEST_F(AppendedLinesInMemory, SyncsAtOnceFirstThenOnceASecondOfTheMonotonicClock) {
+  const auto lines = open();
+  lines->append("{\"n\":1}");
+  EXPECT_EQ(files.syncs, 1);
+  files.seconds += 0.5;
+  lines->append("{\"n\":2}");
+  lines->sync_if_due();
+  EXPECT_EQ(files.syncs, 1);
+  files.seconds += 0.5;
+  lines->sync_if_due();
+  EXPECT_EQ(files.syncs, 2);
+  files.seconds += 5.0;
+  lines->sync_if_due();  // nothing new to make durable
+  EXPECT_EQ(files.syncs, 2);
+  lines->append("{\"n\":3}");
+  EXPECT_EQ(files.syncs, 3);
+  lines->append("{\"n\":4}");
+  EXPECT_EQ(files.syncs, 3);
+  lines->sync();
+  EXPECT_EQ(files.syncs, 4);
+}
+
+// The writer over files of the host, its clock set by the test.
+struct EventsFileWriting : ::testing::Test {
+  EventsFileWriting() : zone("UTC0") { clock.clock = {2026, 3, 7, 10, 0, 0, 0}; }
+
+  events::RecordingStart start_of(const std::string& name) {
+    events::RecordingStart start;
+    start.settings = {{true, true}, 0.5f, 4, 5.0f, -5.0f, 1.0f, 0.0f, 560, "3.58 MHz"};
+    start.data_file_name = name;
+    start.data_file_path = dir.path(name);
+    start.data_file_bytes_before = dir.read(name).size();
+    return start;
+  }
+  // A scan with the records this recording has ended in the data file.
+  events::Scan scan(std::int64_t number, std::int64_t records, bool missed = false) {
+    events::Scan s;
+    s.number = number;
+    s.elapsed = static_cast<float>(number - 1) * 0.5f;
+    s.millivolts = {1.0f, 2.0f};
+    s.missed = missed;
+    s.data_file_records = records;
+    return s;
+  }
+  std::vector<std::string> lines(const std::string& name) const {
+    std::vector<std::string> found;
+    const std::string text = dir.read(name);
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+      found.push_back(text.substr(at, end - at));
+    }
+    return found;
+  }
+
+  LocalZone zone;
+  TempDir dir;
+  fakes::FakeHost clock;
+  platform::PosixFileSystem files;
+  bool signalled = false;
+  outlets::EventsFileWriter writer{files, clock, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}, [this] { return signalled; }};
+};
+
+TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
+  dir.write("run.dat", "    0.00  1.000  2.000 \r\n    0.50  1.000  2.000 \r\n");
+  writer.recording_started(start_of("run.dat"));
+  EXPECT_TRUE(writer.takes_marks());
+  writer.scan_recorded(scan(1, 1));
+  clock.clock.second = 1;
+  writer.mark_placed({4, 1, 0.75f});
+  writer.scan_recorded(scan(2, 2));
+  writer.alarm_changed({1, events::AlarmKind::below, -250.0f, true, -312.5f, 2, 0.5f});
+  clock.clock.second = 9;
+  writer.scan_recorded(scan(3, 3, true));
+  writer.scan_recorded(scan(4, 4, true));
+  writer.scan_recorded(scan(5, 5));
+  events::RecordingSettings changed = start_of("run.dat").settings;
+  changed.positive_full_scale = 2.5f;
+  changed.horizontal_index = 30.0f;
+  writer.chart_restarted(changed);
+  writer.recording_ended({events::EndCause::exit_key, ""});
+  EXPECT_FALSE(writer.takes_marks());
+
+  const std::vector<std::string> expected = {
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":2,"format":1,)"
+      R"("program":"chartrec","version":"1.0.0","settings":{"channels":[0,1],"plot_interval":0.5,)"
+      R"("averaging_count":4,"positive_full_scale_mv":5000.000,"negative_full_scale_mv":-5000.000,)"
+      R"("vertical_index_mv":1000.000,"horizontal_index":0},"base_address":560,"clock_class":"3.58 MHz",)"
+      R"("board":"sim","sim":"ch0=sine:1:0.1","data_file":"run.dat","data_file_bytes_before":50})",
+      R"({"event":"mark","time":"2026-03-07T10:00:01.00+00:00","elapsed":0.75,"record":3,"mark":4,"scan":1})",
+      R"({"event":"alarm","time":"2026-03-07T10:00:01.00+00:00","elapsed":0.50,"record":4,"channel":1,)"
+      R"("kind":"below","threshold_mv":-250.000,"active":true,"millivolts":-312.500,"scan":2})",
+      R"({"event":"missed","time":"2026-03-07T10:00:09.00+00:00","elapsed":1.00,"record":5,"scans":2,)"
+      R"("last_record":6,"last_elapsed":1.50})",
+      R"({"event":"restart","time":"2026-03-07T10:00:09.00+00:00","elapsed":2.00,"record":7,"settings":)"
+      R"({"channels":[0,1],"plot_interval":0.5,"averaging_count":4,"positive_full_scale_mv":2500.000,)"
+      R"("negative_full_scale_mv":-5000.000,"vertical_index_mv":1000.000,"horizontal_index":30}})",
+      R"({"event":"end","time":"2026-03-07T10:00:09.00+00:00","elapsed":2.00,"record":7,"cause":"exit_key"})",
+  };
+  EXPECT_EQ(lines("run.dat.events"), expected);
+}
+
+// A break that a termination signal caused is told as the signal's.
+TEST_F(EventsFileWriting, EachEndCauseIsNamedAndAFaultKeepsItsMessage) {
+  struct Case {
+    events::RecordingEnd end;
+    bool signalled;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{events::EndCause::exit_key, ""}, false, R"("cause":"exit_key"})"},
+      {{events::EndCause::user_break, ""}, false, R"("cause":"break"})"},
+      {{events::EndCause::user_break, ""}, true, R"("cause":"signal"})"},
+      {{events::EndCause::signal, ""}, false, R"("cause":"signal"})"},
+      {{events::EndCause::fault, "Disk \"full\""}, false, R"("cause":"fault","message":"Disk \"full\""})"},
+  };
+  for (const Case& c : cases) {
+    signalled = c.signalled;
+    dir.write("run.dat", "");
+    dir.write("run.dat.events", "");
+    writer.recording_started(start_of("run.dat"));
+    writer.recording_ended(c.end);
+    const std::vector<std::string> written = lines("run.dat.events");
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[1].ends_with(c.tail)) << written[1];
+  }
+}
+
+// A run of late scans is one event, cut by any other event and by a minute
+// of the recording, so that a recording that never catches up still says so.
+TEST_F(EventsFileWriting, LateScansInARunAreOneEvent) {
+  dir.write("run.dat", "");
+  writer.recording_started(start_of("run.dat"));
+  std::int64_t number = 0;
+  auto late = [&](int scans) {
+    for (int i = 0; i < scans; ++i, ++number) writer.scan_recorded(scan(number + 1, number + 1, true));
+  };
+  late(3);
+  writer.mark_placed({1, number, 1.0f});
+  late(2);
+  writer.scan_recorded(scan(number + 1, number + 1));
+  ++number;
+  late(130);  // 121 scans of half a second span a minute
+  writer.recording_ended({events::EndCause::user_break, ""});
+
+  std::vector<std::string> summary;
+  for (const std::string& line : lines("run.dat.events")) {
+    const std::size_t record = line.find("\"record\":");
+    const std::size_t scans = line.find("\"scans\":");
+    std::string item = line.substr(10, line.find('"', 10) - 10) + " " +
+                       line.substr(record + 9, line.find(',', record) - record - 9);
+    if (scans != std::string::npos) item += " x" + line.substr(scans + 8, line.find(',', scans) - scans - 8);
+    summary.push_back(item);
+  }
+  EXPECT_EQ(summary, (std::vector<std::string>{"start 0", "missed 1 x3", "mark 3", "missed 4 x2", "missed 7 x121",
+                                               "missed 128 x9", "end 136"}));
+}
+
+TEST_F(EventsFileWriting, RecordingsAppendToOneFileEachCountingTheDataFilesRecords) {
+  dir.write("run.dat", "");
+  writer.recording_started(start_of("run.dat"));
+  writer.scan_recorded(scan(1, 1));
+  writer.recording_ended({events::EndCause::exit_key, ""});
+  dir.write("run.dat", "    0.00  1.000 \r\n    0.10  1.000 \r\n\x1a");
+  writer.recording_started(start_of("run.dat"));
+  writer.recording_ended({events::EndCause::exit_key, ""});
+  const std::vector<std::string> written = lines("run.dat.events");
+  ASSERT_EQ(written.size(), 4u);
+  EXPECT_NE(written[0].find(R"("event":"start",)"), std::string::npos);
+  EXPECT_NE(written[2].find(R"("record":2,)"), std::string::npos) << written[2];
+  EXPECT_NE(written[2].find(R"("data_file_bytes_before":37})"), std::string::npos) << written[2];
+}
+
+TEST_F(EventsFileWriting, NoEventsFileWithoutARegularDataFile) {
+  events::RecordingStart without_file = start_of("none");
+  without_file.data_file_name.clear();
+  without_file.data_file_path.clear();
+  events::RecordingStart device = start_of("none");
+  device.data_file_name = device.data_file_path = "/dev/null";
+  for (const events::RecordingStart& start : {without_file, device}) {
+    writer.recording_started(start);
+    EXPECT_FALSE(writer.takes_marks()) << start.data_file_path;
+    writer.mark_placed({1, 1, 0.0f});
+    writer.recording_ended({events::EndCause::exit_key, ""});
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path("none.events")));
+}
+
+TEST_F(EventsFileWriting, AnEventsFileThatCannotBeOpenedIsAFault) {
+  dir.write("run.dat", "");
+  std::filesystem::create_directory(dir.path("run.dat.events"));
+  try {
+    writer.recording_started(start_of("run.dat"));
+    ADD_FAILURE() << "a directory was opened as the events file";
+  } catch (const console::Fault& fault) {
+    EXPECT_EQ(fault.message(), console::fault_message::path_file_access_error);
+  }
+}
+
+}  // namespace

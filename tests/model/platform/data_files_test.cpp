@@ -1,0 +1,249 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "chartview/data_reader.h"
+#include "chartview/events_feed.h"
+#include "chartview/recordings.h"
+#include "chartview/saved_index.h"
+#include "platform/files/export_file.h"
+#include "platform/files/file_when_present.h"
+#include "platform/files/index_cache.h"
+#include "platform/files/mapped_file.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+std::string records(int count, double start, double millivolts) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", start + i * 0.1, millivolts, -millivolts);
+    text += line;
+  }
+  return text;
+}
+
+struct ReadFile {
+  explicit ReadFile(const std::string& path) : file(path), recordings(file), reader(file, recordings) { read(); }
+  void read() {
+    while (reader.behind()) reader.read_step();
+  }
+  platform::MappedFile file;
+  chartview::Recordings recordings;
+  chartview::DataReader reader;
+};
+
+TEST(MappedDataFile, ReadsAFileFromDisk) {
+  TempDir dir;
+  dir.write("data.txt", records(3000, 0.0, 2.0) + "    1.00     1.000 \r\n    2.00  ");
+  ReadFile data(dir.path("data.txt"));
+  data.reader.finish();
+  ASSERT_EQ(data.recordings.count(), 2u);
+  EXPECT_EQ(data.recordings[0].size(), 3000u);
+  EXPECT_EQ(data.recordings[0].reading(1, 2999), -2.0f);
+  EXPECT_EQ(data.recordings[1].size(), 1u);
+  EXPECT_EQ(data.recordings.unreadable_lines(), 1);
+  EXPECT_THROW(platform::MappedFile(dir.path("missing.txt")), std::runtime_error);
+}
+
+// Followed like tail -F: what is appended is read on, a file cut short or
+// another file at the name is read from its start.
+TEST(MappedDataFile, FollowsGrowthAndStartsOverOnACutOrANewFile) {
+  TempDir dir;
+  const std::string path = dir.path("data.txt");
+  dir.write("data.txt", records(100, 0.0, 1000.0));
+  ReadFile data(path);
+  {
+    std::ofstream(path, std::ios::binary | std::ios::app) << records(50, 10.0, 1000.0);
+  }
+  EXPECT_FALSE(data.reader.look());
+  data.read();
+  EXPECT_EQ(data.recordings[0].size(), 150u);
+
+  struct Case {
+    const char* name;
+    bool replace;  // a new file renamed into place, or the same one rewritten
+    int records;
+  };
+  for (const Case c : {Case{"cut short", false, 20}, Case{"replaced", true, 400}, Case{"replaced, shorter", true, 5}}) {
+    if (c.replace) {
+      dir.write("new.txt", records(c.records, 0.0, 3000.0));
+      std::filesystem::rename(dir.path("new.txt"), path);
+    } else {
+      dir.write("data.txt", records(c.records, 0.0, 3000.0));
+    }
+    EXPECT_TRUE(data.reader.look()) << c.name;
+    data.read();
+    ASSERT_EQ(data.recordings.count(), 1u) << c.name;
+    EXPECT_EQ(data.recordings[0].size(), static_cast<std::size_t>(c.records)) << c.name;
+    EXPECT_EQ(data.recordings[0].reading(0, 0), 3000.0f) << c.name;
+  }
+}
+
+// The events file beside a data file may come later than the data file, or
+// never: until a regular file stands at its name it holds nothing, and its
+// coming is a new file; a FIFO there is none, so it never holds the viewer.
+TEST(EventsFileOnDisk, IsNothingUntilARegularFileComes) {
+  TempDir dir;
+  const std::string path = dir.path("data.txt.events");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  platform::FileWhenPresent file(path);
+  chartview::EventsFeed feed(file);
+  EXPECT_FALSE(file.present());
+  EXPECT_FALSE(feed.read_new());
+  std::filesystem::remove(path);
+  const std::string start =
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"
+      R"("data_file_bytes_before":0})"
+      "\n";
+  dir.write("data.txt.events", start);
+  EXPECT_TRUE(feed.read_new());
+  EXPECT_TRUE(file.present());
+  EXPECT_EQ(feed.log().recordings.size(), 1u);
+  {
+    std::ofstream(path, std::ios::binary | std::ios::app) << start;
+  }
+  EXPECT_TRUE(feed.read_new());
+  EXPECT_EQ(feed.log().recordings.size(), 2u);
+  EXPECT_FALSE(feed.read_new());
+}
+
+TEST(ExportFile, AppearsOnlyWhenWholeAndNeverRemovesWhatItDidNotMake) {
+  TempDir dir;
+  const std::string target = dir.path("out.csv");
+  dir.write("out.csv", "old");
+  {
+    platform::ExportFile out(target);
+    out.write("new, not finished");
+  }
+  EXPECT_EQ(dir.read("out.csv"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("")), {}), 1);
+  {
+    platform::ExportFile out(target);
+    out.write("new");
+    out.finish();
+  }
+  EXPECT_EQ(dir.read("out.csv"), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("")), {}), 1);
+  EXPECT_THROW(platform::ExportFile(dir.path("no/such/dir.csv")), std::runtime_error);
+}
+
+// A device is written directly: a failure is reported and the device stays.
+TEST(ExportFile, ADeviceIsWrittenDirectlyAndKept) {
+  {
+    platform::ExportFile out("/dev/null");
+    out.write("anything");
+    out.finish();
+  }
+  {
+    platform::ExportFile out("/dev/full");
+    EXPECT_THROW(out.write("anything"), std::runtime_error);
+  }
+  struct stat device {};
+  ASSERT_EQ(stat("/dev/full", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+}
+
+// A link to a file stays a link: the file it leads to is replaced.
+TEST(ExportFile, ALinkToAFileStaysALink) {
+  TempDir dir;
+  dir.write("real.csv", "old");
+  std::filesystem::create_symlink(dir.path("real.csv"), dir.path("link.csv"));
+  platform::ExportFile out(dir.path("link.csv"));
+  out.write("new");
+  out.finish();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.csv")));
+  EXPECT_EQ(dir.read("real.csv"), "new");
+}
+
+TEST(ExportFile, KnowsTheSameFileByAnyName) {
+  TempDir dir;
+  dir.write("data.txt", "x");
+  EXPECT_TRUE(platform::same_file(dir.path("data.txt"), dir.path("./data.txt")));
+  EXPECT_FALSE(platform::same_file(dir.path("data.txt"), dir.path("other.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+// A large file's index is kept and taken up again while the file is the
+// same; a file changed since, a damaged index or a cache that cannot be
+// written all fall back to reading the file.
+TEST(IndexCache, KeepsAnIndexOnlyWhileTheFileIsTheSame) {
+  TempDir dir;
+  const std::string path = dir.path("data.txt");
+  dir.write("data.txt", records(3000, 0.0, 1.0) + "garbage\r\n" + records(10, 0.0, 2.0) + "    9.00  ");
+  const std::string folder = dir.path("cache");
+  {
+    ReadFile data(path);
+    platform::IndexCache(folder, data.file.identity()).save(chartview::saved_index(data.recordings, data.reader, data.file));
+  }
+  struct Taken {
+    bool restored = false;
+    std::size_t recordings = 0;
+    std::int64_t unreadable = 0;
+  };
+  const auto take = [&] {
+    platform::MappedFile file(path);
+    chartview::Recordings recordings(file);
+    chartview::DataReader reader(file, recordings);
+    const auto index = platform::IndexCache(folder, file.identity()).load();
+    Taken taken;
+    taken.restored = index && chartview::restore_index(*index, recordings, reader, file);
+    if (taken.restored) {
+      EXPECT_FALSE(reader.behind());
+      EXPECT_EQ(recordings[0].reading(1, 2999), -1.0f);
+      EXPECT_EQ(recordings[1].size(), 10u);
+    }
+    reader.finish();
+    taken.recordings = recordings.count();
+    taken.unreadable = recordings.unreadable_lines();
+    return taken;
+  };
+  const Taken first = take();
+  EXPECT_TRUE(first.restored);
+  EXPECT_EQ(first.recordings, 2u);
+  EXPECT_EQ(first.unreadable, 2);
+
+  // The same size, another last record: never shown from the index.
+  std::string data = dir.read("data.txt");
+  data[data.size() - 14] = '7';
+  dir.write("data.txt", data);
+  EXPECT_FALSE(take().restored);
+
+  const std::string index_file = std::filesystem::directory_iterator(folder)->path().string();
+  for (const char* damage : {"cut", "flipped"}) {
+    {
+      ReadFile again(path);
+      platform::IndexCache(folder, again.file.identity())
+          .save(chartview::saved_index(again.recordings, again.reader, again.file));
+    }
+    std::ifstream in(index_file, std::ios::binary);
+    std::string index{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    if (std::string(damage) == "cut") {
+      index.resize(index.size() - 100);
+    } else {
+      index[index.size() / 2] ^= 1;
+    }
+    std::ofstream(index_file, std::ios::binary | std::ios::trunc) << index;
+    EXPECT_FALSE(take().restored) << damage;
+  }
+
+  std::filesystem::remove_all(folder);
+  dir.write("cache", "a file where the folder should be");
+  ReadFile blocked(path);
+  platform::IndexCache(folder, blocked.file.identity())
+      .save(chartview::saved_index(blocked.recordings, blocked.reader, blocked.file));
+  EXPECT_FALSE(platform::IndexCache(folder, blocked.file.identity()).load());
+}
+
+}  // namespace

@@ -13,7 +13,7 @@ namespace board {
 // Where "Calibrating" is shown while the board calibrates.
 enum class CalibratingNotice {
   at_cursor,       // at the cursor, which then goes back to column 1
-  on_status_line,  // at row 25, column 30
+  on_status_line,  // on the text screen's last row, column 30
 };
 
 // The choices in which the programs differ inside the shared board

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/key.h"
 #include "console/numbers.h"
+#include "console/screen.h"
 
 namespace board {
 
@@ -134,7 +135,7 @@ void calibrate_board(Board& board) {
       console.locate(std::nullopt, 1);
       break;
     case CalibratingNotice::on_status_line:
-      console.locate(25, 30);
+      console.locate(console::Screen::text_rows, 30);
       console.print_text("Calibrating");
       break;
   }

@@ -12,8 +12,9 @@ inline constexpr int last_chart_column = 639;
 inline constexpr int last_chart_row = 399;
 inline constexpr int time_axis_row = 400;
 
-// The text rows below the chart.
-inline constexpr int readout_row = 27;     // the channels' labels and latest readings
+// The text rows below the chart, from the first down.
+inline constexpr int first_text_row = 27;
+inline constexpr int readout_row = first_text_row;  // the channels' labels and latest readings
 inline constexpr int full_scale_row = 28;  // seconds per screen, plus full scale, horizontal index
 inline constexpr int scan_row = 29;        // scan count, exit key, minus full scale, vertical index
 inline constexpr int prompt_row = 30;      // the scale keys' questions and "DATA MISSED"

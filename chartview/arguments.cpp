@@ -4,14 +4,15 @@
 #include <cmath>
 
 #include "chart/grid.h"
+#include "chart/scales.h"
 #include "chart/single_precision.h"
 
 namespace chartview {
 
 namespace {
 
-constexpr double start_up_plus_mv = 5000.0;
-constexpr double start_up_minus_mv = -5000.0;
+constexpr double start_up_plus_mv = chart::Scales{}.positive_full_scale * 1000.0;
+constexpr double start_up_minus_mv = chart::Scales{}.negative_full_scale * 1000.0;
 
 double number_of(std::string_view name, std::string_view text) {
   double value = 0.0;

@@ -4,10 +4,11 @@
 
 #include "chart/scales.h"
 #include "chartview/recordings.h"
+#include "console/screen.h"
 
 namespace chartview {
 
-inline constexpr int chart_columns = 640;
+inline constexpr int chart_columns = console::Screen::chart_width;
 // Seconds per column where a recording gives no span of its own: the
 // recorder's start-up plot interval.
 inline constexpr double default_seconds_per_column = 0.1;

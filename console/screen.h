@@ -30,6 +30,10 @@ struct Rgb6 {
 class Screen {
  public:
   static constexpr int columns = 80;
+  // Rows of the text mode, whose last row the programs keep for their
+  // status line, and of the chart mode.
+  static constexpr int text_rows = 25;
+  static constexpr int chart_rows = 30;
   static constexpr int pending_wrap_column = 81;
   static constexpr int chart_width = 640;
   static constexpr int chart_height = 480;
@@ -39,7 +43,7 @@ class Screen {
   explicit Screen(const GlyphSource& glyphs);
 
   ScreenMode mode() const { return mode_; }
-  int rows() const { return mode_ == ScreenMode::text ? 25 : 30; }
+  int rows() const { return mode_ == ScreenMode::text ? text_rows : chart_rows; }
   // Rows and columns count from 1.
   const Cell& cell(int row, int column) const;
   int raw_cursor_row() const { return row_; }

@@ -4,6 +4,7 @@
 
 #include "board/calibration.h"
 #include "board/dialogues.h"
+#include "console/screen.h"
 #include "voltmon/readout.h"
 
 namespace voltmon {
@@ -28,7 +29,7 @@ void print_value_line(console::Console& c, const char* label, std::int16_t value
 void draw_meter_menu(Meter& m) {
   console::Console& c = m.console;
   c.clear_screen();
-  c.locate(25, 10);
+  c.locate(console::Screen::text_rows, 10);
   c.print_text("A/D clock = " + std::string(board::clock_class_text(board::clock_class(m.variables.calibration_time))));
   c.locate(1, 1);
   print_value_line(c, "(1)  # points to average (1-32767):    ", m.points_to_average);

@@ -1,5 +1,7 @@
 #include "voltmon/readout.h"
 
+#include "console/screen.h"
+
 namespace voltmon {
 
 namespace {
@@ -9,7 +11,7 @@ constexpr char volts_template[] = "#####.#####";
 
 // Returns whether the input shows ON.
 bool show_digital_input(Meter& m) {
-  m.console.locate(25, 77);
+  m.console.locate(console::Screen::text_rows, 77);
   const bool input_high = (board::read_status(m.board) & board::register_map::digital_input_bit) != 0;
   m.console.print_text(input_high ? "OFF" : "ON ");
   return !input_high;
@@ -20,9 +22,9 @@ bool show_digital_input(Meter& m) {
 void show_meter_header(Meter& m) {
   console::Console& c = m.console;
   c.clear_screen();
-  c.locate(25, 1);
+  c.locate(console::Screen::text_rows, 1);
   c.print_text("Press space to reset Max and Min or M for Menu");
-  c.locate(25, 63);
+  c.locate(console::Screen::text_rows, 63);
   c.print_text("Digital Input ");
   c.locate(1, 1);
   c.print_text("  Count     Volts      Min         Max        Spread");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/register_map.h"
+#include "console/types.h"
 #include "platform/sim/sim_board.h"
 #include "platform/sim/sim_signal.h"
 #include "console/usage_error.h"
@@ -38,7 +39,7 @@ std::string quoted(std::string_view text) {
 // The board's arithmetic multiplies levels by its codes per volt and
 // frequencies by the time since its start; wiring that would take either
 // beyond the finite numbers is refused.
-constexpr double longest_run_seconds = 100.0 * 365.25 * 86400.0;
+constexpr double longest_run_seconds = 100.0 * 365.25 * console::seconds_per_day;
 constexpr double largest_number = std::numeric_limits<double>::max();
 constexpr double largest_codes_per_volt = SimBoard::full_scale_codes / board::register_map::highest_input_volts;
 

@@ -1,5 +1,6 @@
 #include "platform/terminal/text_chart.h"
 
+#include "chart/layout.h"
 #include "console/cp437.h"
 #include "platform/picture/screen_changes.h"
 #include "platform/terminal/block_cell.h"
@@ -29,7 +30,7 @@ ChartTextCell plot_cell(const std::uint8_t* top_left, ChartGlyphs glyphs) {
 }  // namespace
 
 ChartTextCell chart_text_cell(const Screen& screen, int row, int column, ChartGlyphs glyphs) {
-  if (row >= first_chart_text_row) {
+  if (row >= chart::first_text_row) {
     const console::Cell& cell = screen.cell(row, column);
     const char32_t character = console::cp437_to_unicode(cell.character);
     // A blank looks the same in every colour.

@@ -28,10 +28,6 @@ struct ChangedChartCell {
 // the PC's half blocks where the terminal's fonts have no braille.
 enum class ChartGlyphs { braille, half_blocks };
 
-// The chart screen's text stands from this row down (legend, readings,
-// scan count, prompts); the rows above hold the plot and the time axis.
-inline constexpr int first_chart_text_row = 27;
-
 // A cell of the chart screen: above the text rows its pixels as a braille
 // or a half block character, below them its character; a blank (nothing
 // lit, or a blank character) is in colour 0.

@@ -9,7 +9,7 @@
 
 #include "runner/display_back_ends.h"
 #include "platform/error_line.h"
-#include "platform/signals/file_size_signal.h"
+#include "platform/signals/signal_action.h"
 #include "platform/headless/key_script.h"
 #include "platform/ports/linux_ports.h"
 #include "runner/options.h"
@@ -142,7 +142,10 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   // First of all, so that a signal at any moment ends the program as a break
   // does, never by the signal's default.
   const platform::TerminationHandlers handlers;
-  const platform::FileSizeSignalIgnored file_size_signal;
+  // A write beyond the file size limit (ulimit -f) then fails with EFBIG and
+  // is reported as a full disk, the file cut back to its last whole line,
+  // where the signal's default would kill the program in the middle of one.
+  const platform::SignalAction file_size_signal_ignored(SIGXFSZ, platform::ignoring());
   const std::string& name = program.identity.name;
   CommandLine line;
   try {

@@ -18,15 +18,7 @@ void note_request(int) {
 
 const std::atomic<bool>& termination_requested() { return requested; }
 
-TerminationHandlers::TerminationHandlers() {
-  struct sigaction action {};
-  action.sa_handler = note_request;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &action, &previous_[i]);
-}
-
-TerminationHandlers::~TerminationHandlers() {
-  for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &previous_[i], nullptr);
-}
+TerminationHandlers::TerminationHandlers()
+    : actions_{{SIGTERM, calling(note_request)}, {SIGHUP, calling(note_request)}, {SIGINT, calling(note_request)}} {}
 
 }  // namespace platform

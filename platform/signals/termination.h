@@ -1,9 +1,8 @@
 #pragma once
 
-#include <signal.h>
-
 #include <atomic>
-#include <iterator>
+
+#include "platform/signals/signal_action.h"
 
 namespace platform {
 
@@ -17,13 +16,11 @@ const std::atomic<bool>& termination_requested();
 class TerminationHandlers {
  public:
   TerminationHandlers();
-  ~TerminationHandlers();
   TerminationHandlers(const TerminationHandlers&) = delete;
   TerminationHandlers& operator=(const TerminationHandlers&) = delete;
 
  private:
-  static constexpr int handled[] = {SIGTERM, SIGHUP, SIGINT};
-  struct sigaction previous_[std::size(handled)] {};
+  SignalAction actions_[3];
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 
 std::atomic<bool> resized{false};
+// The action found at the start, for the handler to pass the signal on.
 struct sigaction handler_before {};
 
 void note_resize(int signal, siginfo_t* info, void* context) {
@@ -20,19 +21,19 @@ void note_resize(int signal, siginfo_t* info, void* context) {
   wake_up_waits();
 }
 
+// Notes the action found before this one is installed, so that a resize
+// that comes at once already finds it.
+struct sigaction passing_on_resize() {
+  sigaction(SIGWINCH, nullptr, &handler_before);
+  return calling_with_details(note_resize);
+}
+
 }  // namespace
 
-ResizeWakeUp::ResizeWakeUp() {
-  struct sigaction action {};
-  action.sa_sigaction = note_resize;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, &handler_before);
+ResizeWakeUp::ResizeWakeUp() : action_(SIGWINCH, passing_on_resize()) {
   // A resize before this point is looked for once.
   resized.store(true);
 }
-
-ResizeWakeUp::~ResizeWakeUp() { sigaction(SIGWINCH, &handler_before, nullptr); }
 
 bool ResizeWakeUp::take_resize() { return resized.exchange(false); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <signal.h>
+#include "platform/signals/signal_action.h"
 
 namespace platform {
 
@@ -11,12 +11,14 @@ namespace platform {
 class ResizeWakeUp {
  public:
   ResizeWakeUp();
-  ~ResizeWakeUp();
   ResizeWakeUp(const ResizeWakeUp&) = delete;
   ResizeWakeUp& operator=(const ResizeWakeUp&) = delete;
 
   // Whether a resize came since the last call.
   static bool take_resize();
+
+ private:
+  SignalAction action_;
 };
 
 }  // namespace platform

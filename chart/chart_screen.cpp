@@ -39,16 +39,16 @@ void enter_chart_mode(console::Console& c) {
 }
 
 void draw_grid_dots(console::Console& c, const Grid& grid, int x) {
-  for (std::int32_t y = 0; y <= last_chart_row; y += grid.vertical_grid_step) c.set_pixel(x, y, white);
+  for (std::int32_t y = 0; y <= last_chart_row; y += grid.vertical_grid_step) c.set_pixel(x, y, grid_colour);
 }
 
 void draw_axes_and_grid(console::Console& c, const Grid& grid) {
-  c.draw_line(0, 0, 0, time_axis_row, green);
-  for (std::int32_t y = 0; y <= last_chart_row; y += grid.vertical_grid_step) c.draw_line(0, y - 1, 0, y + 1, white);
-  c.draw_line(1, time_axis_row, last_chart_column + 1, time_axis_row, green);
+  c.draw_line(0, 0, 0, time_axis_row, axis_colour);
+  for (std::int32_t y = 0; y <= last_chart_row; y += grid.vertical_grid_step) c.draw_line(0, y - 1, 0, y + 1, grid_colour);
+  c.draw_line(1, time_axis_row, last_chart_column + 1, time_axis_row, axis_colour);
   for (int x = 0; x <= last_chart_column; x += grid.horizontal_grid_step) {
     draw_grid_dots(c, grid, x);
-    c.draw_line(x - 1, time_axis_row, x + 1, time_axis_row, white);
+    c.draw_line(x - 1, time_axis_row, x + 1, time_axis_row, grid_colour);
   }
 }
 

@@ -22,6 +22,13 @@ inline constexpr int prompt_row = 30;      // the scale keys' questions and "DAT
 // Where a channel's latest reading is shown on the readout row.
 constexpr int readout_column(int channel) { return 14 * channel + 5; }
 
+// The colours of the time axis with the chart's left edge, of the grid dots
+// and ticks, and of a mark's line and number, which stands out from the
+// traces and the cursor.
+inline constexpr int axis_colour = console::colour::green;
+inline constexpr int grid_colour = console::colour::white;
+inline constexpr int mark_colour = console::colour::yellow;
+
 // The colour of a channel's trace, its label and its reading.
 constexpr int trace_colour(int channel) { return console::colour::light_green + channel; }
 

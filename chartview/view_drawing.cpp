@@ -20,9 +20,7 @@ namespace {
 using namespace console::colour;
 constexpr int last_column = chart::last_chart_column;
 constexpr int spare_column = 70;
-// Marks stand out from the traces and the cursor.
-constexpr int mark_colour = yellow;
-constexpr int text_cell_width = 8;
+constexpr int text_cell_width = console::Screen::cell_width;
 
 // The first record of each column, and of the column after the last.
 using ColumnStarts = std::array<std::size_t, chart_columns + 1>;
@@ -119,14 +117,14 @@ void draw_mark(console::Console& c, const View& view, const MarkEvent& mark) {
   const long x = std::lround(column_of(view, mark.place.elapsed));
   if (x < 0 || x > last_column) return;
   const int column = static_cast<int>(x);
-  c.draw_line(column, 0, column, chart::last_chart_row, mark_colour);
+  c.draw_line(column, 0, column, chart::last_chart_row, chart::mark_colour);
   const std::string number = std::to_string(mark.number);
   const int cells = static_cast<int>(number.size());
   // The first text cell wholly right of the line, else the cells wholly left.
   int cell = column / text_cell_width + 1;
   if ((cell + cells) * text_cell_width > chart_columns) cell = column / text_cell_width - cells;
   c.locate(1, cell + 1);
-  c.set_color(mark_colour);
+  c.set_color(chart::mark_colour);
   c.print_text(number);
 }
 

@@ -1,5 +1,28 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
+namespace console {
+
+// One palette entry, each component 0..63.
+struct Rgb6 {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+
+// The chart mode's palette when it starts.
+inline constexpr std::array<Rgb6, 16> start_palette{{
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+}};
+
+}  // namespace console
+
 namespace console::colour {
 
 // Indices of the chart mode's standard palette.

@@ -11,13 +11,6 @@ namespace {
 constexpr std::uint8_t text_colour = 7;     // light grey on black
 constexpr std::uint8_t chart_start_colour = 15;
 
-constexpr std::array<Rgb6, 16> start_palette{{
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-}};
-
 // For each byte of a glyph row, its eight pixels as 0 (unlit) or 0xFF
 // (lit), leftmost pixel first in memory.
 constexpr std::array<std::array<std::uint8_t, Screen::cell_width>, 256> lit_masks = [] {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/host_interface.h"
 #include "console/screen_damage.h"
 #include "console/types.h"
@@ -14,14 +15,6 @@ struct Cell {
   std::uint8_t character = ' ';
   std::uint8_t colour = 7;  // light grey in text mode; a palette index in chart mode
   friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-// One palette entry, each component 0..63.
-struct Rgb6 {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
 
 // The screen model: cells, cursor with its pending-wrap column 81, scroll

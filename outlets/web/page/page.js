@@ -3,19 +3,12 @@
 // The live page: what /status says, then every scan (or meter reading) from
 // /events as it comes, drawn as the recorder draws its chart.
 (() => {
-  // The chart's colours: palette entries of 6 bits per component.
-  const colour = (red, green, blue) => `rgb(${[red, green, blue].map((c) => Math.round((c * 255) / 63)).join(',')})`;
-  const BLACK = colour(0, 0, 0);
-  const AXIS_GREEN = colour(0, 42, 0);
-  const GRID_WHITE = colour(63, 63, 63);
-  const TRACE = [colour(21, 63, 21), colour(21, 63, 63)];
-  const MARK_YELLOW = colour(63, 63, 21);
-
-  // The chart's pixel geometry: rows 0 to 399 for the traces, the time axis
-  // on row 400, one column per time slice.
-  const COLUMNS = 640;
-  const BOTTOM_ROW = 399;
-  const AXIS_ROW = 400;
+  // The chart's geometry and colours (CHART, from constants.js): rows 0 to
+  // bottomRow for the traces, the time axis on axisRow, one column per time
+  // slice.
+  const COLUMNS = CHART.columns;
+  const BOTTOM_ROW = CHART.bottomRow;
+  const AXIS_ROW = CHART.axisRow;
   const SHOWN_SECONDS = 300;
   const COLUMN_SECONDS = SHOWN_SECONDS / COLUMNS;
   const TIME_GRID_SECONDS = 10;
@@ -93,8 +86,8 @@
     return {
       channels: [reading.channel === 0, reading.channel === 1],
       averaging: reading.points_averaged,
-      plusFullScaleMv: 5000,
-      minusFullScaleMv: reading.bipolar ? -5000 : 0,
+      plusFullScaleMv: CHART.plusFullScaleMv,
+      minusFullScaleMv: reading.bipolar ? CHART.minusFullScaleMv : 0,
       verticalIndexMv: 1000,
     };
   }
@@ -241,22 +234,22 @@
     const g = canvas.getContext && canvas.getContext('2d');
     if (!g) return;
     const s = page.settings || {};
-    let plus = isNumber(s.plusFullScaleMv) ? s.plusFullScaleMv : 5000;
-    const minus = isNumber(s.minusFullScaleMv) ? s.minusFullScaleMv : -5000;
+    let plus = isNumber(s.plusFullScaleMv) ? s.plusFullScaleMv : CHART.plusFullScaleMv;
+    const minus = isNumber(s.minusFullScaleMv) ? s.minusFullScaleMv : CHART.minusFullScaleMv;
     if (!(plus > minus)) plus = minus + 1000;
     const index = s.verticalIndexMv > 0 ? s.verticalIndexMv : 1000;
     const rowOf = (mv) => Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus - mv) / (plus - minus)) * BOTTOM_ROW)));
     const xOf = (column) => COLUMNS - 1 - (trace.newest - column);
 
-    g.fillStyle = BLACK;
+    g.fillStyle = CHART.background;
     g.fillRect(0, 0, canvas.width, canvas.height);
-    g.fillStyle = AXIS_GREEN;
+    g.fillStyle = CHART.axis;
     g.fillRect(0, 0, 1, AXIS_ROW + 1);
     g.fillRect(1, AXIS_ROW, COLUMNS - 1, 1);
 
     // Grid dots every vertical index down from the plus full scale, and every
     // TIME_GRID_SECONDS of recording time, moving left with the traces.
-    g.fillStyle = GRID_WHITE;
+    g.fillStyle = CHART.grid;
     const step = verticalGridStep(plus, minus, index);
     const oldestSeconds = (trace.newest - COLUMNS + 1) * COLUMN_SECONDS;
     for (let t = Math.ceil(oldestSeconds / TIME_GRID_SECONDS) * TIME_GRID_SECONDS; ; t += TIME_GRID_SECONDS) {
@@ -271,7 +264,7 @@
       `${TIME_GRID_SECONDS} s across and every ${millivoltText(index)} mV up; dotted lines are marks.`);
 
     [0, 1].forEach((channel) => {
-      g.fillStyle = TRACE[channel];
+      g.fillStyle = CHART.traces[channel];
       drawTrace(g, channel, rowOf, xOf);
     });
     drawMarks(g, xOf);
@@ -279,7 +272,7 @@
 
   // Each mark in view as a dotted line with its number at the top.
   function drawMarks(g, xOf) {
-    g.fillStyle = MARK_YELLOW;
+    g.fillStyle = CHART.mark;
     g.font = '12px monospace';
     g.textBaseline = 'top';
     for (const mark of page.marks) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "board/calibration.h"
 #include "board/presence_test.h"
@@ -52,14 +53,14 @@ void show_address(console::Console& console, std::int16_t address) {
 }
 
 // Steps up to the continue prompt: returns the key that confirmed an address.
-std::string take_address(Board& board) {
+console::Key take_address(Board& board) {
   console::Console& console = board.console;
   while (true) {
     board.variables.base_address = read_address(board);
     show_address(console, board.variables.base_address);
     console.print_text("Enter space to continue or Esc to re-enter.", Ending::line_end);
-    std::string key = console.wait_key();
-    if (!console::keys::esc.is_text_of(key)) return key;
+    const console::Key key = console.wait_key();
+    if (key != console::keys::esc) return key;
     console.clear_screen();
   }
 }
@@ -78,13 +79,13 @@ bool retry_after_not_found(Board& board) {
   auto refused = board.ports.refusal_reason(static_cast<std::uint16_t>(address));
   if (refused) console.print_text(*refused, Ending::line_end);
   console.print_text("Enter space to exit program or Esc to re-enter.", Ending::line_end);
-  if (!console::keys::esc.is_text_of(console.wait_key())) return false;
+  if (console.wait_key() != console::keys::esc) return false;
   console.clear_screen();
   return true;
 }
 
-bool is_one_of(const std::string& key, std::string_view accepted) {
-  return key.size() == 1 && accepted.find(key[0]) != std::string_view::npos;
+bool is_one_of(console::Key key, std::string_view accepted) {
+  return key.is_character() && accepted.find(key.as_character()) != std::string_view::npos;
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ PresenceOutcome confirm_base_address(Board& board) {
     console.print_text("ADC address = ");
     console.print_integer(board.variables.base_address, Ending::none);
     console.print_text("? (Y/N)", Ending::line_end);
-    std::string key = console.wait_key();
+    const console::Key key = console.wait_key();
     if (is_one_of(key, "Yy")) return ensure_board_present(board);
     if (is_one_of(key, "Nn")) return enter_base_address(board);
   }
@@ -143,8 +144,8 @@ void calibrate_board(Board& board) {
 }
 
 PresenceOutcome ensure_board_present(Board& board) {
-  if (test_board_presence(board)) return {true, ""};
-  if (!retry_after_not_found(board)) return {false, ""};
+  if (test_board_presence(board)) return {.board_found = true, .continue_key = std::nullopt};
+  if (!retry_after_not_found(board)) return {.board_found = false, .continue_key = std::nullopt};
   return enter_base_address(board);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "board/registers.h"
+#include "console/key.h"
 
 // What the board operations show and ask on the screen: the address
 // dialogues, the presence test's notice and the calibration's. The port
@@ -18,10 +19,10 @@ struct PresenceOutcome {
   // Esc: the meter then ends through its exit, the chart recorder goes back
   // to its menu. The base address keeps the value that failed.
   bool board_found = false;
-  // The key that last answered "Enter space to continue or Esc to re-enter."
-  // (one character; code 0 for an extended key), empty when no address was
-  // entered. The chart recorder's menu goes on with it.
-  std::string continue_key;
+  // The key that last answered "Enter space to continue or Esc to re-enter.",
+  // none when no address was entered. The chart recorder's menu goes on
+  // with it.
+  std::optional<console::Key> continue_key;
 };
 
 // Meter start-up: asks whether the base address is right (Y/N), then checks

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "board/board.h"
@@ -12,6 +13,7 @@
 #include "chartrec/data_file.h"
 #include "chartrec/mark_notice.h"
 #include "console/console.h"
+#include "console/key.h"
 #include "events/program_events.h"
 
 namespace chartrec {
@@ -44,8 +46,9 @@ struct Recorder {
   Settings settings;
 
   // The key most recently taken by the menu, the base-address entry or the
-  // scan loop (upper-cased there).
-  std::string pressed_key;
+  // scan loop (upper-cased there); none before the first, and none when the
+  // scan loop's last look found no key.
+  std::optional<console::Key> pressed_key;
   bool two_channel_mode = false;
   std::int16_t& selected_channel() { return variables.channel; }
 

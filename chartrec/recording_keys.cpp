@@ -19,18 +19,19 @@ void place_mark(Recorder& r, int number) {
 }  // namespace
 
 KeyOutcome handle_recording_key(Recorder& r) {
-  if (r.pressed_key == "E") {
+  const console::Key key = *r.pressed_key;
+  if (key == console::Key::character('E')) {
     r.data_file.close();
     leave_chart(r);
     return KeyOutcome::leave;
   }
   // The digits place marks only where a listener keeps them; elsewhere
   // they do nothing, as any other key.
-  if (const std::optional<int> mark = mark_number(r.pressed_key); mark && r.listeners.takes_marks()) {
+  if (const std::optional<int> mark = mark_number(key); mark && r.listeners.takes_marks()) {
     place_mark(r, *mark);
     return KeyOutcome::resume_scans;
   }
-  if (chart::ask_scale_change(r.console, r.settings.scales, r.pressed_key) == chart::ScaleChange::accepted) {
+  if (chart::ask_scale_change(r.console, r.settings.scales, key) == chart::ScaleChange::accepted) {
     return KeyOutcome::restart_chart;
   }
   return KeyOutcome::resume_scans;

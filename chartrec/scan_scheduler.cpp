@@ -1,6 +1,5 @@
 #include "chartrec/scan_scheduler.h"
 
-#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -19,11 +18,6 @@ namespace chartrec {
 namespace {
 
 using namespace console::colour;
-
-std::string upper_case(std::string key) {
-  for (char& k : key) k = static_cast<char>(std::toupper(static_cast<unsigned char>(k)));
-  return key;
-}
 
 void erase_column(console::Console& c, int x) { c.draw_line(x, 0, x, last_chart_row, black); }
 
@@ -44,8 +38,9 @@ void wrap_sweep(Recorder& r) {
 // recording key ends the chart.
 std::optional<RecordingOutcome> wait_for_due_scan(Recorder& r) {
   for (;;) {
-    r.pressed_key = upper_case(r.console.poll_key());
-    if (!r.pressed_key.empty()) {
+    r.pressed_key = r.console.poll_key();
+    if (r.pressed_key) {
+      r.pressed_key = r.pressed_key->upper_case();
       switch (handle_recording_key(r)) {
         case KeyOutcome::leave: return RecordingOutcome::leave;
         case KeyOutcome::restart_chart: return RecordingOutcome::restart_chart;

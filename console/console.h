@@ -58,12 +58,10 @@ class Console {
   void set_color(int colour);
   int cursor_row() const;
   int cursor_column() const;
-  std::string poll_key();
-  std::string wait_key();
-  // The same keys typed: the next key if there is one, and the next key
-  // waited for, scan code included.
-  std::optional<Key> poll_typed_key();
-  Key wait_typed_key();
+  // The next key typed if there is one, without waiting, and the next key
+  // waited for.
+  std::optional<Key> poll_key();
+  Key wait_key();
   void beep();
   float seconds_since_midnight();
   std::string today_text();

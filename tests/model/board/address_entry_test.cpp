@@ -8,6 +8,7 @@
 namespace {
 
 using board::PresenceOutcome;
+using console::Key;
 using testing_support::Program;
 using testing_support::BoardFixture;
 
@@ -116,7 +117,7 @@ TEST(AddressEntry, ASwitchSettingIsShownInDecimalAndHex) {
   f.keys("0111001\r ");
   PresenceOutcome outcome = board::enter_base_address(f.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(outcome.continue_key, " ");
+  EXPECT_EQ(outcome.continue_key, Key::character(' '));
   EXPECT_EQ(f.variables.base_address, 560);
   EXPECT_EQ(f.row(1), "Enter ADC% or DIP switch setting in binary.");
   EXPECT_EQ(f.row(2), "(For binary, use 1 for ON and 0 for OFF.  Start with switch #7)? 0111001");
@@ -142,7 +143,7 @@ TEST(AddressEntry, DecimalEntriesRoundHalvesToEven) {
     f.keys(std::string(c.entry) + "\rx");
     PresenceOutcome outcome = board::enter_base_address(f.board);
     EXPECT_TRUE(outcome.board_found);
-    EXPECT_EQ(outcome.continue_key, "x");
+    EXPECT_EQ(outcome.continue_key, Key::character('x'));
     EXPECT_EQ(f.variables.base_address, c.address);
     EXPECT_EQ(f.row(3), address_line(c.decimal, c.hex));
   }
@@ -177,7 +178,7 @@ TEST(AddressEntry, EscAtTheContinuePromptStartsAfresh) {
   f.keys("700\r\x1b" "560\r\r");
   PresenceOutcome outcome = board::enter_base_address(f.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(outcome.continue_key, "\r");
+  EXPECT_EQ(outcome.continue_key, Key::character('\r'));
   EXPECT_EQ(f.variables.base_address, 560);
   EXPECT_EQ(f.row(1), "Enter ADC% or DIP switch setting in binary.") << "cleared by the Esc";
   EXPECT_EQ(f.row(3), address_line(" 560", "230"));
@@ -189,7 +190,7 @@ TEST(NotFound, EscReentersAndTheNewAddressCarriesOn) {
   f.keys("\x1b" "560\r ");
   PresenceOutcome outcome = board::ensure_board_present(f.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(outcome.continue_key, " ");
+  EXPECT_EQ(outcome.continue_key, Key::character(' '));
   EXPECT_EQ(f.variables.base_address, 560);
   EXPECT_EQ(f.host.bells, 1);
 }
@@ -211,7 +212,7 @@ TEST(NotFound, RetriesUntilABoardAnswers) {
   f.keys("600\r \x1b" "700\r \x1b" "560\r5");
   PresenceOutcome outcome = board::enter_base_address(f.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(outcome.continue_key, "5");
+  EXPECT_EQ(outcome.continue_key, Key::character('5'));
   EXPECT_EQ(f.host.bells, 2);
   EXPECT_EQ(fakes::keys_waiting(f.host, f.console), 0u);
 }

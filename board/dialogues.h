@@ -6,10 +6,14 @@
 #include "board/registers.h"
 #include "console/key.h"
 
+namespace console {
+class Console;
+}
+
 // What the board operations show and ask on the screen: the address
 // dialogues, the presence test's notice and the calibration's. The port
-// protocols they run (presence_test.h, calibration.h, registers.h) print
-// nothing.
+// protocols they run (presence_test.h, calibration.h, registers.h) hold
+// only the board's timing, and print nothing.
 namespace board {
 
 // How an address dialogue ended. The dialogues are loops: a re-entry after
@@ -27,19 +31,19 @@ struct PresenceOutcome {
 
 // Meter start-up: asks whether the base address is right (Y/N), then checks
 // it or takes a new one.
-PresenceOutcome confirm_base_address(Board& board);
+PresenceOutcome confirm_base_address(console::Console& console, Board& board);
 // Takes a base address as a decimal number or a DIP switch setting, shows it
 // in decimal and hexadecimal and ends with ensure_board_present.
-PresenceOutcome enter_base_address(Board& board);
+PresenceOutcome enter_base_address(console::Console& console, Board& board);
 // Tests for the board at the base address; when none answers, the not-found
 // dialogue offers a new entry (Esc) or giving up (any other key).
-PresenceOutcome ensure_board_present(Board& board);
+PresenceOutcome ensure_board_present(console::Console& console, Board& board);
 // Announces the presence test and runs it: true when the board answers.
-bool test_board_presence(Board& board);
+bool test_board_presence(console::Console& console, Board& board);
 
 // Shows "Calibrating" where the program's profile puts it, then runs the
 // calibration cycle (see run_calibration_cycle).
-void calibrate_board(Board& board);
+void calibrate_board(console::Console& console, Board& board);
 
 // The address that a seven-character DIP switch setting gives: 8 times the
 // weighted switches that are OFF, switch 7 first. A digit above 1 counts

@@ -1,6 +1,6 @@
 #include "chartrec/acquisition.h"
 
-#include "board/registers.h"
+#include "board/reading.h"
 #include "chartrec/elapsed_clock.h"
 #include "chartrec/plotting.h"
 
@@ -11,8 +11,7 @@ namespace {
 // Points the board at the other channel; the next reading waits one settle
 // time from now.
 void switch_channel(Recorder& r, std::int16_t channel) {
-  r.selected_channel() = channel;
-  board::write_program_control_word(r.board);
+  board::select_channel(r.board, channel);
   set_settle_deadline(r);
 }
 
@@ -27,10 +26,7 @@ float read_and_plot_channel(Recorder& r, int channel, std::int16_t next_channel)
 
 }  // namespace
 
-float read_average(Recorder& r) {
-  const float mean_reading = board::average_conversions(r.board, r.settings.averaging_count);
-  return board::reading_to_voltage(mean_reading, r.variables.input_mode);
-}
+float read_average(Recorder& r) { return board::read_selected_channel(r.board, r.settings.averaging_count).volts; }
 
 ChannelReadings take_scan(Recorder& r) {
   ChannelReadings millivolts;

@@ -20,10 +20,10 @@ bool found_after_dialogue(Recorder& r, const board::PresenceOutcome& outcome) {
 }
 
 // Key "4": the address entry with its presence test.
-bool board_address_entry(Recorder& r) { return found_after_dialogue(r, board::enter_base_address(r.board)); }
+bool board_address_entry(Recorder& r) { return found_after_dialogue(r, board::enter_base_address(r.console, r.board)); }
 
 // The presence test with its not-found dialogue.
-bool board_present(Recorder& r) { return found_after_dialogue(r, board::ensure_board_present(r.board)); }
+bool board_present(Recorder& r) { return found_after_dialogue(r, board::ensure_board_present(r.console, r.board)); }
 
 void draw_channel_line(console::Console& c, int row, const char* label, bool on) {
   c.locate(row, 20);
@@ -48,7 +48,7 @@ void draw_configuration_menu(Recorder& r) {
   c.locate(16, 20);
   c.print_formatted("3) Averaging              ####", s.averaging_count, console::Ending::line_end);
   c.locate(18, 20);
-  c.print_formatted("4) Port Address           ####", r.variables.base_address, console::Ending::line_end);
+  c.print_formatted("4) Port Address           ####", r.board.variables.base_address, console::Ending::line_end);
   c.locate(20, 16);
   c.print_text("Enter) Start");
   c.locate(22, 18);

@@ -22,7 +22,7 @@ float elapsed_time_at(const Recorder& r, float time_of_day) {
 
 void set_settle_deadline(Recorder& r) {
   update_elapsed_time(r);
-  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.variables.settle_time);
+  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.board.variables.settle_time);
 }
 
 // A settle wait sits inside a scan or a calibration, where a break must not

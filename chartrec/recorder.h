@@ -7,7 +7,6 @@
 
 #include "board/board.h"
 #include "board/port_io.h"
-#include "board/registers.h"
 #include "chart/grid.h"
 #include "chart/scales.h"
 #include "chartrec/data_file.h"
@@ -29,19 +28,19 @@ struct Settings {
 
 // The chart recorder's settings and run state, alive for the whole run.
 // The board interface reads and sets its own part (base address, input mode,
-// selected channel, digital output code, settle time) in `variables`.
+// selected channel, digital output code, settle time) in the board's
+// variables.
 struct Recorder {
   Recorder(console::Console& console_in, board::PortIo& ports, events::ProgramEvents& listeners_in)
       : console(console_in),
         listeners(listeners_in),
-        board{ports, variables, console_in, board::chart_recorder_profile},
+        board(ports, console_in, board::chart_recorder_profile),
         data_file(console_in) {}
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
   console::Console& console;
   events::ProgramEvents& listeners;
-  board::BoardVariables variables;
   board::Board board;
   Settings settings;
 
@@ -50,7 +49,7 @@ struct Recorder {
   // scan loop's last look found no key.
   std::optional<console::Key> pressed_key;
   bool two_channel_mode = false;
-  std::int16_t& selected_channel() { return variables.channel; }
+  std::int16_t& selected_channel() { return board.variables.channel; }
 
   // Elapsed-time clock.
   float time_origin = 0.0f;      // seconds since midnight when the first sweep began

@@ -27,7 +27,7 @@ void settle_after_calibration(Recorder& r) {
 
 void start_recording(Recorder& r) {
   ask_for_data_file(r);
-  board::calibrate_board(r.board);
+  board::calibrate_board(r.console, r.board);
   settle_after_calibration(r);
   r.time_origin_taken = false;
   r.clock_date = r.console.today_text();

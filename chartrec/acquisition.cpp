@@ -1,7 +1,6 @@
 #include "chartrec/acquisition.h"
 
 #include "board/reading.h"
-#include "chartrec/elapsed_clock.h"
 #include "chartrec/plotting.h"
 
 namespace chartrec {
@@ -12,13 +11,13 @@ namespace {
 // time from now.
 void switch_channel(Recorder& r, std::int16_t channel) {
   board::select_channel(r.board, channel);
-  set_settle_deadline(r);
+  r.elapsed_clock.start_settling(r.console, r.board.variables.settle_time);
 }
 
 // The channel's reading after its settle wait; the board then turns to the
 // next channel before the reading is plotted.
 float read_and_plot_channel(Recorder& r, int channel, std::int16_t next_channel) {
-  wait_until_deadline(r);
+  r.elapsed_clock.wait_until_settled(r.console);
   const float voltage = read_average(r);
   switch_channel(r, next_channel);
   return plot_point(r, channel, voltage);

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "board/board.h"
 #include "board/port_io.h"
 #include "chart/grid.h"
 #include "chart/scales.h"
 #include "chartrec/data_file.h"
+#include "chartrec/elapsed_clock.h"
 #include "chartrec/mark_notice.h"
 #include "console/console.h"
 #include "console/key.h"
@@ -51,13 +51,7 @@ struct Recorder {
   bool two_channel_mode = false;
   std::int16_t& selected_channel() { return board.variables.channel; }
 
-  // Elapsed-time clock.
-  float time_origin = 0.0f;      // seconds since midnight when the first sweep began
-  bool time_origin_taken = false;
-  std::string clock_date;        // the date the clock saw last
-  float day_offset = 0.0f;       // 86400 per change of date
-  float elapsed_time = 0.0f;     // seconds since the time origin
-  float settle_deadline = 0.0f;  // elapsed time before which no reading may begin
+  ElapsedClock elapsed_clock;
 
   // Recording and data file.
   bool recording = false;  // from the recording's start to its end, as told

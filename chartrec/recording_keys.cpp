@@ -2,7 +2,6 @@
 
 #include "chart/scale_keys.h"
 #include "chartrec/chart_screen.h"
-#include "chartrec/elapsed_clock.h"
 
 namespace chartrec {
 
@@ -11,9 +10,10 @@ namespace {
 // A numbered mark at the current scan, told to the listeners and
 // acknowledged on the prompt line.
 void place_mark(Recorder& r, int number) {
-  update_elapsed_time(r);
-  r.listeners.mark_placed({.number = number, .scan = r.scan_count, .elapsed = r.elapsed_time});
-  r.mark_notice.show(r.console, number, r.elapsed_time);
+  r.elapsed_clock.update(r.console);
+  const float elapsed = r.elapsed_clock.seconds();
+  r.listeners.mark_placed({.number = number, .scan = r.scan_count, .elapsed = elapsed});
+  r.mark_notice.show(r.console, number, elapsed);
 }
 
 }  // namespace

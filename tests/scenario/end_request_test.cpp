@@ -89,13 +89,12 @@ TEST(EndRequest, ARecordBeingWrittenIsFinishedFirst) {
     ASSERT_TRUE(f.console.set_screen_mode(console::ScreenMode::chart));
     r.two_channel_mode = true;
     r.board.variables.settle_time = 0.57f;
-    r.clock_date = f.console.today_text();
-    r.time_origin = f.console.seconds_since_midnight();
-    chartrec::update_elapsed_time(r);
-    r.settle_deadline = r.elapsed_time + r.board.variables.settle_time;
+    r.elapsed_clock.restart(f.console);
+    r.elapsed_clock.take_origin(f.console);
+    r.elapsed_clock.start_settling(f.console, r.board.variables.settle_time);
     if (with_file) {
       r.data_file.open("data.txt");
-      r.data_file.write_elapsed(r.elapsed_time);
+      r.data_file.write_elapsed(r.elapsed_clock.seconds());
     }
     f.host.request_end(request_at_step);
     if (!with_file) {

@@ -3,10 +3,7 @@
 #include <cstdint>
 
 #include "board/port_io.h"
-
-namespace console {
-class Console;
-}
+#include "console/operation_timing.h"
 
 namespace board {
 
@@ -56,6 +53,22 @@ struct BoardVariables {
   std::int16_t digital_output_code = 0;
   float calibration_time = 0.0f;
   float settle_time = 0.0f;             // chart recorder only
+};
+
+// The board as one program sees it: the ports it answers on, its variables,
+// the timing its busy waits run on, and the running program's choices where
+// the programs differ. The board's operations hold nothing of the console
+// but its timing: they cannot print.
+struct Board {
+  Board(PortIo& ports_in, console::OperationTiming& timing_in, const BoardProfile& profile_in)
+      : ports(ports_in), timing(timing_in), profile(profile_in) {}
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  PortIo& ports;
+  console::OperationTiming& timing;
+  const BoardProfile& profile;
+  BoardVariables variables;
 };
 
 // One latched read of the data ports.

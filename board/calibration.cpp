@@ -1,7 +1,6 @@
 #include "board/calibration.h"
 
 #include "board/register_map.h"
-#include "console/console.h"
 
 namespace board {
 
@@ -29,7 +28,7 @@ void run_calibration_cycle(Board& board) {
   write_latch(board, register_map::latch_set);
   write_control_word(board, word(first_phase));
   write_control_word(board, word(first_phase_raised));
-  const float start = board.console.seconds_since_midnight();
+  const float start = board.timing.seconds_since_midnight();
   write_control_word(board, word(first_phase));
   write_latch(board, register_map::latch_released);
   wait_while_busy(board);
@@ -42,7 +41,7 @@ void run_calibration_cycle(Board& board) {
   wait_while_busy(board);
 
   // A calibration across midnight is timed by its true duration.
-  board.variables.calibration_time = static_cast<float>(seconds_since(start, board.console.seconds_since_midnight()));
+  board.variables.calibration_time = static_cast<float>(seconds_since(start, board.timing.seconds_since_midnight()));
   restore_program_control_word(board);
   if (board.profile.sets_settle_time) {
     board.variables.settle_time = settle_time(clock_class(board.variables.calibration_time));

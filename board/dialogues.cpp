@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "board/calibration.h"
 #include "board/presence_test.h"
@@ -32,8 +33,7 @@ std::optional<std::int16_t> address_of_entry(std::string entry) {
 }
 
 // Asks until an entry is accepted; returns the address.
-std::int16_t read_address(Board& board) {
-  console::Console& console = board.console;
+std::int16_t read_address(console::Console& console, const Board& board) {
   while (true) {
     if (board.profile.clears_screen_for_address_dialogue) console.clear_screen();
     console.print_text("Enter ADC% or DIP switch setting in binary.", Ending::line_end);
@@ -52,21 +52,19 @@ void show_address(console::Console& console, std::int16_t address) {
 }
 
 // Steps up to the continue prompt: returns the key that confirmed an address.
-std::string take_address(Board& board) {
-  console::Console& console = board.console;
+console::Key take_address(console::Console& console, Board& board) {
   while (true) {
-    board.variables.base_address = read_address(board);
+    board.variables.base_address = read_address(console, board);
     show_address(console, board.variables.base_address);
     console.print_text("Enter space to continue or Esc to re-enter.", Ending::line_end);
-    std::string key = console.wait_key();
-    if (!console::keys::esc.is_text_of(key)) return key;
+    const console::Key key = console.wait_key();
+    if (key != console::keys::esc) return key;
     console.clear_screen();
   }
 }
 
 // The not-found dialogue: true when the user asks to enter another address.
-bool retry_after_not_found(Board& board) {
-  console::Console& console = board.console;
+bool retry_after_not_found(console::Console& console, const Board& board) {
   std::int16_t address = board.variables.base_address;
   console.beep();
   console.print_text("A Model 627 board was not");
@@ -78,13 +76,13 @@ bool retry_after_not_found(Board& board) {
   auto refused = board.ports.refusal_reason(static_cast<std::uint16_t>(address));
   if (refused) console.print_text(*refused, Ending::line_end);
   console.print_text("Enter space to exit program or Esc to re-enter.", Ending::line_end);
-  if (!console::keys::esc.is_text_of(console.wait_key())) return false;
+  if (console.wait_key() != console::keys::esc) return false;
   console.clear_screen();
   return true;
 }
 
-bool is_one_of(const std::string& key, std::string_view accepted) {
-  return key.size() == 1 && accepted.find(key[0]) != std::string_view::npos;
+bool is_one_of(console::Key key, std::string_view accepted) {
+  return key.is_character() && accepted.find(key.as_character()) != std::string_view::npos;
 }
 
 }  // namespace
@@ -99,36 +97,33 @@ int switch_setting_address(std::string_view setting) {
   return 8 * sum;
 }
 
-PresenceOutcome confirm_base_address(Board& board) {
-  console::Console& console = board.console;
+PresenceOutcome confirm_base_address(console::Console& console, Board& board) {
   while (true) {
     console.print_text("ADC address = ");
     console.print_integer(board.variables.base_address, Ending::none);
     console.print_text("? (Y/N)", Ending::line_end);
-    std::string key = console.wait_key();
-    if (is_one_of(key, "Yy")) return ensure_board_present(board);
-    if (is_one_of(key, "Nn")) return enter_base_address(board);
+    const console::Key key = console.wait_key();
+    if (is_one_of(key, "Yy")) return ensure_board_present(console, board);
+    if (is_one_of(key, "Nn")) return enter_base_address(console, board);
   }
 }
 
-PresenceOutcome enter_base_address(Board& board) {
+PresenceOutcome enter_base_address(console::Console& console, Board& board) {
   PresenceOutcome outcome;
   while (true) {
-    outcome.continue_key = take_address(board);
-    outcome.board_found = test_board_presence(board);
-    if (outcome.board_found || !retry_after_not_found(board)) return outcome;
+    outcome.continue_key = take_address(console, board);
+    outcome.board_found = test_board_presence(console, board);
+    if (outcome.board_found || !retry_after_not_found(console, board)) return outcome;
   }
 }
 
-bool test_board_presence(Board& board) {
-  console::Console& console = board.console;
+bool test_board_presence(console::Console& console, Board& board) {
   if (board.profile.clears_screen_for_address_dialogue) console.clear_screen();
   console.print_text("Testing for presence of A/D board . . .", Ending::line_end);
   return board_answers_at_base_address(board);
 }
 
-void calibrate_board(Board& board) {
-  console::Console& console = board.console;
+void calibrate_board(console::Console& console, Board& board) {
   switch (board.profile.calibrating_notice) {
     case CalibratingNotice::at_cursor:
       console.print_text("Calibrating");
@@ -142,10 +137,10 @@ void calibrate_board(Board& board) {
   run_calibration_cycle(board);
 }
 
-PresenceOutcome ensure_board_present(Board& board) {
-  if (test_board_presence(board)) return {true, ""};
-  if (!retry_after_not_found(board)) return {false, ""};
-  return enter_base_address(board);
+PresenceOutcome ensure_board_present(console::Console& console, Board& board) {
+  if (test_board_presence(console, board)) return {.board_found = true, .continue_key = std::nullopt};
+  if (!retry_after_not_found(console, board)) return {.board_found = false, .continue_key = std::nullopt};
+  return enter_base_address(console, board);
 }
 
 }  // namespace board

@@ -1,14 +1,19 @@
 #pragma once
 
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "board/registers.h"
+#include "console/key.h"
+
+namespace console {
+class Console;
+}
 
 // What the board operations show and ask on the screen: the address
 // dialogues, the presence test's notice and the calibration's. The port
-// protocols they run (presence_test.h, calibration.h, registers.h) print
-// nothing.
+// protocols they run (presence_test.h, calibration.h, registers.h) hold
+// only the board's timing, and print nothing.
 namespace board {
 
 // How an address dialogue ended. The dialogues are loops: a re-entry after
@@ -18,27 +23,27 @@ struct PresenceOutcome {
   // Esc: the meter then ends through its exit, the chart recorder goes back
   // to its menu. The base address keeps the value that failed.
   bool board_found = false;
-  // The key that last answered "Enter space to continue or Esc to re-enter."
-  // (one character; code 0 for an extended key), empty when no address was
-  // entered. The chart recorder's menu goes on with it.
-  std::string continue_key;
+  // The key that last answered "Enter space to continue or Esc to re-enter.",
+  // none when no address was entered. The chart recorder's menu goes on
+  // with it.
+  std::optional<console::Key> continue_key;
 };
 
 // Meter start-up: asks whether the base address is right (Y/N), then checks
 // it or takes a new one.
-PresenceOutcome confirm_base_address(Board& board);
+PresenceOutcome confirm_base_address(console::Console& console, Board& board);
 // Takes a base address as a decimal number or a DIP switch setting, shows it
 // in decimal and hexadecimal and ends with ensure_board_present.
-PresenceOutcome enter_base_address(Board& board);
+PresenceOutcome enter_base_address(console::Console& console, Board& board);
 // Tests for the board at the base address; when none answers, the not-found
 // dialogue offers a new entry (Esc) or giving up (any other key).
-PresenceOutcome ensure_board_present(Board& board);
+PresenceOutcome ensure_board_present(console::Console& console, Board& board);
 // Announces the presence test and runs it: true when the board answers.
-bool test_board_presence(Board& board);
+bool test_board_presence(console::Console& console, Board& board);
 
 // Shows "Calibrating" where the program's profile puts it, then runs the
 // calibration cycle (see run_calibration_cycle).
-void calibrate_board(Board& board);
+void calibrate_board(console::Console& console, Board& board);
 
 // The address that a seven-character DIP switch setting gives: 8 times the
 // weighted switches that are OFF, switch 7 first. A digit above 1 counts

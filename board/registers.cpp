@@ -3,8 +3,8 @@
 #include <bit>
 
 #include "board/register_map.h"
-#include "console/console.h"
 #include "console/fault.h"
+#include "console/types.h"
 
 namespace board {
 
@@ -51,10 +51,10 @@ void wait_while_busy(Board& board) {
   int reads = 0;
   float started = 0.0f;
   while (read_status(board) > register_map::highest_idle_status) {
-    if (++reads == 1) started = board.console.seconds_since_midnight();
+    if (++reads == 1) started = board.timing.seconds_since_midnight();
     if (reads <= reads_before_idling) continue;
-    board.console.idle_within_operation();
-    if (seconds_since(started, board.console.seconds_since_midnight()) > busy_time_limit) {
+    board.timing.idle_within_operation();
+    if (seconds_since(started, board.timing.seconds_since_midnight()) > busy_time_limit) {
       throw console::Fault(console::fault_message::device_io_error);
     }
   }

@@ -6,18 +6,6 @@
 
 namespace board {
 
-// The board as one program sees it: the ports it answers on, the program's
-// variables (base address, input mode, channel, output code and the values
-// the board interface sets), the console whose clock and idle step the
-// busy waits use, and the running program's choices where the programs
-// differ.
-struct Board {
-  PortIo& ports;
-  BoardVariables& variables;
-  console::Console& console;
-  const BoardProfile& profile;
-};
-
 // A busy bit that stays up this long (host time) is a board that has stopped
 // working: the wait ends with Fault "Device I/O error" instead of hanging.
 inline constexpr double busy_time_limit = 30.0;
@@ -36,8 +24,8 @@ void write_latch(Board& board, std::int16_t state);
 // The status byte at base+3, 0 to 255; above 127 means busy.
 std::int16_t read_status(Board& board);
 // Reads the status byte until it is 127 or less. Polls without pause for a
-// few hundred reads, then takes an idle step of the console between reads;
-// Fault "Device I/O error" after busy_time_limit seconds.
+// few hundred reads, then takes an idle step of the board's timing between
+// reads; Fault "Device I/O error" after busy_time_limit seconds.
 void wait_while_busy(Board& board);
 // One latched read of the data ports. A program whose profile says so first
 // waits for the busy bit to clear; the other reads whatever the ports hold.

@@ -15,7 +15,7 @@ constexpr int blanked_columns = 70;
 enum class Condition { above_negative_full_scale, below_positive_full_scale, positive };
 
 struct ChangeKey {
-  std::string_view key;
+  console::Key key;
   std::string_view prompt;
   float Scales::*setting;
   double divisor;  // millivolts typed, volts stored
@@ -23,12 +23,12 @@ struct ChangeKey {
 };
 
 constexpr ChangeKey change_keys[] = {
-    {"P", "Enter positive full scale (mv) ", &Scales::positive_full_scale, 1000.0,
+    {console::Key::character('P'), "Enter positive full scale (mv) ", &Scales::positive_full_scale, 1000.0,
      Condition::above_negative_full_scale},
-    {"M", "Enter negative full scale (mv) ", &Scales::negative_full_scale, 1000.0,
+    {console::Key::character('M'), "Enter negative full scale (mv) ", &Scales::negative_full_scale, 1000.0,
      Condition::below_positive_full_scale},
-    {"H", "Enter horizontal index (seconds) ", &Scales::horizontal_index, 1.0, Condition::positive},
-    {"V", "Enter vertical index (mv) ", &Scales::vertical_index, 1000.0, Condition::positive},
+    {console::Key::character('H'), "Enter horizontal index (seconds) ", &Scales::horizontal_index, 1.0, Condition::positive},
+    {console::Key::character('V'), "Enter vertical index (mv) ", &Scales::vertical_index, 1000.0, Condition::positive},
 };
 
 bool is_answer_character(char k) { return k >= '+' && k <= '9' && k != ',' && k != '/'; }
@@ -66,7 +66,7 @@ std::string read_answer(console::Console& c) {
   const console::Screen& screen = c.screen();
   std::string answer;
   for (;;) {
-    const console::Key key = c.wait_typed_key();
+    const console::Key key = c.wait_key();
     // The screen's own cursor: after column 80 it stands in the pending-wrap
     // column, where the reported column would already be that of the next line.
     const int row = screen.raw_cursor_row();
@@ -81,12 +81,12 @@ std::string read_answer(console::Console& c) {
       // Nothing is taken past the right edge, so the echo always shows the
       // whole answer and never wraps into the chart.
       answer += key.as_character();
-      c.print_text(key.text());
+      c.print_text(std::string(1, key.as_character()));
     }
   }
 }
 
-bool is_scale_key(std::string_view key) {
+bool is_scale_key(console::Key key) {
   for (const ChangeKey& entry : change_keys) {
     if (key == entry.key) return true;
   }
@@ -98,7 +98,7 @@ void blank_prompt_line(console::Console& c) {
   c.print_text(std::string(blanked_columns, ' '));
 }
 
-ScaleChange ask_scale_change(console::Console& c, Scales& s, std::string_view key) {
+ScaleChange ask_scale_change(console::Console& c, Scales& s, console::Key key) {
   for (const ChangeKey& entry : change_keys) {
     if (key != entry.key) continue;
     c.locate(prompt_row, 1);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "chart/scales.h"
 #include "console/console.h"
+#include "console/key.h"
 
 namespace chart {
 
@@ -15,13 +15,13 @@ enum class ScaleChange {
 };
 
 // Whether the key (upper-cased) is one of P, M, H and V.
-bool is_scale_key(std::string_view key);
+bool is_scale_key(console::Key key);
 
 // P, M, H or V (upper-cased): asks on the prompt line for a new positive or
 // negative full scale (mV), horizontal index (seconds) or vertical index
 // (mV) and stores the answer when it is on the right side of the other full
 // scale, or above 0 for an index.
-ScaleChange ask_scale_change(console::Console& c, Scales& s, std::string_view key);
+ScaleChange ask_scale_change(console::Console& c, Scales& s, console::Key key);
 
 // Blanks the prompt line's first 70 columns, as after a refused answer.
 void blank_prompt_line(console::Console& c);

@@ -1,7 +1,6 @@
 #include "chartrec/acquisition.h"
 
-#include "board/registers.h"
-#include "chartrec/elapsed_clock.h"
+#include "board/reading.h"
 #include "chartrec/plotting.h"
 
 namespace chartrec {
@@ -11,15 +10,14 @@ namespace {
 // Points the board at the other channel; the next reading waits one settle
 // time from now.
 void switch_channel(Recorder& r, std::int16_t channel) {
-  r.selected_channel() = channel;
-  board::write_program_control_word(r.board);
-  set_settle_deadline(r);
+  board::select_channel(r.board, channel);
+  r.elapsed_clock.start_settling(r.console, r.board.variables.settle_time);
 }
 
 // The channel's reading after its settle wait; the board then turns to the
 // next channel before the reading is plotted.
 float read_and_plot_channel(Recorder& r, int channel, std::int16_t next_channel) {
-  wait_until_deadline(r);
+  r.elapsed_clock.wait_until_settled(r.console);
   const float voltage = read_average(r);
   switch_channel(r, next_channel);
   return plot_point(r, channel, voltage);
@@ -27,10 +25,7 @@ float read_and_plot_channel(Recorder& r, int channel, std::int16_t next_channel)
 
 }  // namespace
 
-float read_average(Recorder& r) {
-  const float mean_reading = board::average_conversions(r.board, r.settings.averaging_count);
-  return board::reading_to_voltage(mean_reading, r.variables.input_mode);
-}
+float read_average(Recorder& r) { return board::read_selected_channel(r.board, r.settings.averaging_count).volts; }
 
 ChannelReadings take_scan(Recorder& r) {
   ChannelReadings millivolts;

@@ -9,19 +9,21 @@ namespace chartrec {
 
 namespace {
 
+using console::Key;
+
 // The board's address dialogues as the menu uses them: true once a board
 // answers, false when the user gave up at the not-found dialogue. The key
 // that confirmed an address entry is the menu's pressed key from then on.
 bool found_after_dialogue(Recorder& r, const board::PresenceOutcome& outcome) {
-  if (!outcome.continue_key.empty()) r.pressed_key = outcome.continue_key;
+  if (outcome.continue_key) r.pressed_key = outcome.continue_key;
   return outcome.board_found;
 }
 
 // Key "4": the address entry with its presence test.
-bool board_address_entry(Recorder& r) { return found_after_dialogue(r, board::enter_base_address(r.board)); }
+bool board_address_entry(Recorder& r) { return found_after_dialogue(r, board::enter_base_address(r.console, r.board)); }
 
 // The presence test with its not-found dialogue.
-bool board_present(Recorder& r) { return found_after_dialogue(r, board::ensure_board_present(r.board)); }
+bool board_present(Recorder& r) { return found_after_dialogue(r, board::ensure_board_present(r.console, r.board)); }
 
 void draw_channel_line(console::Console& c, int row, const char* label, bool on) {
   c.locate(row, 20);
@@ -46,7 +48,7 @@ void draw_configuration_menu(Recorder& r) {
   c.locate(16, 20);
   c.print_formatted("3) Averaging              ####", s.averaging_count, console::Ending::line_end);
   c.locate(18, 20);
-  c.print_formatted("4) Port Address           ####", r.variables.base_address, console::Ending::line_end);
+  c.print_formatted("4) Port Address           ####", r.board.variables.base_address, console::Ending::line_end);
   c.locate(20, 16);
   c.print_text("Enter) Start");
   c.locate(22, 18);
@@ -76,16 +78,16 @@ MenuStep apply_start_rule(Recorder& r) {
 // may change for the tests after it.
 MenuStep act_on_menu_key(Recorder& r) {
   Settings& s = r.settings;
-  if (r.pressed_key == "0") s.channel_on[0] = !s.channel_on[0];
-  if (r.pressed_key == "1") s.channel_on[1] = !s.channel_on[1];
-  if (r.pressed_key == "2") enter_plot_interval(r);
-  if (r.pressed_key == "3") enter_averaging_count(r);
-  if (r.pressed_key == "4" && !board_address_entry(r)) {
+  if (r.pressed_key == Key::character('0')) s.channel_on[0] = !s.channel_on[0];
+  if (r.pressed_key == Key::character('1')) s.channel_on[1] = !s.channel_on[1];
+  if (r.pressed_key == Key::character('2')) enter_plot_interval(r);
+  if (r.pressed_key == Key::character('3')) enter_averaging_count(r);
+  if (r.pressed_key == Key::character('4') && !board_address_entry(r)) {
     leave_chart(r);
     return MenuStep::redraw;
   }
-  if (console::keys::esc.is_text_of(r.pressed_key)) r.console.end_program();
-  if (console::keys::enter.is_text_of(r.pressed_key)) return apply_start_rule(r);
+  if (r.pressed_key == console::keys::esc) r.console.end_program();
+  if (r.pressed_key == console::keys::enter) return apply_start_rule(r);
   return MenuStep::redraw;
 }
 

@@ -4,35 +4,44 @@
 
 namespace chartrec {
 
+void ElapsedClock::restart(console::Console& c) {
+  origin_taken_ = false;
+  date_ = c.today_text();
+  day_offset_ = 0.0f;
+}
 
-void update_elapsed_time(Recorder& r) {
+void ElapsedClock::take_origin(console::Console& c) {
+  origin_ = c.seconds_since_midnight();
+  origin_taken_ = true;
+}
+
+void ElapsedClock::update(console::Console& c) {
   // The date is read first, so a midnight between the two reads is seen at
   // the next update at the latest.
-  const std::string today = r.console.today_text();
-  if (today != r.clock_date) {
-    r.day_offset = chart::to_single(r.day_offset + console::seconds_per_day);
-    r.clock_date = today;
+  const std::string today = c.today_text();
+  if (today != date_) {
+    day_offset_ = chart::to_single(day_offset_ + console::seconds_per_day);
+    date_ = today;
   }
-  r.elapsed_time = elapsed_time_at(r, r.console.seconds_since_midnight());
+  elapsed_ = at(c.seconds_since_midnight());
 }
 
-float elapsed_time_at(const Recorder& r, float time_of_day) {
-  return chart::to_single(static_cast<double>(time_of_day) + (static_cast<double>(r.day_offset) - r.time_origin));
+float ElapsedClock::at(float time_of_day) const {
+  return chart::to_single(static_cast<double>(time_of_day) + (static_cast<double>(day_offset_) - origin_));
 }
 
-void set_settle_deadline(Recorder& r) {
-  update_elapsed_time(r);
-  r.settle_deadline = chart::to_single(static_cast<double>(r.elapsed_time) + r.variables.settle_time);
+void ElapsedClock::start_settling(console::Console& c, float settle_time) {
+  update(c);
+  settle_deadline_ = chart::to_single(static_cast<double>(elapsed_) + settle_time);
 }
 
 // A settle wait sits inside a scan or a calibration, where a break must not
 // act: it would leave the scan's data record without its line end.
-void wait_until_deadline(Recorder& r) {
+void ElapsedClock::wait_until_settled(console::Console& c) {
   for (;;) {
-    update_elapsed_time(r);
-    if (r.elapsed_time >= r.settle_deadline) return;
-    r.console.idle_within_operation_until(
-        [&r](float time_of_day) { return elapsed_time_at(r, time_of_day) >= r.settle_deadline; });
+    update(c);
+    if (elapsed_ >= settle_deadline_) return;
+    c.idle_within_operation_until([this](float time_of_day) { return at(time_of_day) >= settle_deadline_; });
   }
 }
 

@@ -12,9 +12,9 @@ constexpr float notice_seconds = 2.0f;
 
 }  // namespace
 
-std::optional<int> mark_number(std::string_view key) {
-  if (key.size() != 1 || key[0] < '1' || key[0] > '9') return std::nullopt;
-  return key[0] - '0';
+std::optional<int> mark_number(console::Key key) {
+  if (!key.is_character() || key.as_character() < '1' || key.as_character() > '9') return std::nullopt;
+  return key.as_character() - '0';
 }
 
 void MarkNotice::show(console::Console& c, int number, float elapsed_time) {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "console/console.h"
+#include "console/key.h"
 
 namespace chartrec {
 
 // The digit keys 1 to 9 place a numbered mark; none for any other key.
-std::optional<int> mark_number(std::string_view key);
+std::optional<int> mark_number(console::Key key);
 
 // The acknowledgement of a mark on the chart's prompt line, "Mark N", which
 // stays about two seconds of the recording and is then blanked as a refused

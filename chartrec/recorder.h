@@ -2,16 +2,17 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <optional>
 
 #include "board/board.h"
 #include "board/port_io.h"
-#include "board/registers.h"
 #include "chart/grid.h"
 #include "chart/scales.h"
 #include "chartrec/data_file.h"
+#include "chartrec/elapsed_clock.h"
 #include "chartrec/mark_notice.h"
 #include "console/console.h"
+#include "console/key.h"
 #include "events/program_events.h"
 
 namespace chartrec {
@@ -27,35 +28,30 @@ struct Settings {
 
 // The chart recorder's settings and run state, alive for the whole run.
 // The board interface reads and sets its own part (base address, input mode,
-// selected channel, digital output code, settle time) in `variables`.
+// selected channel, digital output code, settle time) in the board's
+// variables.
 struct Recorder {
   Recorder(console::Console& console_in, board::PortIo& ports, events::ProgramEvents& listeners_in)
       : console(console_in),
         listeners(listeners_in),
-        board{ports, variables, console_in, board::chart_recorder_profile},
+        board(ports, console_in, board::chart_recorder_profile),
         data_file(console_in) {}
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
   console::Console& console;
   events::ProgramEvents& listeners;
-  board::BoardVariables variables;
   board::Board board;
   Settings settings;
 
   // The key most recently taken by the menu, the base-address entry or the
-  // scan loop (upper-cased there).
-  std::string pressed_key;
+  // scan loop (upper-cased there); none before the first, and none when the
+  // scan loop's last look found no key.
+  std::optional<console::Key> pressed_key;
   bool two_channel_mode = false;
-  std::int16_t& selected_channel() { return variables.channel; }
+  std::int16_t& selected_channel() { return board.variables.channel; }
 
-  // Elapsed-time clock.
-  float time_origin = 0.0f;      // seconds since midnight when the first sweep began
-  bool time_origin_taken = false;
-  std::string clock_date;        // the date the clock saw last
-  float day_offset = 0.0f;       // 86400 per change of date
-  float elapsed_time = 0.0f;     // seconds since the time origin
-  float settle_deadline = 0.0f;  // elapsed time before which no reading may begin
+  ElapsedClock elapsed_clock;
 
   // Recording and data file.
   bool recording = false;  // from the recording's start to its end, as told

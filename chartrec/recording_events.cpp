@@ -15,8 +15,8 @@ events::RecordingSettings recording_settings(const Recorder& r) {
       .negative_full_scale = s.scales.negative_full_scale,
       .vertical_index = s.scales.vertical_index,
       .horizontal_index = s.scales.horizontal_index,
-      .base_address = r.variables.base_address,
-      .clock_class = std::string(board::clock_class_text(board::clock_class(r.variables.calibration_time))),
+      .base_address = r.board.variables.base_address,
+      .clock_class = std::string(board::clock_class_text(board::clock_class(r.board.variables.calibration_time))),
   };
 }
 

@@ -11,7 +11,7 @@ enum class KeyOutcome {
   leave,          // the recording is over; the menu follows
 };
 
-// The pressed key (upper-cased) during a recording: E ends the recording,
+// The pressed key (upper-cased; there is one) during a recording: E ends the recording,
 // P, M, H and V change a full scale or a grid index, the digits 1 to 9
 // place a mark when the listeners keep marks; other keys do nothing.
 KeyOutcome handle_recording_key(Recorder& r);

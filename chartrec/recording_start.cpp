@@ -1,7 +1,6 @@
 #include "chartrec/recording_start.h"
 
 #include "board/dialogues.h"
-#include "chartrec/elapsed_clock.h"
 #include "chartrec/recording_events.h"
 #include "chartrec/scan_scheduler.h"
 
@@ -21,17 +20,15 @@ void ask_for_data_file(Recorder& r) {
 }  // namespace
 
 void settle_after_calibration(Recorder& r) {
-  set_settle_deadline(r);
-  wait_until_deadline(r);
+  r.elapsed_clock.start_settling(r.console, r.board.variables.settle_time);
+  r.elapsed_clock.wait_until_settled(r.console);
 }
 
 void start_recording(Recorder& r) {
   ask_for_data_file(r);
-  board::calibrate_board(r.board);
+  board::calibrate_board(r.console, r.board);
   settle_after_calibration(r);
-  r.time_origin_taken = false;
-  r.clock_date = r.console.today_text();
-  r.day_offset = 0.0f;
+  r.elapsed_clock.restart(r.console);
   r.scan_count = 0;
 }
 

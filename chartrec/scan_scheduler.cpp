@@ -1,6 +1,5 @@
 #include "chartrec/scan_scheduler.h"
 
-#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -19,11 +18,6 @@ namespace chartrec {
 namespace {
 
 using namespace console::colour;
-
-std::string upper_case(std::string key) {
-  for (char& k : key) k = static_cast<char>(std::toupper(static_cast<unsigned char>(k)));
-  return key;
-}
 
 void erase_column(console::Console& c, int x) { c.draw_line(x, 0, x, last_chart_row, black); }
 
@@ -44,19 +38,21 @@ void wrap_sweep(Recorder& r) {
 // recording key ends the chart.
 std::optional<RecordingOutcome> wait_for_due_scan(Recorder& r) {
   for (;;) {
-    r.pressed_key = upper_case(r.console.poll_key());
-    if (!r.pressed_key.empty()) {
+    r.pressed_key = r.console.poll_key();
+    if (r.pressed_key) {
+      r.pressed_key = r.pressed_key->upper_case();
       switch (handle_recording_key(r)) {
         case KeyOutcome::leave: return RecordingOutcome::leave;
         case KeyOutcome::restart_chart: return RecordingOutcome::restart_chart;
         case KeyOutcome::resume_scans: break;
       }
     }
-    update_elapsed_time(r);
-    if (r.mark_notice.over_at(r.elapsed_time)) r.mark_notice.clear(r.console);
-    if (next_scan_due_at(r, r.elapsed_time)) return std::nullopt;
+    r.elapsed_clock.update(r.console);
+    const float elapsed_time = r.elapsed_clock.seconds();
+    if (r.mark_notice.over_at(elapsed_time)) r.mark_notice.clear(r.console);
+    if (next_scan_due_at(r, elapsed_time)) return std::nullopt;
     r.console.idle_until([&r](float time_of_day) {
-      const float elapsed = elapsed_time_at(r, time_of_day);
+      const float elapsed = r.elapsed_clock.at(time_of_day);
       return next_scan_due_at(r, elapsed) || r.mark_notice.over_at(elapsed);
     });
   }
@@ -73,8 +69,9 @@ bool show_scan(Recorder& r) {
   console::Console& c = r.console;
   c.locate(chart::scan_row, 7);
   c.print_formatted("#######  ", r.scan_count);
-  r.data_file.write_elapsed(r.elapsed_time);
-  const bool missed = intervals_in(r, r.elapsed_time) > static_cast<double>(r.scan_count) + 1.0;
+  const float elapsed_time = r.elapsed_clock.seconds();
+  r.data_file.write_elapsed(elapsed_time);
+  const bool missed = intervals_in(r, elapsed_time) > static_cast<double>(r.scan_count) + 1.0;
   if (missed) {
     c.set_color(white);
     c.locate(chart::prompt_row, 35);
@@ -95,7 +92,7 @@ void clear_ahead(Recorder& r) {
 void take_due_scan(Recorder& r) {
   ++r.sweep_column;
   advance_scan_count(r);
-  const float elapsed = r.elapsed_time;
+  const float elapsed = r.elapsed_clock.seconds();
   const bool missed = show_scan(r);
   clear_ahead(r);
   const ChannelReadings millivolts = take_scan(r);
@@ -108,12 +105,11 @@ void take_due_scan(Recorder& r) {
 RecordingOutcome start_chart(Recorder& r) {
   set_up_chart(r);
   r.mark_notice.forget();
-  if (!r.time_origin_taken) {
-    r.time_origin = r.console.seconds_since_midnight();
-    r.time_origin_taken = true;
+  if (!r.elapsed_clock.has_origin()) {
+    r.elapsed_clock.take_origin(r.console);
     // The recording starts, for those told, at its elapsed time 0.
     tell_recording_started(r);
-    set_settle_deadline(r);
+    r.elapsed_clock.start_settling(r.console, r.board.variables.settle_time);
   }
   begin_sweep(r);
   return run_scans(r);

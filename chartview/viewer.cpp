@@ -1,7 +1,6 @@
 #include "chartview/viewer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 
@@ -154,8 +153,8 @@ KeyOutcome handle_view_key(Viewer& v, console::Key key) {
     if (recording == nullptr) return KeyOutcome::unchanged;
     return handle_scan_code(v, *recording, key.scan_code());
   }
-  const std::string upper(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key.as_character()))));
-  if (!chart::is_scale_key(upper)) return handle_character(v, recording, upper[0]);
+  const console::Key upper = key.upper_case();
+  if (!chart::is_scale_key(upper)) return handle_character(v, recording, upper.as_character());
   // The prompt stands alone on its row: the time range and line count
   // come back with the redrawn view.
   v.console.locate(chart::prompt_row, 1);
@@ -249,7 +248,7 @@ void run_viewer(Viewer& v, RecordFeed* feed) {
     // A step before each look at the keys: a file of one step is read whole
     // before the first key acts.
     if (feed != nullptr && feed->behind()) read_a_step(v, *feed, next_drawing);
-    const std::optional<console::Key> key = c.poll_typed_key();
+    const std::optional<console::Key> key = c.poll_key();
     if (!key) {
       if (feed != nullptr && feed->behind()) continue;
       if (feed == nullptr || !feed->follows()) {

@@ -14,6 +14,7 @@
 #include "console/key.h"
 #include "console/key_queue.h"
 #include "console/numbers.h"
+#include "console/operation_timing.h"
 #include "console/screen.h"
 #include "console/time_of_day.h"
 #include "console/types.h"
@@ -31,11 +32,12 @@ struct ProgramIdentity {
 };
 
 // The console services: one screen, one cursor, the keyboard, the clock,
-// the file table and the fault report, over a host that shows them.
-class Console {
+// the file table and the fault report, over a host that shows them. The
+// board's operations see only its timing.
+class Console final : public OperationTiming {
  public:
   Console(ConsoleHost host, const GlyphSource& glyphs, FileSystem& files, ProgramIdentity identity);
-  ~Console();
+  ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -58,14 +60,12 @@ class Console {
   void set_color(int colour);
   int cursor_row() const;
   int cursor_column() const;
-  std::string poll_key();
-  std::string wait_key();
-  // The same keys typed: the next key if there is one, and the next key
-  // waited for, scan code included.
-  std::optional<Key> poll_typed_key();
-  Key wait_typed_key();
+  // The next key typed if there is one, without waiting, and the next key
+  // waited for.
+  std::optional<Key> poll_key();
+  Key wait_key();
   void beep();
-  float seconds_since_midnight();
+  float seconds_since_midnight() override;
   std::string today_text();
   // One step of a polling loop; break keys take effect here.
   void idle();
@@ -76,7 +76,7 @@ class Console {
   void idle_until_key();
   // Steps of a wait inside a board operation, where break keys must not
   // act.
-  void idle_within_operation();
+  void idle_within_operation() override;
   void idle_within_operation_until(const TimeReached& reached);
 
   // Number printing.

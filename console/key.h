@@ -1,39 +1,28 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "console/scan_codes.h"
 
 namespace console {
 
 // One key as a program reads it: a PC character (Enter 13, Esc 27, ...) or,
-// for a key without one, its scan code. Its key text is that character, or
-// code 0 followed by the scan code.
+// for a key without one (an extended key), its scan code. A character and
+// a scan code of the same number are different keys.
 class Key {
  public:
   static constexpr Key character(char c) { return Key(false, static_cast<std::uint8_t>(c)); }
   static constexpr Key extended(std::uint8_t scan_code) { return Key(true, scan_code); }
-  // The key a key text stands for; none for the empty text. A lone code 0
-  // is the character 0.
-  static std::optional<Key> from_text(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    if (text.size() >= 2 && text[0] == '\0') return extended(static_cast<std::uint8_t>(text[1]));
-    return character(text[0]);
-  }
 
   constexpr bool is_character() const { return !extended_; }
   constexpr char as_character() const { return static_cast<char>(code_); }
   constexpr std::uint8_t scan_code() const { return code_; }
-
-  std::string text() const {
-    if (!extended_) return std::string(1, as_character());
-    return std::string{'\0', static_cast<char>(code_)};
+  // The same key with a lower-case letter made a capital: a program that
+  // takes letters in either case compares the capital.
+  constexpr Key upper_case() const {
+    if (extended_ || code_ < 'a' || code_ > 'z') return *this;
+    return character(static_cast<char>(code_ - 'a' + 'A'));
   }
-  // Whether a key text, as poll_key or wait_key give it, is this key.
-  bool is_text_of(std::string_view key_text) const { return key_text == text(); }
 
   friend constexpr bool operator==(Key, Key) = default;
 
@@ -52,6 +41,7 @@ inline constexpr Key backspace = Key::character(8);
 inline constexpr Key tab = Key::character(9);
 inline constexpr Key enter = Key::character(13);
 inline constexpr Key esc = Key::character(27);
+inline constexpr Key space = Key::character(' ');
 // Ctrl+Break that no break watch has taken.
 inline constexpr Key ctrl_break = Key::extended(scan::ctrl_break);
 inline constexpr Key home = Key::extended(scan::home);

@@ -1,5 +1,3 @@
-#include <string>
-
 #include "console/console.h"
 
 namespace console {
@@ -17,20 +15,13 @@ Key typed_key(const KeyEvent& key) {
 
 }  // namespace
 
-std::string Console::poll_key() {
-  const auto key = poll_typed_key();
-  return key ? key->text() : std::string();
-}
-
-std::string Console::wait_key() { return wait_typed_key().text().substr(0, 1); }
-
-std::optional<Key> Console::poll_typed_key() {
+std::optional<Key> Console::poll_key() {
   const auto key = poll_key_event();
   if (!key) return std::nullopt;
   return typed_key(*key);
 }
 
-Key Console::wait_typed_key() { return typed_key(wait_key_event()); }
+Key Console::wait_key() { return typed_key(wait_key_event()); }
 
 std::optional<KeyEvent> Console::poll_key_event() {
   check_break_keys();

@@ -41,7 +41,7 @@ float Console::input_single(std::string_view prompt, bool question_mark) {
 std::string Console::read_entry(std::string_view prompt, bool question_mark) {
   put_on_screen(prompt);
   if (question_mark) put_on_screen("? ");
-  std::string entry = edit_line(screen_, [this] { return wait_typed_key(); }, [this] { beep(); });
+  std::string entry = edit_line(screen_, [this] { return wait_key(); }, [this] { beep(); });
   screen_.line_end();
   return entry;
 }

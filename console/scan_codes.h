@@ -4,8 +4,7 @@
 
 namespace console::scan {
 
-// PC scan codes of the keys without a character, as the key text gives them
-// after its code 0.
+// PC scan codes of the keys without a character.
 inline constexpr std::uint8_t ctrl_break = 0;
 inline constexpr std::uint8_t f1 = 59;
 inline constexpr std::uint8_t f10 = 68;

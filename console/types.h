@@ -18,7 +18,8 @@ enum class TextCursor { hidden, underline, lower_half };
 // A number together with the kind it is printed as.
 using Number = std::variant<std::int16_t, std::int32_t, float, double>;
 
-// One key as the host reports it, before it becomes a key text.
+// One key as the host reports it, before the console makes it the Key a
+// program reads or acts on it itself.
 struct KeyEvent {
   enum class Kind {
     character,     // code is the PC character (Enter 13, Esc 27, Ctrl+A 1, ...)

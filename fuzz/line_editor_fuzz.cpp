@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/fault.h"
+#include "console/key.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "tests/fakes.h"
@@ -25,11 +26,15 @@ bool cursor_on_screen(const console::Screen& screen) {
          screen.raw_cursor_column() >= 1 && screen.raw_cursor_column() <= console::Screen::pending_wrap_column;
 }
 
-std::string next_key(std::string_view& keys) {
-  if (keys.empty()) return "\r";
-  const std::size_t length = keys[0] == '\0' && keys.size() > 1 ? 2 : 1;
-  std::string key(keys.substr(0, length));
-  keys.remove_prefix(length);
+console::Key next_key(std::string_view& keys) {
+  if (keys.empty()) return console::keys::enter;
+  if (keys[0] == '\0' && keys.size() > 1) {
+    const console::Key key = console::Key::extended(static_cast<std::uint8_t>(keys[1]));
+    keys.remove_prefix(2);
+    return key;
+  }
+  const console::Key key = console::Key::character(keys[0]);
+  keys.remove_prefix(1);
   return key;
 }
 
@@ -43,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   screen.move_cursor(data[1] % screen.rows() + 1, data[2] % console::Screen::columns + 1);
   std::string_view keys(reinterpret_cast<const char*>(data) + 3, size - 3);
   try {
-    const std::string entry = console::edit_line(screen, [&keys] { return *console::Key::from_text(next_key(keys)); }, [] {});
+    const std::string entry = console::edit_line(screen, [&keys] { return next_key(keys); }, [] {});
     if (entry.size() > longest_entry) std::abort();
   } catch (const console::UserBreak&) {
   }

@@ -44,8 +44,8 @@ inline const board::BoardProfile& profile_of(Program program) {
   return program == Program::meter ? board::meter_profile : board::chart_recorder_profile;
 }
 
-// One program's console and variables on a simulated board, all on one
-// virtual clock that starts at the given second of the day.
+// One program's console and board on a simulated board, all on one virtual
+// clock that starts at the given second of the day.
 struct BoardFixture {
   explicit BoardFixture(const std::string& wiring, Program program = Program::meter,
                         double start_seconds_of_day = 12 * 3600.0)
@@ -55,7 +55,7 @@ struct BoardFixture {
                 program == Program::meter ? fakes::meter_identity() : fakes::recorder_identity()),
         sim(platform::parse_sim_wiring(wiring), clock),
         ports(sim),
-        board{ports, variables, console, profile_of(program)} {}
+        board(ports, console, profile_of(program)) {}
 
   // The text of a screen row, trailing blanks dropped.
   std::string row(int number) const {
@@ -71,7 +71,6 @@ struct BoardFixture {
   console::Console console;
   platform::SimBoard sim;
   RecordingPorts ports;
-  board::BoardVariables variables;
   board::Board board;
 };
 

@@ -4,8 +4,8 @@
 
 #include "board/board.h"
 #include "board/port_io.h"
+#include "board/reading.h"
 #include "board/register_map.h"
-#include "board/registers.h"
 #include "console/console.h"
 #include "events/program_events.h"
 
@@ -13,16 +13,15 @@ namespace voltmon {
 
 // The meter's settings and run state, alive for the whole run. The board
 // interface reads and sets its own part (base address, input mode, input
-// channel, digital output code, calibration time) in `variables`.
+// channel, digital output code, calibration time) in the board's variables.
 struct Meter {
   Meter(console::Console& console_in, board::PortIo& ports, events::ProgramEvents& listeners_in)
-      : console(console_in), listeners(listeners_in), board{ports, variables, console_in, board::meter_profile} {}
+      : console(console_in), listeners(listeners_in), board(ports, console_in, board::meter_profile) {}
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
 
   console::Console& console;
   events::ProgramEvents& listeners;
-  board::BoardVariables variables;
   board::Board board;
 
   std::int16_t points_to_average = 1;  // conversions averaged per readout line
@@ -30,13 +29,12 @@ struct Meter {
   // at the far end of the range, so that the next voltage replaces both.
   float minimum = static_cast<float>(board::register_map::highest_input_volts);
   float maximum = static_cast<float>(board::register_map::lowest_bipolar_volts);
-  float mean_reading = 0.0f;           // of the latest block
-  float voltage = 0.0f;                // of the latest block
+  board::Reading reading;              // of the latest block
   std::int64_t readout_lines = 0;      // shown since the start
 
-  std::int16_t& input_channel() { return variables.channel; }
-  std::int16_t& input_mode() { return variables.input_mode; }
-  std::int16_t& digital_output_code() { return variables.digital_output_code; }
+  std::int16_t& input_channel() { return board.variables.channel; }
+  std::int16_t& input_mode() { return board.variables.input_mode; }
+  std::int16_t& digital_output_code() { return board.variables.digital_output_code; }
 };
 
 inline constexpr std::int16_t bipolar = board::register_map::bipolar_input_mode;

@@ -4,6 +4,7 @@
 
 #include "board/calibration.h"
 #include "board/dialogues.h"
+#include "board/registers.h"
 #include "console/screen.h"
 #include "voltmon/readout.h"
 
@@ -30,7 +31,7 @@ void draw_meter_menu(Meter& m) {
   console::Console& c = m.console;
   c.clear_screen();
   c.locate(console::Screen::text_rows, 10);
-  c.print_text("A/D clock = " + std::string(board::clock_class_text(board::clock_class(m.variables.calibration_time))));
+  c.print_text("A/D clock = " + std::string(board::clock_class_text(board::clock_class(m.board.variables.calibration_time))));
   c.locate(1, 1);
   print_value_line(c, "(1)  # points to average (1-32767):    ", m.points_to_average);
   print_value_line(c, "(2)  input channel                     ", m.input_channel());
@@ -62,7 +63,7 @@ void enter_digital_output_code(Meter& m) {
 
 void recalibrate(Meter& m) {
   m.console.clear_screen();
-  board::calibrate_board(m.board);
+  board::calibrate_board(m.console, m.board);
 }
 
 // Every item but resume and exit; each changes the board at once.
@@ -73,8 +74,7 @@ void perform_menu_item(Meter& m, MenuItem item) {
       reset_minimum_and_maximum(m);
       break;
     case MenuItem::input_channel:
-      m.input_channel() = m.input_channel() == 0 ? std::int16_t{1} : std::int16_t{0};
-      board::write_program_control_word(m.board);
+      board::select_channel(m.board, m.input_channel() == 0 ? std::int16_t{1} : std::int16_t{0});
       reset_minimum_and_maximum(m);
       break;
     case MenuItem::digital_output_code:

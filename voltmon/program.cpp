@@ -12,12 +12,12 @@ void run_voltmon(console::Console& console, board::PortIo& ports, events::Progra
   Meter m(console, ports, listeners);
   console.hide_key_labels();
   console.clear_screen();
-  m.variables.base_address = 560;
-  if (!board::confirm_base_address(m.board).board_found) exit_meter(m);
+  m.board.variables.base_address = 560;
+  if (!board::confirm_base_address(console, m.board).board_found) exit_meter(m);
   reset_minimum_and_maximum(m);
   reset_to_start_up_values(m);
   show_meter_header(m);
-  board::calibrate_board(m.board);
+  board::calibrate_board(console, m.board);
   run_measurement_loop(m);
 }
 

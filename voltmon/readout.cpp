@@ -1,5 +1,6 @@
 #include "voltmon/readout.h"
 
+#include "board/registers.h"
 #include "console/screen.h"
 
 namespace voltmon {
@@ -33,11 +34,11 @@ void show_meter_header(Meter& m) {
 
 void show_readout_line(Meter& m) {
   console::Console& c = m.console;
-  c.print_formatted(count_template, m.mean_reading);
-  m.voltage = board::reading_to_voltage(m.mean_reading, m.input_mode());
-  c.print_formatted(volts_template, m.voltage);
-  if (m.voltage < m.minimum) m.minimum = m.voltage;
-  if (m.voltage > m.maximum) m.maximum = m.voltage;
+  const float volts = m.reading.volts;
+  c.print_formatted(count_template, m.reading.mean_code);
+  c.print_formatted(volts_template, volts);
+  if (volts < m.minimum) m.minimum = volts;
+  if (volts > m.maximum) m.maximum = volts;
   c.print_formatted(volts_template, m.minimum);
   c.print_formatted(volts_template, m.maximum);
   const auto spread = static_cast<float>(static_cast<double>(m.maximum) - static_cast<double>(m.minimum));
@@ -50,7 +51,7 @@ void show_readout_line(Meter& m) {
       .channel = m.input_channel(),
       .bipolar = m.input_mode() == bipolar,
       .points_averaged = m.points_to_average,
-      .volts = m.voltage,
+      .volts = volts,
       .minimum_volts = m.minimum,
       .maximum_volts = m.maximum,
       .spread_volts = spread,

@@ -36,12 +36,12 @@ TEST(EndRequest, EndsEveryWaitAsABreak) {
   const auto nothing = [](BoardFixture&) {};
   const Case cases[] = {
       {"presence test", "base=768", Program::meter, nothing,
-       [](BoardFixture& f) { board::test_board_presence(f.board); }},
+       [](BoardFixture& f) { board::test_board_presence(f.console, f.board); }},
       {"calibration", "clock=224k", Program::chart_recorder, nothing,
-       [](BoardFixture& f) { board::calibrate_board(f.board); }},
+       [](BoardFixture& f) { board::calibrate_board(f.console, f.board); }},
       {"busy wait", "busy=stuck", Program::meter,
        [](BoardFixture& f) {
-         ASSERT_TRUE(board::test_board_presence(f.board));
+         ASSERT_TRUE(board::test_board_presence(f.console, f.board));
          board::write_latch(f.board, 1);
          board::write_latch(f.board, 0);
        },
@@ -49,7 +49,7 @@ TEST(EndRequest, EndsEveryWaitAsABreak) {
       {"settle wait after a calibration", "", Program::chart_recorder, nothing,
        [](BoardFixture& f) {
          chartrec::Recorder r{f.console, f.ports, events::no_listener()};
-         r.variables.settle_time = 2.3f;
+         r.board.variables.settle_time = 2.3f;
          chartrec::settle_after_calibration(r);
        }},
       {"key wait", "", Program::meter, nothing, [](BoardFixture& f) { f.console.wait_key(); }},
@@ -88,14 +88,13 @@ TEST(EndRequest, ARecordBeingWrittenIsFinishedFirst) {
     chartrec::Recorder r{f.console, f.ports, events::no_listener()};
     ASSERT_TRUE(f.console.set_screen_mode(console::ScreenMode::chart));
     r.two_channel_mode = true;
-    r.variables.settle_time = 0.57f;
-    r.clock_date = f.console.today_text();
-    r.time_origin = f.console.seconds_since_midnight();
-    chartrec::update_elapsed_time(r);
-    r.settle_deadline = r.elapsed_time + r.variables.settle_time;
+    r.board.variables.settle_time = 0.57f;
+    r.elapsed_clock.restart(f.console);
+    r.elapsed_clock.take_origin(f.console);
+    r.elapsed_clock.start_settling(f.console, r.board.variables.settle_time);
     if (with_file) {
       r.data_file.open("data.txt");
-      r.data_file.write_elapsed(r.elapsed_time);
+      r.data_file.write_elapsed(r.elapsed_clock.seconds());
     }
     f.host.request_end(request_at_step);
     if (!with_file) {

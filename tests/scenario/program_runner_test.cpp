@@ -47,7 +47,7 @@ std::string seen_keys;
 // Reads keys until the host ends the program.
 [[noreturn]] void read_keys_forever(console::Console& console, board::PortIo&, events::ProgramEvents&) {
   ++bodies_run;
-  for (;;) seen_keys += console.wait_key();
+  for (;;) seen_keys += console.wait_key().as_character();
 }
 
 // Shows the date before and after one idle step, and what the ports answer.

@@ -8,6 +8,7 @@
 namespace {
 
 using board::PresenceOutcome;
+using console::Key;
 using testing_support::Program;
 using testing_support::BoardFixture;
 
@@ -34,7 +35,7 @@ struct EntryFixture : BoardFixture {
 
 TEST(PresenceTest, ABoardAtTheBaseAddressIsFoundAndLeftWithItsLatchReleased) {
   EntryFixture f(Program::meter);
-  EXPECT_TRUE(board::test_board_presence(f.board));
+  EXPECT_TRUE(board::test_board_presence(f.console, f.board));
   EXPECT_EQ(f.row(1), "Testing for presence of A/D board . . .");
   const auto writes = f.ports.writes();
   ASSERT_EQ(writes.size(), 4u);
@@ -49,14 +50,14 @@ TEST(PresenceTest, ABoardAtTheBaseAddressIsFoundAndLeftWithItsLatchReleased) {
 
 TEST(PresenceTest, AnEmptyBusIsNotFoundAfterTenSeconds) {
   EntryFixture f(Program::meter, "base=768");
-  EXPECT_FALSE(board::test_board_presence(f.board));
+  EXPECT_FALSE(board::test_board_presence(f.console, f.board));
   EXPECT_GE(f.seconds(), 10.0);
   EXPECT_LT(f.seconds(), 10.1);
 }
 
 TEST(PresenceTest, ABoardThatSticksOnlyLaterIsFound) {
   EntryFixture f(Program::meter, "busy=stuck");
-  EXPECT_TRUE(board::test_board_presence(f.board));
+  EXPECT_TRUE(board::test_board_presence(f.console, f.board));
 }
 
 TEST(PresenceTest, AStatusThatNeverReportsBusyFailsAtOnceWithTheLatchSet) {
@@ -66,8 +67,8 @@ TEST(PresenceTest, AStatusThatNeverReportsBusyFailsAtOnceWithTheLatchSet) {
   } quiet;
   EntryFixture f(Program::meter);
   testing_support::RecordingPorts recorded(quiet);
-  board::Board b{recorded, f.variables, f.console, board::meter_profile};
-  EXPECT_FALSE(board::test_board_presence(b));
+  board::Board b(recorded, f.console, board::meter_profile);
+  EXPECT_FALSE(board::test_board_presence(f.console, b));
   EXPECT_EQ(recorded.log.size(), 3u);
   EXPECT_EQ(recorded.log.back().port, 563);
 }
@@ -86,7 +87,7 @@ TEST(PresenceTest, ATestNearMidnightWaitsForTheNewDay) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "start " << c.start << (program == Program::meter ? " meter" : " recorder"));
       BoardFixture f("base=768", program, c.start);
-      EXPECT_FALSE(board::test_board_presence(f.board));
+      EXPECT_FALSE(board::test_board_presence(f.console, f.board));
       const double expected = c.wait_for_midnight + 10.0;
       EXPECT_GE(f.seconds(), expected - 0.005);
       EXPECT_LT(f.seconds(), expected + 0.02);
@@ -98,7 +99,7 @@ TEST(PresenceTest, OnlyTheChartRecorderClearsTheScreen) {
   for (Program program : {Program::meter, Program::chart_recorder}) {
     EntryFixture f(program);
     f.console.print_text("earlier", console::Ending::line_end);
-    board::test_board_presence(f.board);
+    board::test_board_presence(f.console, f.board);
     bool meter = program == Program::meter;
     EXPECT_EQ(f.row(1), meter ? "earlier" : "Testing for presence of A/D board . . .");
     EXPECT_EQ(f.row(2), meter ? "Testing for presence of A/D board . . ." : "");
@@ -114,10 +115,10 @@ std::string address_line(const std::string& decimal, const std::string& hex) {
 TEST(AddressEntry, ASwitchSettingIsShownInDecimalAndHex) {
   EntryFixture f(Program::meter);
   f.keys("0111001\r ");
-  PresenceOutcome outcome = board::enter_base_address(f.board);
+  PresenceOutcome outcome = board::enter_base_address(f.console, f.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(outcome.continue_key, " ");
-  EXPECT_EQ(f.variables.base_address, 560);
+  EXPECT_EQ(outcome.continue_key, Key::character(' '));
+  EXPECT_EQ(f.board.variables.base_address, 560);
   EXPECT_EQ(f.row(1), "Enter ADC% or DIP switch setting in binary.");
   EXPECT_EQ(f.row(2), "(For binary, use 1 for ON and 0 for OFF.  Start with switch #7)? 0111001");
   EXPECT_EQ(f.row(3), address_line(" 560", "230"));
@@ -140,10 +141,10 @@ TEST(AddressEntry, DecimalEntriesRoundHalvesToEven) {
     SCOPED_TRACE(c.entry);
     EntryFixture f(Program::meter, "base=" + std::to_string(static_cast<std::uint16_t>(c.address)));
     f.keys(std::string(c.entry) + "\rx");
-    PresenceOutcome outcome = board::enter_base_address(f.board);
+    PresenceOutcome outcome = board::enter_base_address(f.console, f.board);
     EXPECT_TRUE(outcome.board_found);
-    EXPECT_EQ(outcome.continue_key, "x");
-    EXPECT_EQ(f.variables.base_address, c.address);
+    EXPECT_EQ(outcome.continue_key, Key::character('x'));
+    EXPECT_EQ(f.board.variables.base_address, c.address);
     EXPECT_EQ(f.row(3), address_line(c.decimal, c.hex));
   }
 }
@@ -155,7 +156,7 @@ TEST(AddressEntry, RefusedEntriesAskAgain) {
     SCOPED_TRACE(refused);
     EntryFixture meter(Program::meter);
     meter.keys(std::string(refused) + "\r560\r ");
-    EXPECT_TRUE(board::enter_base_address(meter.board).board_found);
+    EXPECT_TRUE(board::enter_base_address(meter.console, meter.board).board_found);
     EXPECT_EQ(meter.row(1), "Enter ADC% or DIP switch setting in binary.");
     EXPECT_EQ(meter.row(3), "Enter ADC% or DIP switch setting in binary.") << "the meter repeats below";
     EXPECT_EQ(meter.row(4), "(For binary, use 1 for ON and 0 for OFF.  Start with switch #7)? 560");
@@ -166,7 +167,7 @@ TEST(AddressEntry, AfterARefusalTheChartRecorderStartsOnAClearScreen) {
   EntryFixture chart(Program::chart_recorder);
   chart.keys("0000000\r");
   chart.host.idle_limit = 1000;  // no second entry is typed: the fake host gives up waiting
-  EXPECT_THROW(board::enter_base_address(chart.board), std::runtime_error);
+  EXPECT_THROW(board::enter_base_address(chart.console, chart.board), std::runtime_error);
   EXPECT_EQ(chart.row(1), "Enter ADC% or DIP switch setting in binary.");
   EXPECT_EQ(chart.row(2), "(For binary, use 1 for ON and 0 for OFF.  Start with switch #7)?");
   EXPECT_EQ(chart.row(3), "");
@@ -175,31 +176,31 @@ TEST(AddressEntry, AfterARefusalTheChartRecorderStartsOnAClearScreen) {
 TEST(AddressEntry, EscAtTheContinuePromptStartsAfresh) {
   EntryFixture f(Program::meter);
   f.keys("700\r\x1b" "560\r\r");
-  PresenceOutcome outcome = board::enter_base_address(f.board);
+  PresenceOutcome outcome = board::enter_base_address(f.console, f.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(outcome.continue_key, "\r");
-  EXPECT_EQ(f.variables.base_address, 560);
+  EXPECT_EQ(outcome.continue_key, Key::character('\r'));
+  EXPECT_EQ(f.board.variables.base_address, 560);
   EXPECT_EQ(f.row(1), "Enter ADC% or DIP switch setting in binary.") << "cleared by the Esc";
   EXPECT_EQ(f.row(3), address_line(" 560", "230"));
 }
 
 TEST(NotFound, EscReentersAndTheNewAddressCarriesOn) {
   EntryFixture f(Program::chart_recorder);
-  f.variables.base_address = 600;
+  f.board.variables.base_address = 600;
   f.keys("\x1b" "560\r ");
-  PresenceOutcome outcome = board::ensure_board_present(f.board);
+  PresenceOutcome outcome = board::ensure_board_present(f.console, f.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(outcome.continue_key, " ");
-  EXPECT_EQ(f.variables.base_address, 560);
+  EXPECT_EQ(outcome.continue_key, Key::character(' '));
+  EXPECT_EQ(f.board.variables.base_address, 560);
   EXPECT_EQ(f.host.bells, 1);
 }
 
 TEST(NotFound, AnyOtherKeyGivesUpAndKeepsTheFailedAddress) {
   EntryFixture f(Program::meter);
   f.keys("700\r q");
-  PresenceOutcome outcome = board::enter_base_address(f.board);
+  PresenceOutcome outcome = board::enter_base_address(f.console, f.board);
   EXPECT_FALSE(outcome.board_found);
-  EXPECT_EQ(f.variables.base_address, 700);
+  EXPECT_EQ(f.board.variables.base_address, 700);
   EXPECT_EQ(f.host.bells, 1);
   EXPECT_EQ(f.row(6), "A Model 627 board was not found at address  700  (2BC Hex)");
   EXPECT_EQ(f.row(7), "Enter space to exit program or Esc to re-enter.");
@@ -209,9 +210,9 @@ TEST(NotFound, AnyOtherKeyGivesUpAndKeepsTheFailedAddress) {
 TEST(NotFound, RetriesUntilABoardAnswers) {
   EntryFixture f(Program::chart_recorder);
   f.keys("600\r \x1b" "700\r \x1b" "560\r5");
-  PresenceOutcome outcome = board::enter_base_address(f.board);
+  PresenceOutcome outcome = board::enter_base_address(f.console, f.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(outcome.continue_key, "5");
+  EXPECT_EQ(outcome.continue_key, Key::character('5'));
   EXPECT_EQ(f.host.bells, 2);
   EXPECT_EQ(fakes::keys_waiting(f.host, f.console), 0u);
 }
@@ -219,7 +220,7 @@ TEST(NotFound, RetriesUntilABoardAnswers) {
 TEST(ConfirmAddress, YesTestsNoEntersOtherKeysAskAgain) {
   EntryFixture yes(Program::meter);
   yes.keys("x?y");
-  EXPECT_TRUE(board::confirm_base_address(yes.board).board_found);
+  EXPECT_TRUE(board::confirm_base_address(yes.console, yes.board).board_found);
   EXPECT_EQ(yes.row(1), "ADC address =  560 ? (Y/N)");
   EXPECT_EQ(yes.row(2), "ADC address =  560 ? (Y/N)");
   EXPECT_EQ(yes.row(3), "ADC address =  560 ? (Y/N)");
@@ -227,14 +228,14 @@ TEST(ConfirmAddress, YesTestsNoEntersOtherKeysAskAgain) {
 
   EntryFixture no(Program::meter, "base=768");
   no.keys("n768\r ");
-  PresenceOutcome outcome = board::confirm_base_address(no.board);
+  PresenceOutcome outcome = board::confirm_base_address(no.console, no.board);
   EXPECT_TRUE(outcome.board_found);
-  EXPECT_EQ(no.variables.base_address, 768);
+  EXPECT_EQ(no.board.variables.base_address, 768);
   EXPECT_EQ(no.row(2), "Enter ADC% or DIP switch setting in binary.");
 
   EntryFixture gives_up(Program::meter, "base=768");
   gives_up.keys("Y ");
-  EXPECT_FALSE(board::confirm_base_address(gives_up.board).board_found);
+  EXPECT_FALSE(board::confirm_base_address(gives_up.console, gives_up.board).board_found);
 }
 
 }  // namespace

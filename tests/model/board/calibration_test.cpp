@@ -50,11 +50,11 @@ TEST(Calibration, TheSimulatedClocksFallIntoTheirClasses) {
     for (const ClockCase& c : clock_cases) {
       SCOPED_TRACE(c.wiring);
       BoardFixture f(c.wiring, program);
-      board::calibrate_board(f.board);
-      EXPECT_EQ(board::clock_class(f.variables.calibration_time), c.clock) << f.variables.calibration_time;
-      EXPECT_NEAR(f.variables.calibration_time, f.seconds(), 0.02);
+      board::calibrate_board(f.console, f.board);
+      EXPECT_EQ(board::clock_class(f.board.variables.calibration_time), c.clock) << f.board.variables.calibration_time;
+      EXPECT_NEAR(f.board.variables.calibration_time, f.seconds(), 0.02);
       float settle = program == Program::chart_recorder ? board::settle_time(c.clock) : 0.0f;
-      EXPECT_EQ(f.variables.settle_time, settle);
+      EXPECT_EQ(f.board.variables.settle_time, settle);
     }
   }
 }
@@ -72,10 +72,10 @@ TEST(Calibration, TheTwoPhasesAreWrittenThenTheProgramsControlWord) {
   };
   for (const Case& c : cases) {
     BoardFixture f("", c.program);
-    f.variables.input_mode = c.mode;
-    f.variables.channel = c.channel;
-    f.variables.digital_output_code = c.output;
-    board::calibrate_board(f.board);
+    f.board.variables.input_mode = c.mode;
+    f.board.variables.channel = c.channel;
+    f.board.variables.digital_output_code = c.output;
+    board::calibrate_board(f.console, f.board);
     std::vector<std::uint8_t> words;
     std::string latches;
     for (const auto& access : f.ports.writes()) {
@@ -94,28 +94,28 @@ TEST(Calibration, TheTwoPhasesAreWrittenThenTheProgramsControlWord) {
 TEST(Calibration, TheMeterOverwritesItsMessageTheChartRecorderPutsItLow) {
   BoardFixture meter("", Program::meter);
   meter.console.locate(7, 12);
-  board::calibrate_board(meter.board);
+  board::calibrate_board(meter.console, meter.board);
   EXPECT_EQ(meter.row(7), "           Calibrating");
   EXPECT_EQ(meter.console.cursor_row(), 7);
   EXPECT_EQ(meter.console.cursor_column(), 1);
 
   BoardFixture chart("", Program::chart_recorder);
-  board::calibrate_board(chart.board);
+  board::calibrate_board(chart.console, chart.board);
   EXPECT_EQ(chart.row(25), std::string(29, ' ') + "Calibrating");
 }
 
 TEST(Calibration, ACalibrationAcrossMidnightMeasuresItsTrueDuration) {
   BoardFixture f("clock=895k", Program::chart_recorder, 86399.0);
-  board::calibrate_board(f.board);
-  EXPECT_NEAR(f.variables.calibration_time, 3.0, 0.1);
-  EXPECT_EQ(f.variables.settle_time, 0.57f);
+  board::calibrate_board(f.console, f.board);
+  EXPECT_NEAR(f.board.variables.calibration_time, 3.0, 0.1);
+  EXPECT_EQ(f.board.variables.settle_time, 0.57f);
 }
 
 TEST(Calibration, APhaseThatNeverEndsIsADeviceFault) {
   BoardFixture f("busy=stuck", Program::meter);
-  ASSERT_TRUE(board::test_board_presence(f.board));
+  ASSERT_TRUE(board::test_board_presence(f.console, f.board));
   try {
-    board::calibrate_board(f.board);
+    board::calibrate_board(f.console, f.board);
     ADD_FAILURE() << "the calibration ended";
   } catch (const console::Fault& fault) {
     EXPECT_EQ(fault.message(), console::fault_message::device_io_error);

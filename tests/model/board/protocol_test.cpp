@@ -26,11 +26,11 @@ TEST(BoardProtocol, ProtocolsLeaveTheScreenAloneAndMatchTheirDialogues) {
   struct Case {
     const char* name;
     std::function<void(board::Board&)> protocol;
-    std::function<void(board::Board&)> dialogue;
+    std::function<void(console::Console&, board::Board&)> dialogue;
   };
   const Case cases[] = {
       {"presence", [](board::Board& b) { board::board_answers_at_base_address(b); },
-       [](board::Board& b) { board::test_board_presence(b); }},
+       [](console::Console& c, board::Board& b) { board::test_board_presence(c, b); }},
       {"calibration", board::run_calibration_cycle, board::calibrate_board},
   };
   for (const Case& c : cases) {
@@ -40,10 +40,10 @@ TEST(BoardProtocol, ProtocolsLeaveTheScreenAloneAndMatchTheirDialogues) {
       c.protocol(bare.board);
       EXPECT_TRUE(screen_is_blank(bare));
       BoardFixture shown("clock=895k", program);
-      c.dialogue(shown.board);
+      c.dialogue(shown.console, shown.board);
       EXPECT_FALSE(screen_is_blank(shown));
       EXPECT_EQ(bare.ports.log, shown.ports.log);
-      EXPECT_EQ(bare.variables.calibration_time, shown.variables.calibration_time);
+      EXPECT_EQ(bare.board.variables.calibration_time, shown.board.variables.calibration_time);
     }
   }
 }

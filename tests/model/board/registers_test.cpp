@@ -50,7 +50,7 @@ class ScriptedPorts : public board::PortIo {
 
 struct ScriptedBoard : BoardFixture {
   explicit ScriptedBoard(Program program = Program::meter) : BoardFixture("", program), recorded(scripted) {}
-  board::Board on_script() { return {recorded, variables, console, board.profile}; }
+  board::Board on_script() { return {recorded, console, board.profile}; }
   ScriptedPorts scripted;
   testing_support::RecordingPorts recorded;
 };
@@ -74,7 +74,7 @@ TEST(Registers, ControlWordAndLatchGoToTheirPortsAsLowEightBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "base " << c.base << " value " << c.value);
     BoardFixture f("");
-    f.variables.base_address = c.base;
+    f.board.variables.base_address = c.base;
     if (c.latch) {
       board::write_latch(f.board, c.value);
     } else {
@@ -87,7 +87,7 @@ TEST(Registers, ControlWordAndLatchGoToTheirPortsAsLowEightBits) {
 TEST(Registers, StatusComesFromTheFourthPort) {
   BoardFixture f("din=1");
   EXPECT_EQ(board::read_status(f.board), 0x10);
-  f.variables.base_address = 700;
+  f.board.variables.base_address = 700;
   EXPECT_EQ(board::read_status(f.board), 0xFF);
   EXPECT_EQ(f.ports.log.back(), (Access{false, 703, 0xFF}));
 }
@@ -171,7 +171,7 @@ TEST(Registers, ABoardThatStaysBusyEndsTheWaitWithADeviceFault) {
   for (double start : {12 * 3600.0, 86385.0}) {
     SCOPED_TRACE(start);
     BoardFixture f("busy=stuck", Program::chart_recorder, start);
-    ASSERT_TRUE(board::test_board_presence(f.board));
+    ASSERT_TRUE(board::test_board_presence(f.console, f.board));
     board::write_latch(f.board, 1);
     board::write_latch(f.board, 0);
     try {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "console/key.h"
 #include "tests/fakes.h"
 
 namespace {
 
+using console::Key;
 using console::KeyEvent;
 using console::UserBreak;
 using Kind = KeyEvent::Kind;
@@ -25,46 +28,46 @@ class RecorderKeysTest : public ::testing::Test, protected fakes::TestConsole {
   RecorderKeysTest() : TestConsole(fakes::recorder_identity()) {}
 };
 
-TEST_F(MeterKeysTest, PollWithoutAKeyReturnsEmptyAtOnce) {
-  EXPECT_EQ(console.poll_key(), "");
+TEST_F(MeterKeysTest, PollWithoutAKeyReturnsNoKeyAtOnce) {
+  EXPECT_EQ(console.poll_key(), std::nullopt);
   EXPECT_EQ(host.idle_steps, 0);
 }
 
 TEST_F(MeterKeysTest, CharacterKeysGiveTheirCharacterAsTyped) {
   for (const char c : "aA5 \r\x1b\x08\t\x03\x1a"s) {
     host.type(KeyEvent::character(static_cast<std::uint8_t>(c)));
-    EXPECT_EQ(console.poll_key(), std::string(1, c)) << int(c);
+    EXPECT_EQ(console.poll_key(), Key::character(c)) << int(c);
     host.type(KeyEvent::character(static_cast<std::uint8_t>(c)));
-    EXPECT_EQ(console.wait_key(), std::string(1, c)) << int(c);
+    EXPECT_EQ(console.wait_key(), Key::character(c)) << int(c);
   }
 }
 
-TEST_F(MeterKeysTest, ExtendedKeyGivesCodeZeroThenItsScanCode) {
+TEST_F(MeterKeysTest, ExtendedKeyGivesItsScanCode) {
   host.type(left_arrow);
-  EXPECT_EQ(console.poll_key(), "\0\x4b"s);
+  EXPECT_EQ(console.poll_key(), Key::extended(75));
   host.type(left_arrow);
-  EXPECT_EQ(console.wait_typed_key().text(), "\0\x4b"s);
+  EXPECT_EQ(console.wait_key(), Key::extended(75));
 }
 
-TEST_F(MeterKeysTest, WaitKeyGivesOneCharacterAndLeavesNothingBehind) {
+TEST_F(MeterKeysTest, WaitKeyTakesTheWholeKeyAndLeavesNothingBehind) {
   host.type(left_arrow);
-  EXPECT_EQ(console.wait_key(), "\0"s);
+  EXPECT_EQ(console.wait_key(), console::keys::left);
   EXPECT_EQ(keys_waiting(), 0U);
-  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(console.poll_key(), std::nullopt);
 }
 
 TEST_F(MeterKeysTest, KeysTypedAheadComeInOrder) {
   host.type_text("ab");
   host.type(left_arrow);
-  EXPECT_EQ(console.wait_key(), "a");
-  EXPECT_EQ(console.poll_key(), "b");
-  EXPECT_EQ(console.wait_typed_key().text(), "\0\x4b"s);
+  EXPECT_EQ(console.wait_key(), Key::character('a'));
+  EXPECT_EQ(console.poll_key(), Key::character('b'));
+  EXPECT_EQ(console.wait_key(), console::keys::left);
 }
 
 TEST_F(MeterKeysTest, WaitingIdlesBetweenPollsUntilTheKeyComes) {
   host.type(KeyEvent::character('y'), 5);
-  EXPECT_EQ(console.poll_key(), "");
-  EXPECT_EQ(console.wait_key(), "y");
+  EXPECT_EQ(console.poll_key(), std::nullopt);
+  EXPECT_EQ(console.wait_key(), Key::character('y'));
   EXPECT_EQ(host.idle_steps, 5);
   EXPECT_EQ(host.clock.hundredth, 5);
 }
@@ -72,11 +75,9 @@ TEST_F(MeterKeysTest, WaitingIdlesBetweenPollsUntilTheKeyComes) {
 TEST_F(MeterKeysTest, CtrlBreakIsAnExtendedKeyOfCodeZero) {
   host.type(ctrl_break);
   console.idle();  // not watched: it waits to be read like any key
-  EXPECT_EQ(console.poll_key(), "\0\0"s);
+  EXPECT_EQ(console.poll_key(), Key::extended(0));
   host.type(ctrl_break);
-  EXPECT_EQ(console.wait_key(), "\0"s);
-  host.type(ctrl_break);
-  EXPECT_EQ(console.wait_typed_key().text(), "\0\0"s);
+  EXPECT_EQ(console.wait_key(), Key::extended(0));
   EXPECT_EQ(host.discards, 0);
 }
 
@@ -84,9 +85,9 @@ TEST_F(MeterKeysTest, CtrlNumLockIsIgnored) {
   host.type(ctrl_numlock);
   host.type_text("x");
   console.idle();
-  EXPECT_EQ(console.poll_key(), "x");
+  EXPECT_EQ(console.poll_key(), Key::character('x'));
   host.type(ctrl_numlock);
-  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(console.poll_key(), std::nullopt);
 }
 
 TEST_F(MeterKeysTest, TerminateRequestEndsTheProgramAsABreak) {
@@ -97,8 +98,8 @@ TEST_F(MeterKeysTest, TerminateRequestEndsTheProgramAsABreak) {
 }
 
 TEST_F(RecorderKeysTest, CtrlBreakActsAheadOfEarlierKeysAndEmptiesTheBuffer) {
-  enum class Call { idle, poll_key, wait_key, wait_typed_key };
-  for (const Call call : {Call::idle, Call::poll_key, Call::wait_key, Call::wait_typed_key}) {
+  enum class Call { idle, poll_key, wait_key };
+  for (const Call call : {Call::idle, Call::poll_key, Call::wait_key}) {
     host.type_text("ab");
     host.type(ctrl_break);
     const int discards = host.discards;
@@ -108,7 +109,6 @@ TEST_F(RecorderKeysTest, CtrlBreakActsAheadOfEarlierKeysAndEmptiesTheBuffer) {
             case Call::idle: console.idle(); break;
             case Call::poll_key: console.poll_key(); break;
             case Call::wait_key: console.wait_key(); break;
-            case Call::wait_typed_key: console.wait_typed_key(); break;
           }
         },
         UserBreak)
@@ -142,7 +142,7 @@ TEST_F(RecorderKeysTest, CtrlNumLockPausesUntilAKeyWhichIsSwallowed) {
   console.idle();
   EXPECT_GE(host.idle_steps, 4);
   EXPECT_EQ(told, "held;let go;");
-  EXPECT_EQ(console.poll_key(), "q");
+  EXPECT_EQ(console.poll_key(), Key::character('q'));
 }
 
 TEST_F(RecorderKeysTest, PauseCanBeEndedByABreak) {
@@ -163,12 +163,12 @@ TEST_F(RecorderKeysTest, RequestsReadInTurnAreActedOn) {
   host.type(ctrl_numlock);
   host.type(KeyEvent::character('z'), 2);
   host.type(KeyEvent::character('q'), 2);
-  EXPECT_EQ(console.poll_key(), "q");
+  EXPECT_EQ(console.poll_key(), Key::character('q'));
 
   host.type_text("a");
   host.type(ctrl_break);
   host.type_text("b");
-  EXPECT_EQ(console.poll_key(), "a");
+  EXPECT_EQ(console.poll_key(), Key::character('a'));
   EXPECT_THROW(console.poll_key(), UserBreak);
   EXPECT_EQ(keys_waiting(), 0U);
 }
@@ -182,7 +182,7 @@ TEST_F(RecorderKeysTest, TerminateEndsTheRecorderWithoutEmptyingTheBuffer) {
 
 TEST_F(RecorderKeysTest, CtrlCIsAnOrdinaryCharacter) {
   host.type(KeyEvent::character(3));
-  EXPECT_EQ(console.wait_typed_key().text(), "\x03");
+  EXPECT_EQ(console.wait_key(), console::keys::ctrl_c);
 }
 
 }  // namespace

@@ -14,29 +14,33 @@
 
 namespace {
 
+using console::Key;
 using console::Screen;
 using console::TextCursor;
 
-std::string extended(std::uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+constexpr Key left = Key::extended(75), right = Key::extended(77), home = Key::extended(71),
+              end = Key::extended(79), insert = Key::extended(82), del = Key::extended(83),
+              ctrl_left = Key::extended(115), ctrl_right = Key::extended(116), ctrl_end = Key::extended(117),
+              f1 = Key::extended(59), f10 = Key::extended(68), f11 = Key::extended(133),
+              f12 = Key::extended(134), up = Key::extended(72), ctrl_break = Key::extended(0);
+constexpr Key enter = Key::character('\r'), backspace = Key::character('\b'), tab = Key::character('\t'),
+              esc = Key::character('\x1b'), ctrl_c = Key::character('\x03');
 
-const std::string left = extended(75), right = extended(77), home = extended(71), end = extended(79),
-                  insert = extended(82), del = extended(83), ctrl_left = extended(115),
-                  ctrl_right = extended(116), ctrl_end = extended(117), f1 = extended(59),
-                  f10 = extended(68), f11 = extended(133), f12 = extended(134), up = extended(72),
-                  ctrl_break = extended(0);
-const std::string enter = "\r", backspace = "\b", tab = "\t", esc = "\x1b", ctrl_c = "\x03";
-
-// Key texts in typing order: a text that begins with code 0 is one
-// extended key, any other text is typed character by character.
-std::vector<std::string> keys(std::initializer_list<std::string> parts) {
-  std::vector<std::string> typed;
-  for (const std::string& part : parts) {
-    if (!part.empty() && part[0] == '\0') {
-      typed.push_back(part);
-    } else {
-      for (char c : part) typed.emplace_back(1, c);
-    }
+// A part of what is typed: one key, or a text typed character by
+// character.
+struct Typed {
+  Typed(Key key) : keys{key} {}
+  Typed(const char* text) : Typed(std::string(text)) {}
+  Typed(const std::string& text) {
+    for (char c : text) keys.push_back(Key::character(c));
   }
+  std::vector<Key> keys;
+};
+
+// The keys in typing order.
+std::vector<Key> keys(std::initializer_list<Typed> parts) {
+  std::vector<Key> typed;
+  for (const Typed& part : parts) typed.insert(typed.end(), part.keys.begin(), part.keys.end());
   return typed;
 }
 
@@ -44,7 +48,7 @@ class LineEditorTest : public ::testing::Test {
  protected:
   // Edits from the given cursor position; records the text cursor shape at
   // each key request.
-  std::string edit(const std::vector<std::string>& typed, int row = 5, int column = 3) {
+  std::string edit(const std::vector<Key>& typed, int row = 5, int column = 3) {
     screen.move_cursor(row, column);
     std::size_t next = 0;
     return console::edit_line(
@@ -52,7 +56,7 @@ class LineEditorTest : public ::testing::Test {
         [&] {
           shapes.push_back(screen.text_cursor());
           if (next == typed.size()) throw std::logic_error("the editor wanted more keys than were typed");
-          return *console::Key::from_text(typed[next++]);
+          return typed[next++];
         },
         [&] { ++beeps; });
   }
@@ -69,7 +73,7 @@ class LineEditorTest : public ::testing::Test {
 
 TEST_F(LineEditorTest, KeysEditTheEntryAndItsEcho) {
   struct Case {
-    std::vector<std::string> typed;
+    std::vector<Key> typed;
     std::string entry;
     int beeps = 0;
   };
@@ -123,7 +127,7 @@ TEST_F(LineEditorTest, InsertModeStartsOffAtEachEntry) {
 }
 
 TEST_F(LineEditorTest, BreakKeysEndTheEntryAndHideTheCursor) {
-  for (const std::string& key : {ctrl_c, ctrl_break}) {
+  for (const Key key : {ctrl_c, ctrl_break}) {
     EXPECT_THROW(edit(keys({"ab", key})), console::UserBreak);
     EXPECT_EQ(screen.text_cursor(), TextCursor::hidden);
   }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/key.h"
 #include "console/time_of_day.h"
 #include "tests/fakes.h"
 
@@ -56,7 +57,7 @@ TEST_F(IdleMomentsTest, WaitsForAKeyNameNoMoment) {
   host.type(console::KeyEvent::character('z'), 2);
   host.type(console::KeyEvent::character('y'), 4);
   console.idle_until_key();
-  EXPECT_EQ(console.wait_key(), "y");
+  EXPECT_EQ(console.wait_key(), console::Key::character('y'));
   EXPECT_EQ(host.idle_moments, std::vector<std::optional<DayHundredth>>(4, std::nullopt));
 }
 

@@ -104,11 +104,10 @@ TEST(LinuxPorts, PresenceTestAtARefusedBaseTouchesNoPortAndSaysWhy) {
     UnguardedHardware hardware;
     RecordingPorts ports(hardware);
     fakes::TestConsole test;
-    board::BoardVariables variables;
-    variables.base_address = c.base;
-    board::Board board{ports, variables, test.console, board::meter_profile};
+    board::Board board(ports, test.console, board::meter_profile);
+    board.variables.base_address = c.base;
     test.host.type(console::KeyEvent::character(' '));
-    EXPECT_FALSE(board::ensure_board_present(board).board_found);
+    EXPECT_FALSE(board::ensure_board_present(test.console, board).board_found);
     EXPECT_EQ(ports.log.empty(), !c.reason.empty()) << c.base;
     EXPECT_EQ(test.host.bells, 1);
     std::vector<std::string> expected = {"Testing for presence of A/D board . . .", std::string(c.not_found)};

@@ -18,19 +18,7 @@ namespace {
 
 using console::Ending;
 
-constexpr std::size_t switch_setting_length = 7;
 constexpr std::size_t longest_decimal_entry = 4;
-
-// The decimal address an entry gives, or nothing when it is refused.
-std::optional<std::int16_t> address_of_entry(std::string entry) {
-  if (entry.size() == switch_setting_length) entry = console::number_text(switch_setting_address(entry));
-  if (entry.size() > longest_decimal_entry) return std::nullopt;
-  // Four characters can still reach beyond the 16-bit range with an
-  // exponent ("9E99"); such an entry is refused like an overlong one.
-  double address = std::nearbyint(console::parse_number(entry));
-  if (address < -32768.0 || address > 32767.0) return std::nullopt;
-  return static_cast<std::int16_t>(address);
-}
 
 // Asks until an entry is accepted; returns the address.
 std::int16_t read_address(console::Console& console, const Board& board) {
@@ -115,6 +103,16 @@ PresenceOutcome enter_base_address(console::Console& console, Board& board) {
     outcome.board_found = test_board_presence(console, board);
     if (outcome.board_found || !retry_after_not_found(console, board)) return outcome;
   }
+}
+
+std::optional<std::int16_t> address_of_entry(std::string entry) {
+  if (entry.size() == switch_setting_length) entry = console::number_text(switch_setting_address(entry));
+  if (entry.size() > longest_decimal_entry) return std::nullopt;
+  // Four characters can still reach beyond the 16-bit range with an
+  // exponent ("9E99"); such an entry is refused like an overlong one.
+  double address = std::nearbyint(console::parse_number(entry));
+  if (address < -32768.0 || address > 32767.0) return std::nullopt;
+  return static_cast<std::int16_t>(address);
 }
 
 bool test_board_presence(console::Console& console, Board& board) {

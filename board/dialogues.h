@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "board/registers.h"
@@ -44,6 +46,12 @@ bool test_board_presence(console::Console& console, Board& board);
 // Shows "Calibrating" where the program's profile puts it, then runs the
 // calibration cycle (see run_calibration_cycle).
 void calibrate_board(console::Console& console, Board& board);
+
+// The address an entry gives: a seven-character entry as a switch setting,
+// anything else as a decimal number of at most four characters, rounded
+// halves to even; none when the entry refuses it.
+inline constexpr std::size_t switch_setting_length = 7;
+std::optional<std::int16_t> address_of_entry(std::string entry);
 
 // The address that a seven-character DIP switch setting gives: 8 times the
 // weighted switches that are OFF, switch 7 first. A digit above 1 counts

@@ -98,6 +98,13 @@ void blank_prompt_line(console::Console& c) {
   c.print_text(std::string(blanked_columns, ' '));
 }
 
+bool apply_scale_answer(Scales& s, console::Key key, const std::string& answer) {
+  for (const ChangeKey& entry : change_keys) {
+    if (key == entry.key) return accept_change(s, entry, answer);
+  }
+  return false;
+}
+
 ScaleChange ask_scale_change(console::Console& c, Scales& s, console::Key key) {
   for (const ChangeKey& entry : change_keys) {
     if (key != entry.key) continue;

@@ -23,6 +23,10 @@ bool is_scale_key(console::Key key);
 // scale, or above 0 for an index.
 ScaleChange ask_scale_change(console::Console& c, Scales& s, console::Key key);
 
+// Stores an answer to the prompt of P, M, H or V as the key does when it is
+// accepted there; false, the setting unchanged, when the key refuses it.
+bool apply_scale_answer(Scales& s, console::Key key, const std::string& answer);
+
 // Blanks the prompt line's first 70 columns, as after a refused answer.
 void blank_prompt_line(console::Console& c);
 

@@ -67,10 +67,7 @@ MenuStep apply_start_rule(Recorder& r) {
     leave_chart(r);
     return MenuStep::redraw;
   }
-  r.console.clear_screen();
-  r.selected_channel() = 0;
-  r.two_channel_mode = s.channel_on[0] && s.channel_on[1];
-  if (!r.two_channel_mode && s.channel_on[1]) r.selected_channel() = 1;
+  set_run_flags(r);
   return MenuStep::start_recording;
 }
 
@@ -92,6 +89,14 @@ MenuStep act_on_menu_key(Recorder& r) {
 }
 
 }  // namespace
+
+void set_run_flags(Recorder& r) {
+  const Settings& s = r.settings;
+  r.console.clear_screen();
+  r.selected_channel() = 0;
+  r.two_channel_mode = s.channel_on[0] && s.channel_on[1];
+  if (!r.two_channel_mode && s.channel_on[1]) r.selected_channel() = 1;
+}
 
 void configuration_menu(Recorder& r) {
   r.listeners.state_changed(events::ProgramState::menu);

@@ -9,4 +9,8 @@ namespace chartrec {
 // the program.
 void configuration_menu(Recorder& r);
 
+// The start rule's last steps once the board has answered: a cleared
+// screen, and the two-channel mode and selected channel for the channels on.
+void set_run_flags(Recorder& r);
+
 }  // namespace chartrec

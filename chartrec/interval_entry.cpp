@@ -4,19 +4,23 @@
 
 namespace chartrec {
 
+std::optional<PlotTiming> plot_timing_for(float typed_interval) {
+  const float interval = typed_interval == 0.0f ? static_cast<float>(minimum_interval) : typed_interval;
+  const double rate = 1.0 / static_cast<double>(interval);
+  if (!chart::fits_single(rate)) return std::nullopt;
+  return PlotTiming{interval, static_cast<float>(rate)};
+}
+
+// An interval that is not taken leaves the settings as they were, and the
+// question comes again.
 void enter_plot_interval(Recorder& r) {
   console::Console& c = r.console;
   for (;;) {
     c.clear_screen();
     c.print_formatted("ENTER INTERVAL (MIN #.######)", minimum_interval);
-    float interval = c.input_single(" ", false);
-    if (interval == 0.0f) interval = static_cast<float>(minimum_interval);
-    // An interval so small that no single-precision rate matches it is not
-    // taken: the settings stay as they were and the question comes again.
-    const double rate = 1.0 / static_cast<double>(interval);
-    if (chart::fits_single(rate)) {
-      r.settings.plot_interval = interval;
-      r.settings.plot_rate = static_cast<float>(rate);
+    if (const std::optional<PlotTiming> timing = plot_timing_for(c.input_single(" ", false))) {
+      r.settings.plot_interval = timing->interval;
+      r.settings.plot_rate = timing->rate;
       return;
     }
   }

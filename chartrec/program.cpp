@@ -4,6 +4,7 @@
 #include "chartrec/recorder.h"
 #include "chartrec/recording_events.h"
 #include "chartrec/recording_start.h"
+#include "chartrec/unattended_start.h"
 
 namespace chartrec {
 
@@ -18,14 +19,17 @@ namespace {
 
 }  // namespace
 
-void run_chartrec(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners) {
+void run_chartrec(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners,
+                  const StartOptions& options) {
   console.hide_key_labels();
   console.clear_screen();
-  // A new recorder holds every start-up value.
+  // A new recorder holds every start-up value, unless an option set it.
   Recorder r(console, ports, listeners);
+  apply_start_options(r, options);
   // Every way out is told on its way through; a break that a termination
   // signal caused looks the same from here.
   try {
+    if (options.record) record_at_once(r, options);
     run_menu_and_recordings(r);
   } catch (const console::ProgramEnd&) {
     tell_program_ended(r, events::EndCause::exit_key);

@@ -17,6 +17,26 @@ void ask_for_data_file(Recorder& r) {
   r.data_file.open(c.input_line("or just enter for no file ", true));
 }
 
+// Calibration with its settle wait, then the recording's clock and count
+// from the start.
+void prepare_recording(Recorder& r) {
+  board::calibrate_board(r.console, r.board);
+  settle_after_calibration(r);
+  r.elapsed_clock.restart(r.console);
+  r.scan_count = 0;
+}
+
+// Every accepted change of a scale or an index rebuilds the chart; the
+// recording goes on until its exit key.
+void record_until_exit_key(Recorder& r) {
+  RecordingOutcome outcome = start_chart(r);
+  while (outcome == RecordingOutcome::restart_chart) {
+    r.listeners.chart_restarted(recording_settings(r));
+    outcome = start_chart(r);
+  }
+  tell_recording_ended(r, events::EndCause::exit_key);
+}
+
 }  // namespace
 
 void settle_after_calibration(Recorder& r) {
@@ -26,22 +46,18 @@ void settle_after_calibration(Recorder& r) {
 
 void start_recording(Recorder& r) {
   ask_for_data_file(r);
-  board::calibrate_board(r.console, r.board);
-  settle_after_calibration(r);
-  r.elapsed_clock.restart(r.console);
-  r.scan_count = 0;
+  prepare_recording(r);
 }
 
 void run_recording(Recorder& r) {
   start_recording(r);
-  // Every accepted change of a scale or an index rebuilds the chart; the
-  // recording goes on until its exit key.
-  RecordingOutcome outcome = start_chart(r);
-  while (outcome == RecordingOutcome::restart_chart) {
-    r.listeners.chart_restarted(recording_settings(r));
-    outcome = start_chart(r);
-  }
-  tell_recording_ended(r, events::EndCause::exit_key);
+  record_until_exit_key(r);
+}
+
+void run_recording_into(Recorder& r, const std::string& data_file_name) {
+  r.data_file.open(data_file_name);
+  prepare_recording(r);
+  record_until_exit_key(r);
 }
 
 }  // namespace chartrec

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "chartrec/recorder.h"
 
 namespace chartrec {
@@ -13,5 +15,7 @@ void settle_after_calibration(Recorder& r);
 
 // A whole recording, from its start to the exit key.
 void run_recording(Recorder& r);
+// The same into the data file named (none when empty), without the prompt.
+void run_recording_into(Recorder& r, const std::string& data_file_name);
 
 }  // namespace chartrec

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "events/program_events.h"
 #include "runner/options.h"
+#include "runner/program_options.h"
 
 namespace runner {
 
@@ -25,6 +26,8 @@ struct ProgramInfo {
   // A program that takes arguments of its own reads them before it hands
   // the rest to the runner; --help and usage errors list them.
   ProgramUsage usage;
+  // The options of the program's own settings, none for a program without.
+  ProgramOptions options;
 
   BoardUse board_use() const {
     return std::holds_alternative<BoardProgram>(body) ? BoardUse::board : BoardUse::none;

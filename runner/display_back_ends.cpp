@@ -15,12 +15,16 @@ namespace {
 // once without a word.
 bool picked_only_by_name() { return false; }
 
+// Without a script, a program that starts at once runs on unattended;
+// any other ends as by a break once its script is used up.
 StartedDisplay create_headless(DisplayContext& context) {
+  const bool unattended = context.starts_at_once && context.key_script.empty();
+  const auto script_end = unattended ? platform::WhenScriptEnds::run_on : platform::WhenScriptEnds::end_program;
   auto headless = std::make_unique<platform::HeadlessHost>(context.clock, std::move(context.key_script), context.glyphs,
-                                                 context.terminate);
+                                                           context.terminate, script_end);
   console::KeySource& keys = *headless;
   platform::EventWait& events = *headless;
-  return {std::move(headless), keys, std::make_unique<platform::DisplayClock>(context.clock, events)};
+  return {std::move(headless), keys, std::make_unique<platform::DisplayClock>(context.clock, events), unattended};
 }
 
 StartedDisplay create_window(DisplayContext& context) {
@@ -68,6 +72,7 @@ StartedDisplay make_display(DisplayChoice choice, DisplayContext& context,
     const bool chosen = choice == DisplayChoice::automatic ? back_end.reachable() : back_end.choice == choice;
     if (chosen) return back_end.create(context);
   }
+  if (choice == DisplayChoice::automatic && context.starts_at_once) return create_headless(context);
   if (choice == DisplayChoice::automatic) {
     throw platform::HostUnavailable(
         "neither a graphical display nor a terminal is reachable here: one of them is needed, "

@@ -24,6 +24,10 @@ struct DisplayContext {
   const std::atomic<bool>& terminate;
   // How a terminal draws the chart.
   ChartChoice chart = ChartChoice::automatic;
+  // The program starts at once, without its menu (--record, --measure):
+  // where no display is reachable, or headless without a key script, it
+  // runs unattended.
+  bool starts_at_once = false;
 };
 
 // A started display as the console uses it: the object that shows the
@@ -33,6 +37,9 @@ struct StartedDisplay {
   std::unique_ptr<console::Display> display;
   console::KeySource& keys;
   std::unique_ptr<platform::DisplayClock> clock;
+  // Nobody types or reads the screen: the program runs until a termination
+  // signal, which ends it as its exit key would.
+  bool unattended = false;
 
   console::ConsoleHost console_host() const { return {*display, keys, *clock}; }
 };
@@ -49,7 +56,8 @@ struct DisplayBackEnd {
 
 std::span<const DisplayBackEnd> display_back_ends();
 
-// Starts the chosen display, or for auto the first reachable one; throws
+// Starts the chosen display, or for auto the first reachable one (none
+// reachable: headless for a program that starts at once); throws
 // HostUnavailable when the choice is not among the back ends.
 StartedDisplay make_display(DisplayChoice choice, DisplayContext& context,
                             std::span<const DisplayBackEnd> back_ends = display_back_ends());

@@ -113,7 +113,9 @@ void check_serve_options(const HostOptions& options) {
   }
 }
 
-void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
+}  // namespace
+
+void parse_host_argument(std::string_view text, BoardUse use, HostOptions& options) {
   Argument argument = split_argument(text);
   const std::string_view name = argument.name;
   if (use == BoardUse::none && is_board_option(name)) {
@@ -161,12 +163,12 @@ void parse_argument(std::string_view text, BoardUse use, HostOptions& options) {
   }
 }
 
-}  // namespace
+void check_host_options(const HostOptions& options) { check_serve_options(options); }
 
 HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use) {
   HostOptions options;
-  for (std::string_view argument : arguments) parse_argument(argument, use, options);
-  check_serve_options(options);
+  for (std::string_view argument : arguments) parse_host_argument(argument, use, options);
+  check_host_options(options);
   return options;
 }
 
@@ -195,14 +197,24 @@ console::DateTime parse_date_time(std::string_view text) {
   return t;
 }
 
-std::string usage_text(std::string_view program_name, const ProgramUsage& own, BoardUse use) {
+std::string usage_text(std::string_view program_name, const ProgramUsage& own, BoardUse use,
+                       std::string_view settings_usage) {
   std::string text = "Usage: " + std::string(program_name) + " [OPTION]..." + own.operands + "\n";
   text += own.description;
-  text += use == BoardUse::board ? "Options choose how the machine around the program is provided; the program's\n"
-                                   "own settings always start from their start-up values.\n"
-                                 : "Host options choose how the program is shown and the clock it runs on.\n";
+  if (!settings_usage.empty()) {
+    text += "Without the program settings below, the program starts from its start-up\n"
+            "values; the other options choose how the machine around it is provided.\n\n";
+    text += settings_usage;
+    text += "  --options=FILE        more of these options, one per line; a line that\n"
+            "                        starts with # is a comment; later options win\n"
+            "\nHost options:\n";
+  } else {
+    text += use == BoardUse::board ? "Options choose how the machine around the program is provided; the program's\n"
+                                     "own settings always start from their start-up values.\n"
+                                   : "Host options choose how the program is shown and the clock it runs on.\n";
+    text += "\n";
+  }
   text +=
-      "\n"
       "  --display=auto|window|terminal|headless\n"
       "                        how the console is shown (default auto: a window when\n"
       "                        a graphical display is reachable, else the terminal)\n"
@@ -218,8 +230,8 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
         "  --sim=WIRING          the simulated board's wiring, comma-separated key=value:\n"
         "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"
         "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"
-        "                        noise=COUNTS, din=0|1|toggle:SECONDS, busy=normal|stuck,\n"
-        "                        trace=FILE\n"
+        "                        noise=COUNTS, din=0|1|toggle:SECONDS,\n"
+        "                        busy=normal|stuck|stuck:SECONDS, trace=FILE\n"
         "  --events=on|off       with a data file NAME, what happens during each\n"
         "                        recording goes to NAME.events (default on)\n"
         "  --alarm=CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS]\n"

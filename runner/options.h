@@ -23,7 +23,7 @@ enum class ClockChoice { real, virtual_time };
 enum class BoardUse { board, none };
 
 // How the platform around a program is provided; the programs' own settings
-// are never taken from the command line.
+// are options of their own (runner/program_options.h).
 struct HostOptions {
   DisplayChoice display = DisplayChoice::automatic;
   ChartChoice chart = ChartChoice::automatic;
@@ -43,6 +43,9 @@ struct HostOptions {
 
 // Parses the arguments after the program name; throws UsageError.
 HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use = BoardUse::board);
+// The same one argument at a time, the options checked as a whole at the end.
+void parse_host_argument(std::string_view text, BoardUse use, HostOptions& options);
+void check_host_options(const HostOptions& options);
 
 // Reads "YYYY-MM-DDTHH:MM:SS.cc" with every field in range; throws UsageError.
 console::DateTime parse_date_time(std::string_view text);
@@ -54,8 +57,10 @@ struct ProgramUsage {
   std::string description;
 };
 
-// The option list printed by --help.
-std::string usage_text(std::string_view program_name, const ProgramUsage& own = {}, BoardUse use = BoardUse::board);
+// The option list printed by --help: a program with settings options lists
+// them first.
+std::string usage_text(std::string_view program_name, const ProgramUsage& own = {}, BoardUse use = BoardUse::board,
+                       std::string_view settings_usage = {});
 
 // What a usage error prints on standard error: the mistake on one line that
 // points to --help, so that the mistake is not lost above the option list.

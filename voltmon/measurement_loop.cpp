@@ -30,6 +30,7 @@ void run_measurement_loop(Meter& m) {
   // Measuring is what a recording is to the chart recorder.
   m.listeners.state_changed(events::ProgramState::recording);
   for (;;) {
+    m.listeners.loop_turned();
     m.reading = board::read_selected_channel(m.board, m.points_to_average);
     show_readout_line(m);
     act_on_key(m, m.console.poll_key());

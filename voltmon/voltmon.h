@@ -3,11 +3,15 @@
 #include "board/port_io.h"
 #include "console/console.h"
 #include "events/program_events.h"
+#include "voltmon/start_options.h"
 
 namespace voltmon {
 
-// The meter from its first step to its end; it ends by throwing
-// console::ProgramEnd, console::Fault or console::UserBreak.
-[[noreturn]] void run_voltmon(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners);
+// The meter from its first step to its end, with the options' settings (the
+// start-up values without any); it ends by throwing console::ProgramEnd,
+// console::Fault or console::UserBreak, or board::BoardNotFound when
+// --measure finds no board.
+[[noreturn]] void run_voltmon(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners,
+                              const StartOptions& options = {});
 
 }  // namespace voltmon

@@ -11,9 +11,10 @@
 namespace platform {
 
 HeadlessHost::HeadlessHost(HostClock& clock, std::vector<ScriptItem> script, const console::GlyphSource& glyphs,
-                           const std::atomic<bool>& terminate)
+                           const std::atomic<bool>& terminate, WhenScriptEnds script_end)
     : glyphs_(glyphs),
       terminate_(terminate),
+      script_end_(script_end),
       script_(std::move(script), clock, [this](const std::string& file) { dump_screen(file); }) {}
 
 void HeadlessHost::read_keys(console::KeyQueue& keys, Reading reading) {
@@ -21,7 +22,7 @@ void HeadlessHost::read_keys(console::KeyQueue& keys, Reading reading) {
   if (reading == Reading::everything) return;
   const std::optional<console::KeyEvent> key = script_.peek_key();
   if (!key) {
-    if (script_.exhausted()) keys.request_end();
+    if (script_.exhausted() && script_end_ == WhenScriptEnds::end_program) keys.request_end();
     return;
   }
   if (reading == Reading::key || console::KeyQueue::urgent(*key)) keys.push(*script_.next_key());

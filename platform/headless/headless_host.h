@@ -10,6 +10,11 @@
 
 namespace platform {
 
+// What a headless display does once its key script is used up: end the
+// program as by a break, or let it run on until a termination signal (an
+// unattended run, which has no script at all).
+enum class WhenScriptEnds { end_program, run_on };
+
 // A display that only keeps the screen model in memory, for scripted runs
 // and tests: keys come from the --keys script, the bell is silent, and once
 // the script is used up the program is asked to end as by a break.
@@ -17,7 +22,7 @@ class HeadlessHost : public console::Display, public console::KeySource, public 
  public:
   // terminate: a flag that, once set, ends the program as by a break.
   HeadlessHost(HostClock& clock, std::vector<ScriptItem> script, const console::GlyphSource& glyphs,
-               const std::atomic<bool>& terminate);
+               const std::atomic<bool>& terminate, WhenScriptEnds script_end = WhenScriptEnds::end_program);
 
   void attach(const console::Screen& screen, console::ScreenDamage&) override { screen_ = &screen; }
   void present() override {}
@@ -43,6 +48,7 @@ class HeadlessHost : public console::Display, public console::KeySource, public 
 
   const console::GlyphSource& glyphs_;
   const std::atomic<bool>& terminate_;
+  WhenScriptEnds script_end_;
   const console::Screen* screen_ = nullptr;
   KeyScript script_;
 };

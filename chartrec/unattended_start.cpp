@@ -1,0 +1,20 @@
+#include "chartrec/unattended_start.h"
+
+#include "board/unattended_start.h"
+#include "chartrec/configuration_menu.h"
+#include "chartrec/recording_start.h"
+
+namespace chartrec {
+
+void apply_start_options(Recorder& r, const StartOptions& options) {
+  r.settings = options.settings;
+  r.board.variables.base_address = options.base_address;
+}
+
+void record_at_once(Recorder& r, const StartOptions& options) {
+  board::require_board_present(r.console, r.board);
+  set_run_flags(r);
+  run_recording_into(r, options.data_file);
+}
+
+}  // namespace chartrec

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "board/board.h"
+#include "board/register_map.h"
+
+namespace voltmon {
+
+// What the command line sets before the meter starts: the base address its
+// question offers and the values of its settings menu. Without any of its
+// options every value is the start-up value.
+struct StartOptions {
+  std::int16_t base_address = board::BoardVariables{}.base_address;
+  std::int16_t points_to_average = 1;
+  std::int16_t input_channel = 0;
+  std::int16_t input_mode = board::register_map::bipolar_input_mode;
+  std::int16_t digital_output_code = 0;
+  // --measure: no address question; the presence test, the calibration and
+  // the readout at once.
+  bool measure = false;
+};
+
+// Whether "--name" is one of the meter's own options.
+bool is_start_option(std::string_view name);
+// Takes one of them as its menu item would take the value, and stores what
+// the item would store; throws console::UsageError, naming the option and
+// its range, for a value the item would not take.
+void take_start_option(StartOptions& options, std::string_view name, std::optional<std::string_view> value);
+
+// The lines --help prints for them.
+extern const std::string_view start_option_usage;
+
+}  // namespace voltmon

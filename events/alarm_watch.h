@@ -25,6 +25,7 @@ class AlarmWatch : public ProgramEvents {
   void alarm_changed(const AlarmChange& change) override { listener_.alarm_changed(change); }
   void recording_ended(const RecordingEnd& end) override { listener_.recording_ended(end); }
   void meter_read(const MeterReading& reading) override { listener_.meter_read(reading); }
+  void loop_turned() override { listener_.loop_turned(); }
   bool takes_marks() const override { return listener_.takes_marks(); }
 
  private:

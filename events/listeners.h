@@ -25,6 +25,9 @@ class Listeners : public ProgramEvents {
   void alarm_changed(const AlarmChange& change) override { tell(&ProgramEvents::alarm_changed, change); }
   void recording_ended(const RecordingEnd& end) override { tell(&ProgramEvents::recording_ended, end); }
   void meter_read(const MeterReading& reading) override { tell(&ProgramEvents::meter_read, reading); }
+  void loop_turned() override {
+    for (ProgramEvents* listener : listeners_) listener->loop_turned();
+  }
   bool takes_marks() const override {
     return std::any_of(listeners_.begin(), listeners_.end(), [](const ProgramEvents* l) { return l->takes_marks(); });
   }

@@ -101,6 +101,10 @@ class ProgramEvents {
   virtual void alarm_changed(const AlarmChange&) {}
   virtual void recording_ended(const RecordingEnd&) {}
   virtual void meter_read(const MeterReading&) {}
+  // The program's own loop came round (the recorder waiting for its next
+  // scan, the meter's readout): it is not stuck. Told many times a second,
+  // so a listener does next to nothing with it.
+  virtual void loop_turned() {}
   // Whether a mark placed now would be kept: the digit keys place marks
   // only then.
   virtual bool takes_marks() const { return false; }

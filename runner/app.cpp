@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/command_line.h"
 #include "runner/display_back_ends.h"
+#include "runner/service_notifier.h"
+#include "platform/service/service_manager.h"
 #include "platform/error_line.h"
 #include "platform/signals/signal_action.h"
 #include "platform/headless/key_script.h"
@@ -36,10 +39,10 @@ struct CommandLine {
   std::vector<platform::ScriptItem> key_script;
 };
 
-CommandLine read_command_line(int argc, char** argv, BoardUse use) {
+CommandLine read_command_line(int argc, char** argv, const ProgramInfo& program) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   CommandLine line;
-  line.options = parse_options(arguments, use);
+  line.options = parse_command_line(arguments, program.board_use(), program.options);
   line.wiring = platform::parse_sim_wiring(line.options.sim_wiring);
   line.key_script = platform::parse_key_script(line.options.key_script.value_or(""));
   return line;
@@ -72,19 +75,47 @@ void call_body(const ProgramInfo& program, console::Console& console, board::Por
   }
 }
 
-// The program body and its three ways of ending.
+// An unattended run asked to stop by a termination signal ends as its exit
+// key ends it: the files closed whole, status 0.
+int end_as_asked(console::Console& console, std::string_view program_name) {
+  try {
+    console.end_program();
+  } catch (const console::ProgramEnd&) {
+    return 0;
+  } catch (const console::Fault& fault) {
+    platform::print_error_line(program_name, fault.message());
+  }
+  return 1;
+}
+
+// The program body and its three ways of ending. Nobody reads the screen of
+// an unattended run: its fault is told on standard error too.
 int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
-             events::ProgramEvents& listeners) {
+             events::ProgramEvents& listeners, bool unattended) {
+  const std::string& name = program.identity.name;
   try {
     call_body(program, console, ports, listeners);
   } catch (const console::ProgramEnd& end) {
     return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
   } catch (const console::Fault& fault) {
+    if (unattended) platform::print_error_line(name, fault.message());
     console.report_fault(fault.message());
   } catch (const console::UserBreak&) {
+    if (unattended && platform::termination_requested().load()) return end_as_asked(console, name);
     console.report_break();
   }
   return 1;
+}
+
+// The service manager that started the program hears what its listeners
+// hear; without one nobody is added.
+std::unique_ptr<ServiceNotifier> service_notifier(const platform::ServiceManager& manager,
+                                                  console::FileSystem& files) {
+  if (!manager.listening()) return nullptr;
+  return std::make_unique<ServiceNotifier>([&manager](std::string_view message) { manager.notify(message); },
+                                           manager.watchdog_interval(),
+                                           [&files] { return files.monotonic_seconds(); },
+                                           [] { return platform::termination_requested().load(); });
 }
 
 // The live web view, when asked for; it listens before the display starts, so
@@ -118,15 +149,20 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name);
-  DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart};
+  const bool starts_at_once = program.options.starts_at_once && program.options.starts_at_once();
+  DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart,
+                         starts_at_once};
   const StartedDisplay display = make_display(line.options.display, context);
   platform::PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
   ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
                              machine_facts(line, name));
   if (web_server) listeners.add(web_server->listener());
+  const platform::ServiceManager service_manager;
+  const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
+  if (notifier) listeners.add(*notifier);
   console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
-  const int status = run_body(program, console, ports.get(), listeners.events());
+  const int status = run_body(program, console, ports.get(), listeners.events(), display.unattended);
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;
@@ -135,7 +171,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
 }  // namespace
 
 HostOptions check_host_arguments(int argc, char** argv, const ProgramInfo& program) {
-  return read_command_line(argc, argv, program.board_use()).options;
+  return read_command_line(argc, argv, program).options;
 }
 
 int run_program(int argc, char** argv, const ProgramInfo& program) {
@@ -149,13 +185,13 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   const std::string& name = program.identity.name;
   CommandLine line;
   try {
-    line = read_command_line(argc, argv, program.board_use());
+    line = read_command_line(argc, argv, program);
   } catch (const console::UsageError& error) {
     std::cerr << usage_error_line(name, error.what());
     return 2;
   }
   if (line.options.help) {
-    std::cout << usage_text(name, program.usage, program.board_use());
+    std::cout << usage_text(name, program.usage, program.board_use(), program.options.usage);
     return 0;
   }
   if (line.options.version) {

@@ -189,7 +189,7 @@ void SimBoard::set_latch(double seconds) {
   calibration_bit_raised_ = false;
   calibration_armed_ = false;
   ++latch_count_;
-  if (wiring_.busy_stuck && latch_count_ > 1) stuck_ = true;
+  if (wiring_.busy_stuck && latch_count_ > 1 && seconds >= wiring_.busy_stuck_from) stuck_ = true;
 }
 
 void SimBoard::release_latch(double seconds) {

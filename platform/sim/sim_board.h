@@ -26,7 +26,9 @@ namespace platform {
 // stays up for calibration_phase_cycles clock cycles.
 //
 // With busy=stuck the board answers the presence test (its first latch) and
-// then never clears the busy bit again, from the next time the latch is set.
+// then never clears the busy bit again, from the next time the latch is set;
+// with busy=stuck:SECONDS, from the first time after that many seconds of
+// the clock.
 class SimBoard : public board::PortIo {
  public:
   static constexpr double conversion_cycles = 320.0;

@@ -167,8 +167,12 @@ void apply(SimWiring& wiring, std::string_view key, std::string_view value) {
   } else if (key == "din") {
     wiring.digital_input = digital_input(value, wiring.toggle_seconds);
   } else if (key == "busy") {
-    if (value != "normal" && value != "stuck") refuse(quoted(value) + " is neither normal nor stuck");
-    wiring.busy_stuck = value == "stuck";
+    wiring.busy_stuck = value.starts_with("stuck");
+    if (value.starts_with("stuck:")) {
+      wiring.busy_stuck_from = non_negative(value.substr(6));
+    } else if (value != "normal" && value != "stuck") {
+      refuse(quoted(value) + " is neither normal, stuck nor stuck:SECONDS");
+    }
   } else if (key == "trace") {
     if (value.empty()) refuse("missing file name");
     wiring.trace_file = std::string(value);

@@ -25,6 +25,7 @@ struct SimWiring {
   DigitalInput digital_input = DigitalInput::low;
   double toggle_seconds = 0.0;
   bool busy_stuck = false;
+  double busy_stuck_from = 0.0;  // busy=stuck:SECONDS: seconds since the start
   std::string trace_file;       // empty: no trace
 };
 

@@ -1,0 +1,143 @@
+#include "runner/service_notifier.h"
+
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "console/cp437.h"
+
+namespace runner {
+namespace {
+
+constexpr double seconds_between_statuses = 1.0;
+// WATCHDOG=1 comes at least every half interval, so one late loop turn does
+// not miss it.
+constexpr double watchdog_messages_per_interval = 4.0;
+
+std::string state_name(events::ProgramState state) {
+  switch (state) {
+    case events::ProgramState::menu:
+      return "menu";
+    case events::ProgramState::recording:
+      return "recording";
+    case events::ProgramState::paused:
+      return "paused";
+    case events::ProgramState::ended:
+      return "ended";
+  }
+  return "running";
+}
+
+std::string volts_text(float volts) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5f V", static_cast<double>(volts));
+  return text;
+}
+
+}  // namespace
+
+ServiceNotifier::ServiceNotifier(Send send, std::optional<std::chrono::microseconds> watchdog_interval,
+                                 Seconds monotonic_seconds, std::function<bool()> signalled)
+    : send_(std::move(send)),
+      seconds_(std::move(monotonic_seconds)),
+      signalled_(std::move(signalled)),
+      last_status_(-std::numeric_limits<double>::infinity()) {
+  if (watchdog_interval) {
+    watchdog_every_ = std::chrono::duration<double>(*watchdog_interval).count() / watchdog_messages_per_interval;
+  }
+  last_watchdog_ = seconds_();
+  status_changed(true);
+}
+
+// The end of a recording told its cause just before; the line keeps it.
+void ServiceNotifier::state_changed(events::ProgramState state) {
+  const bool ended = state == events::ProgramState::ended;
+  if (!ended || !state_.starts_with("ended")) state_ = state_name(state);
+  // The meter measures without a recording.
+  if (state == events::ProgramState::recording && !recording_told_) state_ = "measuring";
+  status_changed(true);
+  if (ended) send_("STOPPING=1");
+}
+
+void ServiceNotifier::pause_changed(bool paused) {
+  if (paused) state_ = "paused";
+  else state_ = reading_ ? "measuring" : "recording";
+  status_changed(true);
+}
+
+void ServiceNotifier::recording_started(const events::RecordingStart& start) {
+  recording_told_ = true;
+  data_file_ = console::cp437_text_to_utf8(start.data_file_path);
+  scans_ = missed_ = 0;
+  data_file_bytes_ = start.data_file_bytes_before;
+}
+
+void ServiceNotifier::scan_recorded(const events::Scan& scan) {
+  scans_ = scan.number;
+  if (scan.missed) ++missed_;
+  data_file_bytes_ = scan.data_file_bytes;
+  if (!ready_) return become_ready();
+  status_changed(false);
+}
+
+void ServiceNotifier::recording_ended(const events::RecordingEnd& end) {
+  const bool signal = end.cause == events::EndCause::user_break && signalled_();
+  state_ = "ended by " + std::string(events::end_cause_name(signal ? events::EndCause::signal : end.cause));
+  status_changed(true);
+}
+
+void ServiceNotifier::meter_read(const events::MeterReading& reading) {
+  reading_ = reading;
+  state_ = "measuring";
+  if (!ready_) return become_ready();
+  status_changed(false);
+}
+
+void ServiceNotifier::loop_turned() {
+  const double now = seconds_();
+  if (watchdog_every_ && now - last_watchdog_ >= *watchdog_every_) {
+    send_("WATCHDOG=1");
+    last_watchdog_ = now;
+  }
+  if (status_due_ && now - last_status_ >= seconds_between_statuses) status_changed(true);
+}
+
+// The status line tells the first record with the readiness.
+void ServiceNotifier::become_ready() {
+  if (ready_) return;
+  ready_ = true;
+  status_changed(true);
+  send_("READY=1");
+}
+
+// A change of state is told at once; a new scan or readout with the next
+// loop turn a second after the last line. A line the same as the last is
+// not told again.
+void ServiceNotifier::status_changed(bool at_once) {
+  const double now = seconds_();
+  if (!at_once && now - last_status_ < seconds_between_statuses) {
+    status_due_ = true;
+    return;
+  }
+  status_due_ = false;
+  std::string line = status_line();
+  if (line == last_line_) return;
+  send_("STATUS=" + line);
+  last_line_ = std::move(line);
+  last_status_ = now;
+}
+
+std::string ServiceNotifier::status_line() const {
+  if (state_ == "starting") return "starting: presence test and calibration";
+  if (state_ == "measuring" && !reading_) return "measuring";
+  if (reading_) {
+    return state_ + ": " + std::to_string(reading_->number) + " readouts, channel " +
+           std::to_string(reading_->channel) + ", last " + volts_text(reading_->volts);
+  }
+  if (state_ == "menu") return state_;
+  std::string line = state_ + ": " + std::to_string(scans_) + " scans, " + std::to_string(missed_) + " missed";
+  if (data_file_.empty()) return line + ", no data file";
+  return line + ", " + data_file_ + " " + std::to_string(data_file_bytes_) + " bytes";
+}
+
+}  // namespace runner

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "events/program_events.h"
+
+namespace runner {
+
+// Tells the service manager what the program's listeners hear: READY=1
+// once the first scan is whole in the data file (or the first readout line
+// is shown), a STATUS= line kept current (at a change of state at once,
+// otherwise at most once a second), WATCHDOG=1 from the program's own loop
+// when a quarter of the watchdog interval has passed since the last one, and
+// STOPPING=1 at the end. A loop that is held (a board that stopped
+// answering, the pause key) sends no WATCHDOG=1. Paced by the real
+// monotonic clock, whatever clock the program runs on.
+class ServiceNotifier : public events::ProgramEvents {
+ public:
+  using Send = std::function<void(std::string_view message)>;
+  using Seconds = std::function<double()>;
+
+  // signalled: whether a termination signal asked the program to end,
+  // which the program itself tells as a break.
+  ServiceNotifier(Send send, std::optional<std::chrono::microseconds> watchdog_interval, Seconds monotonic_seconds,
+                  std::function<bool()> signalled);
+
+  void state_changed(events::ProgramState state) override;
+  void pause_changed(bool paused) override;
+  void recording_started(const events::RecordingStart& start) override;
+  void scan_recorded(const events::Scan& scan) override;
+  void recording_ended(const events::RecordingEnd& end) override;
+  void meter_read(const events::MeterReading& reading) override;
+  void loop_turned() override;
+
+ private:
+  void become_ready();
+  void status_changed(bool at_once);
+  std::string status_line() const;
+
+  Send send_;
+  std::optional<double> watchdog_every_;
+  Seconds seconds_;
+  std::function<bool()> signalled_;
+  std::string last_line_;
+  double last_watchdog_ = 0.0;
+  double last_status_;
+  bool status_due_ = false;
+  bool ready_ = false;
+  bool recording_told_ = false;
+
+  // What the status line tells.
+  std::string state_ = "starting";
+  std::string data_file_;
+  std::int64_t scans_ = 0;
+  std::int64_t missed_ = 0;
+  std::uint64_t data_file_bytes_ = 0;
+  std::optional<events::MeterReading> reading_;
+};
+
+}  // namespace runner

@@ -11,21 +11,48 @@ namespace {
 
 constexpr double seconds_between_syncs = 1.0;
 
-// A file that does not end in a line feed (cut short by another program)
-// gets one before the first line, so that line starts a line of its own.
-bool ends_inside_a_line(console::HostFile& file, std::uint64_t size) {
-  if (size == 0) return false;
-  std::uint8_t last = 0;
-  return file.read_at(size - 1, &last, 1) == 1 && last != '\n';
+// Lines are looked for this far back from the end.
+constexpr std::size_t longest_line_read = 65536;
+
+// The file's bytes from offset up to size, as far as they can be read.
+std::string read_back(console::HostFile& file, std::uint64_t offset, std::uint64_t size) {
+  std::string bytes(static_cast<std::size_t>(size - offset), '\0');
+  bytes.resize(file.read_at(offset, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+  return bytes;
+}
+
+// The size without a last line cut short: what a crash or a power cut left
+// of a line after the last line feed, which no reader could take whole. A
+// file that cannot be read is taken as it is.
+std::uint64_t whole_lines_end(console::HostFile& file, std::uint64_t size) {
+  std::uint64_t from = size;
+  while (from > 0) {
+    const std::uint64_t start = from > longest_line_read ? from - longest_line_read : 0;
+    const std::string bytes = read_back(file, start, from);
+    if (bytes.size() != from - start) return size;
+    const std::size_t line_feed = bytes.rfind('\n');
+    if (line_feed != std::string::npos) return start + line_feed + 1;
+    from = start;
+  }
+  return 0;
 }
 
 }  // namespace
 
 AppendedLines::AppendedLines(std::unique_ptr<console::HostFile> file, console::MonotonicClock clock)
     : file_(std::move(file)), clock_(std::move(clock)), last_sync_(-std::numeric_limits<double>::infinity()) {
-  end_ = file_->size();
-  needs_line_break_ = ends_inside_a_line(*file_, end_);
+  const std::uint64_t size = file_->size();
+  end_ = whole_lines_end(*file_, size);
+  if (end_ < size) file_->truncate(end_);
   file_->seek(end_);
+}
+
+std::string AppendedLines::last_line() {
+  if (end_ == 0) return {};
+  const std::uint64_t start = end_ > longest_line_read ? end_ - longest_line_read : 0;
+  std::string bytes = read_back(*file_, start, end_ - 1);
+  const std::size_t line_feed = bytes.rfind('\n');
+  return line_feed == std::string::npos ? bytes : bytes.substr(line_feed + 1);
 }
 
 AppendedLines::~AppendedLines() {
@@ -37,8 +64,7 @@ AppendedLines::~AppendedLines() {
 }
 
 void AppendedLines::append(std::string_view line) {
-  std::string whole = needs_line_break_ ? "\n" : "";
-  whole += line;
+  std::string whole(line);
   whole += '\n';
   std::size_t taken = 0;
   try {
@@ -52,7 +78,6 @@ void AppendedLines::append(std::string_view line) {
     throw console::Fault(console::fault_message::disk_full);
   }
   end_ += taken;
-  needs_line_break_ = false;
   synced_ = false;
   sync_if_due();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "console/file_system.h"
@@ -16,7 +17,9 @@ namespace outlets {
 // second or more of the monotonic clock has passed, and at closing.
 class AppendedLines {
  public:
-  // Writing starts at the file's end, on a line of its own.
+  // Writing starts at the end of the file's last whole line: a last line
+  // cut short (by a crash, a power cut) is cut off, so that the file holds
+  // whole lines only.
   AppendedLines(std::unique_ptr<console::HostFile> file, console::MonotonicClock clock);
   ~AppendedLines();
   AppendedLines(const AppendedLines&) = delete;
@@ -30,6 +33,8 @@ class AppendedLines {
   void sync_if_due();
   // Makes every line written durable.
   void sync();
+  // The file's last line without its line feed; empty in an empty file.
+  std::string last_line();
 
  private:
   void cut_back();
@@ -37,7 +42,6 @@ class AppendedLines {
   std::unique_ptr<console::HostFile> file_;
   console::MonotonicClock clock_;
   std::uint64_t end_ = 0;
-  bool needs_line_break_ = false;
   bool synced_ = true;
   double last_sync_;
 };

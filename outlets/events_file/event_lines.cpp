@@ -20,7 +20,8 @@ JsonText event_object(std::string_view event, const EventMoment& at) {
 
 }  // namespace
 
-std::string start_line(const EventMoment& at, const events::RecordingStart& start, const MachineFacts& machine) {
+std::string start_line(const EventMoment& at, const events::RecordingStart& start, const MachineFacts& machine,
+                       const std::optional<UncleanEnd>& previous) {
   JsonText line = event_object("start", at);
   line.key("format").number(events_file_format);
   line.key("program").string(machine.program).key("version").string(machine.version);
@@ -32,6 +33,10 @@ std::string start_line(const EventMoment& at, const events::RecordingStart& star
   if (machine.board == "sim") line.key("sim").string(machine.sim_wiring);
   line.key("data_file").string(console::cp437_text_to_utf8(start.data_file_name));
   line.key("data_file_bytes_before").number(start.data_file_bytes_before);
+  if (previous) {
+    line.key("previous_end").string("unclean");
+    line.key("gap").decimal(static_cast<float>(previous->gap), 2);
+  }
   return line.end_object().text();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "events/program_events.h"
+#include "outlets/events_file/previous_recording.h"
 
 namespace outlets {
 
@@ -37,7 +39,9 @@ struct MissedRun {
 };
 
 // One JSON line (without its line feed) for each event.
-std::string start_line(const EventMoment& at, const events::RecordingStart& start, const MachineFacts& machine);
+// A start after a recording that ended uncleanly says so, with the gap.
+std::string start_line(const EventMoment& at, const events::RecordingStart& start, const MachineFacts& machine,
+                       const std::optional<UncleanEnd>& previous = std::nullopt);
 std::string restart_line(const EventMoment& at, const events::RecordingSettings& settings);
 std::string mark_line(const EventMoment& at, const events::Mark& mark);
 std::string alarm_line(const EventMoment& at, const events::AlarmChange& change);

@@ -4,7 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "chart/data_record.h"
 #include "console/fault.h"
+#include "outlets/events_file/previous_recording.h"
 #include "outlets/events_file/wall_time.h"
 
 namespace outlets {
@@ -27,6 +29,25 @@ std::int64_t records_in(console::FileSystem& files, const std::string& path, std
     offset += got;
   }
   return records;
+}
+
+// The elapsed time of the last whole record among the data file's first
+// bytes; none when its last line is no record.
+std::optional<double> last_record_elapsed(console::FileSystem& files, const std::string& path, std::uint64_t bytes) {
+  constexpr std::uint64_t longest_record = 256;
+  if (bytes == 0) return std::nullopt;
+  const std::unique_ptr<console::HostFile> file = files.open_for_update(path);
+  const std::uint64_t start = bytes > longest_record ? bytes - longest_record : 0;
+  std::string tail(static_cast<std::size_t>(bytes - start), '\0');
+  tail.resize(file->read_at(start, reinterpret_cast<std::uint8_t*>(tail.data()), tail.size()));
+  if (tail.empty() || tail.back() != '\n') return std::nullopt;
+  tail.pop_back();
+  if (!tail.empty() && tail.back() == '\r') tail.pop_back();
+  const std::size_t line_feed = tail.rfind('\n');
+  const std::optional<chart::DataRecord> record =
+      chart::read_data_record(line_feed == std::string::npos ? tail : tail.substr(line_feed + 1));
+  if (!record) return std::nullopt;
+  return record->elapsed;
 }
 
 }  // namespace
@@ -53,7 +74,12 @@ void EventsFileWriter::recording_started(const events::RecordingStart& start) {
   // Synced on the file system's clock, as the data file is.
   lines_ = std::make_unique<AppendedLines>(files_.open_for_update(events_file_path(start.data_file_path)),
                                            [&files = files_] { return files.monotonic_seconds(); });
-  write(start_line(now(0.0f, records_), start, machine_));
+  const console::DateTime t = clock_.now();
+  const std::optional<UncleanEnd> previous = unclean_end(
+      lines_->last_line(), records_,
+      last_record_elapsed(files_, start.data_file_path, start.data_file_bytes_before),
+      utc_seconds(t, local_utc_offset_minutes(t)));
+  write(start_line(now(0.0f, records_), start, machine_, previous));
 }
 
 void EventsFileWriter::chart_restarted(const events::RecordingSettings& settings) {

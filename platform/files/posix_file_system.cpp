@@ -112,6 +112,7 @@ constexpr int common_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 struct Opened {
   int fd = -1;
   bool readable = true;
+  bool created = false;
 };
 
 // An existing file, for reading and writing, or for writing only when that
@@ -122,12 +123,27 @@ Opened open_existing(const std::string& path) {
   return {::open(path.c_str(), O_WRONLY | common_flags), false};
 }
 
+// A new file's name lives in its folder: the folder is made durable too, so
+// that a power cut right after cannot lose the file with every record in it.
+// A folder the program may not read is left as it is.
+void sync_folder_of(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  const int synced = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (synced != 0 && error != EINVAL && error != EROFS) fail(error);
+}
+
 // O_EXCL creates only a new file and never follows a symbolic link, so a
 // dangling link cannot make a file appear somewhere the user did not name.
 Opened open_or_create(const std::string& path) {
   Opened opened = open_existing(path);
   if (opened.fd >= 0 || errno != ENOENT) return opened;
   opened.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | common_flags, 0666);
+  opened.created = opened.fd >= 0;
   if (opened.fd >= 0 || errno != EEXIST) return opened;
   // Something appeared under the name meanwhile: a file made by another
   // program, or a link that leads nowhere.
@@ -164,7 +180,9 @@ std::unique_ptr<console::HostFile> PosixFileSystem::open_for_update(const std::s
     throw console::Fault(refusal);
   }
   ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
-  return std::make_unique<PosixFile>(opened.fd, opened.readable);
+  auto file = std::make_unique<PosixFile>(opened.fd, opened.readable);
+  if (opened.created) sync_folder_of(host_file_name(path));
+  return file;
 }
 
 bool PosixFileSystem::is_regular_file(const std::string& path) {

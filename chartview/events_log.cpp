@@ -143,7 +143,12 @@ void EventsLogReader::take_start(const JsonMembers& line, std::int64_t record, s
     return;
   }
   start_record_ = record;
-  log_.recordings.push_back({static_cast<std::uint64_t>(*offset), *time, {}, {}, {}});
+  std::optional<double> back_after;
+  if (text_of(line, "previous_end") == "unclean") {
+    const JsonValue* gap = member(line, "gap", JsonValue::Kind::number);
+    back_after = gap ? gap->number : 0.0;
+  }
+  log_.recordings.push_back({static_cast<std::uint64_t>(*offset), *time, back_after, {}, {}, {}});
 }
 
 void EventsLogReader::take_mark(const JsonMembers& line, const EventPlace& place) {

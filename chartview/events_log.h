@@ -51,6 +51,10 @@ struct AlarmSpan {
 struct RecordingEvents {
   std::uint64_t data_file_offset = 0;
   WallTime start;
+  // The recorder came back: the recording before this one ended without
+  // its end event (a crash, a kill, a power cut), this many seconds before
+  // this one started.
+  std::optional<double> back_after;
   std::vector<MarkEvent> marks;
   std::vector<EventPlace> restarts;
   std::vector<AlarmSpan> alarms;

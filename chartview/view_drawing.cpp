@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -140,6 +141,41 @@ void draw_restart(console::Console& c, const View& view, const EventPlace& resta
   c.draw_line(static_cast<int>(x), 0, static_cast<int>(x), restart_tick_rows - 1, restart_colour);
 }
 
+// Where the recorder came back after a recording that ended uncleanly: a
+// dotted line down the chart at the recording's first record, and how long
+// it was away in the second text row beside it.
+constexpr int back_colour = light_red;
+
+std::string duration_text(double seconds) {
+  const long long whole = std::llround(std::max(seconds, 0.0));
+  char text[32];
+  if (whole < 60) {
+    std::snprintf(text, sizeof text, "%llds", whole);
+  } else if (whole < 3600) {
+    std::snprintf(text, sizeof text, "%lldm %02llds", whole / 60, whole % 60);
+  } else if (whole < 86400) {
+    std::snprintf(text, sizeof text, "%lldh %02lldm", whole / 3600, whole / 60 % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lldd %02lldh", whole / 86400, whole / 3600 % 24);
+  }
+  return text;
+}
+
+void draw_back_after(console::Console& c, const View& view, const Recording& recording, double gap) {
+  if (recording.size() == 0) return;
+  const long x = std::lround(column_of(view, recording.first_time()));
+  if (x < 0 || x > last_column) return;
+  const int column = static_cast<int>(x);
+  for (int y = 0; y <= chart::last_chart_row; y += 2) c.set_pixel(column, y, back_colour);
+  const std::string label = "BACK AFTER " + duration_text(gap);
+  const int cells = static_cast<int>(label.size());
+  int cell = column / text_cell_width + 1;
+  if ((cell + cells) * text_cell_width > chart_columns) cell = std::max(0, column / text_cell_width - cells);
+  c.locate(2, cell + 1);
+  c.set_color(back_colour);
+  c.print_text(label);
+}
+
 std::int32_t as_count(std::size_t n) {
   return static_cast<std::int32_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
@@ -226,6 +262,7 @@ void draw_view(console::Console& c, const Recordings& recordings, View& view, co
     if (told) {
       for (const EventPlace& restart : told->restarts) draw_restart(c, view, restart);
       for (const MarkEvent& mark : told->marks) draw_mark(c, view, mark);
+      if (told->back_after) draw_back_after(c, view, recording, *told->back_after);
     }
     const ColumnStarts starts = column_starts(recording, view);
     for (int channel = 0; channel < recording.channels; ++channel) draw_trace(c, recording, view, starts, channel);

@@ -45,5 +45,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${mo
               ${model627_doc}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The services that record unattended, in the system's unit folder, and
+# their example options files and the drop-in for real ports beside the
+# documentation.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/chartrec@.service
+              ${PROJECT_SOURCE_DIR}/packaging/systemd/voltmon@.service
+        DESTINATION lib/systemd/system)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/chartrec-example.conf
+              ${PROJECT_SOURCE_DIR}/packaging/systemd/voltmon-example.conf
+              ${PROJECT_SOURCE_DIR}/packaging/systemd/ports.conf
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 add_test(NAME installed_tree COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/installed_tree_test.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(installed_tree PROPERTIES LABELS e2e)

@@ -42,7 +42,7 @@ runner::ProgramUsage program_usage() {
 }
 
 // The viewer as the runner starts it: a program of the console alone.
-runner::ProgramInfo viewer_program(runner::ConsoleProgram body) { return {identity, std::move(body), program_usage(), {}}; }
+runner::ProgramInfo viewer_program(runner::ConsoleProgram body) { return {identity, std::move(body), program_usage()}; }
 
 int usage_error(const std::string& message) {
   std::cerr << runner::usage_error_line(program_name, message);

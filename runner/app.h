@@ -27,7 +27,7 @@ struct ProgramInfo {
   // the rest to the runner; --help and usage errors list them.
   ProgramUsage usage;
   // The options of the program's own settings, none for a program without.
-  ProgramOptions options;
+  ProgramOptions options = {};
 
   BoardUse board_use() const {
     return std::holds_alternative<BoardProgram>(body) ? BoardUse::board : BoardUse::none;

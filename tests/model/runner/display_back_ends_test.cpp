@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "runner/display_back_ends.h"
+#include "console/key_queue.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/key_script.h"
 #include "platform/host_unavailable.h"
 #include "platform/clocks/virtual_clock.h"
 #include "tests/fakes.h"
@@ -82,6 +84,42 @@ TEST(DisplayBackEnds, AChoiceNotAmongTheBackEndsCannotStart) {
   const runner::DisplayBackEnd only_terminal[] = {{DisplayChoice::terminal, unreachable, terminal}};
   EXPECT_THROW(runner::make_display(DisplayChoice::window, machine.context, only_terminal), platform::HostUnavailable);
   EXPECT_THROW(runner::make_display(DisplayChoice::automatic, machine.context, only_terminal), platform::HostUnavailable);
+}
+
+}  // namespace
+
+namespace {
+
+// A program that starts at once runs unattended where nobody can type: with
+// no display reachable, or headless without a script; with a script or a
+// display it is as interactive as ever.
+TEST(DisplayBackEnds, AProgramThatStartsAtOnceRunsUnattendedWhereNobodyTypes) {
+  const runner::DisplayBackEnd nothing_reachable[] = {{DisplayChoice::window, unreachable, window},
+                                                      {DisplayChoice::terminal, unreachable, terminal}};
+  Machine machine;
+  machine.context.starts_at_once = true;
+  const runner::StartedDisplay unattended =
+      runner::make_display(DisplayChoice::automatic, machine.context, nothing_reachable);
+  EXPECT_NE(dynamic_cast<platform::HeadlessHost*>(unattended.display.get()), nullptr);
+  EXPECT_TRUE(unattended.unattended);
+  // No script: no key can come, and nothing asks the program to end.
+  console::KeyQueue keys;
+  unattended.keys.read_keys(keys, console::KeySource::Reading::key);
+  EXPECT_FALSE(keys.take());
+  EXPECT_FALSE(unattended.keys.key_can_come());
+  EXPECT_TRUE(runner::make_display(DisplayChoice::headless, machine.context).unattended);
+
+  Machine scripted;
+  scripted.context.starts_at_once = true;
+  scripted.context.key_script = platform::parse_key_script("E");
+  EXPECT_FALSE(runner::make_display(DisplayChoice::headless, scripted.context).unattended);
+  const runner::DisplayBackEnd a_window[] = {{DisplayChoice::window, reachable, window}};
+  EXPECT_FALSE(runner::make_display(DisplayChoice::automatic, machine.context, a_window).unattended);
+
+  Machine menu_first;
+  EXPECT_THROW(runner::make_display(DisplayChoice::automatic, menu_first.context, nothing_reachable),
+               platform::HostUnavailable);
+  EXPECT_FALSE(runner::make_display(DisplayChoice::headless, menu_first.context).unattended);
 }
 
 }  // namespace

@@ -54,13 +54,13 @@ bool record_characters_only(std::string_view text) {
          text.find_first_of("0123456789") != std::string_view::npos;
 }
 
-// Where a file that ends inside a line gets its next line. A crash or a
-// power cut can leave a record cut short at the end: such a tail (a
-// record's characters only) is cut off, so that the file again ends with
-// its last whole record. Any other tail (text another program left without
-// a line end) is kept and ended with a line end. Either way the next record
-// starts a line of its own instead of running on from the tail.
-std::uint64_t close_open_line(HostFile& file, std::uint64_t size) {
+// Where the next record goes in a file that ends inside a line. A crash or
+// a power cut can leave a record cut short at the end: such a tail (a
+// record's characters only) is cut off, so that the file again ends with its
+// last whole record and the next record is not run on from the torn one.
+// Any other tail is text of another program's, which the records follow as
+// they always have.
+std::uint64_t cut_torn_record(HostFile& file, std::uint64_t size) {
   if (size == 0) return size;
   const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, mark_search_length));
   std::array<std::uint8_t, mark_search_length> tail{};
@@ -68,18 +68,13 @@ std::uint64_t close_open_line(HostFile& file, std::uint64_t size) {
   if (file.read_at(start, tail.data(), length) != length || tail[length - 1] == '\n') return size;
   const auto end = tail.begin() + static_cast<std::ptrdiff_t>(length);
   const auto line_end = std::find(std::make_reverse_iterator(end), tail.rend(), std::uint8_t{'\n'});
-  const bool line_start_seen = line_end != tail.rend() || start == 0;
+  if (line_end == tail.rend() && start != 0) return size;
   const auto line_begin = line_end.base();
   const std::string_view torn(reinterpret_cast<const char*>(&*line_begin), static_cast<std::size_t>(end - line_begin));
-  if (line_start_seen && record_characters_only(torn)) {
-    const std::uint64_t line_start = start + static_cast<std::uint64_t>(line_begin - tail.begin());
-    file.truncate(line_start);
-    return line_start;
-  }
-  file.seek(size);
-  constexpr std::uint8_t line_break[] = {'\r', '\n'};
-  if (file.write(line_break, sizeof line_break) != sizeof line_break) throw Fault(fault_message::disk_full);
-  return size + sizeof line_break;
+  if (!record_characters_only(torn)) return size;
+  const std::uint64_t line_start = start + static_cast<std::uint64_t>(line_begin - tail.begin());
+  file.truncate(line_start);
+  return line_start;
 }
 
 }  // namespace
@@ -121,7 +116,7 @@ void FileTable::open_for_append(std::string_view name, int number) {
   file->path = path;
   file->host = file_system_.open_for_update(host_path(name));
   file->append = append_point(*file->host);
-  if (file->append.overwritten.empty()) file->append.offset = close_open_line(*file->host, file->append.offset);
+  if (file->append.overwritten.empty()) file->append.offset = cut_torn_record(*file->host, file->append.offset);
   file->position = file->line_start = file->append.offset;
   file->host->seek(file->position);
   file->buffer.reserve(buffer_size);

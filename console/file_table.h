@@ -14,9 +14,9 @@ namespace console {
 using MonotonicClock = std::function<double()>;
 
 // Files opened for appending under the numbers 1 to 255, each with its
-// write buffer and column counter. A file that ends inside a line is
-// appended to on a line of its own: a record that a crash cut short at its
-// end is cut off, any other text ended with a line end.
+// write buffer and column counter. A record that a crash cut short at the
+// end of a file is cut off when the file is opened, so that the next record
+// is not run on from it.
 //
 // Every finished line (its carriage return and line feed written) is handed
 // to the host at once, and made durable at a line end when a second or more

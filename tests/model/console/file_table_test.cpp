@@ -351,3 +351,40 @@ TEST(FileTableDurability, TheConsolePacesSyncsByTheFileSystemsClock) {
   EXPECT_EQ(test.files.syncs, 2);
   EXPECT_EQ(test.files.contents("data.txt"), "first\r\nsecond\r\nthird\r\nfourth\r\n");
 }
+
+namespace {
+
+// A record a crash cut short at the end of a file is cut off, so that the
+// next one starts a line of its own; every whole line before it stays, and
+// other text (not a record's) is appended to as ever.
+TEST(FileTableAppend, ARecordCutShortAtTheEndIsCutOff) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const std::string record = "    0.00  1250.000 \r\n";
+  const Case cases[] = {
+      {"    1.00  12.000 \r\n   12.34  12", "    1.00  12.000 \r\n"},
+      {"    1.00  12.000 \r\n   12.34  1250.000 \r", "    1.00  12.000 \r\n"},
+      {"    1.00  12.000 \r\n  %100000.00", "    1.00  12.000 \r\n"},
+      {"    2.5", ""},
+      {"notes\r\nrun by Ann", "notes\r\nrun by Ann"},
+      {"    1.00  12.000 \r\n", "    1.00  12.000 \r\n"},
+      {"    1.00  12.000 \n   3.", "    1.00  12.000 \n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    fakes::FakeFileSystem files;
+    files.set_contents("data.txt", c.before);
+    FileTable table(files, [] { return 0.0; });
+    table.open_for_append("data.txt", 3);
+    EXPECT_EQ(table.position(3), std::string(c.after).size());
+    table.write_text(3, record.substr(0, record.size() - 2));
+    table.write_line_end(3);
+    table.close_all();
+    EXPECT_EQ(files.contents("data.txt"), c.after + record);
+  }
+}
+
+}  // namespace

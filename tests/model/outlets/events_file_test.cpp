@@ -9,6 +9,8 @@
 
 #include "console/fault.h"
 #include "outlets/events_file/appended_lines.h"
+#include "outlets/events_file/previous_recording.h"
+#include "outlets/events_file/wall_time.h"
 #include "outlets/events_file/events_file_writer.h"
 #include "outlets/events_file/wall_time.h"
 #include "platform/files/posix_file_system.h"
@@ -75,12 +77,61 @@ TEST_F(AppendedLinesInMemory, AppendsWholeLinesAfterWhatIsThere) {
   EXPECT_EQ(contents(), "{\"event\":\"end\"}\n{\"a\":1}\n");
 }
 
-TEST_F(AppendedLinesInMemory, FileCutShortGetsALineBreakBeforeTheFirstLine) {
-  files.set_contents("run.dat.events", "{\"event\":\"end\"}\n{\"eve");
-  const auto lines = open();
-  lines->append("{\"a\":1}");
-  lines->append("{\"b\":2}");
-  EXPECT_EQ(contents(), "{\"event\":\"end\"}\n{\"eve\n{\"a\":1}\n{\"b\":2}\n");
+// A last line that a crash or a power cut cut short is no line a reader
+// could take: it is cut off, and the whole lines before it stay.
+TEST_F(AppendedLinesInMemory, ALastLineCutShortIsCutOff) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{\"event\":\"end\"}\n{\"eve", "{\"event\":\"end\"}\n"},
+      {"{\"eve", ""},
+      {"{\"event\":\"end\"}\n", "{\"event\":\"end\"}\n"},
+  };
+  for (const auto& [before, kept] : cases) {
+    SCOPED_TRACE(before);
+    files.set_contents("run.dat.events", before);
+    const auto lines = open();
+    EXPECT_EQ(contents(), kept);
+    EXPECT_EQ(lines->last_line(), std::string(kept).empty() ? "" : "{\"event\":\"end\"}");
+    lines->append("{\"a\":1}");
+    lines->append("{\"b\":2}");
+    EXPECT_EQ(contents(), std::string(kept) + "{\"a\":1}\n{\"b\":2}\n");
+    EXPECT_EQ(lines->last_line(), "{\"b\":2}");
+  }
+}
+
+// What the last line and the data file tell of the recording before a new
+// one: an end event is a clean end; any other last event an unclean one,
+// last seen at that event or at the data file's last record after it.
+TEST(PreviousRecording, AnUncleanEndAndItsGap) {
+  const std::string start =
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+01:00","elapsed":0.00,"record":40,"format":1})";
+  const std::string mark = R"({"event":"mark","time":"2026-03-07T10:01:00.00+01:00","elapsed":60.00,"record":640,"mark":1,"scan":600})";
+  const std::string end = R"({"event":"end","time":"2026-03-07T10:05:00.00+01:00","elapsed":300.00,"record":3040,"cause":"exit_key"})";
+  // 10:10:00 at +01:00.
+  const double now = *outlets::utc_seconds_of_iso("2026-03-07T10:10:00.00+01:00");
+  struct Case {
+    std::string last_line;
+    std::int64_t records_now;
+    std::optional<double> last_record_elapsed;
+    std::optional<double> gap;
+  };
+  const Case cases[] = {
+      {end, 3040, 300.0, std::nullopt},
+      {start, 40, 5.0, 600.0},          // no record of its own: last seen at its start
+      {start, 1040, 100.0, 500.0},      // its last record 100 s in
+      {mark, 1240, 80.0, 520.0},        // 20 s of records after the mark
+      {mark, 640, 300.0, 540.0},        // the data file's last record is the mark's own
+      {"{\"event\":\"sta", 40, 5.0, std::nullopt},
+      {"", 0, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_line);
+    const std::optional<outlets::UncleanEnd> unclean =
+        outlets::unclean_end(c.last_line, c.records_now, c.last_record_elapsed, now);
+    ASSERT_EQ(unclean.has_value(), c.gap.has_value());
+    if (unclean) {
+      EXPECT_NEAR(unclean->gap, *c.gap, 1e-6);
+    }
+  }
 }
 
 // A disk that takes part of the line, or fails after taking part of it.

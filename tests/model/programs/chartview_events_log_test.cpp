@@ -147,3 +147,22 @@ TEST(EventsLog, ReadsAsFarAsSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A start after a recording that never ended tells how long the recorder
+// was away; an ordinary start tells nothing of it.
+TEST(EventsLog, ReadsWhereTheRecorderCameBack) {
+  const std::string start =
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+01:00","elapsed":0.00,"record":0,"format":1,"data_file_bytes_before":0)";
+  const std::string back =
+      R"({"event":"start","time":"2026-03-07T11:00:00.00+01:00","elapsed":0.00,"record":40,"format":1,"data_file_bytes_before":840,"previous_end":"unclean","gap":3512.50})";
+  const chartview::EventsLog log = chartview::parse_events_log(start + "}\n" + back + "\n");
+  ASSERT_EQ(log.recordings.size(), 2u);
+  EXPECT_FALSE(log.recordings[0].back_after);
+  ASSERT_TRUE(log.recordings[1].back_after);
+  EXPECT_DOUBLE_EQ(*log.recordings[1].back_after, 3512.5);
+  EXPECT_EQ(log.warning, "");
+}
+
+}  // namespace

@@ -56,5 +56,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/chartrec-example.conf
               ${PROJECT_SOURCE_DIR}/packaging/systemd/ports.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+add_test(NAME systemd_units COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/systemd_units_test.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(systemd_units PROPERTIES LABELS e2e)
 add_test(NAME installed_tree COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/installed_tree_test.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(installed_tree PROPERTIES LABELS e2e)

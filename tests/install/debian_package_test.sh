@@ -26,6 +26,10 @@ done
 # Read whole before searching: grep -q leaving early would break the pipe.
 info=$(dpkg-deb -I "$package")
 grep -q '^ Depends: ' <<<"$info" || fail "dpkg-deb -I shows no dependencies"
+# systemd is told of the service units when the package comes and goes.
+for script in postinst postrm; do
+  grep -q " $script" <<<"$info" || fail "the package has no $script"
+done
 
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
 for path in ./usr/bin/chartrec ./usr/bin/voltmon ./usr/bin/chartview \
@@ -35,7 +39,10 @@ for path in ./usr/bin/chartrec ./usr/bin/voltmon ./usr/bin/chartview \
             ./usr/share/icons/hicolor/scalable/apps/chartrec.svg ./usr/share/icons/hicolor/scalable/apps/voltmon.svg \
             ./usr/share/icons/hicolor/scalable/apps/chartview.svg \
             ./usr/share/doc/model627/README.md ./usr/share/doc/model627/LICENSE \
-            ./usr/share/doc/model627/copyright ./usr/share/doc/model627/changelog.gz; do
+            ./usr/share/doc/model627/copyright ./usr/share/doc/model627/changelog.gz \
+            ./usr/lib/systemd/system/chartrec@.service ./usr/lib/systemd/system/voltmon@.service \
+            ./usr/share/doc/model627/examples/chartrec-example.conf \
+            ./usr/share/doc/model627/examples/voltmon-example.conf ./usr/share/doc/model627/examples/ports.conf; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
 done
 # Manual pages are installed compressed only.

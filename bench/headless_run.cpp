@@ -1,6 +1,9 @@
 #include "bench/headless_run.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <sstream>
 #include <vector>
@@ -62,6 +65,23 @@ std::optional<RecordingFigures> measure_recording(const std::string& binary, con
   const auto last = scan_count_in_dump(folder, "final");
   if (!run.exit_status || !early || !last) return std::nullopt;
   return RecordingFigures{static_cast<double>(*last - *early) / measured_seconds, run.cpu_seconds / run.wall_seconds};
+}
+
+std::optional<double> cpu_seconds_of(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  double user = 0, system = 0;
+  for (int number = 3; fields >> field; ++number) {
+    if (number == 14) user = std::stod(field);
+    if (number == 15) {
+      system = std::stod(field);
+      return (user + system) / double(sysconf(_SC_CLK_TCK));
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace bench_support

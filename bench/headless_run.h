@@ -35,4 +35,8 @@ struct RecordingFigures {
 std::optional<RecordingFigures> measure_recording(const std::string& binary, const std::string& keys,
                                                   double measured_seconds);
 
+// User and system time of a running process so far, in seconds; none when
+// it cannot be read.
+std::optional<double> cpu_seconds_of(const std::string& pid);
+
 }  // namespace bench_support

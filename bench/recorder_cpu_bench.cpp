@@ -42,24 +42,6 @@ void RecorderCpuAt10Hz(benchmark::State& state) {
 }
 BENCHMARK(RecorderCpuAt10Hz)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// User and system time of a process so far, in seconds.
-std::optional<double> cpu_seconds_of(const std::string& pid) {
-  std::ifstream stat("/proc/" + pid + "/stat");
-  std::string line;
-  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return std::nullopt;
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  double user = 0, system = 0;
-  for (int number = 3; fields >> field; ++number) {
-    if (number == 14) user = std::stod(field);
-    if (number == 15) {
-      system = std::stod(field);
-      return (user + system) / double(sysconf(_SC_CLK_TCK));
-    }
-  }
-  return std::nullopt;
-}
-
 // The scan count on row 29 of the chart, "SCAN #" and the count.
 std::optional<long> scan_count_in(const TmuxPane::Rows& rows) {
   if (rows.size() < 29 || !rows[28].starts_with("SCAN #")) return std::nullopt;
@@ -99,11 +81,11 @@ void TerminalTextChartCpuAt10Hz(benchmark::State& state) {
         pane.send_keys({"Enter"}) && pane.wait_for([](const TmuxPane::Rows& r) { return scan_count_in(r) >= 20; });
     const std::string pid = pane.format("#{pane_pid}");
     pane.pipe_output_to(sent);
-    const auto cpu_before = cpu_seconds_of(pid);
+    const auto cpu_before = bench_support::cpu_seconds_of(pid);
     const auto scans_before = scan_count_in(pane.rows());
     const std::uintmax_t bytes_before = size_of(sent);
     std::this_thread::sleep_for(std::chrono::duration<double>(measured_seconds));
-    const auto cpu_after = cpu_seconds_of(pid);
+    const auto cpu_after = bench_support::cpu_seconds_of(pid);
     const auto scans_after = scan_count_in(pane.rows());
     const std::uintmax_t bytes_after = size_of(sent);
     if (!recording || !cpu_before || !cpu_after || !scans_before || !scans_after || *scans_after <= *scans_before) {

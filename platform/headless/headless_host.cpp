@@ -30,6 +30,11 @@ void HeadlessHost::read_keys(console::KeyQueue& keys, Reading reading) {
 
 void HeadlessHost::wait_for_event(std::chrono::nanoseconds limit) { wait_for_input_or_wake_up(-1, limit); }
 
+std::optional<double> HeadlessHost::work_due() const {
+  if (script_end_ == WhenScriptEnds::run_on && script_.exhausted()) return std::nullopt;
+  return script_.next_change();
+}
+
 bool HeadlessHost::key_can_come() { return !terminate_.load() && script_.holds_key(); }
 
 // A dump that cannot be written is reported and the run goes on: the

@@ -41,7 +41,8 @@ class HeadlessHost : public console::Display, public console::KeySource, public 
   // are the display's own work.
   void wait_for_event(std::chrono::nanoseconds limit) override;
   bool watched() const override { return false; }
-  std::optional<double> work_due() const override { return script_.next_change(); }
+  // A script used up that lets the program run on has nothing more to do.
+  std::optional<double> work_due() const override;
 
  private:
   void dump_screen(const std::string& file) const;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "outlets/web/basic_login.h"
 #include "outlets/web/event_handoff.h"
 #include "outlets/web/event_history.h"
 #include "outlets/web/event_stream.h"
@@ -98,19 +99,6 @@ std::size_t head_size(MHD_Connection* connection, const char* url, const char* m
   MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &add_field_size, &total);
   MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &add_field_size, &total);
   return total;
-}
-
-std::optional<std::pair<std::string, std::string>> basic_login(MHD_Connection* connection) {
-  char* password = nullptr;
-  char* user = MHD_basic_auth_get_username_password(connection, &password);
-  std::optional<std::pair<std::string, std::string>> login;
-  if (user && password) login.emplace(user, password);
-  if (user) MHD_free(user);
-  if (password) {
-    std::memset(password, 0, std::strlen(password));
-    MHD_free(password);
-  }
-  return login;
 }
 
 Connection* connection_record(MHD_Connection* connection) {
@@ -451,7 +439,10 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
     request.host = host;
   }
   request.head_bytes = head_size(connection, url, method, version);
-  request.login = basic_login(connection);
+  if (const char* authorization =
+          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION)) {
+    request.login = basic_login(authorization);
+  }
   request.open_connections = open_connections();
   const Answer answer = route(request, {settings.address.loopback, &settings.credentials}, program);
   MHD_Response* response = make_response(connection, request, answer);

@@ -190,6 +190,8 @@ TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {
   TempDir dir;
   dir.write("open", "lab:s3cret\n");
   chmod(dir.path("open").c_str(), 0644);
+  dir.write("group", "lab:s3cret\n");
+  chmod(dir.path("group").c_str(), 0640);
   struct Case {
     std::string binary;
     std::string arguments;
@@ -198,6 +200,7 @@ TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {
       {CHARTREC_BINARY, "--serve=0.0.0.0:0"},
       {VOLTMON_BINARY, "--serve=[::]:0"},
       {CHARTREC_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("open")},
+      {VOLTMON_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("group")},
       {CHARTREC_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("missing")},
       {CHARTVIEW_BINARY, "--serve"},
   };
@@ -230,6 +233,8 @@ TEST(WebServer, ALoginIsAskedForAndChecked) {
   const Case cases[] = {
       {"", 401},
       {"Authorization: Basic bGFiOnMzY3JldA==\r\n", 200},  // lab:s3cret
+      {"Authorization: basic bGFiOnMzY3JldA==\r\n", 200},
+      {"Authorization: Basic bGFiOnMzY3JldABtb3Jl\r\n", 401},  // lab:s3cret, a NUL and "more"
       {"Authorization: Basic bGFiOnMzY3JldHg=\r\n", 401},  // lab:s3cretx
       {"Authorization: Basic bGFi\r\n", 401},              // lab
       {"Authorization: Bearer bGFiOnMzY3JldA==\r\n", 401},

@@ -53,6 +53,10 @@ struct WatchedProgram {
   // Every alarm is off when a recording starts, and told as it changes.
   std::vector<WatchedAlarm> alarms;
 
+  // Events the server could not take since the program started: it fell
+  // behind by the whole handoff.
+  std::uint64_t events_lost = 0;
+
   bool has_data_file() const { return !data_file_path.empty(); }
 
   // Takes one event into the state.

@@ -346,7 +346,7 @@ void ServerCore::take_events_when_due(Clock::time_point now) {
 void ServerCore::take_events() {
   // Scans lost in the handoff leave a hole in the history's ids, which the
   // streams tell as a gap.
-  handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
+  program.events_lost += handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
   wake_streams();
 }
 

@@ -18,9 +18,10 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "outlets/web/basic_login.h"
+#include "outlets/web/descriptor.h"
 #include "outlets/web/event_handoff.h"
 #include "outlets/web/event_history.h"
 #include "outlets/web/event_stream.h"
@@ -60,6 +61,11 @@ constexpr int server_niceness = 10;
 // Events are taken from the program at most this often: a fast recording's
 // scans come in batches, and the program is spared a wake-up for each.
 constexpr auto take_period = std::chrono::milliseconds(5);
+
+// Stops the library's daemon, closing every connection it holds.
+struct DaemonStop {
+  void operator()(MHD_Daemon* daemon) const { MHD_stop_daemon(daemon); }
+};
 
 struct Connection {
   int socket = -1;
@@ -140,22 +146,24 @@ struct ServerCore {
   ssize_t read_stream(Stream& stream, char* buffer, std::size_t max);
   void suspend(Stream& stream);
   void resume(Stream& stream);
-  void forget(Stream* stream);
+  void forget(Stream& stream);
   void cut(Connection& connection);
   std::size_t open_connections() const { return connections.size() - cut_connections; }
 
   ServerSettings settings;
+  Descriptor loop_epoll;
+  Descriptor stop_signal;
   EventHandoff handoff;
   WatchedProgram program{settings.program_name, settings.version, settings.alarms};
   EventHistory history{history_capacity};
   RecordingNotes notes;
-  ListenSocket listening;
-  MHD_Daemon* daemon = nullptr;
-  int loop_epoll = -1;
-  int stop_fd = -1;
-  std::unordered_set<Connection*> connections;
+  // Those of the library's connections it has told of; it tells of their
+  // end while it stops, so that these go after it.
+  std::unordered_map<MHD_Connection*, Connection> connections;
   std::size_t cut_connections = 0;
-  std::unordered_set<Stream*> streams;
+  std::unordered_map<MHD_Connection*, Stream> streams;
+  std::uint16_t port = 0;
+  std::unique_ptr<MHD_Daemon, DaemonStop> daemon;
   Clock::time_point next_keep_alive{};
   Clock::time_point next_take{};
   bool take_waiting = false;  // the program handed events over before next_take
@@ -201,13 +209,12 @@ void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
   auto& server = *static_cast<ServerCore*>(cls);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    auto* record = new Connection{info ? info->connect_fd : -1, Clock::now() + request_head_time};
-    server.connections.insert(record);
-    *socket_context = record;
+    Connection& record = server.connections[connection];
+    record = Connection{info ? info->connect_fd : -1, Clock::now() + request_head_time};
+    *socket_context = &record;
   } else if (auto* record = static_cast<Connection*>(*socket_context)) {
     if (record->cut) --server.cut_connections;
-    server.connections.erase(record);
-    delete record;
+    server.connections.erase(connection);
     *socket_context = nullptr;
   }
 }
@@ -218,8 +225,8 @@ ssize_t on_stream_read(void* cls, std::uint64_t, char* buffer, std::size_t max) 
 }
 
 void on_stream_end(void* cls) {
-  auto* stream = static_cast<Stream*>(cls);
-  stream->server.forget(stream);
+  auto& stream = *static_cast<Stream*>(cls);
+  stream.server.forget(stream);
 }
 
 // Tags of what wakes the server thread, besides a stream's hang-up.
@@ -227,42 +234,50 @@ char handoff_tag;
 char stop_tag;
 char daemon_tag;
 
-void watch(int epoll, int descriptor, std::uint32_t what, void* tag) {
+bool watch(const Descriptor& epoll, int descriptor, std::uint32_t what, void* tag, int operation = EPOLL_CTL_ADD) {
   epoll_event event{};
   event.events = what;
   event.data.ptr = tag;
-  epoll_ctl(epoll, EPOLL_CTL_ADD, descriptor, &event);
+  return epoll_ctl(epoll.get(), operation, descriptor, &event) == 0;
+}
+
+[[noreturn]] void cannot_start(const std::string& what) {
+  throw std::runtime_error("cannot start the web server: " + what + ": " + std::strerror(errno));
+}
+
+Descriptor new_descriptor(int descriptor, const char* what) {
+  if (descriptor < 0) cannot_start(what);
+  return Descriptor(descriptor);
 }
 
 }  // namespace
 
 ServerCore::ServerCore(const ServerSettings& server_settings)
-    : settings(server_settings), listening(open_listen_socket(settings.address)) {
+    : settings(server_settings),
+      loop_epoll(new_descriptor(epoll_create1(EPOLL_CLOEXEC), "no epoll")),
+      stop_signal(new_descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "no eventfd")) {
+  ListenSocket listening = open_listen_socket(settings.address);
+  port = listening.port;
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);
-  daemon = MHD_start_daemon(flags, 0, &on_accept, this, &on_request, this,
-                            MHD_OPTION_LISTEN_SOCKET, listening.descriptor,
-                            MHD_OPTION_CONNECTION_LIMIT, library_connection_limit,
-                            MHD_OPTION_CONNECTION_TIMEOUT, stalled_seconds,
-                            MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t{32 * 1024},
-                            MHD_OPTION_NOTIFY_COMPLETED, &on_request_completed, this,
-                            MHD_OPTION_NOTIFY_CONNECTION, &on_connection, this,
-                            MHD_OPTION_END);
-  if (!daemon) {
-    close(listening.descriptor);
-    throw std::runtime_error("cannot start the web server on " + settings.address.address);
-  }
-  loop_epoll = epoll_create1(EPOLL_CLOEXEC);
-  stop_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
-  if (loop_epoll < 0 || stop_fd < 0 || !info) {
-    MHD_stop_daemon(daemon);
-    throw std::runtime_error("cannot start the web server: " + std::string(std::strerror(errno)));
-  }
+  daemon.reset(MHD_start_daemon(flags, 0, &on_accept, this, &on_request, this,
+                                MHD_OPTION_LISTEN_SOCKET, listening.descriptor.get(),
+                                MHD_OPTION_CONNECTION_LIMIT, library_connection_limit,
+                                MHD_OPTION_CONNECTION_TIMEOUT, stalled_seconds,
+                                MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t{32 * 1024},
+                                MHD_OPTION_NOTIFY_COMPLETED, &on_request_completed, this,
+                                MHD_OPTION_NOTIFY_CONNECTION, &on_connection, this,
+                                MHD_OPTION_END));
+  if (!daemon) throw std::runtime_error("cannot start the web server on " + settings.address.address);
+  // The library closes the listening socket once it has started.
+  listening.descriptor.release();
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon.get(), MHD_DAEMON_INFO_EPOLL_FD);
   // Armed again each time the events are taken; until then the program's
   // handing over signals nothing.
-  watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag);
-  watch(loop_epoll, stop_fd, EPOLLIN, &stop_tag);
-  watch(loop_epoll, info->epoll_fd, EPOLLIN, &daemon_tag);
+  if (!info || !watch(loop_epoll, info->epoll_fd, EPOLLIN, &daemon_tag) ||
+      !watch(loop_epoll, stop_signal.get(), EPOLLIN, &stop_tag) ||
+      !watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag)) {
+    cannot_start("cannot watch its sockets");
+  }
   // Signals stay with the program's own thread, which waits for them.
   sigset_t all;
   sigset_t previous;
@@ -274,11 +289,8 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
 
 ServerCore::~ServerCore() {
   const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(stop_fd, &one, sizeof one);
+  [[maybe_unused]] const ssize_t written = write(stop_signal.get(), &one, sizeof one);
   thread.join();
-  MHD_stop_daemon(daemon);
-  close(stop_fd);
-  close(loop_epoll);
 }
 
 void ServerCore::run() {
@@ -286,7 +298,7 @@ void ServerCore::run() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), server_niceness);
   epoll_event ready[32];
   while (!stopping) {
-    const int count = epoll_wait(loop_epoll, ready, std::size(ready), wait_milliseconds(Clock::now()));
+    const int count = epoll_wait(loop_epoll.get(), ready, std::size(ready), wait_milliseconds(Clock::now()));
     for (int i = 0; i < count; ++i) {
       void* tag = ready[i].data.ptr;
       if (tag == &handoff_tag) {
@@ -308,7 +320,7 @@ void ServerCore::run() {
     }
     if (!streams.empty() && now >= next_keep_alive) send_keep_alive(now);
     cut_late_heads(now);
-    MHD_run(daemon);
+    MHD_run(daemon.get());
   }
   stop_streams();
 }
@@ -316,7 +328,7 @@ void ServerCore::run() {
 int ServerCore::wait_milliseconds(Clock::time_point now) const {
   int wait = -1;
   MHD_UNSIGNED_LONG_LONG library_wait = 0;
-  if (MHD_get_timeout(daemon, &library_wait) == MHD_YES) {
+  if (MHD_get_timeout(daemon.get(), &library_wait) == MHD_YES) {
     wait = static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(library_wait, 60'000));
   }
   const auto sooner = [&](Clock::time_point moment) {
@@ -326,8 +338,8 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
   if (!streams.empty()) sooner(next_keep_alive);
   if (held_reading) sooner(next_reading);
   if (take_waiting) sooner(next_take);
-  for (const Connection* connection : connections) {
-    if (connection->head_due) sooner(*connection->head_due);
+  for (const auto& [library_connection, connection] : connections) {
+    if (connection.head_due) sooner(*connection.head_due);
   }
   return wait;
 }
@@ -337,10 +349,9 @@ void ServerCore::take_events_when_due(Clock::time_point now) {
   take_waiting = false;
   next_take = now + take_period;
   take_events();
-  epoll_event armed{};
-  armed.events = EPOLLIN | EPOLLONESHOT;
-  armed.data.ptr = &handoff_tag;
-  epoll_ctl(loop_epoll, EPOLL_CTL_MOD, handoff.wake_descriptor(), &armed);
+  // Should the wake-up not be watched again, the events are taken on the
+  // next turn all the same.
+  take_waiting = !watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag, EPOLL_CTL_MOD);
 }
 
 void ServerCore::take_events() {
@@ -361,7 +372,7 @@ void ServerCore::on_event(const ProgramEvent& event) {
     history.clear();
     notes.clear();
     const std::string state = state_event(status_json(program));
-    for (Stream* stream : streams) stream->events.start_recording(state);
+    for (auto& [connection, stream] : streams) stream.events.start_recording(state);
   } else if (const auto* mark = std::get_if<events::Mark>(&event)) {
     const std::string text = mark_event(*mark);
     tell_streams(text);
@@ -384,17 +395,17 @@ void ServerCore::send_held_reading(Clock::time_point now) {
 }
 
 void ServerCore::tell_streams(const std::string& text) {
-  for (Stream* stream : streams) stream->events.queue(text, history);
+  for (auto& [connection, stream] : streams) stream.events.queue(text, history);
 }
 
 // Streams that wait get what came; those that let their queue fill are cut off.
 void ServerCore::wake_streams() {
-  for (Stream* stream : streams) {
-    if (stream->events.full(history)) {
-      resume(*stream);
-      if (Connection* record = connection_record(stream->connection)) cut(*record);
-    } else if (stream->suspended && stream->events.has_waiting(history)) {
-      resume(*stream);
+  for (auto& [connection, stream] : streams) {
+    if (stream.events.full(history)) {
+      resume(stream);
+      if (Connection* record = connection_record(connection)) cut(*record);
+    } else if (stream.suspended && stream.events.has_waiting(history)) {
+      resume(stream);
     }
   }
 }
@@ -406,10 +417,10 @@ void ServerCore::send_keep_alive(Clock::time_point now) {
 }
 
 void ServerCore::cut_late_heads(Clock::time_point now) {
-  for (Connection* connection : connections) {
-    if (connection->head_due && *connection->head_due <= now) {
-      connection->head_due.reset();
-      cut(*connection);
+  for (auto& [library_connection, connection] : connections) {
+    if (connection.head_due && *connection.head_due <= now) {
+      connection.head_due.reset();
+      cut(connection);
     }
   }
 }
@@ -422,8 +433,8 @@ void ServerCore::cut(Connection& connection) {
 }
 
 void ServerCore::stop_streams() {
-  for (Stream* stream : streams) resume(*stream);
-  MHD_run(daemon);
+  for (auto& [connection, stream] : streams) resume(stream);
+  MHD_run(daemon.get());
 }
 
 void ServerCore::request_began(MHD_Connection* connection) {
@@ -485,17 +496,28 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
   std::int64_t start = after ? *after : latest;
   if (start > latest) start = 0;
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-  auto* stream = new Stream{*this, connection, info ? info->connect_fd : -1,
-                            EventStream(start, retry_field(reconnect_milliseconds) +
-                                                   state_event(status_json(program)) + notes.text(),
-                                        history)};
-  if (streams.empty()) next_keep_alive = Clock::now() + keep_alive_period;
-  streams.insert(stream);
+  if (!info) return nullptr;
+  const auto [place, added] = streams.try_emplace(
+      connection, *this, connection, info->connect_fd,
+      EventStream(start, retry_field(reconnect_milliseconds) + state_event(status_json(program)) + notes.text(),
+                  history));
+  if (!added) return nullptr;
+  Stream& stream = place->second;
+  MHD_Response* response =
+      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, &stream, &on_stream_end);
+  if (!response) {
+    streams.erase(place);
+    return nullptr;
+  }
   // While a stream waits for events the library does not watch its socket;
   // a hang-up wakes the server so that it can let the library close it. The
   // socket is watched for the stream's life, told once of a hang-up.
-  watch(loop_epoll, stream->socket, EPOLLRDHUP | EPOLLET, stream);
-  return MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, stream, &on_stream_end);
+  if (!watch(loop_epoll, stream.socket, EPOLLRDHUP | EPOLLET, &stream)) {
+    MHD_destroy_response(response);  // which forgets the stream
+    return nullptr;
+  }
+  if (streams.size() == 1) next_keep_alive = Clock::now() + keep_alive_period;
+  return response;
 }
 
 // The data file as far as its records are whole, through the one path the
@@ -532,10 +554,11 @@ void ServerCore::resume(Stream& stream) {
   MHD_resume_connection(stream.connection);
 }
 
-void ServerCore::forget(Stream* stream) {
-  epoll_ctl(loop_epoll, EPOLL_CTL_DEL, stream->socket, nullptr);
-  streams.erase(stream);
-  delete stream;
+void ServerCore::forget(Stream& stream) {
+  // The socket is still open: the library closes it after it lets go of the
+  // answer. Not watched, or no more, it leaves nothing to undo.
+  epoll_ctl(loop_epoll.get(), EPOLL_CTL_DEL, stream.socket, nullptr);
+  streams.erase(stream.connection);
 }
 
 WebServer::WebServer(const ServerSettings& settings) : running_(std::make_unique<ServerCore>(settings)) {}
@@ -547,7 +570,7 @@ events::ProgramEvents& WebServer::listener() { return running_->handoff; }
 std::string WebServer::url() const {
   const ServeAddress& address = running_->settings.address;
   const std::string host = address.ipv6 ? "[" + address.address + "]" : address.address;
-  return "http://" + host + ":" + std::to_string(running_->listening.port) + "/";
+  return "http://" + host + ":" + std::to_string(running_->port) + "/";
 }
 
 }  // namespace outlets::web

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <regex>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -80,6 +88,45 @@ TEST(WebServerLoopback, EventsTheServerCouldNotTakeAreCounted) {
   // Once the server has caught up, nothing more is lost.
   server.listener().scan_recorded(scan_number(count + 1));
   EXPECT_TRUE(wait_until([&] { return get(port, "/status").body.find("\"scans\":100001,") != std::string::npos; }));
+}
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// The lowest descriptor number free: the next one opened.
+int lowest_free_descriptor() {
+  const int next = fcntl(0, F_DUPFD, 0);
+  close(next);
+  return next;
+}
+
+// Short of descriptors, the server fails at each of its steps in turn; it
+// leaves none of its own open, and closes none of others'.
+TEST(WebServerLoopback, AServerThatCannotStartLeavesNoDescriptorOpen) {
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  const std::size_t open = open_descriptors();
+  const int lowest_free = lowest_free_descriptor();
+  std::set<std::string> reasons;
+  bool started = false;
+  for (int room = 0; room < 16 && !started; ++room) {
+    rlimit scarce = before;
+    scarce.rlim_cur = rlim_t(lowest_free + room);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+    try {
+      WebServer server(loopback_settings());
+      started = true;
+    } catch (const std::runtime_error& error) {
+      reasons.insert(error.what());
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(open_descriptors(), open) << "with room for " << room << " more";
+  }
+  EXPECT_TRUE(started);
+  EXPECT_GE(reasons.size(), 4u) << "steps that failed";
 }
 
 }  // namespace

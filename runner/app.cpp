@@ -72,16 +72,20 @@ void call_body(const ProgramInfo& program, console::Console& console, board::Por
   }
 }
 
-// The program body and its three ways of ending.
+// The program body and its three ways of ending; `how` tells which, as a
+// recording's end would.
 int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
-             events::ProgramEvents& listeners) {
+             events::ProgramEvents& listeners, events::RecordingEnd& how) {
   try {
     call_body(program, console, ports, listeners);
   } catch (const console::ProgramEnd& end) {
+    how = {events::EndCause::exit_key, ""};
     return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
   } catch (const console::Fault& fault) {
+    how = {events::EndCause::fault, fault.message()};
     console.report_fault(fault.message());
   } catch (const console::UserBreak&) {
+    how = {platform::termination_requested().load() ? events::EndCause::signal : events::EndCause::user_break, ""};
     console.report_break();
   }
   return 1;
@@ -126,7 +130,10 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
                              machine_facts(line, name));
   if (web_server) listeners.add(web_server->listener());
   console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
-  const int status = run_body(program, console, ports.get(), listeners.events());
+  events::RecordingEnd how;
+  const int status = run_body(program, console, ports.get(), listeners.events(), how);
+  // Its clients are told while the display is taken down.
+  if (web_server) web_server->program_ended(how);
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;

@@ -58,6 +58,9 @@ class ServedProgram {
 
   std::uint16_t port() const { return port_; }
 
+  // Ends it as a user's shell does.
+  void terminate() const { kill(pid_, SIGTERM); }
+
   // The exit status once the program ended by itself within `limit`.
   std::optional<int> wait_for_exit(std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;

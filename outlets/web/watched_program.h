@@ -48,6 +48,7 @@ struct WatchedProgram {
   float elapsed = 0.0f;
   std::array<std::optional<float>, 2> millivolts{};
   std::optional<events::RecordingEnd> end;  // how the last recording ended
+  std::optional<events::RecordingEnd> program_end;  // how the program ended, once it has, when told
 
   std::optional<events::MeterReading> reading;  // the meter's latest readout line
   // Every alarm is off when a recording starts, and told as it changes.

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -61,6 +62,9 @@ constexpr int server_niceness = 10;
 // Events are taken from the program at most this often: a fast recording's
 // scans come in batches, and the program is spared a wake-up for each.
 constexpr auto take_period = std::chrono::milliseconds(5);
+// Once the program has ended, its streams have this long to be sent what
+// waits for them and the end.
+constexpr auto closing_time = std::chrono::seconds(2);
 
 // Stops the library's daemon, closing every connection it holds.
 struct DaemonStop {
@@ -135,7 +139,13 @@ struct ServerCore {
   void send_keep_alive(Clock::time_point now);
   void cut_late_heads(Clock::time_point now);
   int wait_milliseconds(Clock::time_point now) const;
-  void stop_streams();
+  void take_requests(Clock::time_point now);
+  void begin_closing(std::optional<events::RecordingEnd> how, Clock::time_point now);
+  bool finished(Clock::time_point now) const;
+
+  // The program's thread.
+  void end(std::optional<events::RecordingEnd> how);
+  void stop();
 
   // Called by the library on the server thread.
   void request_began(MHD_Connection* connection);
@@ -170,7 +180,17 @@ struct ServerCore {
   std::optional<events::MeterReading> held_reading;  // the latest, not yet sent
   std::int64_t readings_sent = 0;
   Clock::time_point next_reading{};
-  bool stopping = false;
+  // What the program's thread asks, behind the stop signal.
+  struct Requests {
+    bool ended = false;
+    std::optional<events::RecordingEnd> how;  // the program's end, when told
+    bool stop = false;
+  };
+  std::mutex requests_mutex;
+  Requests requests;
+  // The server thread's copy.
+  Requests taken_requests;
+  std::optional<Clock::time_point> closing_until;  // once the program has ended
   std::thread thread;
 };
 
@@ -287,7 +307,25 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-ServerCore::~ServerCore() {
+ServerCore::~ServerCore() { stop(); }
+
+void ServerCore::end(std::optional<events::RecordingEnd> how) {
+  {
+    const std::lock_guard lock(requests_mutex);
+    if (requests.ended) return;
+    requests.ended = true;
+    requests.how = std::move(how);
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(stop_signal.get(), &one, sizeof one);
+}
+
+void ServerCore::stop() {
+  end(std::nullopt);
+  {
+    const std::lock_guard lock(requests_mutex);
+    requests.stop = true;
+  }
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(stop_signal.get(), &one, sizeof one);
   thread.join();
@@ -297,14 +335,14 @@ void ServerCore::run() {
   // When the processors are too busy for both, the recording goes first.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), server_niceness);
   epoll_event ready[32];
-  while (!stopping) {
+  while (!finished(Clock::now())) {
     const int count = epoll_wait(loop_epoll.get(), ready, std::size(ready), wait_milliseconds(Clock::now()));
     for (int i = 0; i < count; ++i) {
       void* tag = ready[i].data.ptr;
       if (tag == &handoff_tag) {
         take_waiting = true;
       } else if (tag == &stop_tag) {
-        stopping = true;
+        take_requests(Clock::now());
       } else if (tag != &daemon_tag) {
         // A stream's client hung up: the stream ends when the library runs it.
         auto& stream = *static_cast<Stream*>(tag);
@@ -322,7 +360,34 @@ void ServerCore::run() {
     cut_late_heads(now);
     MHD_run(daemon.get());
   }
-  stop_streams();
+}
+
+void ServerCore::take_requests(Clock::time_point now) {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t taken = read(stop_signal.get(), &count, sizeof count);
+  {
+    const std::lock_guard lock(requests_mutex);
+    taken_requests = requests;
+  }
+  if (taken_requests.ended && !closing_until) begin_closing(taken_requests.how, now);
+}
+
+// Every stream is sent what the program handed over, then the program's
+// end, and is ended; a stream opened from now on is ended as soon as it has
+// the end.
+void ServerCore::begin_closing(std::optional<events::RecordingEnd> how, Clock::time_point now) {
+  take_events();
+  const bool told = program.state == events::ProgramState::ended && !how;
+  program.state = events::ProgramState::ended;
+  if (how) program.program_end = std::move(how);
+  if (!told) tell_streams(state_event(status_json(program)));
+  closing_until = now + closing_time;
+  for (auto& [connection, stream] : streams) resume(stream);
+}
+
+// Stopped once asked to, when every stream has ended or had its time.
+bool ServerCore::finished(Clock::time_point now) const {
+  return taken_requests.stop && (streams.empty() || (closing_until && now >= *closing_until));
 }
 
 int ServerCore::wait_milliseconds(Clock::time_point now) const {
@@ -338,6 +403,7 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
   if (!streams.empty()) sooner(next_keep_alive);
   if (held_reading) sooner(next_reading);
   if (take_waiting) sooner(next_take);
+  if (closing_until && !streams.empty()) sooner(*closing_until);
   for (const auto& [library_connection, connection] : connections) {
     if (connection.head_due) sooner(*connection.head_due);
   }
@@ -430,11 +496,6 @@ void ServerCore::cut(Connection& connection) {
   connection.cut = true;
   ++cut_connections;
   shutdown(connection.socket, SHUT_RDWR);
-}
-
-void ServerCore::stop_streams() {
-  for (auto& [connection, stream] : streams) resume(stream);
-  MHD_run(daemon.get());
 }
 
 void ServerCore::request_began(MHD_Connection* connection) {
@@ -537,10 +598,12 @@ MHD_Response* ServerCore::open_data_file() {
 }
 
 ssize_t ServerCore::read_stream(Stream& stream, char* buffer, std::size_t max) {
-  if (stopping || stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
+  if (stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
   const std::size_t count = stream.events.fill(history, buffer, max);
-  if (count == 0) suspend(stream);
-  return static_cast<ssize_t>(count);
+  if (count > 0) return static_cast<ssize_t>(count);
+  if (closing_until) return MHD_CONTENT_READER_END_OF_STREAM;
+  suspend(stream);
+  return 0;
 }
 
 void ServerCore::suspend(Stream& stream) {
@@ -566,6 +629,8 @@ WebServer::WebServer(const ServerSettings& settings) : running_(std::make_unique
 WebServer::~WebServer() = default;
 
 events::ProgramEvents& WebServer::listener() { return running_->handoff; }
+
+void WebServer::program_ended(const events::RecordingEnd& how) { running_->end(how); }
 
 std::string WebServer::url() const {
   const ServeAddress& address = running_->settings.address;

@@ -36,6 +36,12 @@ class WebServer {
   WebServer& operator=(const WebServer&) = delete;
 
   events::ProgramEvents& listener();
+  // The program has ended, and how (its cause told as a recording's end
+  // tells it); called once every event is handed over. Each stream is sent
+  // what waits for it and the program's end, then ended cleanly, within two
+  // seconds at the most; the destructor waits for that. Without this call,
+  // the destructor tells the end without a cause.
+  void program_ended(const events::RecordingEnd& how);
   // Where it listens, e.g. "http://127.0.0.1:8627/".
   std::string url() const;
 

@@ -186,6 +186,43 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   EXPECT_EQ(program.wait_for_exit(70s), 0);
 }
 
+// However the program ends, a stream read to its end has the program's end,
+// with its cause, in its last state, and ends with the last chunk.
+TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
+  struct Case {
+    std::string binary;
+    std::string keys;
+    bool terminated;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}run.dat{Enter}{wait 2}E{wait 1}{Esc}", false, "exit_key"},
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}run.dat{Enter}{wait 60}", true, "signal"},
+      {VOLTMON_BINARY, "--keys=y{wait 60}", true, "signal"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ServedProgram program(c.binary, {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3", c.keys}, dir);
+    ASSERT_NE(program.port(), 0) << program.read_err();
+    LoopbackClient client(program.port());
+    client.send("GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    if (c.terminated) {
+      client.receive_until("\"state\":\"recording\"", 10s);
+      program.terminate();
+    }
+    EXPECT_TRUE(client.receive_until_closed(30s)) << c.keys;
+    bool ended = false;
+    const std::string stream = client.dechunked_body(ended);
+    EXPECT_TRUE(ended) << c.keys << ": no last chunk";
+    const std::size_t last_state = stream.rfind("event: state\n");
+    ASSERT_NE(last_state, std::string::npos) << c.keys;
+    const std::string state = stream.substr(last_state);
+    EXPECT_NE(state.find("\"state\":\"ended\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"program_ended\":{\"cause\":\"" + c.cause + "\"}"), std::string::npos) << state;
+    EXPECT_EQ(program.wait_for_exit(10s), c.terminated ? 1 : 0) << c.keys;
+  }
+}
+
 TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {
   TempDir dir;
   dir.write("open", "lab:s3cret\n");

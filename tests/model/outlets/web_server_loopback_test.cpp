@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "outlets/web/web_server.h"
 #include "tests/loopback_client.h"
@@ -67,6 +68,13 @@ bool wait_until(Condition&& condition) {
   return true;
 }
 
+// The scans /status counts.
+std::int64_t scans_shown(std::uint16_t port) {
+  std::smatch match;
+  const std::string status = get(port, "/status").body;
+  return std::regex_search(status, match, std::regex("\"scans\":([0-9]+),")) ? std::stoll(match[1]) : -1;
+}
+
 events::Scan scan_number(std::int64_t number) {
   events::Scan scan;
   scan.number = number;
@@ -87,7 +95,65 @@ TEST(WebServerLoopback, EventsTheServerCouldNotTakeAreCounted) {
   EXPECT_LE(lost(), double(count - 4096)) << "the handoff holds 4096";
   // Once the server has caught up, nothing more is lost.
   server.listener().scan_recorded(scan_number(count + 1));
-  EXPECT_TRUE(wait_until([&] { return get(port, "/status").body.find("\"scans\":100001,") != std::string::npos; }));
+  EXPECT_TRUE(wait_until([&] { return scans_shown(port) == count + 1; }));
+}
+
+// HTTP/1.1: the stream comes in chunks, and ends with the empty one.
+std::string events_request() {
+  return "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+}
+
+// The state events of a stream, each as its state and the cause of the
+// program's end, when told.
+std::vector<std::string> states_told(const std::string& stream) {
+  static const std::regex state(R"re(event: state\ndata: \{.*"state":"([a-z]+)".*"program_ended":(null|\{"cause":"([a-z_]+)"))re");
+  std::vector<std::string> states;
+  for (auto it = std::sregex_iterator(stream.begin(), stream.end(), state); it != std::sregex_iterator(); ++it) {
+    states.push_back((*it)[1].str() + ((*it)[3].matched ? " " + (*it)[3].str() : ""));
+  }
+  return states;
+}
+
+// The clients of a program that ends are sent what waits for them and the
+// end, then their stream ends cleanly; one that has stopped reading is
+// given up in bounded time.
+TEST(WebServerLoopback, EveryStreamIsToldTheProgramsEndBeforeItCloses) {
+  auto server = std::make_unique<WebServer>(loopback_settings());
+  const std::uint16_t port = port_of(*server);
+  LoopbackClient reading(port);
+  reading.send(events_request());
+  LoopbackClient stuck(port, 4096);
+  stuck.send(events_request());
+  // Both streams are open once they have their first state.
+  ASSERT_TRUE(reading.receive_until("event: state", 5s));
+  ASSERT_TRUE(stuck.receive_until("event: state", 5s));
+  events::ProgramEvents& program = server->listener();
+  program.state_changed(events::ProgramState::recording);
+  // Far more than the stuck client's socket takes.
+  for (std::int64_t n = 1; n <= 4000; ++n) program.scan_recorded(scan_number(n));
+  const auto has_every_scan = [&] {
+    bool ended = false;
+    return reading.dechunked_body(ended).find("id: 4000\n") != std::string::npos;
+  };
+  for (const auto end = std::chrono::steady_clock::now() + 10s; !has_every_scan() && reading.receive_some(end);) {
+  }
+  ASSERT_TRUE(has_every_scan());
+  program.recording_ended({events::EndCause::exit_key, ""});
+  program.state_changed(events::ProgramState::menu);
+  program.state_changed(events::ProgramState::ended);
+  server->program_ended({events::EndCause::signal, ""});
+  const auto ending = std::chrono::steady_clock::now();
+  std::thread reader([&] { reading.receive_until_closed(10s); });
+  server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - ending, 5s) << "a client that does not read held the end";
+  reader.join();
+  ASSERT_TRUE(reading.closed());
+  bool ended = false;
+  const std::string stream = reading.dechunked_body(ended);
+  EXPECT_TRUE(ended) << "no last chunk";
+  // The recording's end is told in a state of its own.
+  EXPECT_EQ(states_told(stream),
+            (std::vector<std::string>{"menu", "recording", "recording", "menu", "ended", "ended signal"}));
 }
 
 std::size_t open_descriptors() {

@@ -78,7 +78,7 @@ TEST(WebTexts, StatusShowsWhatTheEventsTold) {
             "\"base_address\":560,\"clock_class\":\"3.58 MHz\","
             "\"data_file\":{\"name\":\"run \\\"1\\\".dat\",\"bytes\":124,\"records\":3},"
             "\"scans\":3,\"missed\":1,\"elapsed\":1.00,\"millivolts\":[1250.000,-3.250],\"ended\":null,"
-            "\"reading\":null}");
+            "\"program_ended\":null,\"reading\":null}");
   program.apply(events::RecordingEnd{events::EndCause::user_break, ""});
   EXPECT_NE(outlets::web::status_json(program).find("\"ended\":{\"cause\":\"break\"}"), std::string::npos);
   program.apply(events::RecordingEnd{events::EndCause::fault, "Disk full"});
@@ -89,6 +89,13 @@ TEST(WebTexts, StatusShowsWhatTheEventsTold) {
   EXPECT_NE(outlets::web::status_json(program).find("\"state\":\"paused\""), std::string::npos);
   program.apply(outlets::web::Pause{false});
   EXPECT_NE(outlets::web::status_json(program).find("\"state\":\"recording\""), std::string::npos);
+  // A program that ends while held has ended.
+  program.apply(outlets::web::Pause{true});
+  program.apply(events::ProgramState::ended);
+  program.program_end = events::RecordingEnd{events::EndCause::signal, ""};
+  const std::string ended = outlets::web::status_json(program);
+  EXPECT_NE(ended.find("\"state\":\"ended\""), std::string::npos);
+  EXPECT_NE(ended.find("\"program_ended\":{\"cause\":\"signal\"}"), std::string::npos);
 }
 
 TEST(WebTexts, ANewRecordingStartsItsCountsAgain) {

@@ -1,6 +1,7 @@
 #include "outlets/web/web_server.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <microhttpd.h>
 #include <pthread.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include <unordered_map>
 
 #include "outlets/web/basic_login.h"
+#include "outlets/web/connection_table.h"
 #include "outlets/web/descriptor.h"
 #include "outlets/web/event_handoff.h"
 #include "outlets/web/event_history.h"
@@ -52,11 +54,12 @@ constexpr std::size_t history_capacity = 16384;
 // The meter reads as fast as it can; its streams get the latest reading at
 // this pace, which is all a page can show.
 constexpr auto reading_period = std::chrono::milliseconds(100);
+constexpr ConnectionTable::Limits connection_limits{};
 // Beyond the limit, connections are still taken so that they can be told
 // 503; past this many more they are closed as they come. The library's own
 // limit lies far above, since at it the library stops taking connections
 // and leaves them waiting unanswered.
-constexpr std::size_t accepted_connections = connection_limit + 32;
+constexpr std::size_t accepted_connections = connection_limits.connections + 32;
 constexpr unsigned library_connection_limit = 1000;
 constexpr int server_niceness = 10;
 // Events are taken from the program at most this often: a fast recording's
@@ -72,6 +75,7 @@ struct DaemonStop {
 };
 
 struct Connection {
+  MHD_Connection* connection = nullptr;
   int socket = -1;
   std::optional<Clock::time_point> head_due;  // while no request is being answered
   // Shut down here: the library lets it go at its next turn, which may come
@@ -116,6 +120,21 @@ Connection* connection_record(MHD_Connection* connection) {
   return info ? static_cast<Connection*>(info->socket_context) : nullptr;
 }
 
+ConnectionTable::Id table_id(MHD_Connection* connection) { return reinterpret_cast<ConnectionTable::Id>(connection); }
+
+// The bytes of the client's address, without its port.
+std::string peer_address(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (!info || !info->client_addr) return {};
+  const sockaddr* address = info->client_addr;
+  if (address->sa_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    return std::string(reinterpret_cast<const char*>(&v6), sizeof v6);
+  }
+  const auto& v4 = reinterpret_cast<const sockaddr_in*>(address)->sin_addr;
+  return std::string(reinterpret_cast<const char*>(&v4), sizeof v4);
+}
+
 int milliseconds_until(Clock::time_point moment, Clock::time_point now) {
   if (moment <= now) return 0;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
@@ -149,6 +168,10 @@ struct ServerCore {
 
   // Called by the library on the server thread.
   void request_began(MHD_Connection* connection);
+  void request_completed(MHD_Connection* connection);
+  void connection_started(MHD_Connection* connection, void** socket_context);
+  void connection_closed(MHD_Connection* connection, void** socket_context);
+  void give_up(std::optional<ConnectionTable::Id> id);
   MHD_Result answer(MHD_Connection* connection, const char* url, const char* method, const char* version);
   MHD_Response* make_response(MHD_Connection* connection, const Request& request, const Answer& answer);
   MHD_Response* open_stream(MHD_Connection* connection, const Request& request);
@@ -171,6 +194,7 @@ struct ServerCore {
   // end while it stops, so that these go after it.
   std::unordered_map<MHD_Connection*, Connection> connections;
   std::size_t cut_connections = 0;
+  ConnectionTable table{connection_limits, settings.credentials.has_value()};
   std::unordered_map<MHD_Connection*, Stream> streams;
   std::uint16_t port = 0;
   std::unique_ptr<MHD_Daemon, DaemonStop> daemon;
@@ -220,22 +244,17 @@ MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
   return server.open_connections() < accepted_connections ? MHD_YES : MHD_NO;
 }
 
-void on_request_completed(void*, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
-  if (Connection* record = connection_record(connection)) record->head_due = Clock::now() + request_head_time;
+void on_request_completed(void* cls, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+  static_cast<ServerCore*>(cls)->request_completed(connection);
 }
 
 void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
                    MHD_ConnectionNotificationCode code) {
   auto& server = *static_cast<ServerCore*>(cls);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    Connection& record = server.connections[connection];
-    record = Connection{info ? info->connect_fd : -1, Clock::now() + request_head_time};
-    *socket_context = &record;
-  } else if (auto* record = static_cast<Connection*>(*socket_context)) {
-    if (record->cut) --server.cut_connections;
-    server.connections.erase(connection);
-    *socket_context = nullptr;
+    server.connection_started(connection, socket_context);
+  } else {
+    server.connection_closed(connection, socket_context);
   }
 }
 
@@ -495,11 +514,40 @@ void ServerCore::cut(Connection& connection) {
   if (connection.cut) return;
   connection.cut = true;
   ++cut_connections;
+  table.give_up(table_id(connection.connection));
   shutdown(connection.socket, SHUT_RDWR);
+}
+
+void ServerCore::give_up(std::optional<ConnectionTable::Id> id) {
+  if (!id) return;
+  const auto found = connections.find(reinterpret_cast<MHD_Connection*>(*id));
+  if (found != connections.end()) cut(found->second);
+}
+
+void ServerCore::connection_started(MHD_Connection* connection, void** socket_context) {
+  const MHD_ConnectionInfo* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  Connection& record = connections[connection];
+  record = Connection{connection, socket ? socket->connect_fd : -1, Clock::now() + request_head_time};
+  *socket_context = &record;
+  give_up(table.open(table_id(connection), peer_address(connection)));
+}
+
+void ServerCore::connection_closed(MHD_Connection* connection, void** socket_context) {
+  if (!*socket_context) return;
+  if (connections[connection].cut) --cut_connections;
+  connections.erase(connection);
+  table.close(table_id(connection));
+  *socket_context = nullptr;
 }
 
 void ServerCore::request_began(MHD_Connection* connection) {
   if (Connection* record = connection_record(connection)) record->head_due.reset();
+  table.answering(table_id(connection));
+}
+
+void ServerCore::request_completed(MHD_Connection* connection) {
+  if (Connection* record = connection_record(connection)) record->head_due = Clock::now() + request_head_time;
+  table.idle(table_id(connection));
 }
 
 MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method,
@@ -515,8 +563,14 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION)) {
     request.login = basic_login(authorization);
   }
-  request.open_connections = open_connections();
-  const Answer answer = route(request, {settings.address.loopback, &settings.credentials}, program);
+  const RouterSettings router{settings.address.loopback, &settings.credentials};
+  if (logged_in(request, router)) {
+    bool placed = false;
+    give_up(table.logged_in(table_id(connection), placed));
+  }
+  request.within_limit = table.placed(table_id(connection));
+  request.room_for_stream = table.room_for_stream(table_id(connection));
+  const Answer answer = route(request, router, program);
   MHD_Response* response = make_response(connection, request, answer);
   if (!response) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.content_type.c_str());
@@ -578,6 +632,7 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
     return nullptr;
   }
   if (streams.size() == 1) next_keep_alive = Clock::now() + keep_alive_period;
+  table.streaming(table_id(connection));
   return response;
 }
 

@@ -96,20 +96,23 @@ void send_bad_requests(std::uint16_t port) {
   }
 }
 
-void hold_idle_connections(std::uint16_t port) {
+// A hundred sockets that say nothing and 64 streams: a scrape and a status
+// request are answered all the same, and the silent sockets are let go.
+void crowd_the_server(std::uint16_t port) {
   std::vector<std::unique_ptr<LoopbackClient>> idle;
   for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<LoopbackClient>(port));
-  {
-    LoopbackClient one_more(port);
-    one_more.send(get_request("/status"));
-    EXPECT_TRUE(one_more.receive_until_closed(5s));
-    EXPECT_TRUE(one_more.status() == 503 || one_more.received().empty()) << one_more.received();
+  std::vector<std::unique_ptr<LoopbackClient>> streams;
+  for (int i = 0; i < 64; ++i) {
+    streams.push_back(std::make_unique<LoopbackClient>(port));
+    streams.back()->send(events_request());
+  }
+  for (auto& stream : streams) stream->receive_until("\r\n\r\n", 5s);
+  int status = 0;
+  for (const char* path : {"/metrics", "/status"}) {
+    fetch(port, path, status);
+    EXPECT_EQ(status, 200) << path << " in the crowd";
   }
   for (auto& client : idle) EXPECT_TRUE(client->receive_until_closed(13s)) << "an idle connection left open";
-  idle.clear();
-  int status = 0;
-  fetch(port, "/status", status);
-  EXPECT_EQ(status, 200) << "after the idle connections were closed";
 }
 
 TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
@@ -151,7 +154,7 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   ASSERT_FALSE(partial.empty());
   EXPECT_TRUE(partial.ends_with("\r\n"));
   send_bad_requests(port);
-  hold_idle_connections(port);
+  crowd_the_server(port);
   for (std::thread& reader : readers) reader.join();
 
   // The recording has ended; the program waits in its menu.

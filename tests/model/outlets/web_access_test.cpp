@@ -158,10 +158,13 @@ TEST(WebAccess, RequestsAreCheckedInOrderBeforeTheirPath) {
   cases.back().request.head_bytes = 8 * 1024 + 1;
   cases.push_back({"head at the limit", good(), &loopback, 200});
   cases.back().request.head_bytes = 8 * 1024;
-  cases.push_back({"65th connection", good(), &loopback, 503});
-  cases.back().request.open_connections = 65;
-  cases.push_back({"64th connection", good(), &loopback, 200});
-  cases.back().request.open_connections = 64;
+  cases.push_back({"no place among the connections", good(), &loopback, 503});
+  cases.back().request.within_limit = false;
+  cases.push_back({"no room for a stream", good(), &loopback, 503});
+  cases.back().request.room_for_stream = false;
+  cases.back().request.path = "/events";
+  cases.push_back({"no room for a stream, a request", good(), &loopback, 200});
+  cases.back().request.room_for_stream = false;
   cases.push_back({"rebound name", good(), &loopback, 421});
   cases.back().request.host = "evil.example:8627";
   cases.push_back({"no Host", good(), &loopback, 200});
@@ -190,6 +193,8 @@ TEST(WebAccess, RequestsAreCheckedInOrderBeforeTheirPath) {
   cases.back().request.login.emplace("lab", "s3cret");
   cases.push_back({"login needed before the method is told", good(), &beyond, 401});
   cases.back().request.method = "PUT";
+  cases.push_back({"login needed before the limit is told", good(), &beyond, 401});
+  cases.back().request.within_limit = false;
   for (const Case& c : cases) {
     const Answer answer = outlets::web::route(c.request, *c.settings, program);
     EXPECT_EQ(answer.status, c.status) << c.what;

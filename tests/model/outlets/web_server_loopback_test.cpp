@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "outlets/web/credentials.h"
 #include "outlets/web/web_server.h"
 #include "tests/loopback_client.h"
 
@@ -154,6 +155,49 @@ TEST(WebServerLoopback, EveryStreamIsToldTheProgramsEndBeforeItCloses) {
   // The recording's end is told in a state of its own.
   EXPECT_EQ(states_told(stream),
             (std::vector<std::string>{"menu", "recording", "recording", "menu", "ended", "ended signal"}));
+}
+
+// Sockets that say nothing, and streams, from the same address as the
+// scrape: the idle ones make way, the streams keep to their share, and the
+// scrape and a status request are answered.
+TEST(WebServerLoopback, AScrapeGetsThroughIdleSocketsAndStreams) {
+  struct Case {
+    std::string what;
+    bool login_asked;
+  };
+  for (const Case& c : {Case{"no login", false}, Case{"login asked", true}}) {
+    ServerSettings settings = loopback_settings();
+    std::string login_header;
+    if (c.login_asked) {
+      settings.credentials = outlets::web::Credentials{"lab", "s3cret"};
+      login_header = "Authorization: Basic bGFiOnMzY3JldA==\r\n";
+    }
+    WebServer server(settings);
+    const std::uint16_t port = port_of(server);
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<LoopbackClient>(port));
+    std::vector<std::unique_ptr<LoopbackClient>> streams;
+    for (int i = 0; i < 64; ++i) {
+      streams.push_back(std::make_unique<LoopbackClient>(port));
+      streams.back()->send("GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n" + login_header + "\r\n");
+    }
+    // Without the login, the requests of others are turned away, and make way too.
+    if (c.login_asked) {
+      for (int i = 0; i < 30; ++i) {
+        idle.push_back(std::make_unique<LoopbackClient>(port));
+        idle.back()->send("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+      }
+    }
+    int open_streams = 0;
+    for (auto& stream : streams) {
+      stream->receive_until("\r\n\r\n", 5s);
+      if (stream->status() == 200) ++open_streams;
+    }
+    EXPECT_EQ(open_streams, 16) << c.what << ": the streams of one address";
+    for (const char* path : {"/metrics", "/status"}) {
+      EXPECT_EQ(get(port, path, login_header).status, 200) << c.what << ": " << path;
+    }
+  }
 }
 
 std::size_t open_descriptors() {

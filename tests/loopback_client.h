@@ -31,6 +31,17 @@ class LoopbackClient {
   LoopbackClient& operator=(const LoopbackClient&) = delete;
 
   bool connected() const { return connected_; }
+  std::uint16_t local_port() const {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+  }
+  // Closed or reset by the server, seen without reading what came before.
+  bool hung_up() const {
+    pollfd wanted{socket_, POLLRDHUP, 0};
+    return poll(&wanted, 1, 0) == 1 && (wanted.revents & (POLLRDHUP | POLLHUP | POLLERR));
+  }
 
   bool send(std::string_view bytes) {
     while (!bytes.empty()) {

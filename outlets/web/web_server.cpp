@@ -46,8 +46,9 @@ using Clock = std::chrono::steady_clock;
 // from the end of the answer before: a client that trickles bytes is cut
 // off as one that sends nothing.
 constexpr auto request_head_time = std::chrono::seconds(10);
-// An answer that makes no progress for this long is given up.
-constexpr unsigned stalled_seconds = 30;
+// What the kernel holds for a stream its client does not read: the
+// program's own queue for the stream holds the rest, within its limit.
+constexpr int stream_send_buffer = 32 * 1024;
 constexpr auto keep_alive_period = std::chrono::seconds(15);
 constexpr int reconnect_milliseconds = 2000;
 constexpr std::size_t history_capacity = 16384;
@@ -89,8 +90,12 @@ struct Stream {
   MHD_Connection* connection;
   int socket;
   EventStream events;
+  // The last time the library took what it had to send, or that it was
+  // woken with more: when it takes nothing for long, its client does not read.
+  Clock::time_point taken_at;
   bool suspended = false;
   bool hung_up = false;
+  bool given_up = false;
 };
 
 std::optional<std::int64_t> parse_event_id(const char* text) {
@@ -157,6 +162,8 @@ struct ServerCore {
   void wake_streams();
   void send_keep_alive(Clock::time_point now);
   void cut_late_heads(Clock::time_point now);
+  void give_up_stalled_streams(Clock::time_point now);
+  void drop(Stream& stream);
   int wait_milliseconds(Clock::time_point now) const;
   void take_requests(Clock::time_point now);
   void begin_closing(std::optional<events::RecordingEnd> how, Clock::time_point now);
@@ -301,7 +308,7 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
   daemon.reset(MHD_start_daemon(flags, 0, &on_accept, this, &on_request, this,
                                 MHD_OPTION_LISTEN_SOCKET, listening.descriptor.get(),
                                 MHD_OPTION_CONNECTION_LIMIT, library_connection_limit,
-                                MHD_OPTION_CONNECTION_TIMEOUT, stalled_seconds,
+                                MHD_OPTION_CONNECTION_TIMEOUT, unsigned(settings.give_up_after.count()),
                                 MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t{32 * 1024},
                                 MHD_OPTION_NOTIFY_COMPLETED, &on_request_completed, this,
                                 MHD_OPTION_NOTIFY_CONNECTION, &on_connection, this,
@@ -377,8 +384,11 @@ void ServerCore::run() {
     }
     if (!streams.empty() && now >= next_keep_alive) send_keep_alive(now);
     cut_late_heads(now);
+    give_up_stalled_streams(now);
     MHD_run(daemon.get());
   }
+  // Those that had no time to end are reset when the library closes them.
+  for (auto& [connection, stream] : streams) drop(stream);
 }
 
 void ServerCore::take_requests(Clock::time_point now) {
@@ -423,6 +433,9 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
   if (held_reading) sooner(next_reading);
   if (take_waiting) sooner(next_take);
   if (closing_until && !streams.empty()) sooner(*closing_until);
+  for (const auto& [connection, stream] : streams) {
+    if (!stream.suspended && !stream.given_up) sooner(stream.taken_at + settings.give_up_after);
+  }
   for (const auto& [library_connection, connection] : connections) {
     if (connection.head_due) sooner(*connection.head_due);
   }
@@ -487,8 +500,7 @@ void ServerCore::tell_streams(const std::string& text) {
 void ServerCore::wake_streams() {
   for (auto& [connection, stream] : streams) {
     if (stream.events.full(history)) {
-      resume(stream);
-      if (Connection* record = connection_record(connection)) cut(*record);
+      drop(stream);
     } else if (stream.suspended && stream.events.has_waiting(history)) {
       resume(stream);
     }
@@ -615,8 +627,10 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
   const auto [place, added] = streams.try_emplace(
       connection, *this, connection, info->connect_fd,
       EventStream(start, retry_field(reconnect_milliseconds) + state_event(status_json(program)) + notes.text(),
-                  history));
+                  history),
+      Clock::now());
   if (!added) return nullptr;
+  setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &stream_send_buffer, sizeof stream_send_buffer);
   Stream& stream = place->second;
   MHD_Response* response =
       MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, &stream, &on_stream_end);
@@ -653,6 +667,7 @@ MHD_Response* ServerCore::open_data_file() {
 }
 
 ssize_t ServerCore::read_stream(Stream& stream, char* buffer, std::size_t max) {
+  stream.taken_at = Clock::now();
   if (stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
   const std::size_t count = stream.events.fill(history, buffer, max);
   if (count > 0) return static_cast<ssize_t>(count);
@@ -669,7 +684,27 @@ void ServerCore::suspend(Stream& stream) {
 void ServerCore::resume(Stream& stream) {
   if (!stream.suspended) return;
   stream.suspended = false;
+  stream.taken_at = Clock::now();
   MHD_resume_connection(stream.connection);
+}
+
+// A stream with something to send that its client has not let the library
+// send for long is given up.
+void ServerCore::give_up_stalled_streams(Clock::time_point now) {
+  for (auto& [connection, stream] : streams) {
+    if (!stream.suspended && !stream.given_up && now >= stream.taken_at + settings.give_up_after) drop(stream);
+  }
+}
+
+// Reset, so that the kernel lets go of what it holds for the client at
+// once, and the client learns of it, though it reads nothing.
+void ServerCore::drop(Stream& stream) {
+  if (stream.given_up) return;
+  stream.given_up = true;
+  const linger reset{1, 0};
+  setsockopt(stream.socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  resume(stream);
+  if (Connection* record = connection_record(stream.connection)) cut(*record);
 }
 
 void ServerCore::forget(Stream& stream) {

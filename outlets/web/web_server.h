@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct ServerSettings {
   std::string program_name;
   std::string version;
   std::vector<events::AlarmRule> alarms;  // shown in /metrics from the start, each off until it comes on
+  // A client that lets an answer or a stream make no progress for this long
+  // is given up.
+  std::chrono::seconds give_up_after{30};
 };
 
 struct ServerCore;

@@ -198,13 +198,14 @@ TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
     bool terminated;
     std::string cause;
   };
+  TempDir dir;
   const Case cases[] = {
-      {CHARTREC_BINARY, "--keys={wait 1}{Enter}run.dat{Enter}{wait 2}E{wait 1}{Esc}", false, "exit_key"},
-      {CHARTREC_BINARY, "--keys={wait 1}{Enter}run.dat{Enter}{wait 60}", true, "signal"},
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("1.dat") + "{Enter}{wait 2}E{wait 1}{Esc}", false,
+       "exit_key"},
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("2.dat") + "{Enter}{wait 60}", true, "signal"},
       {VOLTMON_BINARY, "--keys=y{wait 60}", true, "signal"},
   };
   for (const Case& c : cases) {
-    TempDir dir;
     ServedProgram program(c.binary, {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3", c.keys}, dir);
     ASSERT_NE(program.port(), 0) << program.read_err();
     LoopbackClient client(program.port());

@@ -3,12 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -198,6 +204,52 @@ TEST(WebServerLoopback, AScrapeGetsThroughIdleSocketsAndStreams) {
       EXPECT_EQ(get(port, path, login_header).status, 200) << c.what << ": " << path;
     }
   }
+}
+
+// The bytes the kernel holds for a client of the server, on the server's
+// side: its socket is found among this process's by the client's port.
+std::optional<int> server_send_queue(std::uint16_t server_port, std::uint16_t client_port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int descriptor = std::stoi(entry.path().filename());
+    sockaddr_in mine{};
+    sockaddr_in peer{};
+    socklen_t length = sizeof mine;
+    if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&mine), &length) != 0 || mine.sin_family != AF_INET) {
+      continue;
+    }
+    length = sizeof peer;
+    if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+    if (ntohs(mine.sin_port) != server_port || ntohs(peer.sin_port) != client_port) continue;
+    int queued = 0;
+    if (ioctl(descriptor, SIOCOUTQ, &queued) == 0) return queued;
+  }
+  return std::nullopt;
+}
+
+// A client that reads nothing of its stream: the kernel holds little for
+// it, and once nothing has moved for the time allowed, it is cut off.
+TEST(WebServerLoopback, AStreamThatIsNotReadIsGivenUp) {
+  ServerSettings settings = loopback_settings();
+  settings.give_up_after = 2s;
+  WebServer server(settings);
+  const std::uint16_t port = port_of(server);
+  LoopbackClient stuck(port, 4096);
+  stuck.send(events_request());
+  ASSERT_TRUE(stuck.receive_until("event: state", 5s));
+  server.listener().state_changed(events::ProgramState::recording);
+  std::int64_t scans = 0;
+  int most_held = 0;
+  const auto start = std::chrono::steady_clock::now();
+  // A fast recording, some 200 KB of stream a second, whose scans stay in
+  // the history for eight seconds: time enough to keep them for the stream.
+  while (!stuck.hung_up() && std::chrono::steady_clock::now() < start + 20s) {
+    for (int n = 0; n < 200; ++n) server.listener().scan_recorded(scan_number(++scans));
+    std::this_thread::sleep_for(100ms);
+    most_held = std::max(most_held, server_send_queue(port, stuck.local_port()).value_or(0));
+  }
+  EXPECT_TRUE(stuck.hung_up()) << "still open after " << scans << " scans";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  EXPECT_LE(most_held, 128 * 1024) << "bytes the kernel held for it";
 }
 
 std::size_t open_descriptors() {

@@ -107,17 +107,11 @@ std::optional<std::int64_t> parse_event_id(const char* text) {
   return id;
 }
 
-MHD_Result add_field_size(void* total, MHD_ValueKind, const char*, std::size_t key_size, const char*,
-                          std::size_t value_size) {
-  *static_cast<std::size_t*>(total) += key_size + value_size + 4;
-  return MHD_YES;
-}
-
-std::size_t head_size(MHD_Connection* connection, const char* url, const char* method, const char* version) {
-  std::size_t total = std::strlen(url) + std::strlen(method) + std::strlen(version) + 4;
-  MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &add_field_size, &total);
-  MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &add_field_size, &total);
-  return total;
+// The bytes of the request head as they came, from the request line to the
+// blank line that ends it.
+std::size_t head_size(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+  return info ? info->header_size : 0;
 }
 
 Connection* connection_record(MHD_Connection* connection) {
@@ -179,7 +173,7 @@ struct ServerCore {
   void connection_started(MHD_Connection* connection, void** socket_context);
   void connection_closed(MHD_Connection* connection, void** socket_context);
   void give_up(std::optional<ConnectionTable::Id> id);
-  MHD_Result answer(MHD_Connection* connection, const char* url, const char* method, const char* version);
+  MHD_Result answer(MHD_Connection* connection, const char* url, const char* method);
   MHD_Response* make_response(MHD_Connection* connection, const Request& request, const Answer& answer);
   MHD_Response* open_stream(MHD_Connection* connection, const Request& request);
   MHD_Response* open_data_file();
@@ -228,7 +222,7 @@ struct ServerCore {
 namespace {
 
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                      const char* version, const char*, std::size_t* upload_size, void** request_context) {
+                      const char*, const char*, std::size_t* upload_size, void** request_context) {
   auto& server = *static_cast<ServerCore*>(cls);
   const bool reads_nothing = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
   if (!*request_context) {
@@ -236,14 +230,14 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     server.request_began(connection);
     // The library keeps a connection open only for an answer given once the
     // whole request is in; a method that is refused anyway is answered now.
-    return reads_nothing ? MHD_YES : server.answer(connection, url, method, version);
+    return reads_nothing ? MHD_YES : server.answer(connection, url, method);
   }
   if (*upload_size != 0) {
     // A body nothing here reads.
     *upload_size = 0;
     return MHD_YES;
   }
-  return server.answer(connection, url, method, version);
+  return server.answer(connection, url, method);
 }
 
 MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
@@ -562,15 +556,14 @@ void ServerCore::request_completed(MHD_Connection* connection) {
   table.idle(table_id(connection));
 }
 
-MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method,
-                              const char* version) {
+MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method) {
   Request request;
   request.method = method;
   request.path = url;
   if (const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)) {
     request.host = host;
   }
-  request.head_bytes = head_size(connection, url, method, version);
+  request.head_bytes = head_size(connection);
   if (const char* authorization =
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION)) {
     request.login = basic_login(authorization);

@@ -252,6 +252,49 @@ TEST(WebServerLoopback, AStreamThatIsNotReadIsGivenUp) {
   EXPECT_LE(most_held, 128 * 1024) << "bytes the kernel held for it";
 }
 
+// A request of exactly `size` bytes, its head padded by one header.
+std::string head_of(std::size_t size) {
+  const std::string start = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Pad: ";
+  return start + std::string(size - start.size() - 4, 'a') + "\r\n\r\n";
+}
+
+std::string with_headers(int count, const std::string& header) {
+  std::string request = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  for (int i = 0; i < count; ++i) request += header;
+  return request + "\r\n";
+}
+
+// Heads at the limit and beyond it, sent as a slow client sends them, in
+// pieces: each gets its status, never a reset.
+TEST(WebServerLoopback, EveryHeadGetsItsStatusAndTheLimitIsExact) {
+  WebServer server(loopback_settings());
+  const std::uint16_t port = port_of(server);
+  struct Case {
+    std::string what;
+    std::string request;
+    std::vector<int> statuses;
+  };
+  const Case cases[] = {
+      {"8 KiB", head_of(8192), {200}},
+      {"8 KiB and a byte", head_of(8193), {431}},
+      {"8 KiB and two bytes", head_of(8194), {431}},
+      {"420 tiny headers", with_headers(420, "X: y\r\n"), {200}},
+      {"2000 empty headers", with_headers(2000, "a:\r\n"), {431}},
+      {"a 32 KiB URL", "GET /" + std::string(32 * 1024, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", {414, 431}},
+      {"100 KB of head", head_of(100000), {431}},
+  };
+  for (const Case& c : cases) {
+    LoopbackClient client(port);
+    for (std::size_t at = 0; at < c.request.size(); at += 1000) {
+      if (!client.send(std::string_view(c.request).substr(at, 1000))) break;
+      std::this_thread::sleep_for(1ms);
+    }
+    client.receive_until_closed(5s);
+    const bool expected = std::find(c.statuses.begin(), c.statuses.end(), client.status()) != c.statuses.end();
+    EXPECT_TRUE(expected) << c.what << ": " << client.received().substr(0, 40);
+  }
+}
+
 std::size_t open_descriptors() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;

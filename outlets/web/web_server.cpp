@@ -311,8 +311,8 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
   // The library closes the listening socket once it has started.
   listening.descriptor.release();
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon.get(), MHD_DAEMON_INFO_EPOLL_FD);
-  // Armed again each time the events are taken; until then the program's
-  // handing over signals nothing.
+  // The handoff's wake-up is armed again each time the events are taken;
+  // until then the program's handing over signals nothing.
   if (!info || !watch(loop_epoll, info->epoll_fd, EPOLLIN, &daemon_tag) ||
       !watch(loop_epoll, stop_signal.get(), EPOLLIN, &stop_tag) ||
       !watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag)) {
@@ -539,9 +539,10 @@ void ServerCore::connection_started(MHD_Connection* connection, void** socket_co
 }
 
 void ServerCore::connection_closed(MHD_Connection* connection, void** socket_context) {
-  if (!*socket_context) return;
-  if (connections[connection].cut) --cut_connections;
-  connections.erase(connection);
+  const auto found = connections.find(connection);
+  if (!*socket_context || found == connections.end()) return;
+  if (found->second.cut) --cut_connections;
+  connections.erase(found);
   table.close(table_id(connection));
   *socket_context = nullptr;
 }
@@ -646,16 +647,13 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
 // The data file as far as its records are whole, through the one path the
 // program named; nothing a client sends takes part in it.
 MHD_Response* ServerCore::open_data_file() {
-  const int descriptor = open(program.data_file_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) return nullptr;
+  Descriptor file(open(program.data_file_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    return nullptr;
-  }
+  if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
   const std::uint64_t size = std::min<std::uint64_t>(program.data_file_bytes, std::uint64_t(status.st_size));
-  MHD_Response* response = MHD_create_response_from_fd_at_offset64(size, descriptor, 0);
-  if (!response) close(descriptor);
+  MHD_Response* response = MHD_create_response_from_fd_at_offset64(size, file.get(), 0);
+  // The answer closes the file from here on.
+  if (response) file.release();
   return response;
 }
 

@@ -1,5 +1,6 @@
 #include "runner/app.h"
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -72,20 +73,21 @@ void call_body(const ProgramInfo& program, console::Console& console, board::Por
   }
 }
 
-// The program body and its three ways of ending; `how` tells which, as a
-// recording's end would.
+// The program body and its three ways of ending, each told to `ended` (as
+// a recording's end tells its cause) before the report that may wait for a
+// key.
 int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
-             events::ProgramEvents& listeners, events::RecordingEnd& how) {
+             events::ProgramEvents& listeners, const std::function<void(const events::RecordingEnd&)>& ended) {
   try {
     call_body(program, console, ports, listeners);
   } catch (const console::ProgramEnd& end) {
-    how = {events::EndCause::exit_key, ""};
+    ended({events::EndCause::exit_key, ""});
     return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
   } catch (const console::Fault& fault) {
-    how = {events::EndCause::fault, fault.message()};
+    ended({events::EndCause::fault, fault.message()});
     console.report_fault(fault.message());
   } catch (const console::UserBreak&) {
-    how = {platform::termination_requested().load() ? events::EndCause::signal : events::EndCause::user_break, ""};
+    ended({platform::termination_requested().load() ? events::EndCause::signal : events::EndCause::user_break, ""});
     console.report_break();
   }
   return 1;
@@ -130,10 +132,9 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
                              machine_facts(line, name));
   if (web_server) listeners.add(web_server->listener());
   console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
-  events::RecordingEnd how;
-  const int status = run_body(program, console, ports.get(), listeners.events(), how);
-  // Its clients are told while the display is taken down.
-  if (web_server) web_server->program_ended(how);
+  const int status = run_body(program, console, ports.get(), listeners.events(), [&](const events::RecordingEnd& how) {
+    if (web_server) web_server->program_ended(how);
+  });
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;

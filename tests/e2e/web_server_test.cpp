@@ -190,20 +190,24 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
 }
 
 // However the program ends, a stream read to its end has the program's end,
-// with its cause, in its last state, and ends with the last chunk.
+// with its cause, in its last state, and ends with the last chunk; after a
+// break, while the program still waits for a key.
 TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
   struct Case {
     std::string binary;
     std::string keys;
     bool terminated;
     std::string cause;
+    int exit_status;
   };
   TempDir dir;
   const Case cases[] = {
       {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("1.dat") + "{Enter}{wait 2}E{wait 1}{Esc}", false,
-       "exit_key"},
-      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("2.dat") + "{Enter}{wait 60}", true, "signal"},
-      {VOLTMON_BINARY, "--keys=y{wait 60}", true, "signal"},
+       "exit_key", 0},
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("2.dat") + "{Enter}{wait 60}", true, "signal", 1},
+      {VOLTMON_BINARY, "--keys=y{wait 60}", true, "signal", 1},
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("3.dat") + "{Enter}{wait 2}{Ctrl+Break}{wait 8}x", false,
+       "break", 1},
   };
   for (const Case& c : cases) {
     ServedProgram program(c.binary, {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3", c.keys}, dir);
@@ -215,6 +219,9 @@ TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
       program.terminate();
     }
     EXPECT_TRUE(client.receive_until_closed(30s)) << c.keys;
+    if (c.cause == "break") {
+      EXPECT_TRUE(program.running()) << "the stream waited for the key after *Break*";
+    }
     bool ended = false;
     const std::string stream = client.dechunked_body(ended);
     EXPECT_TRUE(ended) << c.keys << ": no last chunk";
@@ -223,7 +230,7 @@ TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
     const std::string state = stream.substr(last_state);
     EXPECT_NE(state.find("\"state\":\"ended\""), std::string::npos) << state;
     EXPECT_NE(state.find("\"program_ended\":{\"cause\":\"" + c.cause + "\"}"), std::string::npos) << state;
-    EXPECT_EQ(program.wait_for_exit(10s), c.terminated ? 1 : 0) << c.keys;
+    EXPECT_EQ(program.wait_for_exit(15s), c.exit_status) << c.keys;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "runner/app.h"
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -88,20 +89,27 @@ int end_as_asked(console::Console& console, std::string_view program_name) {
   return 1;
 }
 
-// The program body and its three ways of ending. Nobody reads the screen of
-// an unattended run: its fault is told on standard error too.
+// The program body and its three ways of ending, each told to `ended` (as
+// a recording's end tells its cause) before the report that may wait for a
+// key. Nobody reads the screen of an unattended run: its fault is told on
+// standard error too.
 int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
-             events::ProgramEvents& listeners, bool unattended) {
+             events::ProgramEvents& listeners, bool unattended,
+             const std::function<void(const events::RecordingEnd&)>& ended) {
   const std::string& name = program.identity.name;
   try {
     call_body(program, console, ports, listeners);
   } catch (const console::ProgramEnd& end) {
+    ended({events::EndCause::exit_key, ""});
     return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
   } catch (const console::Fault& fault) {
+    ended({events::EndCause::fault, fault.message()});
     if (unattended) platform::print_error_line(name, fault.message());
     console.report_fault(fault.message());
   } catch (const console::UserBreak&) {
-    if (unattended && platform::termination_requested().load()) return end_as_asked(console, name);
+    const bool signalled = platform::termination_requested().load();
+    ended({signalled ? events::EndCause::signal : events::EndCause::user_break, ""});
+    if (unattended && signalled) return end_as_asked(console, name);
     console.report_break();
   }
   return 1;
@@ -162,7 +170,10 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
   if (notifier) listeners.add(*notifier);
   console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
-  const int status = run_body(program, console, ports.get(), listeners.events(), display.unattended);
+  const int status = run_body(program, console, ports.get(), listeners.events(), display.unattended,
+                              [&](const events::RecordingEnd& how) {
+                                if (web_server) web_server->program_ended(how);
+                              });
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   return status;

@@ -15,7 +15,11 @@
 // requests exactly as they want them, whole, broken or not at all.
 class LoopbackClient {
  public:
-  explicit LoopbackClient(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  // `receive_buffer`, when given, keeps what the server can send ahead of
+  // the client's reads that small.
+  explicit LoopbackClient(std::uint16_t port, int receive_buffer = 0)
+      : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (receive_buffer > 0) setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -27,6 +31,17 @@ class LoopbackClient {
   LoopbackClient& operator=(const LoopbackClient&) = delete;
 
   bool connected() const { return connected_; }
+  std::uint16_t local_port() const {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+  }
+  // Closed or reset by the server, seen without reading what came before.
+  bool hung_up() const {
+    pollfd wanted{socket_, POLLRDHUP, 0};
+    return poll(&wanted, 1, 0) == 1 && (wanted.revents & (POLLRDHUP | POLLHUP | POLLERR));
+  }
 
   bool send(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -83,6 +98,26 @@ class LoopbackClient {
   std::string body() const {
     const std::size_t end_of_head = received_.find("\r\n\r\n");
     return end_of_head == std::string::npos ? std::string() : received_.substr(end_of_head + 4);
+  }
+  // The body of an answer in chunks, put together, as far as it is whole;
+  // `ended` tells whether the last, empty chunk came.
+  std::string dechunked_body(bool& ended) const {
+    ended = false;
+    std::string whole;
+    const std::string chunks = body();
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t line_end = chunks.find("\r\n", at);
+      if (line_end == std::string::npos) return whole;
+      const std::size_t size = std::stoul(chunks.substr(at, line_end - at), nullptr, 16);
+      if (size == 0) {
+        ended = chunks.compare(line_end, 4, "\r\n\r\n") == 0;
+        return whole;
+      }
+      if (line_end + 2 + size + 2 > chunks.size()) return whole;
+      whole += chunks.substr(line_end + 2, size);
+      at = line_end + 2 + size + 2;
+    }
   }
 
  private:

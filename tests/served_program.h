@@ -58,15 +58,22 @@ class ServedProgram {
 
   std::uint16_t port() const { return port_; }
 
+  // Ends it as a user's shell does.
+  void terminate() const { kill(pid_, SIGTERM); }
+
+  bool running() { return !exit_status_ && !wait_for_exit(std::chrono::seconds(0)); }
+
   // The exit status once the program ended by itself within `limit`.
   std::optional<int> wait_for_exit(std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (!exit_status_ && std::chrono::steady_clock::now() < end) {
+    while (!exit_status_) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      } else {
+      } else if (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      } else {
+        break;
       }
     }
     return exit_status_;

@@ -38,15 +38,16 @@ bool same_text(std::string_view expected, std::string_view given) {
 }  // namespace
 
 Credentials load_credentials(const std::string& file) {
-  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Without waiting: a FIFO would hold the start until someone writes to it.
+  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) throw std::runtime_error("cannot open " + file + ": " + std::strerror(errno));
   struct stat status {};
   std::string text;
   try {
     if (fstat(descriptor, &status) != 0) throw std::runtime_error("cannot read " + file + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode)) throw std::runtime_error(file + " is not a regular file");
-    if (status.st_mode & (S_IROTH | S_IWOTH)) {
-      throw std::runtime_error(file + " may be read or changed by others: chmod o-rw " + file);
+    if (status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) {
+      throw std::runtime_error(file + " may be read or changed by others: chmod go-rw " + file);
     }
     text = read_small_file(descriptor, file);
   } catch (...) {

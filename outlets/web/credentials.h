@@ -12,8 +12,9 @@ struct Credentials {
   std::string password;
 };
 
-// Reads the file; refuses one that others may read or write, or that holds
-// no "user:password". Throws std::runtime_error with the reason.
+// Reads the file; refuses one that is not a regular file, that its group or
+// others may read or write, or that holds no "user:password". Throws
+// std::runtime_error with the reason.
 Credentials load_credentials(const std::string& file);
 
 // Compares both parts in time that depends only on the lengths of the

@@ -29,8 +29,9 @@ void EventHandoff::clear_wake_up() {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t taken = read(wake_fd_, &count, sizeof count);
   // Cleared before the ring is read, so that an event handed over from now
-  // on signals again.
-  wake_pending_.exchange(false, std::memory_order_acq_rel);
+  // on signals again; the fence pairs with the program's (see hand_over).
+  wake_pending_.store(false, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 }  // namespace outlets::web

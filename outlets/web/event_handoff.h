@@ -61,6 +61,11 @@ class EventHandoff : public events::ProgramEvents {
       slots_[head & mask_] = std::forward<Event>(event);
       head_.store(head + 1, std::memory_order_release);
     }
+    // The server clears the flag, then reads head_; here head_ is written,
+    // then the flag read. Without a full fence on both sides each load may
+    // pass the store before it, and each side miss the other's write: the
+    // event would wait in the ring for the next one.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!wake_pending_.load(std::memory_order_relaxed) && !wake_pending_.exchange(true, std::memory_order_acq_rel)) {
       signal_wake_up();
     }

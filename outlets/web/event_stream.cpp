@@ -30,16 +30,24 @@ void EventStream::queue(std::string_view text, const EventHistory& history) {
   // waiting than the limit holds is not reading.
   catch_up(history, queued_limit);
   EventHistory::Next left_behind;
-  if (history.next_after(last_id_, left_behind) || queued_.size() - sent_ + text.size() > queued_limit) {
+  if (history.next_after(last_id_, left_behind)) {
     overflowed_ = true;
     return;
   }
-  queued_ += text;
+  append(text);
 }
 
 void EventStream::start_recording(std::string_view state_text) {
   last_id_ = 0;
-  queued_ += state_text;
+  append(state_text);
+}
+
+void EventStream::append(std::string_view text) {
+  if (queued_.size() - sent_ + text.size() > queued_limit) {
+    overflowed_ = true;
+    return;
+  }
+  queued_ += text;
 }
 
 bool EventStream::has_waiting(const EventHistory& history) const {

@@ -40,6 +40,8 @@ class EventStream {
  private:
   // Moves history entries after the last id into the queued text.
   void catch_up(const EventHistory& history, std::size_t up_to);
+  // Queues the text unless the queue would pass its limit.
+  void append(std::string_view text);
 
   std::string queued_;
   std::size_t sent_ = 0;  // bytes of queued_ already given out

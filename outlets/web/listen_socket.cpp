@@ -9,13 +9,13 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace outlets::web {
 namespace {
 
-[[noreturn]] void fail(const ServeAddress& address, int descriptor) {
+[[noreturn]] void fail(const ServeAddress& address) {
   const int error = errno;
-  if (descriptor >= 0) close(descriptor);
   throw std::runtime_error("cannot listen on " + address.address + " port " + std::to_string(address.port) + ": " +
                            std::strerror(error));
 }
@@ -38,18 +38,19 @@ ListenSocket open_listen_socket(const ServeAddress& address) {
     inet_pton(AF_INET, address.address.c_str(), &v4->sin_addr);
     length = sizeof *v4;
   }
-  const int descriptor = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (descriptor < 0) fail(address, descriptor);
+  Descriptor listening(socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!listening.valid()) fail(address);
+  const int descriptor = listening.get();
   const int on = 1;
   setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (bind(descriptor, reinterpret_cast<const sockaddr*>(&storage), length) != 0) fail(address, descriptor);
-  if (listen(descriptor, 128) != 0) fail(address, descriptor);
+  if (bind(descriptor, reinterpret_cast<const sockaddr*>(&storage), length) != 0) fail(address);
+  if (listen(descriptor, 128) != 0) fail(address);
   sockaddr_storage bound{};
   socklen_t bound_length = sizeof bound;
-  if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &bound_length) != 0) fail(address, descriptor);
+  if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &bound_length) != 0) fail(address);
   const std::uint16_t port = bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
                                                           : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port;
-  return {descriptor, ntohs(port)};
+  return {std::move(listening), ntohs(port)};
 }
 
 }  // namespace outlets::web

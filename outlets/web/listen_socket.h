@@ -3,12 +3,13 @@
 #include <cstdint>
 
 #include "outlets/web/serve_address.h"
+#include "outlets/web/descriptor.h"
 
 namespace outlets::web {
 
 // A socket listening on the address; the port the system gave when 0 was asked.
 struct ListenSocket {
-  int descriptor = -1;
+  Descriptor descriptor;
   std::uint16_t port = 0;
 };
 

@@ -144,6 +144,9 @@ std::string metrics_text(const WatchedProgram& program) {
   std::string out;
   Family(out, program.program_name, "build_info", "gauge", "The program's version, as a label; always 1.")
       .sample("version", program.version, 1);
+  Family(out, program.program_name, "web_events_lost_total", "counter",
+         "Events of the program the web server fell too far behind to take; what it shows misses them.")
+      .sample(double(program.events_lost));
   if (program.program_name == "voltmon") {
     meter_metrics(out, program);
   } else {

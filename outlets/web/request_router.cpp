@@ -22,6 +22,12 @@ Answer refusal(unsigned status, std::string body) {
   return answer;
 }
 
+Answer busy(std::string body) {
+  Answer answer = refusal(503, std::move(body));
+  answer.headers.emplace_back("Retry-After", "5");
+  return answer;
+}
+
 std::string_view content_type_of(std::string_view name) {
   const auto ends_with = [&](std::string_view suffix) { return name.ends_with(suffix); };
   if (ends_with(".html")) return "text/html; charset=utf-8";
@@ -43,11 +49,6 @@ std::optional<Answer> page_file(std::string_view path) {
     return answer;
   }
   return std::nullopt;
-}
-
-bool logged_in(const Request& request, const RouterSettings& settings) {
-  if (!settings.credentials || !*settings.credentials) return true;
-  return request.login && credentials_match(**settings.credentials, request.login->first, request.login->second);
 }
 
 Answer resource(const Request& request, const WatchedProgram& program) {
@@ -83,13 +84,13 @@ Answer resource(const Request& request, const WatchedProgram& program) {
 
 }  // namespace
 
+bool logged_in(const Request& request, const RouterSettings& settings) {
+  if (!settings.credentials || !*settings.credentials) return true;
+  return request.login && credentials_match(**settings.credentials, request.login->first, request.login->second);
+}
+
 Answer route(const Request& request, const RouterSettings& settings, const WatchedProgram& program) {
   if (request.head_bytes > head_limit) return refusal(431, "Request head larger than 8 KiB");
-  if (request.open_connections > connection_limit) {
-    Answer answer = refusal(503, "Too many connections: try again later");
-    answer.headers.emplace_back("Retry-After", "5");
-    return answer;
-  }
   if (settings.loopback && request.host && !names_loopback(*request.host)) {
     return refusal(421, "This server answers only to localhost");
   }
@@ -98,11 +99,14 @@ Answer route(const Request& request, const RouterSettings& settings, const Watch
     answer.asks_login = true;
     return answer;
   }
+  // Counted once the login is known: those without make way first.
+  if (!request.within_limit) return busy("Too many connections: try again later");
   if (request.method != "GET" && request.method != "HEAD") {
     Answer answer = refusal(405, "Only GET and HEAD");
     answer.headers.emplace_back("Allow", "GET, HEAD");
     return answer;
   }
+  if (request.path == "/events" && !request.room_for_stream) return busy("Too many event streams: try again later");
   Answer answer = resource(request, program);
   answer.headers.emplace_back("Cache-Control", "no-store");
   return answer;

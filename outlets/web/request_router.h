@@ -20,7 +20,8 @@ struct Request {
   std::size_t head_bytes = 0;
   // From an Authorization: Basic header, decoded.
   std::optional<std::pair<std::string, std::string>> login;
-  std::size_t open_connections = 1;  // this one included
+  bool within_limit = true;     // its connection holds a place among the server's
+  bool room_for_stream = true;  // among the streams, were it to become one
 };
 
 // How the server is set up, as far as answering needs it.
@@ -30,7 +31,6 @@ struct RouterSettings {
 };
 
 inline constexpr std::size_t head_limit = 8 * 1024;
-inline constexpr std::size_t connection_limit = 64;
 
 // The answer to a request. A stream or the data file is made by the server;
 // every other answer is a text here.
@@ -45,8 +45,12 @@ struct Answer {
   bool asks_login = false;  // 401 with a Basic challenge
 };
 
-// Decides the answer: limits, the Host and login checks, then the path.
+// Decides the answer: the head's size, the Host and login checks, the
+// limits, then the path.
 Answer route(const Request& request, const RouterSettings& settings, const WatchedProgram& program);
+
+// Whether the request may be answered as far as its login goes.
+bool logged_in(const Request& request, const RouterSettings& settings);
 
 // Sent with every answer: nothing of the page may come from elsewhere.
 inline constexpr std::string_view content_security_policy =

@@ -60,7 +60,8 @@ std::string status_json(const WatchedProgram& program) {
   json.begin_object();
   json.key("program").string(program.program_name);
   json.key("version").string(program.version);
-  json.key("state").string(state_name(program.paused ? events::ProgramState::paused : program.state));
+  const bool held = program.paused && program.state != events::ProgramState::ended;
+  json.key("state").string(state_name(held ? events::ProgramState::paused : program.state));
   json.key("run").string(program.run);
   json.key("recording").number(program.recordings);
   json.key("settings");
@@ -80,6 +81,12 @@ std::string status_json(const WatchedProgram& program) {
   json.key("ended");
   if (program.end) {
     write_end(json, *program.end);
+  } else {
+    json.null();
+  }
+  json.key("program_ended");
+  if (program.program_end) {
+    write_end(json, *program.program_end);
   } else {
     json.null();
   }

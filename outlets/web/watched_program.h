@@ -48,10 +48,15 @@ struct WatchedProgram {
   float elapsed = 0.0f;
   std::array<std::optional<float>, 2> millivolts{};
   std::optional<events::RecordingEnd> end;  // how the last recording ended
+  std::optional<events::RecordingEnd> program_end;  // how the program ended, once it has, when told
 
   std::optional<events::MeterReading> reading;  // the meter's latest readout line
   // Every alarm is off when a recording starts, and told as it changes.
   std::vector<WatchedAlarm> alarms;
+
+  // Events the server could not take since the program started: it fell
+  // behind by the whole handoff.
+  std::uint64_t events_lost = 0;
 
   bool has_data_file() const { return !data_file_path.empty(); }
 

@@ -1,6 +1,7 @@
 #include "outlets/web/web_server.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <microhttpd.h>
 #include <pthread.h>
 #include <signal.h>
@@ -16,10 +17,14 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 
+#include "outlets/web/basic_login.h"
+#include "outlets/web/connection_table.h"
+#include "outlets/web/descriptor.h"
 #include "outlets/web/event_handoff.h"
 #include "outlets/web/event_history.h"
 #include "outlets/web/event_stream.h"
@@ -41,26 +46,37 @@ using Clock = std::chrono::steady_clock;
 // from the end of the answer before: a client that trickles bytes is cut
 // off as one that sends nothing.
 constexpr auto request_head_time = std::chrono::seconds(10);
-// An answer that makes no progress for this long is given up.
-constexpr unsigned stalled_seconds = 30;
+// What the kernel holds for a stream its client does not read: the
+// program's own queue for the stream holds the rest, within its limit.
+constexpr int stream_send_buffer = 32 * 1024;
 constexpr auto keep_alive_period = std::chrono::seconds(15);
 constexpr int reconnect_milliseconds = 2000;
 constexpr std::size_t history_capacity = 16384;
 // The meter reads as fast as it can; its streams get the latest reading at
 // this pace, which is all a page can show.
 constexpr auto reading_period = std::chrono::milliseconds(100);
+constexpr ConnectionTable::Limits connection_limits{};
 // Beyond the limit, connections are still taken so that they can be told
 // 503; past this many more they are closed as they come. The library's own
 // limit lies far above, since at it the library stops taking connections
 // and leaves them waiting unanswered.
-constexpr std::size_t accepted_connections = connection_limit + 32;
+constexpr std::size_t accepted_connections = connection_limits.connections + 32;
 constexpr unsigned library_connection_limit = 1000;
 constexpr int server_niceness = 10;
 // Events are taken from the program at most this often: a fast recording's
 // scans come in batches, and the program is spared a wake-up for each.
 constexpr auto take_period = std::chrono::milliseconds(5);
+// Once the program has ended, its streams have this long to be sent what
+// waits for them and the end.
+constexpr auto closing_time = std::chrono::seconds(2);
+
+// Stops the library's daemon, closing every connection it holds.
+struct DaemonStop {
+  void operator()(MHD_Daemon* daemon) const { MHD_stop_daemon(daemon); }
+};
 
 struct Connection {
+  MHD_Connection* connection = nullptr;
   int socket = -1;
   std::optional<Clock::time_point> head_due;  // while no request is being answered
   // Shut down here: the library lets it go at its next turn, which may come
@@ -74,8 +90,12 @@ struct Stream {
   MHD_Connection* connection;
   int socket;
   EventStream events;
+  // The last time the library took what it had to send, or that it was
+  // woken with more: when it takes nothing for long, its client does not read.
+  Clock::time_point taken_at;
   bool suspended = false;
   bool hung_up = false;
+  bool given_up = false;
 };
 
 std::optional<std::int64_t> parse_event_id(const char* text) {
@@ -87,35 +107,31 @@ std::optional<std::int64_t> parse_event_id(const char* text) {
   return id;
 }
 
-MHD_Result add_field_size(void* total, MHD_ValueKind, const char*, std::size_t key_size, const char*,
-                          std::size_t value_size) {
-  *static_cast<std::size_t*>(total) += key_size + value_size + 4;
-  return MHD_YES;
-}
-
-std::size_t head_size(MHD_Connection* connection, const char* url, const char* method, const char* version) {
-  std::size_t total = std::strlen(url) + std::strlen(method) + std::strlen(version) + 4;
-  MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &add_field_size, &total);
-  MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &add_field_size, &total);
-  return total;
-}
-
-std::optional<std::pair<std::string, std::string>> basic_login(MHD_Connection* connection) {
-  char* password = nullptr;
-  char* user = MHD_basic_auth_get_username_password(connection, &password);
-  std::optional<std::pair<std::string, std::string>> login;
-  if (user && password) login.emplace(user, password);
-  if (user) MHD_free(user);
-  if (password) {
-    std::memset(password, 0, std::strlen(password));
-    MHD_free(password);
-  }
-  return login;
+// The bytes of the request head as they came, from the request line to the
+// blank line that ends it.
+std::size_t head_size(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+  return info ? info->header_size : 0;
 }
 
 Connection* connection_record(MHD_Connection* connection) {
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   return info ? static_cast<Connection*>(info->socket_context) : nullptr;
+}
+
+ConnectionTable::Id table_id(MHD_Connection* connection) { return reinterpret_cast<ConnectionTable::Id>(connection); }
+
+// The bytes of the client's address, without its port.
+std::string peer_address(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (!info || !info->client_addr) return {};
+  const sockaddr* address = info->client_addr;
+  if (address->sa_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    return std::string(reinterpret_cast<const char*>(&v6), sizeof v6);
+  }
+  const auto& v4 = reinterpret_cast<const sockaddr_in*>(address)->sin_addr;
+  return std::string(reinterpret_cast<const char*>(&v4), sizeof v4);
 }
 
 int milliseconds_until(Clock::time_point moment, Clock::time_point now) {
@@ -140,48 +156,73 @@ struct ServerCore {
   void wake_streams();
   void send_keep_alive(Clock::time_point now);
   void cut_late_heads(Clock::time_point now);
+  void give_up_stalled_streams(Clock::time_point now);
+  void drop(Stream& stream);
   int wait_milliseconds(Clock::time_point now) const;
-  void stop_streams();
+  void take_requests(Clock::time_point now);
+  void begin_closing(std::optional<events::RecordingEnd> how, Clock::time_point now);
+  bool finished(Clock::time_point now) const;
+
+  // The program's thread.
+  void end(std::optional<events::RecordingEnd> how);
+  void stop();
 
   // Called by the library on the server thread.
   void request_began(MHD_Connection* connection);
-  MHD_Result answer(MHD_Connection* connection, const char* url, const char* method, const char* version);
+  void request_completed(MHD_Connection* connection);
+  void connection_started(MHD_Connection* connection, void** socket_context);
+  void connection_closed(MHD_Connection* connection, void** socket_context);
+  void give_up(std::optional<ConnectionTable::Id> id);
+  MHD_Result answer(MHD_Connection* connection, const char* url, const char* method);
   MHD_Response* make_response(MHD_Connection* connection, const Request& request, const Answer& answer);
   MHD_Response* open_stream(MHD_Connection* connection, const Request& request);
   MHD_Response* open_data_file();
   ssize_t read_stream(Stream& stream, char* buffer, std::size_t max);
   void suspend(Stream& stream);
   void resume(Stream& stream);
-  void forget(Stream* stream);
+  void forget(Stream& stream);
   void cut(Connection& connection);
   std::size_t open_connections() const { return connections.size() - cut_connections; }
 
   ServerSettings settings;
+  Descriptor loop_epoll;
+  Descriptor stop_signal;
   EventHandoff handoff;
   WatchedProgram program{settings.program_name, settings.version, settings.alarms};
   EventHistory history{history_capacity};
   RecordingNotes notes;
-  ListenSocket listening;
-  MHD_Daemon* daemon = nullptr;
-  int loop_epoll = -1;
-  int stop_fd = -1;
-  std::unordered_set<Connection*> connections;
+  // Those of the library's connections it has told of; it tells of their
+  // end while it stops, so that these go after it.
+  std::unordered_map<MHD_Connection*, Connection> connections;
   std::size_t cut_connections = 0;
-  std::unordered_set<Stream*> streams;
+  ConnectionTable table{connection_limits, settings.credentials.has_value()};
+  std::unordered_map<MHD_Connection*, Stream> streams;
+  std::uint16_t port = 0;
+  std::unique_ptr<MHD_Daemon, DaemonStop> daemon;
   Clock::time_point next_keep_alive{};
   Clock::time_point next_take{};
   bool take_waiting = false;  // the program handed events over before next_take
   std::optional<events::MeterReading> held_reading;  // the latest, not yet sent
   std::int64_t readings_sent = 0;
   Clock::time_point next_reading{};
-  bool stopping = false;
+  // What the program's thread asks, behind the stop signal.
+  struct Requests {
+    bool ended = false;
+    std::optional<events::RecordingEnd> how;  // the program's end, when told
+    bool stop = false;
+  };
+  std::mutex requests_mutex;
+  Requests requests;
+  // The server thread's copy.
+  Requests taken_requests;
+  std::optional<Clock::time_point> closing_until;  // once the program has ended
   std::thread thread;
 };
 
 namespace {
 
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                      const char* version, const char*, std::size_t* upload_size, void** request_context) {
+                      const char*, const char*, std::size_t* upload_size, void** request_context) {
   auto& server = *static_cast<ServerCore*>(cls);
   const bool reads_nothing = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
   if (!*request_context) {
@@ -189,14 +230,14 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     server.request_began(connection);
     // The library keeps a connection open only for an answer given once the
     // whole request is in; a method that is refused anyway is answered now.
-    return reads_nothing ? MHD_YES : server.answer(connection, url, method, version);
+    return reads_nothing ? MHD_YES : server.answer(connection, url, method);
   }
   if (*upload_size != 0) {
     // A body nothing here reads.
     *upload_size = 0;
     return MHD_YES;
   }
-  return server.answer(connection, url, method, version);
+  return server.answer(connection, url, method);
 }
 
 MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
@@ -204,23 +245,17 @@ MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
   return server.open_connections() < accepted_connections ? MHD_YES : MHD_NO;
 }
 
-void on_request_completed(void*, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
-  if (Connection* record = connection_record(connection)) record->head_due = Clock::now() + request_head_time;
+void on_request_completed(void* cls, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+  static_cast<ServerCore*>(cls)->request_completed(connection);
 }
 
 void on_connection(void* cls, MHD_Connection* connection, void** socket_context,
                    MHD_ConnectionNotificationCode code) {
   auto& server = *static_cast<ServerCore*>(cls);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    auto* record = new Connection{info ? info->connect_fd : -1, Clock::now() + request_head_time};
-    server.connections.insert(record);
-    *socket_context = record;
-  } else if (auto* record = static_cast<Connection*>(*socket_context)) {
-    if (record->cut) --server.cut_connections;
-    server.connections.erase(record);
-    delete record;
-    *socket_context = nullptr;
+    server.connection_started(connection, socket_context);
+  } else {
+    server.connection_closed(connection, socket_context);
   }
 }
 
@@ -230,8 +265,8 @@ ssize_t on_stream_read(void* cls, std::uint64_t, char* buffer, std::size_t max) 
 }
 
 void on_stream_end(void* cls) {
-  auto* stream = static_cast<Stream*>(cls);
-  stream->server.forget(stream);
+  auto& stream = *static_cast<Stream*>(cls);
+  stream.server.forget(stream);
 }
 
 // Tags of what wakes the server thread, besides a stream's hang-up.
@@ -239,42 +274,50 @@ char handoff_tag;
 char stop_tag;
 char daemon_tag;
 
-void watch(int epoll, int descriptor, std::uint32_t what, void* tag) {
+bool watch(const Descriptor& epoll, int descriptor, std::uint32_t what, void* tag, int operation = EPOLL_CTL_ADD) {
   epoll_event event{};
   event.events = what;
   event.data.ptr = tag;
-  epoll_ctl(epoll, EPOLL_CTL_ADD, descriptor, &event);
+  return epoll_ctl(epoll.get(), operation, descriptor, &event) == 0;
+}
+
+[[noreturn]] void cannot_start(const std::string& what) {
+  throw std::runtime_error("cannot start the web server: " + what + ": " + std::strerror(errno));
+}
+
+Descriptor new_descriptor(int descriptor, const char* what) {
+  if (descriptor < 0) cannot_start(what);
+  return Descriptor(descriptor);
 }
 
 }  // namespace
 
 ServerCore::ServerCore(const ServerSettings& server_settings)
-    : settings(server_settings), listening(open_listen_socket(settings.address)) {
+    : settings(server_settings),
+      loop_epoll(new_descriptor(epoll_create1(EPOLL_CLOEXEC), "no epoll")),
+      stop_signal(new_descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "no eventfd")) {
+  ListenSocket listening = open_listen_socket(settings.address);
+  port = listening.port;
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);
-  daemon = MHD_start_daemon(flags, 0, &on_accept, this, &on_request, this,
-                            MHD_OPTION_LISTEN_SOCKET, listening.descriptor,
-                            MHD_OPTION_CONNECTION_LIMIT, library_connection_limit,
-                            MHD_OPTION_CONNECTION_TIMEOUT, stalled_seconds,
-                            MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t{32 * 1024},
-                            MHD_OPTION_NOTIFY_COMPLETED, &on_request_completed, this,
-                            MHD_OPTION_NOTIFY_CONNECTION, &on_connection, this,
-                            MHD_OPTION_END);
-  if (!daemon) {
-    close(listening.descriptor);
-    throw std::runtime_error("cannot start the web server on " + settings.address.address);
+  daemon.reset(MHD_start_daemon(flags, 0, &on_accept, this, &on_request, this,
+                                MHD_OPTION_LISTEN_SOCKET, listening.descriptor.get(),
+                                MHD_OPTION_CONNECTION_LIMIT, library_connection_limit,
+                                MHD_OPTION_CONNECTION_TIMEOUT, unsigned(settings.give_up_after.count()),
+                                MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t{32 * 1024},
+                                MHD_OPTION_NOTIFY_COMPLETED, &on_request_completed, this,
+                                MHD_OPTION_NOTIFY_CONNECTION, &on_connection, this,
+                                MHD_OPTION_END));
+  if (!daemon) throw std::runtime_error("cannot start the web server on " + settings.address.address);
+  // The library closes the listening socket once it has started.
+  listening.descriptor.release();
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon.get(), MHD_DAEMON_INFO_EPOLL_FD);
+  // The handoff's wake-up is armed again each time the events are taken;
+  // until then the program's handing over signals nothing.
+  if (!info || !watch(loop_epoll, info->epoll_fd, EPOLLIN, &daemon_tag) ||
+      !watch(loop_epoll, stop_signal.get(), EPOLLIN, &stop_tag) ||
+      !watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag)) {
+    cannot_start("cannot watch its sockets");
   }
-  loop_epoll = epoll_create1(EPOLL_CLOEXEC);
-  stop_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
-  if (loop_epoll < 0 || stop_fd < 0 || !info) {
-    MHD_stop_daemon(daemon);
-    throw std::runtime_error("cannot start the web server: " + std::string(std::strerror(errno)));
-  }
-  // Armed again each time the events are taken; until then the program's
-  // handing over signals nothing.
-  watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag);
-  watch(loop_epoll, stop_fd, EPOLLIN, &stop_tag);
-  watch(loop_epoll, info->epoll_fd, EPOLLIN, &daemon_tag);
   // Signals stay with the program's own thread, which waits for them.
   sigset_t all;
   sigset_t previous;
@@ -284,27 +327,42 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-ServerCore::~ServerCore() {
+ServerCore::~ServerCore() { stop(); }
+
+void ServerCore::end(std::optional<events::RecordingEnd> how) {
+  {
+    const std::lock_guard lock(requests_mutex);
+    if (requests.ended) return;
+    requests.ended = true;
+    requests.how = std::move(how);
+  }
   const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(stop_fd, &one, sizeof one);
+  [[maybe_unused]] const ssize_t written = write(stop_signal.get(), &one, sizeof one);
+}
+
+void ServerCore::stop() {
+  end(std::nullopt);
+  {
+    const std::lock_guard lock(requests_mutex);
+    requests.stop = true;
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(stop_signal.get(), &one, sizeof one);
   thread.join();
-  MHD_stop_daemon(daemon);
-  close(stop_fd);
-  close(loop_epoll);
 }
 
 void ServerCore::run() {
   // When the processors are too busy for both, the recording goes first.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), server_niceness);
   epoll_event ready[32];
-  while (!stopping) {
-    const int count = epoll_wait(loop_epoll, ready, std::size(ready), wait_milliseconds(Clock::now()));
+  while (!finished(Clock::now())) {
+    const int count = epoll_wait(loop_epoll.get(), ready, std::size(ready), wait_milliseconds(Clock::now()));
     for (int i = 0; i < count; ++i) {
       void* tag = ready[i].data.ptr;
       if (tag == &handoff_tag) {
         take_waiting = true;
       } else if (tag == &stop_tag) {
-        stopping = true;
+        take_requests(Clock::now());
       } else if (tag != &daemon_tag) {
         // A stream's client hung up: the stream ends when the library runs it.
         auto& stream = *static_cast<Stream*>(tag);
@@ -320,15 +378,45 @@ void ServerCore::run() {
     }
     if (!streams.empty() && now >= next_keep_alive) send_keep_alive(now);
     cut_late_heads(now);
-    MHD_run(daemon);
+    give_up_stalled_streams(now);
+    MHD_run(daemon.get());
   }
-  stop_streams();
+  // Those that had no time to end are reset when the library closes them.
+  for (auto& [connection, stream] : streams) drop(stream);
+}
+
+void ServerCore::take_requests(Clock::time_point now) {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t taken = read(stop_signal.get(), &count, sizeof count);
+  {
+    const std::lock_guard lock(requests_mutex);
+    taken_requests = requests;
+  }
+  if (taken_requests.ended && !closing_until) begin_closing(taken_requests.how, now);
+}
+
+// Every stream is sent what the program handed over, then the program's
+// end, and is ended; a stream opened from now on is ended as soon as it has
+// the end.
+void ServerCore::begin_closing(std::optional<events::RecordingEnd> how, Clock::time_point now) {
+  take_events();
+  const bool told = program.state == events::ProgramState::ended && !how;
+  program.state = events::ProgramState::ended;
+  if (how) program.program_end = std::move(how);
+  if (!told) tell_streams(state_event(status_json(program)));
+  closing_until = now + closing_time;
+  for (auto& [connection, stream] : streams) resume(stream);
+}
+
+// Stopped once asked to, when every stream has ended or had its time.
+bool ServerCore::finished(Clock::time_point now) const {
+  return taken_requests.stop && (streams.empty() || (closing_until && now >= *closing_until));
 }
 
 int ServerCore::wait_milliseconds(Clock::time_point now) const {
   int wait = -1;
   MHD_UNSIGNED_LONG_LONG library_wait = 0;
-  if (MHD_get_timeout(daemon, &library_wait) == MHD_YES) {
+  if (MHD_get_timeout(daemon.get(), &library_wait) == MHD_YES) {
     wait = static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(library_wait, 60'000));
   }
   const auto sooner = [&](Clock::time_point moment) {
@@ -338,8 +426,12 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
   if (!streams.empty()) sooner(next_keep_alive);
   if (held_reading) sooner(next_reading);
   if (take_waiting) sooner(next_take);
-  for (const Connection* connection : connections) {
-    if (connection->head_due) sooner(*connection->head_due);
+  if (closing_until && !streams.empty()) sooner(*closing_until);
+  for (const auto& [connection, stream] : streams) {
+    if (!stream.suspended && !stream.given_up) sooner(stream.taken_at + settings.give_up_after);
+  }
+  for (const auto& [library_connection, connection] : connections) {
+    if (connection.head_due) sooner(*connection.head_due);
   }
   return wait;
 }
@@ -349,16 +441,15 @@ void ServerCore::take_events_when_due(Clock::time_point now) {
   take_waiting = false;
   next_take = now + take_period;
   take_events();
-  epoll_event armed{};
-  armed.events = EPOLLIN | EPOLLONESHOT;
-  armed.data.ptr = &handoff_tag;
-  epoll_ctl(loop_epoll, EPOLL_CTL_MOD, handoff.wake_descriptor(), &armed);
+  // Should the wake-up not be watched again, the events are taken on the
+  // next turn all the same.
+  take_waiting = !watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag, EPOLL_CTL_MOD);
 }
 
 void ServerCore::take_events() {
   // Scans lost in the handoff leave a hole in the history's ids, which the
   // streams tell as a gap.
-  handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
+  program.events_lost += handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
   wake_streams();
 }
 
@@ -373,7 +464,7 @@ void ServerCore::on_event(const ProgramEvent& event) {
     history.clear();
     notes.clear();
     const std::string state = state_event(status_json(program));
-    for (Stream* stream : streams) stream->events.start_recording(state);
+    for (auto& [connection, stream] : streams) stream.events.start_recording(state);
   } else if (const auto* mark = std::get_if<events::Mark>(&event)) {
     const std::string text = mark_event(*mark);
     tell_streams(text);
@@ -396,17 +487,16 @@ void ServerCore::send_held_reading(Clock::time_point now) {
 }
 
 void ServerCore::tell_streams(const std::string& text) {
-  for (Stream* stream : streams) stream->events.queue(text, history);
+  for (auto& [connection, stream] : streams) stream.events.queue(text, history);
 }
 
 // Streams that wait get what came; those that let their queue fill are cut off.
 void ServerCore::wake_streams() {
-  for (Stream* stream : streams) {
-    if (stream->events.full(history)) {
-      resume(*stream);
-      if (Connection* record = connection_record(stream->connection)) cut(*record);
-    } else if (stream->suspended && stream->events.has_waiting(history)) {
-      resume(*stream);
+  for (auto& [connection, stream] : streams) {
+    if (stream.events.full(history)) {
+      drop(stream);
+    } else if (stream.suspended && stream.events.has_waiting(history)) {
+      resume(stream);
     }
   }
 }
@@ -418,10 +508,10 @@ void ServerCore::send_keep_alive(Clock::time_point now) {
 }
 
 void ServerCore::cut_late_heads(Clock::time_point now) {
-  for (Connection* connection : connections) {
-    if (connection->head_due && *connection->head_due <= now) {
-      connection->head_due.reset();
-      cut(*connection);
+  for (auto& [library_connection, connection] : connections) {
+    if (connection.head_due && *connection.head_due <= now) {
+      connection.head_due.reset();
+      cut(connection);
     }
   }
 }
@@ -430,30 +520,63 @@ void ServerCore::cut(Connection& connection) {
   if (connection.cut) return;
   connection.cut = true;
   ++cut_connections;
+  table.give_up(table_id(connection.connection));
   shutdown(connection.socket, SHUT_RDWR);
 }
 
-void ServerCore::stop_streams() {
-  for (Stream* stream : streams) resume(*stream);
-  MHD_run(daemon);
+void ServerCore::give_up(std::optional<ConnectionTable::Id> id) {
+  if (!id) return;
+  const auto found = connections.find(reinterpret_cast<MHD_Connection*>(*id));
+  if (found != connections.end()) cut(found->second);
+}
+
+void ServerCore::connection_started(MHD_Connection* connection, void** socket_context) {
+  const MHD_ConnectionInfo* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  Connection& record = connections[connection];
+  record = Connection{connection, socket ? socket->connect_fd : -1, Clock::now() + request_head_time};
+  *socket_context = &record;
+  give_up(table.open(table_id(connection), peer_address(connection)));
+}
+
+void ServerCore::connection_closed(MHD_Connection* connection, void** socket_context) {
+  const auto found = connections.find(connection);
+  if (!*socket_context || found == connections.end()) return;
+  if (found->second.cut) --cut_connections;
+  connections.erase(found);
+  table.close(table_id(connection));
+  *socket_context = nullptr;
 }
 
 void ServerCore::request_began(MHD_Connection* connection) {
   if (Connection* record = connection_record(connection)) record->head_due.reset();
+  table.answering(table_id(connection));
 }
 
-MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method,
-                              const char* version) {
+void ServerCore::request_completed(MHD_Connection* connection) {
+  if (Connection* record = connection_record(connection)) record->head_due = Clock::now() + request_head_time;
+  table.idle(table_id(connection));
+}
+
+MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method) {
   Request request;
   request.method = method;
   request.path = url;
   if (const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)) {
     request.host = host;
   }
-  request.head_bytes = head_size(connection, url, method, version);
-  request.login = basic_login(connection);
-  request.open_connections = open_connections();
-  const Answer answer = route(request, {settings.address.loopback, &settings.credentials}, program);
+  request.head_bytes = head_size(connection);
+  if (const char* authorization =
+          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION)) {
+    request.login = basic_login(authorization);
+  }
+  const RouterSettings router{settings.address.loopback, &settings.credentials};
+  if (logged_in(request, router)) {
+    bool placed = false;
+    give_up(table.logged_in(table_id(connection), placed));
+  }
+  request.within_limit = table.placed(table_id(connection));
+  request.room_for_stream = table.room_for_stream(table_id(connection));
+  const Answer answer = route(request, router, program);
   MHD_Response* response = make_response(connection, request, answer);
   if (!response) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.content_type.c_str());
@@ -494,40 +617,54 @@ MHD_Response* ServerCore::open_stream(MHD_Connection* connection, const Request&
   std::int64_t start = after ? *after : latest;
   if (start > latest) start = 0;
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-  auto* stream = new Stream{*this, connection, info ? info->connect_fd : -1,
-                            EventStream(start, retry_field(reconnect_milliseconds) +
-                                                   state_event(status_json(program)) + notes.text(),
-                                        history)};
-  if (streams.empty()) next_keep_alive = Clock::now() + keep_alive_period;
-  streams.insert(stream);
+  if (!info) return nullptr;
+  const auto [place, added] = streams.try_emplace(
+      connection, *this, connection, info->connect_fd,
+      EventStream(start, retry_field(reconnect_milliseconds) + state_event(status_json(program)) + notes.text(),
+                  history),
+      Clock::now());
+  if (!added) return nullptr;
+  setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &stream_send_buffer, sizeof stream_send_buffer);
+  Stream& stream = place->second;
+  MHD_Response* response =
+      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, &stream, &on_stream_end);
+  if (!response) {
+    streams.erase(place);
+    return nullptr;
+  }
   // While a stream waits for events the library does not watch its socket;
   // a hang-up wakes the server so that it can let the library close it. The
   // socket is watched for the stream's life, told once of a hang-up.
-  watch(loop_epoll, stream->socket, EPOLLRDHUP | EPOLLET, stream);
-  return MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &on_stream_read, stream, &on_stream_end);
+  if (!watch(loop_epoll, stream.socket, EPOLLRDHUP | EPOLLET, &stream)) {
+    MHD_destroy_response(response);  // which forgets the stream
+    return nullptr;
+  }
+  if (streams.size() == 1) next_keep_alive = Clock::now() + keep_alive_period;
+  table.streaming(table_id(connection));
+  return response;
 }
 
 // The data file as far as its records are whole, through the one path the
 // program named; nothing a client sends takes part in it.
 MHD_Response* ServerCore::open_data_file() {
-  const int descriptor = open(program.data_file_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) return nullptr;
+  Descriptor file(open(program.data_file_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    return nullptr;
-  }
+  if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
   const std::uint64_t size = std::min<std::uint64_t>(program.data_file_bytes, std::uint64_t(status.st_size));
-  MHD_Response* response = MHD_create_response_from_fd_at_offset64(size, descriptor, 0);
-  if (!response) close(descriptor);
+  MHD_Response* response = MHD_create_response_from_fd_at_offset64(size, file.get(), 0);
+  // The answer closes the file from here on.
+  if (response) file.release();
   return response;
 }
 
 ssize_t ServerCore::read_stream(Stream& stream, char* buffer, std::size_t max) {
-  if (stopping || stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
+  stream.taken_at = Clock::now();
+  if (stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
   const std::size_t count = stream.events.fill(history, buffer, max);
-  if (count == 0) suspend(stream);
-  return static_cast<ssize_t>(count);
+  if (count > 0) return static_cast<ssize_t>(count);
+  if (closing_until) return MHD_CONTENT_READER_END_OF_STREAM;
+  suspend(stream);
+  return 0;
 }
 
 void ServerCore::suspend(Stream& stream) {
@@ -538,13 +675,34 @@ void ServerCore::suspend(Stream& stream) {
 void ServerCore::resume(Stream& stream) {
   if (!stream.suspended) return;
   stream.suspended = false;
+  stream.taken_at = Clock::now();
   MHD_resume_connection(stream.connection);
 }
 
-void ServerCore::forget(Stream* stream) {
-  epoll_ctl(loop_epoll, EPOLL_CTL_DEL, stream->socket, nullptr);
-  streams.erase(stream);
-  delete stream;
+// A stream with something to send that its client has not let the library
+// send for long is given up.
+void ServerCore::give_up_stalled_streams(Clock::time_point now) {
+  for (auto& [connection, stream] : streams) {
+    if (!stream.suspended && !stream.given_up && now >= stream.taken_at + settings.give_up_after) drop(stream);
+  }
+}
+
+// Reset, so that the kernel lets go of what it holds for the client at
+// once, and the client learns of it, though it reads nothing.
+void ServerCore::drop(Stream& stream) {
+  if (stream.given_up) return;
+  stream.given_up = true;
+  const linger reset{1, 0};
+  setsockopt(stream.socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  resume(stream);
+  if (Connection* record = connection_record(stream.connection)) cut(*record);
+}
+
+void ServerCore::forget(Stream& stream) {
+  // The socket is still open: the library closes it after it lets go of the
+  // answer. Not watched, or no more, it leaves nothing to undo.
+  epoll_ctl(loop_epoll.get(), EPOLL_CTL_DEL, stream.socket, nullptr);
+  streams.erase(stream.connection);
 }
 
 WebServer::WebServer(const ServerSettings& settings) : running_(std::make_unique<ServerCore>(settings)) {}
@@ -553,10 +711,12 @@ WebServer::~WebServer() = default;
 
 events::ProgramEvents& WebServer::listener() { return running_->handoff; }
 
+void WebServer::program_ended(const events::RecordingEnd& how) { running_->end(how); }
+
 std::string WebServer::url() const {
   const ServeAddress& address = running_->settings.address;
   const std::string host = address.ipv6 ? "[" + address.address + "]" : address.address;
-  return "http://" + host + ":" + std::to_string(running_->listening.port) + "/";
+  return "http://" + host + ":" + std::to_string(running_->port) + "/";
 }
 
 }  // namespace outlets::web

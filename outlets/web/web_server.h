@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct ServerSettings {
   std::string program_name;
   std::string version;
   std::vector<events::AlarmRule> alarms;  // shown in /metrics from the start, each off until it comes on
+  // A client that lets an answer or a stream make no progress for this long
+  // is given up.
+  std::chrono::seconds give_up_after{30};
 };
 
 struct ServerCore;
@@ -36,6 +40,12 @@ class WebServer {
   WebServer& operator=(const WebServer&) = delete;
 
   events::ProgramEvents& listener();
+  // The program has ended, and how (its cause told as a recording's end
+  // tells it); called once every event is handed over. Each stream is sent
+  // what waits for it and the program's end, then ended cleanly, within two
+  // seconds at the most; the destructor waits for that. Without this call,
+  // the destructor tells the end without a cause.
+  void program_ended(const events::RecordingEnd& how);
   // Where it listens, e.g. "http://127.0.0.1:8627/".
   std::string url() const;
 

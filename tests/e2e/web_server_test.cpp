@@ -96,20 +96,23 @@ void send_bad_requests(std::uint16_t port) {
   }
 }
 
-void hold_idle_connections(std::uint16_t port) {
+// A hundred sockets that say nothing and 64 streams: a scrape and a status
+// request are answered all the same, and the silent sockets are let go.
+void crowd_the_server(std::uint16_t port) {
   std::vector<std::unique_ptr<LoopbackClient>> idle;
   for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<LoopbackClient>(port));
-  {
-    LoopbackClient one_more(port);
-    one_more.send(get_request("/status"));
-    EXPECT_TRUE(one_more.receive_until_closed(5s));
-    EXPECT_TRUE(one_more.status() == 503 || one_more.received().empty()) << one_more.received();
+  std::vector<std::unique_ptr<LoopbackClient>> streams;
+  for (int i = 0; i < 64; ++i) {
+    streams.push_back(std::make_unique<LoopbackClient>(port));
+    streams.back()->send(events_request());
+  }
+  for (auto& stream : streams) stream->receive_until("\r\n\r\n", 5s);
+  int status = 0;
+  for (const char* path : {"/metrics", "/status"}) {
+    fetch(port, path, status);
+    EXPECT_EQ(status, 200) << path << " in the crowd";
   }
   for (auto& client : idle) EXPECT_TRUE(client->receive_until_closed(13s)) << "an idle connection left open";
-  idle.clear();
-  int status = 0;
-  fetch(port, "/status", status);
-  EXPECT_EQ(status, 200) << "after the idle connections were closed";
 }
 
 TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
@@ -151,7 +154,7 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   ASSERT_FALSE(partial.empty());
   EXPECT_TRUE(partial.ends_with("\r\n"));
   send_bad_requests(port);
-  hold_idle_connections(port);
+  crowd_the_server(port);
   for (std::thread& reader : readers) reader.join();
 
   // The recording has ended; the program waits in its menu.
@@ -186,10 +189,57 @@ TEST(WebServer, ServesARecordingToManyClientsWhileBadOnesAreTurnedAway) {
   EXPECT_EQ(program.wait_for_exit(70s), 0);
 }
 
+// However the program ends, a stream read to its end has the program's end,
+// with its cause, in its last state, and ends with the last chunk; after a
+// break, while the program still waits for a key.
+TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
+  struct Case {
+    std::string binary;
+    std::string keys;
+    bool terminated;
+    std::string cause;
+    int exit_status;
+  };
+  TempDir dir;
+  const Case cases[] = {
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("1.dat") + "{Enter}{wait 2}E{wait 1}{Esc}", false,
+       "exit_key", 0},
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("2.dat") + "{Enter}{wait 60}", true, "signal", 1},
+      {VOLTMON_BINARY, "--keys=y{wait 60}", true, "signal", 1},
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("3.dat") + "{Enter}{wait 2}{Ctrl+Break}{wait 8}x", false,
+       "break", 1},
+  };
+  for (const Case& c : cases) {
+    ServedProgram program(c.binary, {"--display=headless", "--serve=127.0.0.1:0", "--sim=ch0=sine:2:0.3", c.keys}, dir);
+    ASSERT_NE(program.port(), 0) << program.read_err();
+    LoopbackClient client(program.port());
+    client.send("GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    if (c.terminated) {
+      client.receive_until("\"state\":\"recording\"", 10s);
+      program.terminate();
+    }
+    EXPECT_TRUE(client.receive_until_closed(30s)) << c.keys;
+    if (c.cause == "break") {
+      EXPECT_TRUE(program.running()) << "the stream waited for the key after *Break*";
+    }
+    bool ended = false;
+    const std::string stream = client.dechunked_body(ended);
+    EXPECT_TRUE(ended) << c.keys << ": no last chunk";
+    const std::size_t last_state = stream.rfind("event: state\n");
+    ASSERT_NE(last_state, std::string::npos) << c.keys;
+    const std::string state = stream.substr(last_state);
+    EXPECT_NE(state.find("\"state\":\"ended\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"program_ended\":{\"cause\":\"" + c.cause + "\"}"), std::string::npos) << state;
+    EXPECT_EQ(program.wait_for_exit(15s), c.exit_status) << c.keys;
+  }
+}
+
 TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {
   TempDir dir;
   dir.write("open", "lab:s3cret\n");
   chmod(dir.path("open").c_str(), 0644);
+  dir.write("group", "lab:s3cret\n");
+  chmod(dir.path("group").c_str(), 0640);
   struct Case {
     std::string binary;
     std::string arguments;
@@ -198,6 +248,7 @@ TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {
       {CHARTREC_BINARY, "--serve=0.0.0.0:0"},
       {VOLTMON_BINARY, "--serve=[::]:0"},
       {CHARTREC_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("open")},
+      {VOLTMON_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("group")},
       {CHARTREC_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("missing")},
       {CHARTVIEW_BINARY, "--serve"},
   };
@@ -230,6 +281,8 @@ TEST(WebServer, ALoginIsAskedForAndChecked) {
   const Case cases[] = {
       {"", 401},
       {"Authorization: Basic bGFiOnMzY3JldA==\r\n", 200},  // lab:s3cret
+      {"Authorization: basic bGFiOnMzY3JldA==\r\n", 200},
+      {"Authorization: Basic bGFiOnMzY3JldABtb3Jl\r\n", 401},  // lab:s3cret, a NUL and "more"
       {"Authorization: Basic bGFiOnMzY3JldHg=\r\n", 401},  // lab:s3cretx
       {"Authorization: Basic bGFi\r\n", 401},              // lab
       {"Authorization: Bearer bGFiOnMzY3JldA==\r\n", 401},

@@ -54,7 +54,7 @@
     return {
       program: status.program || '',
       version: status.version || '',
-      state: status.state || 'unknown',
+      state: stateText(status),
       run: status.run || '',
       recording: status.recording || 0, // recordings begun since the program started
       settings: reading ? meterSettings(reading) : recorderSettings(status.settings),
@@ -67,6 +67,17 @@
       // The id of the stream's newest scan or meter reading.
       newestId: reading ? reading.number : status.scans || 0,
     };
+  }
+
+  // How a program that has ended came to its end, as its status names it.
+  const END_CAUSES = { exit_key: 'exit key', break: 'break', signal: 'signal', fault: 'fault' };
+
+  function stateText(status) {
+    const state = status.state || 'unknown';
+    const end = status.program_ended;
+    if (state !== 'ended' || !end) return state;
+    const cause = END_CAUSES[end.cause] || end.cause;
+    return `ended (${end.message ? `${cause}: ${end.message}` : cause})`;
   }
 
   function recorderSettings(settings) {

@@ -156,9 +156,13 @@ class LivePage(unittest.TestCase):
         self.assert_keeps_up_with(first, "first.txt")
 
         # The same address again, a steady level this time: the page must
-        # follow the new recording, whose scans count from 1 again.
+        # follow the new recording, whose scans count from 1 again. The end
+        # of the first is shown with its cause before its stream closes.
         first.stop()
         self.assertTrue(served.wait_until(lambda: "Reconnecting" in text_of(self.browser, "connection"), 5))
+        self.assertEqual(text_of(self.browser, "state").lower(), "ended (signal)")
+        cut = [m for m in self.severe_browser_messages() if "INCOMPLETE_CHUNKED_ENCODING" in m]
+        self.assertEqual(cut, [], "the stream was cut, not ended")
         second = self.start_recorder("{Enter}second.txt{Enter}{wait 60}", sim="ch0=dc:-1.5", serve=first.address)
         second_path = os.path.join(second.folder, "second.txt")
 

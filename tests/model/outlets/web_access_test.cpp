@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "outlets/web/basic_login.h"
 #include "outlets/web/credentials.h"
 #include "outlets/web/host_header.h"
 #include "outlets/web/request_router.h"
@@ -13,6 +18,7 @@
 
 namespace {
 
+using namespace std::string_view_literals;
 using outlets::web::Answer;
 using outlets::web::Credentials;
 using outlets::web::Request;
@@ -20,13 +26,13 @@ using outlets::web::Request;
 TEST(WebAccess, CredentialsMatchOnlyWhenBothPartsAreEqual) {
   const Credentials expected{"lab", "s3cret"};
   struct Case {
-    const char* user;
-    const char* password;
+    std::string_view user;
+    std::string_view password;
     bool matches;
   };
-  const Case cases[] = {{"lab", "s3cret", true},   {"lab", "s3cre", false}, {"lab", "s3cret!", false},
-                        {"lab", "S3cret", false},  {"la", "s3cret", false}, {"", "", false},
-                        {"lab\0", "s3cret", true}, {"lab", "", false}};
+  const Case cases[] = {{"lab", "s3cret", true},       {"lab", "s3cre", false},         {"lab", "s3cret!", false},
+                        {"lab", "S3cret", false},      {"la", "s3cret", false},         {"", "", false},
+                        {"lab", ""sv, false},          {"lab"sv, "s3cret\0more"sv, false}, {"lab\0"sv, "s3cret", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(outlets::web::credentials_match(expected, c.user, c.password), c.matches) << c.user << ":" << c.password;
   }
@@ -40,9 +46,10 @@ TEST(WebAccess, CredentialsFileMustBeKeptFromOthers) {
     bool accepted;
   };
   const Case cases[] = {
-      {"lab:s3cret\n", 0600, true},   {"lab:pa:ss\r\n", 0640, true}, {"lab:s3cret\n", 0644, false},
-      {"lab:s3cret\n", 0602, false},  {"lab\n", 0600, false},        {":s3cret\n", 0600, false},
-      {"lab:\n", 0600, false},        {"", 0600, false},
+      {"lab:s3cret\n", 0600, true},   {"lab:pa:ss\r\n", 0400, true}, {"lab:s3cret\n", 0644, false},
+      {"lab:s3cret\n", 0602, false},  {"lab:s3cret\n", 0640, false}, {"lab:s3cret\n", 0620, false},
+      {"lab\n", 0600, false},         {":s3cret\n", 0600, false},     {"lab:\n", 0600, false},
+      {"", 0600, false},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -61,6 +68,53 @@ TEST(WebAccess, CredentialsFileMustBeKeptFromOthers) {
   EXPECT_EQ(read.user, "lab");
   EXPECT_EQ(read.password, "pa:ss");
   EXPECT_THROW(outlets::web::load_credentials(dir.path("missing")), std::runtime_error);
+}
+
+// Nobody writes to the FIFO: reading it would wait for ever.
+TEST(WebAccess, AFifoIsNoCredentialsFile) {
+  TempDir dir;
+  const std::string fifo = dir.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto loaded = std::async(std::launch::async, [&] {
+    try {
+      outlets::web::load_credentials(fifo);
+    } catch (const std::runtime_error& error) {
+      return std::string(error.what());
+    }
+    return std::string("accepted");
+  });
+  if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Lets the stuck open go on, so that the test can end.
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    close(writer);
+    FAIL() << "reading a FIFO as the credentials file waits for a writer";
+  }
+  EXPECT_EQ(loaded.get(), fifo + " is not a regular file");
+}
+
+TEST(WebAccess, BasicLoginIsDecodedToItsEveryByte) {
+  struct Case {
+    std::string_view header;
+    std::optional<std::pair<std::string, std::string>> login;
+  };
+  using Login = std::pair<std::string, std::string>;
+  const Case cases[] = {
+      {"Basic bGFiOnMzY3JldA==", Login{"lab", "s3cret"}},
+      {"basic bGFiOnMzY3JldA==", Login{"lab", "s3cret"}},
+      {"BASIC   bGFiOnMzY3JldA==  ", Login{"lab", "s3cret"}},
+      {"Basic bGFiOnMzY3JldABtb3Jl", Login{"lab", std::string("s3cret\0more", 11)}},
+      {"Basic bGFiOnBhOnNz", Login{"lab", "pa:ss"}},
+      {"Basic OnMzY3JldA==", Login{"", "s3cret"}},
+      {"Basic bGFi", std::nullopt},                  // no colon
+      {"Basic bGFiOnMzY3JldA=", std::nullopt},       // padding cut short
+      {"Basic bGFiOnMzY3J!dA==", std::nullopt},      // not base64
+      {"Basic bGFiOnMzY3JldA===", std::nullopt},
+      {"Basic", std::nullopt},
+      {"Basicx bGFiOnMzY3JldA==", std::nullopt},
+      {"Bearer bGFiOnMzY3JldA==", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outlets::web::basic_login(c.header), c.login) << c.header;
 }
 
 TEST(WebAccess, OnlyLoopbackNamesPassTheHostCheck) {
@@ -104,10 +158,13 @@ TEST(WebAccess, RequestsAreCheckedInOrderBeforeTheirPath) {
   cases.back().request.head_bytes = 8 * 1024 + 1;
   cases.push_back({"head at the limit", good(), &loopback, 200});
   cases.back().request.head_bytes = 8 * 1024;
-  cases.push_back({"65th connection", good(), &loopback, 503});
-  cases.back().request.open_connections = 65;
-  cases.push_back({"64th connection", good(), &loopback, 200});
-  cases.back().request.open_connections = 64;
+  cases.push_back({"no place among the connections", good(), &loopback, 503});
+  cases.back().request.within_limit = false;
+  cases.push_back({"no room for a stream", good(), &loopback, 503});
+  cases.back().request.room_for_stream = false;
+  cases.back().request.path = "/events";
+  cases.push_back({"no room for a stream, a request", good(), &loopback, 200});
+  cases.back().request.room_for_stream = false;
   cases.push_back({"rebound name", good(), &loopback, 421});
   cases.back().request.host = "evil.example:8627";
   cases.push_back({"no Host", good(), &loopback, 200});
@@ -136,6 +193,8 @@ TEST(WebAccess, RequestsAreCheckedInOrderBeforeTheirPath) {
   cases.back().request.login.emplace("lab", "s3cret");
   cases.push_back({"login needed before the method is told", good(), &beyond, 401});
   cases.back().request.method = "PUT";
+  cases.push_back({"login needed before the limit is told", good(), &beyond, 401});
+  cases.back().request.within_limit = false;
   for (const Case& c : cases) {
     const Answer answer = outlets::web::route(c.request, *c.settings, program);
     EXPECT_EQ(answer.status, c.status) << c.what;

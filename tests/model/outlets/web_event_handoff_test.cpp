@@ -3,7 +3,9 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -54,28 +56,47 @@ TEST(WebEventHandoff, AFullRingCountsWhatItCouldNotKeep) {
   EXPECT_EQ(lost, 2u);
 }
 
-TEST(WebEventHandoff, EveryEventCrossesInOrderWhileTheServerTakes) {
+// The server takes only when the wake-up tells it to. Each burst ends in a
+// quiet spell in which the program waits for the server to have taken it
+// all: a wake-up missed by either side leaves the burst's last event in the
+// ring, and the wait ends in vain.
+TEST(WebEventHandoff, EveryBurstWakesTheServerThatTakesItInOrder) {
   EventHandoff handoff(64);
-  constexpr std::int64_t count = 200000;
-  std::vector<std::int64_t> seen;
   std::atomic<std::int64_t> taken{0};
+  std::atomic<bool> done{false};
+  std::vector<std::int64_t> seen;
   std::uint64_t lost = 0;
-  std::thread program([&] {
-    for (std::int64_t n = 1; n <= count; ++n) {
-      // Keeps within the ring, so that nothing is lost here.
-      while (n - taken.load() > 32) std::this_thread::yield();
-      handoff.scan_recorded(scan_number(n));
+  std::thread server([&] {
+    while (!done.load()) {
+      // Looks without sleeping, so that it often wakes while the program
+      // hands over.
+      pollfd wanted{handoff.wake_descriptor(), POLLIN, 0};
+      if (poll(&wanted, 1, 0) != 1) continue;
+      for (std::int64_t n : take_scan_numbers(handoff, lost)) seen.push_back(n);
+      taken.store(std::int64_t(seen.size()));
     }
   });
-  while (seen.size() + lost < std::size_t(count)) {
-    pollfd wanted{handoff.wake_descriptor(), POLLIN, 0};
-    poll(&wanted, 1, 1000);
-    for (std::int64_t n : take_scan_numbers(handoff, lost)) seen.push_back(n);
-    taken.store(std::int64_t(seen.size()));
+  std::minstd_rand random(627);
+  constexpr int bursts = 20000;
+  std::int64_t handed = 0;
+  int burst = 0;
+  for (; burst < bursts; ++burst) {
+    // Two events a moment apart: the second often comes while the server
+    // takes the first.
+    handoff.scan_recorded(scan_number(++handed));
+    for (auto pause = random() % 2000; pause > 0; --pause) std::atomic_signal_fence(std::memory_order_seq_cst);
+    handoff.scan_recorded(scan_number(++handed));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (taken.load() < handed && std::chrono::steady_clock::now() < limit) {
+    }
+    if (taken.load() < handed) break;
   }
-  program.join();
+  done.store(true);
+  server.join();
+  EXPECT_EQ(burst, bursts) << "events " << taken.load() + 1 << " to " << handed << " of burst " << burst
+                           << " stayed in the ring: the server was not woken";
   EXPECT_EQ(lost, 0u);
-  ASSERT_EQ(seen.size(), std::size_t(count));
+  ASSERT_EQ(seen.size(), std::size_t(handed));
   for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], std::int64_t(i) + 1);
 }
 

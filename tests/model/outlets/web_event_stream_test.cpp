@@ -110,6 +110,12 @@ TEST(WebEventStream, AClientThatDoesNotReadFillsItsQueue) {
   EXPECT_FALSE(flooded.full(history));
   flooded.queue(big, history);
   EXPECT_TRUE(flooded.full(history));
+
+  // Every recording that starts queues its state: one each, many times over.
+  const EventHistory cleared(3);
+  EventStream restarted(0, "", cleared);
+  for (std::size_t n = 0; n * big.size() <= EventStream::queued_limit; ++n) restarted.start_recording(big);
+  EXPECT_TRUE(restarted.full(cleared));
 }
 
 }  // namespace

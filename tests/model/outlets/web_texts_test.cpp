@@ -78,7 +78,7 @@ TEST(WebTexts, StatusShowsWhatTheEventsTold) {
             "\"base_address\":560,\"clock_class\":\"3.58 MHz\","
             "\"data_file\":{\"name\":\"run \\\"1\\\".dat\",\"bytes\":124,\"records\":3},"
             "\"scans\":3,\"missed\":1,\"elapsed\":1.00,\"millivolts\":[1250.000,-3.250],\"ended\":null,"
-            "\"reading\":null}");
+            "\"program_ended\":null,\"reading\":null}");
   program.apply(events::RecordingEnd{events::EndCause::user_break, ""});
   EXPECT_NE(outlets::web::status_json(program).find("\"ended\":{\"cause\":\"break\"}"), std::string::npos);
   program.apply(events::RecordingEnd{events::EndCause::fault, "Disk full"});
@@ -89,6 +89,13 @@ TEST(WebTexts, StatusShowsWhatTheEventsTold) {
   EXPECT_NE(outlets::web::status_json(program).find("\"state\":\"paused\""), std::string::npos);
   program.apply(outlets::web::Pause{false});
   EXPECT_NE(outlets::web::status_json(program).find("\"state\":\"recording\""), std::string::npos);
+  // A program that ends while held has ended.
+  program.apply(outlets::web::Pause{true});
+  program.apply(events::ProgramState::ended);
+  program.program_end = events::RecordingEnd{events::EndCause::signal, ""};
+  const std::string ended = outlets::web::status_json(program);
+  EXPECT_NE(ended.find("\"state\":\"ended\""), std::string::npos);
+  EXPECT_NE(ended.find("\"program_ended\":{\"cause\":\"signal\"}"), std::string::npos);
 }
 
 TEST(WebTexts, ANewRecordingStartsItsCountsAgain) {
@@ -131,10 +138,12 @@ void expect_well_formed(const std::string& text) {
 }
 
 TEST(WebTexts, RecorderMetricsInBaseUnits) {
-  const std::string text = outlets::web::metrics_text(recorder_after_three_scans());
+  WatchedProgram program = recorder_after_three_scans();
+  program.events_lost = 7;
+  const std::string text = outlets::web::metrics_text(program);
   expect_well_formed(text);
   const std::string samples[] = {
-      "chartrec_build_info{version=\"1.2.3\"} 1\n", "chartrec_recording 1\n",
+      "chartrec_build_info{version=\"1.2.3\"} 1\n", "chartrec_web_events_lost_total 7\n", "chartrec_recording 1\n",
       "chartrec_input_volts{channel=\"0\"} 1.25\n", "chartrec_input_volts{channel=\"1\"} -0.00325\n",
       "chartrec_scans_total 3\n",                   "chartrec_missed_scans_total 1\n",
       "chartrec_scan_interval_seconds 0.1\n",       "chartrec_data_file_bytes 124\n",
@@ -169,6 +178,7 @@ TEST(WebTexts, MeterMetrics) {
       "voltmon_build_info{version=\"1.2.3\"} 1\n", "voltmon_reading_volts{channel=\"1\"} 2.3\n",
       "voltmon_minimum_volts{channel=\"1\"} 2.25\n", "voltmon_maximum_volts{channel=\"1\"} 2.75\n",
       "voltmon_spread_volts{channel=\"1\"} 0.5\n",   "voltmon_readings_total 17\n",
+      "voltmon_web_events_lost_total 0\n",
   };
   for (const std::string& sample : samples) EXPECT_NE(text.find(sample), std::string::npos) << sample;
   EXPECT_EQ(text.find("chartrec"), std::string::npos);

@@ -58,5 +58,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/chartrec-example.conf
 
 add_test(NAME systemd_units COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/systemd_units_test.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(systemd_units PROPERTIES LABELS e2e)
+# The unit run for real by a systemd booted in a container; skipped where
+# none can boot.
+add_test(NAME service_in_container
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/service_in_container_test.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(service_in_container PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 240)
 add_test(NAME installed_tree COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/installed_tree_test.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(installed_tree PROPERTIES LABELS e2e)

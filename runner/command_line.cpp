@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/usage_error.h"
 #include "platform/files/host_file_name.h"
@@ -35,7 +36,14 @@ bool taken_by_program(const PlacedArgument& argument, const ProgramOptions& prog
 HostOptions parse_command_line(std::span<const std::string_view> arguments, BoardUse use,
                                const ProgramOptions& program) {
   HostOptions options;
-  for (const PlacedArgument& argument : expand_options_files(arguments)) {
+  // Options files hold settings: a program without any takes none.
+  std::vector<PlacedArgument> placed;
+  if (program.owns) {
+    placed = expand_options_files(arguments);
+  } else {
+    for (std::string_view argument : arguments) placed.push_back({std::string(argument), {}});
+  }
+  for (const PlacedArgument& argument : placed) {
     try {
       if (!taken_by_program(argument, program)) parse_host_argument(argument.text, use, options);
     } catch (const console::UsageError& error) {

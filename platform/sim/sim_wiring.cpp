@@ -171,7 +171,7 @@ void apply(SimWiring& wiring, std::string_view key, std::string_view value) {
     if (value.starts_with("stuck:")) {
       wiring.busy_stuck_from = non_negative(value.substr(6));
     } else if (value != "normal" && value != "stuck") {
-      refuse(quoted(value) + " is neither normal, stuck nor stuck:SECONDS");
+      refuse(quoted(value) + " is neither normal nor stuck (nor stuck:SECONDS)");
     }
   } else if (key == "trace") {
     if (value.empty()) refuse("missing file name");

@@ -258,23 +258,24 @@ TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
 // A break that a termination signal caused is told as the signal's.
 TEST_F(EventsFileWriting, EachEndCauseIsNamedAndAFaultKeepsItsMessage) {
   struct Case {
-    events::RecordingEnd end;
+    events::EndCause cause;
+    const char* fault_message;
     bool signalled;
-    std::string tail;
+    const char* tail;
   };
   const Case cases[] = {
-      {{events::EndCause::exit_key, ""}, false, R"("cause":"exit_key"})"},
-      {{events::EndCause::user_break, ""}, false, R"("cause":"break"})"},
-      {{events::EndCause::user_break, ""}, true, R"("cause":"signal"})"},
-      {{events::EndCause::signal, ""}, false, R"("cause":"signal"})"},
-      {{events::EndCause::fault, "Disk \"full\""}, false, R"("cause":"fault","message":"Disk \"full\""})"},
+      {events::EndCause::exit_key, "", false, R"("cause":"exit_key"})"},
+      {events::EndCause::user_break, "", false, R"("cause":"break"})"},
+      {events::EndCause::user_break, "", true, R"("cause":"signal"})"},
+      {events::EndCause::signal, "", false, R"("cause":"signal"})"},
+      {events::EndCause::fault, "Disk \"full\"", false, R"("cause":"fault","message":"Disk \"full\""})"},
   };
   for (const Case& c : cases) {
     signalled = c.signalled;
     dir.write("run.dat", "");
     dir.write("run.dat.events", "");
     writer.recording_started(start_of("run.dat"));
-    writer.recording_ended(c.end);
+    writer.recording_ended({c.cause, c.fault_message});
     const std::vector<std::string> written = lines("run.dat.events");
     ASSERT_EQ(written.size(), 2u);
     EXPECT_TRUE(written[1].ends_with(c.tail)) << written[1];

@@ -1,13 +1,13 @@
 #include "chartview/blocks.h"
 
-#include "chartview/record_lines.h"
+#include "chart/data_record.h"
 
 namespace chartview {
 
 IndexedLines index_lines(std::string_view bytes, std::uint64_t offset) {
   IndexedLines indexed;
   Block* open = nullptr;
-  for_each_record(
+  chart::for_each_record(
       bytes,
       [&](const chart::DataRecord& record, std::size_t line_start, std::size_t line_end) {
         if (open == nullptr || !has_room(*open, offset + line_end, 1) ||
@@ -29,7 +29,7 @@ IndexedLines index_lines(std::string_view bytes, std::uint64_t offset) {
 void read_block(std::string_view bytes, int channels, BlockRecords& records) {
   records.time.clear();
   for (auto& reading : records.reading) reading.clear();
-  for_each_record(
+  chart::for_each_record(
       bytes,
       [&](const chart::DataRecord& record, std::size_t, std::size_t) {
         records.time.push_back(record.elapsed);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chartview/view.h"
+#include "event_lines/wall_time.h"
 
 namespace chartview {
 
@@ -96,7 +97,7 @@ class CsvWriter {
 
   void write_events(std::size_t record, double time) {
     text_ += ',';
-    if (told_) text_ += wall_time_text(told_->start, time);
+    if (told_) text_ += event_lines::wall_time_text(told_->start, time);
     text_ += ',';
     if (const auto mark = marks_.find(record); mark != marks_.end()) text_ += mark->second;
   }

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "chartview/blocks.h"
-#include "chartview/record_lines.h"
+#include "chart/data_record.h"
 
 namespace chartview {
 
@@ -91,7 +91,7 @@ bool DataReader::read_step() {
   read_to_ += whole;
   const std::size_t rest = bytes.size() - whole;
   // A line end may still come after a CR: room is left for it.
-  const bool garbage = rest > 0 && (ended_ || rest > longest_record_line + 1);
+  const bool garbage = rest > 0 && (ended_ || rest > chart::longest_record_line + 1);
   // The line the mark cut short, or one too long to be a record.
   if (garbage) recordings_.count_unreadable_line();
   if (garbage && !ended_) {

@@ -6,23 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "chartview/json_line.h"
 #include "chartview/recordings.h"
+#include "event_lines/event_line.h"
+#include "event_lines/wall_time.h"
 
 namespace chartview {
-
-// A moment on the wall clock as the recorder's clock gave it: its local
-// time in seconds since 1970-01-01 00:00 local time, and that time's offset
-// from UTC.
-struct WallTime {
-  double local_seconds = 0.0;
-  int utc_offset_minutes = 0;
-};
-
-// "2026-03-07T10:00:00.00+01:00"; none when the text is not one.
-std::optional<WallTime> parse_wall_time(std::string_view text);
-// The same form, in hundredths, for a moment `seconds` after `start`.
-std::string wall_time_text(const WallTime& start, double seconds);
 
 // Where an event stands in its recording: after how many of the
 // recording's records it came (0: before the first), and at what elapsed
@@ -50,7 +38,7 @@ struct AlarmSpan {
 // the data file, when it started, and what happened during it.
 struct RecordingEvents {
   std::uint64_t data_file_offset = 0;
-  WallTime start;
+  event_lines::WallTime start;
   // The recorder came back: the recording before this one ended without
   // its end event (a crash, a kill, a power cut), this many seconds before
   // this one started.
@@ -82,11 +70,16 @@ class EventsLogReader {
  private:
   void take_line(std::string_view text, std::size_t number);
   RecordingEvents& current() { return log_.recordings.back(); }
-  void take_start(const JsonMembers& line, std::int64_t record, std::size_t number);
-  void take_mark(const JsonMembers& line, const EventPlace& place);
-  void take_alarm(const JsonMembers& line, const EventPlace& place);
+  void take_event(const event_lines::Start& start);
+  void take_event(const event_lines::Restart& restart);
+  void take_event(const event_lines::MarkPlaced& mark);
+  void take_event(const event_lines::AlarmChanged& alarm);
+  void take_event(const event_lines::Ended& ended);
+  // Events that the view does not show.
+  void take_event(const event_lines::Missed&) {}
+  void take_event(const event_lines::OtherEvent&) {}
+  EventPlace place_of(const event_lines::Moment& at) const;
   AlarmSpan* open_alarm(int channel, const std::string& kind);
-  void end_alarms(const EventPlace& place);
 
   EventsLog log_;
   std::size_t lines_ = 0;

@@ -19,7 +19,7 @@
 #include "chartview/viewer.h"
 #include "runner/app.h"
 #include "platform/error_line.h"
-#include "outlets/events_file/events_file_writer.h"
+#include "event_lines/event_line.h"
 #include "platform/files/export_file.h"
 #include "platform/files/file_when_present.h"
 #include "platform/headless/headless_host.h"
@@ -161,7 +161,8 @@ struct OpenedData {
 // What happened during the recordings, from the events file beside the data
 // file as far as it is sound; without one everything shows as it always did.
 struct OpenedEvents {
-  explicit OpenedEvents(const std::string& data_file_path) : file(outlets::events_file_path(data_file_path)), feed(file) {}
+  explicit OpenedEvents(const std::string& data_file_path)
+      : file(event_lines::events_file_path(data_file_path)), feed(file) {}
 
   const chartview::EventsLog* log() const { return file.present() ? &feed.log() : nullptr; }
 

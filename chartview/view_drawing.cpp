@@ -13,6 +13,7 @@
 #include "chart/layout.h"
 #include "chart/scaling.h"
 #include "chart/single_precision.h"
+#include "event_lines/wall_time.h"
 
 namespace chartview {
 
@@ -194,7 +195,7 @@ struct WallText {
 };
 
 WallText wall_text(const RecordingEvents& told, double elapsed) {
-  const std::string text = wall_time_text(told.start, elapsed);
+  const std::string text = event_lines::wall_time_text(told.start, elapsed);
   const std::size_t t = text.find('T');
   return {text.substr(0, t), text.substr(t + 1, 11)};
 }

@@ -4,8 +4,9 @@
 # ALLOWED names the project folders the layer may include from. Without
 # SYSTEM_HEADERS, angle-bracket includes must be headers of the C++ standard
 # library, which have neither a ".h" nor a "/" in their names, so SDL,
-# ncurses, X11 and POSIX headers fail; the platform and the outlets, which
-# speak to the system, may include any.
+# ncurses, X11 and POSIX headers fail; but for the one vetted library that
+# lower layers may use, nlohmann's JSON (header-only, Debian's). The platform
+# and the outlets, which speak to the system, may include any.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" allowed "${ALLOWED}")
 string(REPLACE "|" ";" files "${FILES}")
@@ -15,7 +16,7 @@ foreach(file IN LISTS files)
   foreach(line IN LISTS includes)
     if(line MATCHES "<([^>]+)>")
       set(header ${CMAKE_MATCH_1})
-      if(NOT SYSTEM_HEADERS AND header MATCHES "[./]")
+      if(NOT SYSTEM_HEADERS AND header MATCHES "[./]" AND NOT header STREQUAL "nlohmann/json.hpp")
         string(APPEND violations "\n  ${file}: <${header}> is a platform header")
       endif()
     elseif(line MATCHES "\"(([^/\"]+)/[^\"]*)\"")

@@ -5,7 +5,9 @@
 # The build checks what each layer may include and link:
 # - a lower layer (console, board, chart, events and the programs) only its
 #   own folder, the folders of the layers it depends on and the C++ standard
-#   library, and no library of platform/, outlets/ or runner/;
+#   library, and no library of platform/, outlets/ or runner/ nor any other
+#   but one: nlohmann's JSON, header-only and vetted, which reads the events
+#   file's lines (cmake/check_includes.cmake lets its header through);
 # - a layer of platform/ (what the programs run on) or outlets/ (what
 #   listens to them) also system headers, but never the other of the two
 #   nor the runner, so that listeners and platform stay apart;
@@ -67,7 +69,7 @@ function(model627_guard_lower_layer name depends)
     endif()
     get_target_property(imported ${dependency} IMPORTED)
     if(imported)
-      if(kind STREQUAL "lower")
+      if(kind STREQUAL "lower" AND NOT dependency STREQUAL "nlohmann_json::nlohmann_json")
         message(FATAL_ERROR "Layer rule broken in ${name}: lower layers link only console, board and program "
                             "layers, never ${dependency}")
       endif()

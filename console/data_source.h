@@ -12,8 +12,8 @@ class DataSource {
  public:
   enum class Change {
     none,     // the same bytes as before, perhaps more of them
-    started,  // a new file stands at the name, or the file was cut short:
-              // everything read before is void
+    started,  // a new file stands at the name, or the file was cut short
+              // or written again: everything read before is void
   };
 
   virtual ~DataSource() = default;

@@ -27,6 +27,7 @@ struct RecordingSettings {
   float horizontal_index = 0.0f;     // seconds per grid division, 0 automatic
   int base_address = 0;
   std::string clock_class;  // the conversion clock the calibration found, e.g. "3.58 MHz"
+  bool operator==(const RecordingSettings&) const = default;
 };
 
 struct RecordingStart {
@@ -62,6 +63,7 @@ struct AlarmChange {
   float millivolts = 0.0f;  // the reading that changed it
   std::int64_t scan = 0;
   float elapsed = 0.0f;
+  bool operator==(const AlarmChange&) const = default;
 };
 
 enum class EndCause { exit_key, user_break, signal, fault };

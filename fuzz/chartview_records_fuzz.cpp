@@ -1,8 +1,8 @@
 // A data file's bytes, % fields, damaged and endless lines included: read
 // whole, and read as a file that grows by pieces whose sizes the first byte
 // chooses, both give the same recordings; every record is found again by its
-// number and time, and the fast reading of a line never disagrees with the
-// careful one.
+// number and time, and the numbers of every line taken as a record are
+// what std::from_chars reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 
 #include "chart/data_record.h"
 #include "chartview/data_reader.h"
-#include "chartview/record_lines.h"
 #include "tests/memory_source.h"
+#include "tests/record_fields.h"
 
 namespace {
 
@@ -56,12 +56,14 @@ void check_lines(std::string_view bytes) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view line = bytes.substr(start, end - start);
-    const auto fast = chartview::read_fixed_record(line);
-    if (fast) {
-      const auto careful = chart::read_data_record(line);
-      if (!careful || careful->elapsed != fast->elapsed || careful->millivolts != fast->millivolts ||
-          careful->channels != fast->channels) {
+    const auto record = chart::read_data_record(line);
+    if (record) {
+      const auto fields = fields_by_from_chars(line);
+      if (!fields || static_cast<int>(fields->size()) != record->channels + 1 || (*fields)[0] != record->elapsed) {
         std::abort();
+      }
+      for (int channel = 0; channel < record->channels; ++channel) {
+        if (static_cast<float>((*fields)[channel + 1]) != record->millivolts[channel]) std::abort();
       }
     }
     start = end + 1;

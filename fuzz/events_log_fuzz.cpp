@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "chartview/events_log.h"
+#include "event_lines/wall_time.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const chartview::AlarmSpan& span : recording.alarms) {
       if (span.channel < 0 || span.channel > 1) std::abort();
     }
-    const auto again = chartview::parse_wall_time(chartview::wall_time_text(recording.start, 0.0));
+    const auto again = event_lines::parse_wall_time(event_lines::wall_time_text(recording.start));
     if (!again || again->local_seconds != recording.start.local_seconds ||
         again->utc_offset_minutes != recording.start.utc_offset_minutes) {
       std::abort();

@@ -62,7 +62,7 @@ std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const Comm
 }
 
 // What the events file says of the machine a recording runs on.
-outlets::MachineFacts machine_facts(const CommandLine& line, const std::string& program_name) {
+event_lines::MachineFacts machine_facts(const CommandLine& line, const std::string& program_name) {
   const bool sim = line.options.board == BoardChoice::sim;
   return {program_name, MODEL627_VERSION, sim ? "sim" : "ports", sim ? line.options.sim_wiring : ""};
 }

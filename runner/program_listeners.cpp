@@ -7,7 +7,7 @@
 namespace runner {
 
 ProgramListeners::ProgramListeners(const HostOptions& options, console::FileSystem& files, console::Clock& clock,
-                                   std::function<void()> bell, outlets::MachineFacts machine)
+                                   std::function<void()> bell, event_lines::MachineFacts machine)
     : alarms_(options.alarms, listeners_, std::move(bell)) {
   if (options.events_file) {
     file_writer_ = std::make_unique<outlets::EventsFileWriter>(files, clock, std::move(machine),

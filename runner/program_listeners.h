@@ -18,7 +18,7 @@ namespace runner {
 class ProgramListeners {
  public:
   ProgramListeners(const HostOptions& options, console::FileSystem& files, console::Clock& clock,
-                   std::function<void()> bell, outlets::MachineFacts machine);
+                   std::function<void()> bell, event_lines::MachineFacts machine);
 
   // What the program tells.
   events::ProgramEvents& events() { return alarms_; }

@@ -5,9 +5,12 @@
 #include <utility>
 
 #include "chart/data_record.h"
+#include "console/cp437.h"
 #include "console/fault.h"
+#include "event_lines/line_text.h"
+#include "event_lines/wall_time.h"
+#include "outlets/events_file/local_time_offset.h"
 #include "outlets/events_file/previous_recording.h"
-#include "outlets/events_file/wall_time.h"
 
 namespace outlets {
 namespace {
@@ -42,28 +45,25 @@ std::optional<double> last_record_elapsed(console::FileSystem& files, const std:
   tail.resize(file->read_at(start, reinterpret_cast<std::uint8_t*>(tail.data()), tail.size()));
   if (tail.empty() || tail.back() != '\n') return std::nullopt;
   tail.pop_back();
-  if (!tail.empty() && tail.back() == '\r') tail.pop_back();
   const std::size_t line_feed = tail.rfind('\n');
   const std::optional<chart::DataRecord> record =
-      chart::read_data_record(line_feed == std::string::npos ? tail : tail.substr(line_feed + 1));
+      chart::record_of_line(line_feed == std::string::npos ? tail : tail.substr(line_feed + 1));
   if (!record) return std::nullopt;
   return record->elapsed;
 }
 
 }  // namespace
 
-std::string events_file_path(const std::string& data_file_path) { return data_file_path + ".events"; }
-
-EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock, MachineFacts machine,
-                                   std::function<bool()> signalled)
+EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock,
+                                   event_lines::MachineFacts machine, std::function<bool()> signalled)
     : files_(files), clock_(clock), machine_(std::move(machine)), signalled_(std::move(signalled)) {}
 
-EventMoment EventsFileWriter::now(float elapsed, std::int64_t record) {
+event_lines::Moment EventsFileWriter::now(float elapsed, std::int64_t record) {
   const console::DateTime t = clock_.now();
-  return {iso_wall_time(t, local_utc_offset_minutes(t)), elapsed, record};
+  return {event_lines::wall_time_text(event_lines::wall_time_of(t, local_utc_offset_minutes(t))), elapsed, record};
 }
 
-void EventsFileWriter::write(const std::string& line) { lines_->append(line); }
+void EventsFileWriter::write(const event_lines::EventLine& line) { lines_->append(event_lines::line_text(line)); }
 
 void EventsFileWriter::recording_started(const events::RecordingStart& start) {
   lines_.reset();
@@ -72,20 +72,27 @@ void EventsFileWriter::recording_started(const events::RecordingStart& start) {
   records_before_ = records_ = records_in(files_, start.data_file_path, start.data_file_bytes_before);
   elapsed_ = 0.0f;
   // Synced on the file system's clock, as the data file is.
-  lines_ = std::make_unique<AppendedLines>(files_.open_for_update(events_file_path(start.data_file_path)),
+  const std::string path = event_lines::events_file_path(start.data_file_path);
+  lines_ = std::make_unique<AppendedLines>(files_.open_for_update(path),
                                            [&files = files_] { return files.monotonic_seconds(); });
   const console::DateTime t = clock_.now();
-  const std::optional<UncleanEnd> previous = unclean_end(
+  const std::optional<double> gap = unclean_gap(
       lines_->last_line(), records_,
       last_record_elapsed(files_, start.data_file_path, start.data_file_bytes_before),
-      utc_seconds(t, local_utc_offset_minutes(t)));
-  write(start_line(now(0.0f, records_), start, machine_, previous));
+      event_lines::utc_seconds(event_lines::wall_time_of(t, local_utc_offset_minutes(t))));
+  write(event_lines::Start{.at = now(0.0f, records_),
+                           .format = event_lines::newest_format,
+                           .machine = machine_,
+                           .settings = start.settings,
+                           .data_file = console::cp437_text_to_utf8(start.data_file_name),
+                           .data_file_bytes_before = start.data_file_bytes_before,
+                           .unclean_gap = gap});
 }
 
 void EventsFileWriter::chart_restarted(const events::RecordingSettings& settings) {
   if (!lines_) return;
   write_missed_run();
-  write(restart_line(now(elapsed_, records_), settings));
+  write(event_lines::Restart{now(elapsed_, records_), settings});
 }
 
 void EventsFileWriter::scan_recorded(const events::Scan& scan) {
@@ -101,29 +108,28 @@ void EventsFileWriter::scan_recorded(const events::Scan& scan) {
 }
 
 void EventsFileWriter::note_late_scan() {
-  if (!missed_) missed_ = MissedRun{now(elapsed_, records_)};
+  if (!missed_) missed_ = event_lines::Missed{now(elapsed_, records_)};
   ++missed_->scans;
   missed_->last_record = records_;
   missed_->last_elapsed = elapsed_;
-  if (elapsed_ - missed_->first.elapsed >= longest_missed_run_seconds) write_missed_run();
+  if (elapsed_ - static_cast<float>(missed_->at.elapsed) >= longest_missed_run_seconds) write_missed_run();
 }
 
 void EventsFileWriter::write_missed_run() {
   if (!missed_) return;
-  const MissedRun run = *std::exchange(missed_, std::nullopt);
-  write(missed_line(run));
+  write(*std::exchange(missed_, std::nullopt));
 }
 
 void EventsFileWriter::mark_placed(const events::Mark& mark) {
   if (!lines_) return;
   write_missed_run();
-  write(mark_line(now(mark.elapsed, records_), mark));
+  write(event_lines::MarkPlaced{now(mark.elapsed, records_), mark.number, mark.scan});
 }
 
 void EventsFileWriter::alarm_changed(const events::AlarmChange& change) {
   if (!lines_) return;
   write_missed_run();
-  write(alarm_line(now(change.elapsed, records_), change));
+  write(event_lines::AlarmChanged{now(change.elapsed, records_), change});
 }
 
 // Told while the program ends, also through a fault of this very file: a
@@ -131,11 +137,13 @@ void EventsFileWriter::alarm_changed(const events::AlarmChange& change) {
 void EventsFileWriter::recording_ended(const events::RecordingEnd& end) {
   if (!lines_) return;
   std::unique_ptr<AppendedLines> lines = std::move(lines_);
-  events::RecordingEnd told = end;
-  if (told.cause == events::EndCause::user_break && signalled_()) told.cause = events::EndCause::signal;
+  const events::EndCause cause =
+      end.cause == events::EndCause::user_break && signalled_() ? events::EndCause::signal : end.cause;
+  const event_lines::Ended ended{now(elapsed_, records_), std::string(events::end_cause_name(cause)),
+                                 cause == events::EndCause::fault ? end.fault_message : std::string()};
   try {
-    if (missed_) lines->append(missed_line(*std::exchange(missed_, std::nullopt)));
-    lines->append(end_line(now(elapsed_, records_), told));
+    if (missed_) lines->append(event_lines::line_text(*std::exchange(missed_, std::nullopt)));
+    lines->append(event_lines::line_text(ended));
     lines->sync();
   } catch (const console::Fault&) {
     // The fault that ends the program is already being reported.

@@ -8,8 +8,8 @@
 #include "console/file_system.h"
 #include "console/host_interface.h"
 #include "events/program_events.h"
+#include "event_lines/event_line.h"
 #include "outlets/events_file/appended_lines.h"
-#include "outlets/events_file/event_lines.h"
 
 namespace outlets {
 
@@ -27,7 +27,7 @@ class EventsFileWriter : public events::ProgramEvents {
  public:
   // `signalled` tells whether a termination signal asked the program to
   // end, which the program itself sees as a break.
-  EventsFileWriter(console::FileSystem& files, console::Clock& clock, MachineFacts machine,
+  EventsFileWriter(console::FileSystem& files, console::Clock& clock, event_lines::MachineFacts machine,
                    std::function<bool()> signalled);
 
   void recording_started(const events::RecordingStart& start) override;
@@ -41,14 +41,14 @@ class EventsFileWriter : public events::ProgramEvents {
   bool takes_marks() const override { return lines_ != nullptr; }
 
  private:
-  EventMoment now(float elapsed, std::int64_t record);
-  void write(const std::string& line);
+  event_lines::Moment now(float elapsed, std::int64_t record);
+  void write(const event_lines::EventLine& line);
   void note_late_scan();
   void write_missed_run();
 
   console::FileSystem& files_;
   console::Clock& clock_;
-  MachineFacts machine_;
+  event_lines::MachineFacts machine_;
   std::function<bool()> signalled_;
   std::unique_ptr<AppendedLines> lines_;
   // The data file's whole records before this recording and with it, and
@@ -56,10 +56,7 @@ class EventsFileWriter : public events::ProgramEvents {
   std::int64_t records_before_ = 0;
   std::int64_t records_ = 0;
   float elapsed_ = 0.0f;
-  std::optional<MissedRun> missed_;
+  std::optional<event_lines::Missed> missed_;
 };
-
-// NAME.events for the data file NAME.
-std::string events_file_path(const std::string& data_file_path);
 
 }  // namespace outlets

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "events/alarm.h"
-#include "outlets/json/json_text.h"
+#include "json/json_text.h"
 
 namespace outlets::web {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 std::string sample_value(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  return shortest_decimal(value);
+  return json::shortest_decimal(value);
 }
 
 std::string label_value(std::string_view value) {
@@ -64,7 +64,7 @@ double volts(float millivolts) { return std::round(static_cast<double>(millivolt
 
 // A float's own decimal value, not the binary fraction's long expansion.
 double decimal_value(float value) {
-  const std::string text = shortest_decimal(value);
+  const std::string text = json::shortest_decimal(value);
   double result = 0;
   std::from_chars(text.data(), text.data() + text.size(), result);
   return result;

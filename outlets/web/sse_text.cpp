@@ -1,7 +1,7 @@
 #include "outlets/web/sse_text.h"
 
-#include "outlets/json/events_json.h"
-#include "outlets/json/json_text.h"
+#include "event_lines/events_json.h"
+#include "json/json_text.h"
 #include "outlets/web/status_json.h"
 
 namespace outlets::web {
@@ -33,7 +33,7 @@ std::string event_text(std::string_view name, std::int64_t id, std::string_view 
 }  // namespace
 
 std::string scan_event(const events::Scan& scan) {
-  JsonText json;
+  json::JsonText json;
   json.begin_object();
   json.key("scan").number(scan.number);
   json.key("elapsed").decimal(scan.elapsed, 2);
@@ -45,7 +45,7 @@ std::string scan_event(const events::Scan& scan) {
 }
 
 std::string reading_event(const events::MeterReading& reading, std::int64_t id) {
-  JsonText json;
+  json::JsonText json;
   write_meter_reading(json, reading);
   return event_text("reading", id, json.text());
 }
@@ -53,13 +53,13 @@ std::string reading_event(const events::MeterReading& reading, std::int64_t id) 
 std::string state_event(std::string_view status_json) { return event_text("state", nullptr, status_json); }
 
 std::string gap_event(std::int64_t skipped, std::int64_t last_skipped_id) {
-  JsonText json;
+  json::JsonText json;
   json.begin_object().key("skipped").number(skipped).end_object();
   return event_text("gap", last_skipped_id, json.text());
 }
 
 std::string mark_event(const events::Mark& mark) {
-  JsonText json;
+  json::JsonText json;
   json.begin_object();
   json.key("mark").number(mark.number);
   json.key("scan").number(mark.scan);
@@ -69,9 +69,9 @@ std::string mark_event(const events::Mark& mark) {
 }
 
 std::string alarm_event(const events::AlarmChange& change) {
-  JsonText json;
+  json::JsonText json;
   json.begin_object();
-  write_alarm_change_members(json, change);
+  event_lines::write_alarm_change_members(json, change);
   json.key("elapsed").decimal(change.elapsed, 2);
   json.end_object();
   return event_text("alarm", nullptr, json.text());

@@ -1,12 +1,12 @@
 #include "outlets/web/status_json.h"
 
 #include "console/cp437.h"
-#include "outlets/json/events_json.h"
+#include "event_lines/events_json.h"
 
 namespace outlets::web {
 namespace {
 
-void write_data_file(JsonText& json, const WatchedProgram& program) {
+void write_data_file(json::JsonText& json, const WatchedProgram& program) {
   if (!program.has_data_file()) {
     json.null();
     return;
@@ -18,7 +18,7 @@ void write_data_file(JsonText& json, const WatchedProgram& program) {
   json.end_object();
 }
 
-void write_end(JsonText& json, const events::RecordingEnd& end) {
+void write_end(json::JsonText& json, const events::RecordingEnd& end) {
   json.begin_object();
   json.key("cause").string(events::end_cause_name(end.cause));
   if (end.cause == events::EndCause::fault) json.key("message").string(end.fault_message);
@@ -41,7 +41,7 @@ std::string_view state_name(events::ProgramState state) {
   return "menu";
 }
 
-void write_meter_reading(JsonText& json, const events::MeterReading& reading) {
+void write_meter_reading(json::JsonText& json, const events::MeterReading& reading) {
   json.begin_object();
   json.key("number").number(reading.number);
   json.key("channel").number(reading.channel);
@@ -56,7 +56,7 @@ void write_meter_reading(JsonText& json, const events::MeterReading& reading) {
 }
 
 std::string status_json(const WatchedProgram& program) {
-  JsonText json;
+  json::JsonText json;
   json.begin_object();
   json.key("program").string(program.program_name);
   json.key("version").string(program.version);
@@ -66,7 +66,7 @@ std::string status_json(const WatchedProgram& program) {
   json.key("recording").number(program.recordings);
   json.key("settings");
   if (program.settings) {
-    write_recording_settings(json, *program.settings);
+    event_lines::write_recording_settings(json, *program.settings);
     json.key("base_address").number(program.settings->base_address);
     json.key("clock_class").string(program.settings->clock_class);
   } else {

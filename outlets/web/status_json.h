@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "events/program_events.h"
-#include "outlets/json/json_text.h"
+#include "json/json_text.h"
 #include "outlets/web/watched_program.h"
 
 namespace outlets::web {
@@ -15,6 +15,6 @@ std::string_view state_name(events::ProgramState state);
 std::string status_json(const WatchedProgram& program);
 
 // A meter readout line as JSON, in /status and in `reading` events.
-void write_meter_reading(JsonText& json, const events::MeterReading& reading);
+void write_meter_reading(json::JsonText& json, const events::MeterReading& reading);
 
 }  // namespace outlets::web

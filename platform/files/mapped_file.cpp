@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::size_t stream_block = std::size_t{1} << 16;
 constexpr std::uint64_t largest_copied_read = std::uint64_t{1} << 20;
+// How much of the file's start and of the end known at a look is kept to be
+// compared at the next: enough for the first records and the last ones.
+constexpr std::uint64_t sample_bytes = 4096;
 
 [[noreturn]] void fail(const std::string& path) {
   throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
@@ -55,6 +58,7 @@ void MappedFile::open_file() {
     read_stream();
   } else {
     map_to(static_cast<std::uint64_t>(identity_.st_size));
+    take_samples();
   }
 }
 
@@ -113,12 +117,18 @@ console::DataSource::Change MappedFile::look() {
     open_file();
     return Change::started;
   }
-  if (size < size_) {
+  // Neither the length nor the identity tells a file cut and written again
+  // longer from one appended to: its bytes do.
+  if (size < size_ || !still_holds_samples()) {
     map_to(0);
     map_to(size);
+    take_samples();
     return Change::started;
   }
-  if (size > size_) map_to(size);
+  if (size > size_) {
+    map_to(size);
+    take_samples();
+  }
   return Change::none;
 }
 
@@ -130,14 +140,37 @@ std::string_view MappedFile::bytes(std::uint64_t offset, std::uint64_t length) {
   // A few records: copied, since a fault in the mapping would bring in a
   // whole run of the file's pages for them.
   copy_.resize(static_cast<std::size_t>(available));
+  copy_.resize(read_at(offset, copy_.data(), copy_.size()));
+  return copy_;
+}
+
+// Read from the file, not the mapping: the file may have been cut short
+// since it was mapped. Returns how many bytes there were.
+std::size_t MappedFile::read_at(std::uint64_t offset, char* into, std::size_t length) const {
   std::size_t got = 0;
-  while (got < copy_.size()) {
-    const ssize_t n = pread(descriptor_, copy_.data() + got, copy_.size() - got, static_cast<off_t>(offset + got));
+  while (got < length) {
+    const ssize_t n = pread(descriptor_, into + got, length - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return {copy_.data(), got};
+  return got;
+}
+
+std::string MappedFile::bytes_at(std::uint64_t offset, std::uint64_t length) const {
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  bytes.resize(read_at(offset, bytes.data(), bytes.size()));
+  return bytes;
+}
+
+void MappedFile::take_samples() {
+  head_ = bytes_at(0, std::min(size_, sample_bytes));
+  tail_offset_ = size_ - std::min(size_, sample_bytes);
+  tail_ = bytes_at(tail_offset_, size_ - tail_offset_);
+}
+
+bool MappedFile::still_holds_samples() const {
+  return bytes_at(0, head_.size()) == head_ && bytes_at(tail_offset_, tail_.size()) == tail_;
 }
 
 // Only whole pages within the range go: the pages at its edges may hold

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
-#include "chartview/json_line.h"
+#include "event_lines/event_line.h"
+#include "event_lines/line_reading.h"
 #include "tests/desktop.h"
 #include "tests/png_file.h"
 #include "tests/temp_dir.h"
@@ -19,7 +21,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using chartview::JsonMembers;
+using event_lines::EventLine;
 
 // The recorder on the virtual clock from a known moment, in UTC, channel 0
 // a sine of 1 V and 20 s with an alarm above 500 mV that goes off below
@@ -58,20 +60,20 @@ std::vector<Record> records_of(const std::string& data) {
   return records;
 }
 
-std::vector<JsonMembers> events_of(const std::string& text) {
-  std::vector<JsonMembers> events;
+std::vector<EventLine> events_of(const std::string& text) {
+  std::vector<EventLine> events;
   for (const std::string& line : lines_of(text, "\n")) {
-    const auto members = chartview::parse_json_object_line(line);
-    EXPECT_TRUE(members) << "not a JSON object: " << line;
-    if (members) events.push_back(*members);
+    const auto read = event_lines::read_event_line(line);
+    EXPECT_TRUE(std::holds_alternative<EventLine>(read)) << "not a sound event line: " << line;
+    if (const auto* event = std::get_if<EventLine>(&read)) events.push_back(*event);
   }
   EXPECT_TRUE(text.ends_with('\n'));
   return events;
 }
 
-std::string kind(const JsonMembers& event) { return event.at("event").text; }
-double number(const JsonMembers& event, const char* name) { return event.at(name).number; }
-std::size_t record(const JsonMembers& event) { return static_cast<std::size_t>(number(event, "record")); }
+std::string kind(const EventLine& event) { return std::string(event_lines::event_name(event)); }
+double elapsed(const EventLine& event) { return event_lines::moment_of(event).elapsed; }
+std::size_t record(const EventLine& event) { return static_cast<std::size_t>(event_lines::moment_of(event).record); }
 
 // Marks typed at known moments, the alarm on a sine: the start with its
 // time, each mark after the record that was last when it was typed, the
@@ -82,41 +84,43 @@ TEST(EventsFileBinary, MarksAlarmsAndEndsOfARecordingOnTheVirtualClock) {
   const std::string keys = "{Enter}run.dat{Enter}{wait 3}1{wait 4}2{wait 40}E{Esc}";
   ASSERT_EQ(run(recorder(keys), dir), 0);
   const std::vector<Record> records = records_of(dir.read("run.dat"));
-  const std::vector<JsonMembers> events = events_of(dir.read("run.dat.events"));
+  const std::vector<EventLine> events = events_of(dir.read("run.dat.events"));
   ASSERT_GE(records.size(), 400u);
   ASSERT_GE(events.size(), 4u);
 
-  const JsonMembers& start = events.front();
+  const EventLine& start = events.front();
   EXPECT_EQ(kind(start), "start");
-  EXPECT_TRUE(start.at("time").text.starts_with("2026-03-07T10:00:")) << start.at("time").text;
-  EXPECT_TRUE(start.at("time").text.ends_with("+00:00"));
+  const std::string& time = event_lines::moment_of(start).time;
+  EXPECT_TRUE(time.starts_with("2026-03-07T10:00:")) << time;
+  EXPECT_TRUE(time.ends_with("+00:00"));
   EXPECT_EQ(record(start), 0u);
   EXPECT_EQ(kind(events.back()), "end");
-  EXPECT_EQ(events.back().at("cause").text, "exit_key");
+  EXPECT_EQ(std::get<event_lines::Ended>(events.back()).cause, "exit_key");
   EXPECT_EQ(record(events.back()), records.size());
 
   std::vector<double> marks;
   bool alarm_on = false;
   std::size_t alarm_changes = 0;
   std::size_t last_change = 0;
-  for (const JsonMembers& event : events) {
+  for (const EventLine& event : events) {
     if (kind(event) == "mark") {
       // The mark came after its record and before the next one.
       const std::size_t r = record(event);
       ASSERT_GE(r, 1u);
-      EXPECT_LE(records[r - 1].time, number(event, "elapsed"));
+      EXPECT_LE(records[r - 1].time, elapsed(event));
       if (r < records.size()) {
-        EXPECT_GE(records[r].time, number(event, "elapsed"));
+        EXPECT_GE(records[r].time, elapsed(event));
       }
       marks.push_back(records[r - 1].time);
-      EXPECT_EQ(number(event, "mark"), static_cast<double>(marks.size()));
+      EXPECT_EQ(std::get<event_lines::MarkPlaced>(event).mark, static_cast<int>(marks.size()));
     }
     if (kind(event) != "alarm") continue;
     const std::size_t r = record(event);
     ASSERT_GE(r, 1u);
-    EXPECT_NE(event.at("active").boolean, alarm_on) << "on and off come in pairs";
-    alarm_on = event.at("active").boolean;
-    EXPECT_EQ(number(event, "millivolts"), records[r - 1].millivolts);
+    const events::AlarmChange& change = std::get<event_lines::AlarmChanged>(event).change;
+    EXPECT_NE(change.active, alarm_on) << "on and off come in pairs";
+    alarm_on = change.active;
+    EXPECT_EQ(change.millivolts, static_cast<float>(records[r - 1].millivolts));
     EXPECT_TRUE(alarm_on ? records[r - 1].millivolts > 500.0 : records[r - 1].millivolts <= 400.0);
     // Between two changes no reading would have made one.
     for (std::size_t i = last_change; i + 1 < r; ++i) {
@@ -146,7 +150,7 @@ TEST(EventsFileBinary, ChartviewsCsvHasWallTimesAndMarksAcrossARestart) {
   ASSERT_EQ(run(recorder("{Enter}run.dat{Enter}{wait 3}1{wait 2}H5{Enter}{wait 2}2{wait 3}E{Esc}"), dir), 0);
   ASSERT_EQ(run({CHARTVIEW_BINARY, "run.dat", "--csv=out.csv"}, dir), 0);
   const std::vector<std::string> rows = lines_of(dir.read("out.csv"), "\n");
-  const std::vector<JsonMembers> events = events_of(dir.read("run.dat.events"));
+  const std::vector<EventLine> events = events_of(dir.read("run.dat.events"));
   ASSERT_GE(rows.size(), 90u);
   EXPECT_EQ(rows[0], "recording,time_s,ch0_mV,wall_time,mark");
   EXPECT_NE(rows[1].find(",2026-03-07T10:00:"), std::string::npos) << rows[1];
@@ -164,7 +168,7 @@ TEST(EventsFileBinary, ChartviewsCsvHasWallTimesAndMarksAcrossARestart) {
   }
   std::vector<std::size_t> told;
   std::vector<std::size_t> restarts;
-  for (const JsonMembers& event : events) {
+  for (const EventLine& event : events) {
     if (kind(event) == "mark") told.push_back(record(event));
     if (kind(event) == "restart") restarts.push_back(record(event));
   }
@@ -199,9 +203,9 @@ TEST(EventsFileBinary, ChartviewsPictureDrawsTheMarks) {
   const std::vector<Record> records = records_of(dir.read("run.dat"));
   const double seconds_per_column = (records.back().time - records.front().time) / 639.0;
   std::vector<int> mark_columns;
-  for (const JsonMembers& event : events_of(dir.read("run.dat.events"))) {
+  for (const EventLine& event : events_of(dir.read("run.dat.events"))) {
     if (kind(event) != "mark") continue;
-    mark_columns.push_back(static_cast<int>(std::lround((number(event, "elapsed") - records.front().time) / seconds_per_column)));
+    mark_columns.push_back(static_cast<int>(std::lround((elapsed(event) - records.front().time) / seconds_per_column)));
   }
   ASSERT_EQ(mark_columns.size(), 2u);
   const auto marked = read_png(dir.path("marked.png"));
@@ -236,7 +240,7 @@ TEST(EventsFileBinary, AKilledRecorderLeavesWholeLines) {
   EXPECT_EQ(program.wait(20s), 128 + SIGKILL);
   const std::string text = dir.read("run.dat.events");
   ASSERT_GE(text.size(), 20000u);
-  const std::vector<JsonMembers> events = events_of(text);
+  const std::vector<EventLine> events = events_of(text);
   EXPECT_EQ(kind(events.front()), "start");
   EXPECT_NE(kind(events.back()), "end");
 }
@@ -255,10 +259,10 @@ TEST(EventsFileBinary, ATerminationSignalIsTheRecordingsEnd) {
   }
   ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
   EXPECT_EQ(program.wait(20s), 1);
-  const std::vector<JsonMembers> events = events_of(dir.read("run.dat.events"));
+  const std::vector<EventLine> events = events_of(dir.read("run.dat.events"));
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(kind(events.back()), "end");
-  EXPECT_EQ(events.back().at("cause").text, "signal");
+  EXPECT_EQ(std::get<event_lines::Ended>(events.back()).cause, "signal");
   EXPECT_EQ(record(events.back()), records_of(dir.read("run.dat")).size());
 }
 

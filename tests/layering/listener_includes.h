@@ -3,5 +3,5 @@
 #include <microhttpd.h>
 #include "platform/files/mapped_file.h"
 #include "runner/app.h"
-#include "outlets/json/json_text.h"
+#include "outlets/web/sse_text.h"
 #include "events/program_events.h"

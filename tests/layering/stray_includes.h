@@ -7,4 +7,5 @@
 #include "board/board.h"
 #include "screen.h"
 #include <string>
+#include <nlohmann/json.hpp>
 #include "console/screen.h"

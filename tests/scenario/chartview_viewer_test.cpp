@@ -15,6 +15,7 @@
 #include "chartview/recordings.h"
 #include "chartview/viewer.h"
 #include "console/console.h"
+#include "event_lines/wall_time.h"
 #include "tests/fakes.h"
 #include "platform/headless/headless_host.h"
 #include "platform/clocks/host_clock.h"
@@ -251,7 +252,7 @@ TEST(ChartviewViewer, KeysJumpToTheNextAndPreviousMark) {
 // back as elapsed seconds; without events it does nothing.
 TEST(ChartviewViewer, WTogglesElapsedAndWallClockTimes) {
   chartview::RecordingEvents told;
-  told.start = *chartview::parse_wall_time("2026-03-07T23:59:58.00+01:00");
+  told.start = *event_lines::parse_wall_time("2026-03-07T23:59:58.00+01:00");
   told.marks.push_back({{200, 20.0}, 1});
   const std::string data = records(1000, 0.0, 0.1, 1, ramp);
   const Shown cases[] = {

@@ -78,7 +78,7 @@ void expect_scans_match_data_file(const ListenerLog& log, const std::string& dat
 
 TEST(ProgramEvents, ARecordingIsToldFromItsStartToItsExitKey) {
   ListenerLog log;
-  ChartrecRun run("1" + start_keys() + "{wait 2}H5{Enter}{wait 1}E{Esc}", "ch0=dc:1,ch1=sine:2:0.5",
+  ChartrecRun run(std::string("1") + start_keys() + "{wait 2}H5{Enter}{wait 1}E{Esc}", "ch0=dc:1,ch1=sine:2:0.5",
                   platform::VirtualClock::default_start, {}, log);
   ASSERT_EQ(run.end, End::program_end);
   const std::vector<std::string> expected = {"state menu", "recording started", "state recording", "scan",

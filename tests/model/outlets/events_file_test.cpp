@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console/fault.h"
+#include "event_lines/wall_time.h"
 #include "outlets/events_file/appended_lines.h"
 #include "outlets/events_file/previous_recording.h"
-#include "outlets/events_file/wall_time.h"
 #include "outlets/events_file/events_file_writer.h"
-#include "outlets/events_file/wall_time.h"
+#include "outlets/events_file/local_time_offset.h"
 #include "platform/files/posix_file_system.h"
 #include "tests/fakes.h"
 #include "tests/temp_dir.h"
@@ -55,7 +55,8 @@ TEST(WallTime, LocalTimeWithItsOffsetFromUtc) {
   };
   for (const Case& c : cases) {
     const LocalZone zone(c.zone);
-    EXPECT_EQ(outlets::iso_wall_time(c.t, outlets::local_utc_offset_minutes(c.t)), c.text) << c.zone;
+    const int offset = outlets::local_utc_offset_minutes(c.t);
+    EXPECT_EQ(event_lines::wall_time_text(event_lines::wall_time_of(c.t, offset)), c.text) << c.zone;
   }
 }
 
@@ -103,11 +104,12 @@ TEST_F(AppendedLinesInMemory, ALastLineCutShortIsCutOff) {
 // last seen at that event or at the data file's last record after it.
 TEST(PreviousRecording, AnUncleanEndAndItsGap) {
   const std::string start =
-      R"({"event":"start","time":"2026-03-07T10:00:00.00+01:00","elapsed":0.00,"record":40,"format":1})";
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+01:00","elapsed":0.00,"record":40,"format":1,)"
+      R"("data_file_bytes_before":840})";
   const std::string mark = R"({"event":"mark","time":"2026-03-07T10:01:00.00+01:00","elapsed":60.00,"record":640,"mark":1,"scan":600})";
   const std::string end = R"({"event":"end","time":"2026-03-07T10:05:00.00+01:00","elapsed":300.00,"record":3040,"cause":"exit_key"})";
   // 10:10:00 at +01:00.
-  const double now = *outlets::utc_seconds_of_iso("2026-03-07T10:10:00.00+01:00");
+  const double now = event_lines::utc_seconds(*event_lines::parse_wall_time("2026-03-07T10:10:00.00+01:00"));
   struct Case {
     std::string last_line;
     std::int64_t records_now;
@@ -125,11 +127,10 @@ TEST(PreviousRecording, AnUncleanEndAndItsGap) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_line);
-    const std::optional<outlets::UncleanEnd> unclean =
-        outlets::unclean_end(c.last_line, c.records_now, c.last_record_elapsed, now);
-    ASSERT_EQ(unclean.has_value(), c.gap.has_value());
-    if (unclean) {
-      EXPECT_NEAR(unclean->gap, *c.gap, 1e-6);
+    const std::optional<double> gap = outlets::unclean_gap(c.last_line, c.records_now, c.last_record_elapsed, now);
+    ASSERT_EQ(gap.has_value(), c.gap.has_value());
+    if (gap) {
+      EXPECT_NEAR(*gap, *c.gap, 1e-6);
     }
   }
 }
@@ -258,23 +259,24 @@ TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
 // A break that a termination signal caused is told as the signal's.
 TEST_F(EventsFileWriting, EachEndCauseIsNamedAndAFaultKeepsItsMessage) {
   struct Case {
-    events::RecordingEnd end;
+    events::EndCause cause;
+    const char* fault_message;
     bool signalled;
-    std::string tail;
+    const char* tail;
   };
   const Case cases[] = {
-      {{events::EndCause::exit_key, ""}, false, R"("cause":"exit_key"})"},
-      {{events::EndCause::user_break, ""}, false, R"("cause":"break"})"},
-      {{events::EndCause::user_break, ""}, true, R"("cause":"signal"})"},
-      {{events::EndCause::signal, ""}, false, R"("cause":"signal"})"},
-      {{events::EndCause::fault, "Disk \"full\""}, false, R"("cause":"fault","message":"Disk \"full\""})"},
+      {events::EndCause::exit_key, "", false, R"("cause":"exit_key"})"},
+      {events::EndCause::user_break, "", false, R"("cause":"break"})"},
+      {events::EndCause::user_break, "", true, R"("cause":"signal"})"},
+      {events::EndCause::signal, "", false, R"("cause":"signal"})"},
+      {events::EndCause::fault, "Disk \"full\"", false, R"("cause":"fault","message":"Disk \"full\""})"},
   };
   for (const Case& c : cases) {
     signalled = c.signalled;
     dir.write("run.dat", "");
     dir.write("run.dat.events", "");
     writer.recording_started(start_of("run.dat"));
-    writer.recording_ended(c.end);
+    writer.recording_ended({c.cause, c.fault_message});
     const std::vector<std::string> written = lines("run.dat.events");
     ASSERT_EQ(written.size(), 2u);
     EXPECT_TRUE(written[1].ends_with(c.tail)) << written[1];

@@ -12,7 +12,7 @@ namespace {
 using outlets::web::EventHistory;
 using outlets::web::EventStream;
 
-std::string entry(std::int64_t id) { return "[" + std::to_string(id) + "]"; }
+std::string entry(std::int64_t id) { return std::string("[").append(std::to_string(id)).append("]"); }
 
 EventHistory history_of(std::size_t capacity, const std::vector<std::int64_t>& ids) {
   EventHistory history(capacity);

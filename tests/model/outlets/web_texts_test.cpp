@@ -190,7 +190,9 @@ TEST(WebTexts, MeterMetrics) {
 // What a client that connects is told of the recording before its scans.
 TEST(WebRecordingNotes, TheLatestMarksInOrderAndEachAlarmsLastChange) {
   outlets::web::RecordingNotes notes;
-  for (std::size_t n = 1; n <= outlets::web::RecordingNotes::mark_limit + 2; ++n) notes.add_mark("m" + std::to_string(n) + ";");
+  for (std::size_t n = 1; n <= outlets::web::RecordingNotes::mark_limit + 2; ++n) {
+    notes.add_mark(std::string("m").append(std::to_string(n)).append(";"));
+  }
   events::AlarmChange above;
   above.channel = 0;
   above.kind = events::AlarmKind::above;

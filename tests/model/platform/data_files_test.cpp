@@ -87,6 +87,46 @@ TEST(MappedDataFile, FollowsGrowthAndStartsOverOnACutOrANewFile) {
   }
 }
 
+// What the index of a file's records tells the view: each block's place,
+// times and the span of its first channel's readings.
+std::string index_of(const chartview::Recordings& recordings) {
+  std::string text;
+  char line[160];
+  for (const chartview::Recording& recording : recordings.all()) {
+    for (const chartview::Block& b : recording.blocks()) {
+      std::snprintf(line, sizeof line, "%llu-%llu: %u records, %.2f-%.2f s, %.3f-%.3f mV\n",
+                    static_cast<unsigned long long>(b.offset), static_cast<unsigned long long>(b.end), b.count,
+                    b.first_time, b.last_time, b.span[0].low, b.span[0].high);
+      text += line;
+    }
+    text += "--\n";
+  }
+  return text;
+}
+
+// A file cut and written again between two looks, as long as before or
+// longer, has the same identity and no lesser length: its first and last
+// bytes known tell it from one appended to, and it is read from its start.
+TEST(MappedDataFile, StartsOverOnAFileWrittenAgainInPlace) {
+  struct Case {
+    const char* name;
+    std::string rewritten;
+  };
+  for (const Case& c : {Case{"other records, longer", records(401, 0.0, 3000.0)},
+                        Case{"the same start, longer",
+                             records(150, 0.0, 1000.0) + records(50, 15.0, 3000.0) + records(201, 20.0, 1000.0)},
+                        Case{"as long as before", records(200, 0.0, 3000.0)}}) {
+    TempDir dir;
+    const std::string path = dir.path("data.txt");
+    dir.write("data.txt", records(200, 0.0, 1000.0));
+    ReadFile followed(path);
+    dir.write("data.txt", c.rewritten);
+    EXPECT_TRUE(followed.reader.look()) << c.name;
+    followed.read();
+    EXPECT_EQ(index_of(followed.recordings), index_of(ReadFile(path).recordings)) << c.name;
+  }
+}
+
 // The events file beside a data file may come later than the data file, or
 // never: until a regular file stands at its name it holds nothing, and its
 // coming is a new file; a FIFO there is none, so it never holds the viewer.

@@ -4,64 +4,8 @@
 #include <string_view>
 
 #include "chartview/events_log.h"
-#include "chartview/json_line.h"
 
 namespace {
-
-using chartview::JsonValue;
-
-TEST(JsonLine, ReadsTheMembersOfOneObject) {
-  const auto line = chartview::parse_json_object_line(
-      R"( {"event":"mark","elapsed":-1.5e2,"record":0,"on":true,"off":false,"none":null,)"
-      R"("s":"a\"b\\c\/\u00e9\ud83d\ude00\n","settings":{"channels":[0,1],"x":{"y":[]}},"list":[1,"2",{}]} )");
-  ASSERT_TRUE(line);
-  EXPECT_EQ(line->at("event").text, "mark");
-  EXPECT_EQ(line->at("elapsed").number, -150.0);
-  EXPECT_EQ(line->at("record").kind, JsonValue::Kind::number);
-  EXPECT_TRUE(line->at("on").boolean);
-  EXPECT_EQ(line->at("off").kind, JsonValue::Kind::boolean);
-  EXPECT_FALSE(line->at("off").boolean);
-  EXPECT_EQ(line->at("none").kind, JsonValue::Kind::null);
-  EXPECT_EQ(line->at("s").text, "a\"b\\c/\xc3\xa9\xf0\x9f\x98\x80\n");
-  EXPECT_EQ(line->at("settings").kind, JsonValue::Kind::object);
-  EXPECT_EQ(line->at("list").kind, JsonValue::Kind::array);
-  EXPECT_TRUE(chartview::parse_json_object_line("{}"));
-}
-
-TEST(JsonLine, RefusesWhatIsNotOneWholeObject) {
-  for (std::string_view text :
-       {"", "[]", "\"a\"", "{", "{\"a\":1", "{\"a\":1}}", "{\"a\":1} x", "{\"a\" 1}", "{a:1}", "{\"a\":01}",
-        "{\"a\":1.}", "{\"a\":.5}", "{\"a\":1e}", "{\"a\":-}", "{\"a\":+1}", "{\"a\":tru}", "{\"a\":1,}",
-        "{\"a\":[1,]}", "{\"a\":\"x\ty\"}", "{\"a\":\"\\x\"}", "{\"a\":\"\\u12\"}", "{\"a\":\"\\udc00\"}",
-        "{\"a\":\"\\ud800x\"}", "{\"a\":1e999}", "{\"a\":\"open}",
-        "{\"a\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}"}) {
-    EXPECT_FALSE(chartview::parse_json_object_line(text)) << text;
-  }
-}
-
-TEST(WallTime, ReadAndWrittenWithItsOffset) {
-  struct Case {
-    std::string_view start;
-    double seconds;
-    std::string_view text;
-  };
-  const Case cases[] = {
-      {"2026-03-07T10:00:00.00+00:00", 0.0, "2026-03-07T10:00:00.00+00:00"},
-      {"2026-03-07T10:00:00.00+01:00", 12.345, "2026-03-07T10:00:12.35+01:00"},
-      {"2026-02-28T23:59:59.99-05:30", 0.01, "2026-03-01T00:00:00.00-05:30"},
-      {"2024-02-28T12:00:00.00+00:00", 86400.0 * 2, "2024-03-01T12:00:00.00+00:00"},
-  };
-  for (const Case& c : cases) {
-    const auto start = chartview::parse_wall_time(c.start);
-    ASSERT_TRUE(start) << c.start;
-    EXPECT_EQ(chartview::wall_time_text(*start, c.seconds), c.text) << c.start;
-  }
-  for (std::string_view bad : {"", "2026-03-07T10:00:00.00", "2026-03-07 10:00:00.00+00:00",
-                               "2026-02-30T10:00:00.00+00:00", "2026-03-07T24:00:00.00+00:00",
-                               "2026-03-07T10:00:00.00*01:00", "2026-03-07T10:0a:00.00+00:00"}) {
-    EXPECT_FALSE(chartview::parse_wall_time(bad)) << bad;
-  }
-}
 
 constexpr std::string_view start_line =
     R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"

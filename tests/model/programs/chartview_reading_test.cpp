@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <optional>
 #include <random>
 #include <string>
@@ -9,7 +7,6 @@
 
 #include "chart/data_record.h"
 #include "chartview/csv_export.h"
-#include "chartview/record_lines.h"
 #include "chartview/data_reader.h"
 #include "chartview/recordings.h"
 #include "console/fault.h"
@@ -17,50 +14,7 @@
 
 namespace {
 
-using Record = chart::DataRecord;
 using chartview::Recordings;
-
-TEST(ChartviewRecordLine, ReadsRecordsAndRefusesTheRest) {
-  struct Case {
-    const char* line;
-    std::optional<Record> record;
-  };
-  const Case cases[] = {
-      {"    1.50  1234.000  -500.000 ", Record{1.5, {1234.0f, -500.0f}, 2}},
-      {"    0.00     0.125 ", Record{0.0, {0.125f, 0.0f}, 1}},
-      {"   12.34 -5000.000   4999.990 ", Record{12.34, {-5000.0f, 4999.99f}, 2}},
-      {"%100000.00  1000.000 ", Record{100000.0, {1000.0f, 0.0f}, 1}},
-      {"% 1.0E+10     2.000 ", Record{1e10, {2.0f, 0.0f}, 1}},
-      {"%1.0E+10     2.000    -.5", Record{1e10, {2.0f, -0.5f}, 2}},
-      {"1.5\t7", Record{1.5, {7.0f, 0.0f}, 1}},
-      {"", std::nullopt},
-      {"   ", std::nullopt},
-      {"    1.50 ", std::nullopt},
-      {"    1.50  1234.000  -500.000     2.000 ", std::nullopt},
-      {"time ch0", std::nullopt},
-      {"    1.50  12x4.000 ", std::nullopt},
-      {"    1.50  1234.000\r", std::nullopt},
-      {"    1.50  inf ", std::nullopt},
-      {"    nan  1.0 ", std::nullopt},
-      {"    1.50  -  ", std::nullopt},
-      {"    1.50  % ", std::nullopt},
-      {"    1.50  1E39 ", std::nullopt},
-      {"    1.50  1E400 ", std::nullopt},
-      {"    1,50  3 ", std::nullopt},
-      {"    1.50  12345678901234567890123 ", Record{1.5, {1.2345679e22f, 0.0f}, 1}},
-      {"    1.50  5. ", Record{1.5, {5.0f, 0.0f}, 1}},
-      {"    .  5 ", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const std::optional<Record> read = chart::read_data_record(c.line);
-    ASSERT_EQ(read.has_value(), c.record.has_value()) << '"' << c.line << '"';
-    if (!read) continue;
-    EXPECT_EQ(read->elapsed, c.record->elapsed) << c.line;
-    EXPECT_EQ(read->channels, c.record->channels) << c.line;
-    EXPECT_EQ(read->millivolts[0], c.record->millivolts[0]) << c.line;
-    EXPECT_EQ(read->millivolts[1], c.record->millivolts[1]) << c.line;
-  }
-}
 
 // What a whole file reads as: the records of each recording and the count of
 // lines that were not records.
@@ -104,7 +58,7 @@ TEST(ChartviewDataFile, FilesReadTheSameInPiecesOfAnySize) {
     std::string bytes;
     FileReading expected;
   };
-  const std::string too_long(chartview::longest_record_line + 1, ' ');
+  const std::string too_long(chart::longest_record_line + 1, ' ');
   const Case cases[] = {
       {"CR LF line ends", "    0.00     1.000 \r\n    0.10     2.000 \r\n", {{{0.0, 0.1}}, {1}, 0}},
       {"LF line ends", "    0.00     1.000     3.000 \n    0.10     2.000     4.000 \n", {{{0.0, 0.1}}, {2}, 0}},
@@ -206,52 +160,6 @@ TEST(ChartviewDataFile, GarbageBetweenRecordsKeepsBlocksShort) {
       EXPECT_LE(block.end - block.offset, chartview::most_block_bytes) << piece;
     }
     EXPECT_EQ(recordings[0].reading(0, 2), 2.0f);
-  }
-}
-
-// Lines in the recorder's own layout are read at sight; whatever the fast
-// reading takes, the careful reader reads the same.
-TEST(ChartviewRecordLine, FixedLayoutReadsAsTheCarefulReaderDoes) {
-  const char* const fixed[] = {
-      "    1.50  1234.000  -500.000 ", "    0.00     0.125 ",        "   -0.00    -0.000 ",
-      "99999.99 99999.999 -9999.999 ",  "    0.05     5.000     0.001 ", " -123.45 -5000.000  4999.990 ",
-  };
-  for (const char* line : fixed) {
-    const auto fast = chartview::read_fixed_record(line);
-    const auto careful = chart::read_data_record(line);
-    ASSERT_TRUE(fast.has_value()) << line;
-    ASSERT_TRUE(careful.has_value()) << line;
-    EXPECT_EQ(fast->channels, careful->channels) << line;
-    EXPECT_EQ(std::signbit(fast->elapsed), std::signbit(careful->elapsed)) << line;
-    EXPECT_EQ(fast->elapsed, careful->elapsed) << line;
-    EXPECT_EQ(fast->millivolts, careful->millivolts) << line;
-  }
-  // Random lines in the layout, and each with one byte changed: wherever the
-  // fast reading takes a line, both agree; where it does not, the careful one
-  // still decides.
-  std::mt19937 random(627);
-  const std::string alphabet = " -.0123456789%x\t";
-  for (int trial = 0; trial < 20000; ++trial) {
-    char line[64];
-    const double time = std::uniform_int_distribution<int>(-999999, 9999999)(random) / 100.0;
-    const double reading = std::uniform_int_distribution<int>(-9999999, 99999999)(random) / 1000.0;
-    if (trial % 2 == 0) {
-      std::snprintf(line, sizeof line, "%8.2f %9.3f ", time, reading);
-    } else {
-      std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f ", time, reading, -reading);
-    }
-    std::string text = line;
-    if (trial % 3 != 0) text[std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random)] =
-        alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
-    const auto fast = chartview::read_fixed_record(text);
-    const auto careful = chart::read_data_record(text);
-    const auto chosen = chartview::record_of_line(text);
-    ASSERT_EQ(chosen.has_value(), careful.has_value()) << text;
-    if (!fast) continue;
-    ASSERT_TRUE(careful.has_value()) << text;
-    EXPECT_EQ(fast->channels, careful->channels) << text;
-    EXPECT_EQ(fast->elapsed, careful->elapsed) << text;
-    EXPECT_EQ(fast->millivolts, careful->millivolts) << text;
   }
 }
 

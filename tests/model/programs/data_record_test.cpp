@@ -3,14 +3,104 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "chart/data_record.h"
 #include "chartrec/data_file.h"
 #include "tests/fakes.h"
+#include "tests/record_fields.h"
 
 namespace {
+
+using Record = chart::DataRecord;
+
+TEST(DataRecord, ReadsRecordsAndRefusesTheRest) {
+  struct Case {
+    const char* line;
+    std::optional<Record> record;
+  };
+  const Case cases[] = {
+      {"    1.50  1234.000  -500.000 ", Record{1.5, {1234.0f, -500.0f}, 2}},
+      {"    0.00     0.125 ", Record{0.0, {0.125f, 0.0f}, 1}},
+      {"   12.34 -5000.000   4999.990 ", Record{12.34, {-5000.0f, 4999.99f}, 2}},
+      {"%100000.00  1000.000 ", Record{100000.0, {1000.0f, 0.0f}, 1}},
+      {"% 1.0E+10     2.000 ", Record{1e10, {2.0f, 0.0f}, 1}},
+      {"%1.0E+10     2.000    -.5", Record{1e10, {2.0f, -0.5f}, 2}},
+      {"1.5\t7", Record{1.5, {7.0f, 0.0f}, 1}},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"    1.50 ", std::nullopt},
+      {"    1.50  1234.000  -500.000     2.000 ", std::nullopt},
+      {"time ch0", std::nullopt},
+      {"    1.50  12x4.000 ", std::nullopt},
+      {"    1.50  1234.000\r", std::nullopt},
+      {"    1.50  inf ", std::nullopt},
+      {"    nan  1.0 ", std::nullopt},
+      {"    1.50  -  ", std::nullopt},
+      {"    1.50  % ", std::nullopt},
+      {"    1.50  1E39 ", std::nullopt},
+      {"    1.50  1E400 ", std::nullopt},
+      {"    1,50  3 ", std::nullopt},
+      {"    1.50  12345678901234567890123 ", Record{1.5, {1.2345679e22f, 0.0f}, 1}},
+      {"    1.50  5. ", Record{1.5, {5.0f, 0.0f}, 1}},
+      {"    .  5 ", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Record> read = chart::read_data_record(c.line);
+    ASSERT_EQ(read.has_value(), c.record.has_value()) << '"' << c.line << '"';
+    if (!read) continue;
+    EXPECT_EQ(read->elapsed, c.record->elapsed) << c.line;
+    EXPECT_EQ(read->channels, c.record->channels) << c.line;
+    EXPECT_EQ(read->millivolts[0], c.record->millivolts[0]) << c.line;
+    EXPECT_EQ(read->millivolts[1], c.record->millivolts[1]) << c.line;
+  }
+}
+
+// Wherever the reader takes a line, each number is what std::from_chars
+// reads, correctly rounded: lines in the recorder's own layout, whose digits
+// are read at sight, random ones and each with one byte changed.
+TEST(DataRecord, NumbersReadAsFromCharsReadsThem) {
+  const auto read_as_from_chars = [](const std::string& line) {
+    const std::optional<Record> read = chart::read_data_record(line);
+    if (!read) return;
+    const std::optional<std::vector<double>> fields = fields_by_from_chars(line);
+    ASSERT_TRUE(fields.has_value()) << line;
+    ASSERT_EQ(read->channels + 1, static_cast<int>(fields->size())) << line;
+    EXPECT_EQ(read->elapsed, (*fields)[0]) << line;
+    EXPECT_EQ(std::signbit(read->elapsed), std::signbit((*fields)[0])) << line;
+    for (int channel = 0; channel < read->channels; ++channel) {
+      EXPECT_EQ(read->millivolts[channel], static_cast<float>((*fields)[channel + 1])) << line;
+    }
+  };
+  for (const char* line : {"    1.50  1234.000  -500.000 ", "    0.00     0.125 ", "   -0.00    -0.000 ",
+                           "99999.99 99999.999 -9999.999 ", "    0.05     5.000     0.001 ",
+                           " -123.45 -5000.000  4999.990 ", "%100000.00  1000.000 ", "0.1 0.30000000000000004"}) {
+    EXPECT_TRUE(chart::read_data_record(line).has_value()) << line;
+    read_as_from_chars(line);
+  }
+  std::mt19937 random(627);
+  const std::string alphabet = " -.0123456789%xe\t";
+  for (int trial = 0; trial < 20000; ++trial) {
+    char line[64];
+    const double time = std::uniform_int_distribution<int>(-999999, 9999999)(random) / 100.0;
+    const double reading = std::uniform_int_distribution<int>(-9999999, 99999999)(random) / 1000.0;
+    if (trial % 2 == 0) {
+      std::snprintf(line, sizeof line, "%8.2f %9.3f ", time, reading);
+    } else {
+      std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f ", time, reading, -reading);
+    }
+    std::string text = line;
+    if (trial % 3 == 0) {
+      EXPECT_TRUE(chart::read_data_record(text).has_value()) << text;
+    } else {
+      text[std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random)] =
+          alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+    }
+    read_as_from_chars(text);
+  }
+}
 
 // Half the last decimal a field keeps, or the float's own precision for a
 // value written in the exponent form.
@@ -18,18 +108,9 @@ double tolerance(double value, int decimals) {
   return std::max(0.5 * std::pow(10.0, -decimals), std::fabs(value) * 1e-6);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "a line without its line end";
-  return lines;
-}
-
-// What the recorder writes, the viewer reads back: every field at its
-// edges, in its own width or in the overflow form, with one or two channels.
+// What the recorder writes, the viewer reads back, line by line as it reads
+// a data file: every field at its edges, in its own width or in the overflow
+// form, with one or two channels.
 TEST(DataRecord, WhatTheRecorderWritesTheViewerReads) {
   struct Case {
     float elapsed;
@@ -60,21 +141,34 @@ TEST(DataRecord, WhatTheRecorderWritesTheViewerReads) {
   }
   t.console.close_files();
 
-  const std::vector<std::string> lines = lines_of(t.files.contents("REC.DAT"));
+  const std::string text = t.files.contents("REC.DAT");
+  struct Line {
+    chart::DataRecord record;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  int skipped = 0;
+  chart::for_each_record(
+      text,
+      [&](const chart::DataRecord& record, std::size_t start, std::size_t end) {
+        lines.push_back({record, text.substr(start, end - start)});
+      },
+      [&] { ++skipped; });
+  EXPECT_EQ(skipped, 0);
   ASSERT_EQ(lines.size(), std::size(cases));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Case& c = cases[i];
-    SCOPED_TRACE('"' + lines[i] + '"');
+    const chart::DataRecord& read = lines[i].record;
+    SCOPED_TRACE('"' + lines[i].text + '"');
+    ASSERT_TRUE(lines[i].text.ends_with("\r\n"));
     if (c.width != 0) {
-      EXPECT_EQ(lines[i].size(), c.width);
+      EXPECT_EQ(lines[i].text.size(), c.width + 2);
     }
-    const std::optional<chart::DataRecord> read = chart::read_data_record(lines[i]);
-    ASSERT_TRUE(read.has_value());
-    EXPECT_NEAR(read->elapsed, c.elapsed, tolerance(c.elapsed, 2));
-    ASSERT_EQ(read->channels, static_cast<int>(c.millivolts.size()));
-    for (int channel = 0; channel < read->channels; ++channel) {
+    EXPECT_NEAR(read.elapsed, c.elapsed, tolerance(c.elapsed, 2));
+    ASSERT_EQ(read.channels, static_cast<int>(c.millivolts.size()));
+    for (int channel = 0; channel < read.channels; ++channel) {
       const float written = c.millivolts[channel];
-      EXPECT_NEAR(read->millivolts[channel], written, tolerance(written, 3)) << "channel " << channel;
+      EXPECT_NEAR(read.millivolts[channel], written, tolerance(written, 3)) << "channel " << channel;
     }
   }
 }

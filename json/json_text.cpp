@@ -1,11 +1,11 @@
-#include "outlets/json/json_text.h"
+#include "json/json_text.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "console/numbers.h"
 
-namespace outlets {
+namespace json {
 namespace {
 
 template <typename Number>
@@ -135,4 +135,4 @@ JsonText& JsonText::null() {
   return *this;
 }
 
-}  // namespace outlets
+}  // namespace json

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "events/program_events.h"
-#include "outlets/json/json_text.h"
+#include "json/json_text.h"
 
-namespace outlets {
+namespace event_lines {
 
 // What the events file and the live view both tell, named and written alike.
 
 // A recording's settings as one JSON object: the recorded channels as a
 // list, full scales and the vertical grid index in millivolts as the data
 // file writes them.
-void write_recording_settings(JsonText& json, const events::RecordingSettings& settings);
+void write_recording_settings(json::JsonText& json, const events::RecordingSettings& settings);
 
 // An alarm's change of state, as members of the object being written.
-void write_alarm_change_members(JsonText& json, const events::AlarmChange& change);
+void write_alarm_change_members(json::JsonText& json, const events::AlarmChange& change);
 
-}  // namespace outlets
+}  // namespace event_lines

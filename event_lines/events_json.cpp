@@ -1,15 +1,15 @@
-#include "outlets/json/events_json.h"
+#include "event_lines/events_json.h"
 
 #include "events/alarm.h"
 
-namespace outlets {
+namespace event_lines {
 namespace {
 
 float millivolts_of(float volts) { return static_cast<float>(static_cast<double>(volts) * 1000.0); }
 
 }  // namespace
 
-void write_recording_settings(JsonText& json, const events::RecordingSettings& s) {
+void write_recording_settings(json::JsonText& json, const events::RecordingSettings& s) {
   json.begin_object();
   json.key("channels").begin_array();
   for (int channel = 0; channel < 2; ++channel) {
@@ -25,7 +25,7 @@ void write_recording_settings(JsonText& json, const events::RecordingSettings& s
   json.end_object();
 }
 
-void write_alarm_change_members(JsonText& json, const events::AlarmChange& change) {
+void write_alarm_change_members(json::JsonText& json, const events::AlarmChange& change) {
   json.key("channel").number(change.channel);
   json.key("kind").string(events::alarm_kind_name(change.kind));
   json.key("threshold_mv").decimal(change.threshold_millivolts, 3);
@@ -34,4 +34,4 @@ void write_alarm_change_members(JsonText& json, const events::AlarmChange& chang
   json.key("scan").number(change.scan);
 }
 
-}  // namespace outlets
+}  // namespace event_lines

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace outlets {
+namespace json {
 
 // Builds one JSON value as text: objects and arrays opened and closed in
 // order, commas placed by the writer. The text holds no line break, so it
@@ -44,4 +44,4 @@ class JsonText {
 std::string shortest_decimal(float value);
 std::string shortest_decimal(double value);
 
-}  // namespace outlets
+}  // namespace json

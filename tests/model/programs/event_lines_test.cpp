@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "event_lines/event_line.h"
+#include "event_lines/line_reading.h"
+#include "event_lines/line_text.h"
+#include "event_lines/wall_time.h"
+
+namespace {
+
+using namespace event_lines;
+
+// Each event the recorder writes, read back from its line: the same event,
+// its numbers kept to the line's decimals.
+TEST(EventLines, ALineWrittenReadsBackAsTheSameEvent) {
+  const Moment at{"2026-03-07T10:00:01.25+01:00", 12.3, 123};
+  const events::RecordingSettings settings{{true, false}, 0.5f, 4, 5.0f, -2.5f, 1.0f, 30.0f, 560, "3.58 MHz"};
+  events::RecordingSettings chart_settings = settings;
+  chart_settings.channel_on = {false, true};
+  chart_settings.base_address = 0;  // the start's, not told again
+  chart_settings.clock_class.clear();
+  const EventLine lines[] = {
+      Start{at, newest_format, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}, settings, "R\xc3\x89SULTAT.DAT", 4096,
+            {}},
+      Start{at, newest_format, {"chartrec", "1.0.0", "ports", ""}, settings, "run.dat", 0, 3512.5},
+      Restart{at, chart_settings},
+      MarkPlaced{at, 9, 122},
+      AlarmChanged{at, {1, events::AlarmKind::below, -250.0f, true, -312.5f, 122, 12.3f}},
+      AlarmChanged{at, {0, events::AlarmKind::above, 4999.999f, false, 0.125f, 7, 12.3f}},
+      Missed{at, 3, 130, 14.75},
+      Ended{at, "fault", "Disk \"full\"\n\\"},
+      Ended{at, "signal", ""},
+      OtherEvent{at, "future"},
+  };
+  for (const EventLine& line : lines) {
+    const std::string text = line_text(line);
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    const auto read = read_event_line(text);
+    ASSERT_TRUE(std::holds_alternative<EventLine>(read)) << text;
+    EXPECT_EQ(std::get<EventLine>(read), line) << text;
+  }
+}
+
+// A line is sound when it is one whole JSON object with the event's name,
+// elapsed time and records; a start also needs its layout, a wall time and
+// the data file's bytes before it, and one of a newer layout is not read.
+TEST(EventLines, ALineThatIsNotSoundIsNotRead) {
+  const std::string mark = R"({"event":"mark","elapsed":1.5,"record":15,"mark":1,"x":)";
+  std::string deepest = "0";
+  for (int i = 0; i < 15; ++i) deepest = "[" + deepest + "]";
+  EXPECT_TRUE(std::holds_alternative<EventLine>(read_event_line(mark + deepest + "}")));
+  struct Case {
+    std::string line;
+    LineFault fault;
+  };
+  const Case cases[] = {
+      {"", LineFault::damaged},
+      {"[]", LineFault::damaged},
+      {R"("a")", LineFault::damaged},
+      {"{", LineFault::damaged},
+      {R"({"event":"mark","elapsed":1.5,"record":15}})", LineFault::damaged},
+      {R"({"event":"mark","elapsed":1.5,"record":15} x)", LineFault::damaged},
+      {R"({"event":"mark","elapsed":1.5,"record":15,})", LineFault::damaged},
+      {R"({"event":"mark","elapsed":1.5,"record" 15})", LineFault::damaged},
+      {R"({event:"mark","elapsed":1.5,"record":15})", LineFault::damaged},
+      {mark + "01}", LineFault::damaged},
+      {mark + "1.}", LineFault::damaged},
+      {mark + ".5}", LineFault::damaged},
+      {mark + "1e}", LineFault::damaged},
+      {mark + "-}", LineFault::damaged},
+      {mark + "+1}", LineFault::damaged},
+      {mark + "tru}", LineFault::damaged},
+      {mark + "[1,]}", LineFault::damaged},
+      {mark + "\"x\ty\"}", LineFault::damaged},
+      {mark + R"("\x"})", LineFault::damaged},
+      {mark + R"("\u12"})", LineFault::damaged},
+      {mark + R"("\udc00"})", LineFault::damaged},
+      {mark + R"("\ud800x"})", LineFault::damaged},
+      {mark + "1e999}", LineFault::damaged},
+      {mark + "\"open}", LineFault::damaged},
+      {mark + "[" + deepest + "]}", LineFault::damaged},
+      {R"({"elapsed":1.5,"record":15})", LineFault::damaged},
+      {R"({"event":"","elapsed":1.5,"record":15})", LineFault::damaged},
+      {R"({"event":"mark","record":15})", LineFault::damaged},
+      {R"({"event":"mark","elapsed":"1.5","record":15})", LineFault::damaged},
+      {R"({"event":"mark","elapsed":1.5,"record":-1})", LineFault::damaged},
+      {R"({"event":"mark","elapsed":1.5,"record":1.5})", LineFault::damaged},
+      {R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"record":0,"format":1})",
+       LineFault::damaged},
+      {R"({"event":"start","time":"yesterday","elapsed":0,"record":0,"format":1,"data_file_bytes_before":0})",
+       LineFault::damaged},
+      {R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"record":0,"data_file_bytes_before":0})",
+       LineFault::damaged},
+      {R"({"event":"start","elapsed":0,"record":0,"format":2})", LineFault::newer_format},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_event_line(c.line);
+    ASSERT_TRUE(std::holds_alternative<LineFault>(read)) << c.line;
+    EXPECT_EQ(std::get<LineFault>(read), c.fault) << c.line;
+  }
+}
+
+// What another program or an older one wrote: members not given are the
+// event's defaults, escapes are read as UTF-8, and an alarm that does not
+// say which alarm it is, or how it stands, is passed over.
+TEST(EventLines, AThinLineReadsWithDefaults) {
+  const Moment at{"", 2.5, 25};
+  struct Case {
+    std::string line;
+    EventLine event;
+  };
+  const Case cases[] = {
+      {R"( {"event":"restart","elapsed":25e-1,"record":25} )", Restart{at, {}}},
+      {R"({"event":"mark","elapsed":2.5,"record":25,"mark":12})", MarkPlaced{at, 0, 0}},
+      {R"({"event":"end","elapsed":2.5,"record":25,"message":"\u00e9\ud83d\ude00\/"})",
+       Ended{at, "", "\xc3\xa9\xf0\x9f\x98\x80/"}},
+      {R"({"event":"alarm","elapsed":2.5,"record":25,"channel":0,"active":true})", OtherEvent{at, "alarm"}},
+      {R"({"event":"alarm","elapsed":2.5,"record":25,"channel":2,"kind":"above","active":true})",
+       OtherEvent{at, "alarm"}},
+      {R"({"event":"alarm","elapsed":2.5,"record":25,"channel":1,"kind":"above","active":"yes"})",
+       OtherEvent{at, "alarm"}},
+      {R"({"event":"future","elapsed":2.5,"record":25,"what":{"x":[1,"2",{}]},"event":"later"})",
+       OtherEvent{at, "later"}},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_event_line(c.line);
+    ASSERT_TRUE(std::holds_alternative<EventLine>(read)) << c.line;
+    EXPECT_EQ(std::get<EventLine>(read), c.event) << c.line;
+  }
+  const auto start = read_event_line(
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"record":7,"format":1,)"
+      R"("data_file_bytes_before":840})");
+  ASSERT_TRUE(std::holds_alternative<EventLine>(start));
+  const Start expected{.at = {"2026-03-07T10:00:00.00+00:00", 0.0, 7},
+                       .format = 1,
+                       .machine = {},
+                       .settings = {},
+                       .data_file = "",
+                       .data_file_bytes_before = 840,
+                       .unclean_gap = {}};
+  EXPECT_EQ(std::get<EventLine>(start), EventLine(expected));
+}
+
+TEST(WallTime, ReadAndWrittenWithItsOffset) {
+  struct Case {
+    std::string_view start;
+    double seconds;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"2026-03-07T10:00:00.00+00:00", 0.0, "2026-03-07T10:00:00.00+00:00"},
+      {"2026-03-07T10:00:00.00+01:00", 12.345, "2026-03-07T10:00:12.35+01:00"},
+      {"2026-02-28T23:59:59.99-05:30", 0.01, "2026-03-01T00:00:00.00-05:30"},
+      {"2024-02-28T12:00:00.00+00:00", 86400.0 * 2, "2024-03-01T12:00:00.00+00:00"},
+  };
+  for (const Case& c : cases) {
+    const auto start = parse_wall_time(c.start);
+    ASSERT_TRUE(start) << c.start;
+    EXPECT_EQ(wall_time_text(*start, c.seconds), c.text) << c.start;
+  }
+  for (std::string_view bad : {"", "2026-03-07T10:00:00.00", "2026-03-07 10:00:00.00+00:00",
+                               "2026-02-30T10:00:00.00+00:00", "2026-03-07T24:00:00.00+00:00",
+                               "2026-03-07T10:00:00.00*01:00", "2026-03-07T10:0a:00.00+00:00"}) {
+    EXPECT_FALSE(parse_wall_time(bad)) << bad;
+  }
+}
+
+}  // namespace

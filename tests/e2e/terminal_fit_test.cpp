@@ -120,7 +120,11 @@ TEST_F(TerminalFit, ALargerTerminalGivesTheChartMoreRowsAndColumns) {
     Shown shown;
     if (!pane.wait_for(menu_shown)) return shown;
     start_recording(pane, "");
-    pane.wait_for([](const Rows& r) { return row_starting(r, "SCAN #") > 0; });
+    // A few scans in, the trace has its first segments.
+    pane.wait_for([](const Rows& r) {
+      const int at = row_starting(r, "SCAN #");
+      return at > 0 && row(r, at).size() > 13 && std::atoi(row(r, at).substr(6, 7).c_str()) >= 3;
+    });
     const Rows text = pane.rows();
     shown.legend_row = row_starting(text, "0=");
     shown.trace_rows = channel_0_trace_rows(pane.coloured_rows(), shown.legend_row);

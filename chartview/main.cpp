@@ -49,6 +49,12 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
+// Work without a display ends as a break only by a termination signal.
+int ended_by_signal() {
+  platform::print_error_line(program_name, "a termination signal (SIGTERM, SIGHUP or SIGINT) ended it");
+  return 1;
+}
+
 // Work done without a display: a termination signal ends it as a break, and
 // a terminal on standard error is shown how far it has got.
 class CommandLineWork : public chartview::LongWork {
@@ -113,7 +119,7 @@ int export_view(const chartview::Arguments& arguments, const chartview::Recordin
     if (!arguments.csv.empty()) export_csv(arguments, recordings, events);
     if (!arguments.png.empty()) export_png(arguments, recordings, view, events);
   } catch (const console::UserBreak&) {
-    return 1;
+    return ended_by_signal();
   } catch (const std::exception& error) {
     platform::print_error_line(program_name, error.what());
     return 1;
@@ -121,12 +127,18 @@ int export_view(const chartview::Arguments& arguments, const chartview::Recordin
   return 0;
 }
 
-// An export may not overwrite the file it is made from.
+// An export may not overwrite the file it is made from, and only one goes
+// to standard output.
 void refuse_export_over_input(const chartview::Arguments& arguments) {
   for (const std::string* target : {&arguments.csv, &arguments.png}) {
-    if (!target->empty() && platform::same_file(*target, arguments.file)) {
-      throw console::UsageError("the export " + *target + " is the data file itself");
+    const bool to_standard_output = *target == platform::ExportFile::standard_output;
+    if (!target->empty() && platform::same_file(to_standard_output ? "/dev/stdout" : *target, arguments.file)) {
+      throw console::UsageError("the export " + (to_standard_output ? "to standard output" : *target) +
+                                " is the data file itself");
     }
+  }
+  if (arguments.csv == platform::ExportFile::standard_output && arguments.png == arguments.csv) {
+    throw console::UsageError("--csv=- and --png=- cannot both go to standard output");
   }
 }
 
@@ -234,7 +246,7 @@ int main(int argc, char** argv) {
     }
     return run_viewer(arguments, data, view, events, host_arguments);
   } catch (const console::UserBreak&) {
-    return 1;
+    return ended_by_signal();
   } catch (const console::UsageError& error) {
     return usage_error(error.what());
   } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
 #include "runner/command_line.h"
 #include "runner/display_back_ends.h"
 #include "runner/service_notifier.h"
@@ -76,43 +77,84 @@ void call_body(const ProgramInfo& program, console::Console& console, board::Por
   }
 }
 
+// How the body ended: its exit status and, unless it ended normally, why.
+struct BodyEnd {
+  int status = 0;
+  std::string why;
+};
+
+// The screen's last row that holds text, without the blanks around it.
+std::string last_text_row(const console::Screen& screen) {
+  for (int row = screen.rows(); row >= 1; --row) {
+    std::string text;
+    for (int column = 1; column <= console::Screen::columns; ++column) {
+      text += console::cp437_to_utf8(screen.cell(row, column).character);
+    }
+    const std::size_t first = text.find_first_not_of(" \0");
+    if (first != std::string::npos) return text.substr(first, text.find_last_not_of(" \0") - first + 1);
+  }
+  return {};
+}
+
+// A break asked for by a signal, by the display itself, or typed.
+std::string break_cause(const StartedDisplay& display) {
+  if (platform::termination_requested().load()) return "a termination signal (SIGTERM, SIGHUP or SIGINT) ended it";
+  if (const char* own = display.own_end_request()) return own;
+  return "Ctrl+Break ended it";
+}
+
 // An unattended run asked to stop by a termination signal ends as its exit
 // key ends it: the files closed whole, status 0.
-int end_as_asked(console::Console& console, std::string_view program_name) {
+BodyEnd end_as_asked(console::Console& console) {
   try {
     console.end_program();
   } catch (const console::ProgramEnd&) {
-    return 0;
+    return {};
   } catch (const console::Fault& fault) {
-    platform::print_error_line(program_name, fault.message());
+    return {1, fault.message()};
   }
-  return 1;
+  return {1, "it stopped before its end"};
 }
 
 // The program body and its three ways of ending, each told to `ended` (as
 // a recording's end tells its cause) before the report that may wait for a
-// key. Nobody reads the screen of an unattended run: its fault is told on
-// standard error too.
-int run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
-             events::ProgramEvents& listeners, bool unattended,
-             const std::function<void(const events::RecordingEnd&)>& ended) {
-  const std::string& name = program.identity.name;
+// key.
+BodyEnd run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+                 events::ProgramEvents& listeners, const StartedDisplay& display,
+                 const std::function<void(const events::RecordingEnd&)>& ended) {
   try {
     call_body(program, console, ports, listeners);
   } catch (const console::ProgramEnd& end) {
     ended({events::EndCause::exit_key, ""});
-    return end.outcome() == console::ProgramOutcome::success ? 0 : 1;
+    if (end.outcome() == console::ProgramOutcome::success) return {};
+    return {1, "it ended with \"" + last_text_row(console.screen()) + "\""};
   } catch (const console::Fault& fault) {
     ended({events::EndCause::fault, fault.message()});
-    if (unattended) platform::print_error_line(name, fault.message());
     console.report_fault(fault.message());
+    return {1, fault.message()};
   } catch (const console::UserBreak&) {
     const bool signalled = platform::termination_requested().load();
     ended({signalled ? events::EndCause::signal : events::EndCause::user_break, ""});
-    if (unattended && signalled) return end_as_asked(console, name);
+    if (display.unattended && signalled) return end_as_asked(console);
+    std::string why = break_cause(display);
     console.report_break();
+    return {1, why};
   }
-  return 1;
+  return {1, "it stopped before its end"};
+}
+
+// Whether the program's own options start it without its menu.
+bool starts_at_once(const ProgramInfo& program) {
+  return program.options.starts_at_once && program.options.starts_at_once();
+}
+
+// Nobody types in a headless run: without keys to type, only a program that
+// starts at once has anything to do. Throws console::UsageError.
+void check_someone_types(const HostOptions& options, const ProgramInfo& program) {
+  if (options.display != DisplayChoice::headless || options.key_script || starts_at_once(program)) return;
+  const std::string or_start = program.options.starts_at_once ? ", or an option that starts without the menu" : "";
+  throw console::UsageError("--display=headless needs --keys=SCRIPT, the keys to type" + or_start +
+                            ": nobody types in a headless run");
 }
 
 // The service manager that started the program hears what its listeners
@@ -157,9 +199,8 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
   const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name);
-  const bool starts_at_once = program.options.starts_at_once && program.options.starts_at_once();
   DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart,
-                         starts_at_once};
+                         starts_at_once(program)};
   const StartedDisplay display = make_display(line.options.display, context);
   platform::PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
@@ -170,13 +211,16 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
   if (notifier) listeners.add(*notifier);
   console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
-  const int status = run_body(program, console, ports.get(), listeners.events(), display.unattended,
-                              [&](const events::RecordingEnd& how) {
-                                if (web_server) web_server->program_ended(how);
-                              });
+  const BodyEnd end = run_body(program, console, ports.get(), listeners.events(), display,
+                               [&](const events::RecordingEnd& how) {
+                                 if (web_server) web_server->program_ended(how);
+                               });
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
-  return status;
+  // Where no screen is left to read, the reason for an end that is not
+  // normal is told here.
+  if (end.status != 0 && !display.screen_stays) platform::print_error_line(name, end.why);
+  return end.status;
 }
 
 }  // namespace
@@ -197,6 +241,7 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
   CommandLine line;
   try {
     line = read_command_line(argc, argv, program);
+    check_someone_types(line.options, program);
   } catch (const console::UsageError& error) {
     std::cerr << usage_error_line(name, error.what());
     return 2;

@@ -24,21 +24,29 @@ StartedDisplay create_headless(DisplayContext& context) {
                                                            context.terminate, script_end);
   console::KeySource& keys = *headless;
   platform::EventWait& events = *headless;
-  return {std::move(headless), keys, std::make_unique<platform::DisplayClock>(context.clock, events), unattended};
+  const platform::HeadlessHost& host = *headless;
+  return {std::move(headless), keys, std::make_unique<platform::DisplayClock>(context.clock, events), unattended, false,
+          [&host] {
+            return host.script_used_up() ? "the --keys script ran out, which ends a headless run as Ctrl+Break does"
+                                         : nullptr;
+          }};
 }
 
 StartedDisplay create_window(DisplayContext& context) {
   auto window = std::make_unique<platform::WindowHost>(context.glyphs, context.program_name, context.terminate);
   console::KeySource& keys = *window;
   platform::EventWait& events = *window;
-  return {std::move(window), keys, std::make_unique<platform::DisplayClock>(context.clock, events)};
+  const platform::WindowHost& host = *window;
+  return {std::move(window), keys, std::make_unique<platform::DisplayClock>(context.clock, events), false, false,
+          [&host] { return host.closed() ? "the window was closed" : nullptr; }};
 }
 
+// The terminal keeps the final screen's text.
 StartedDisplay create_terminal(DisplayContext& context) {
   auto terminal = std::make_unique<platform::TerminalHost>(context.terminate, context.chart);
   console::KeySource& keys = *terminal;
   platform::EventWait& events = *terminal;
-  return {std::move(terminal), keys, std::make_unique<platform::DisplayClock>(context.clock, events)};
+  return {std::move(terminal), keys, std::make_unique<platform::DisplayClock>(context.clock, events), false, true};
 }
 
 // auto opens a window where it can, else takes over the terminal.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +41,12 @@ struct StartedDisplay {
   // Nobody types or reads the screen: the program runs until a termination
   // signal, which ends it as its exit key would.
   bool unattended = false;
+  // Whether the final screen stays in view once the program has ended, as
+  // the terminal's text does; a closed window and a headless run leave none.
+  bool screen_stays = false;
+  // Why the display itself asked the program to end (a closed window, a key
+  // script used up), or none.
+  std::function<const char*()> own_end_request = [] { return static_cast<const char*>(nullptr); };
 
   console::ConsoleHost console_host() const { return {*display, keys, *clock}; }
 };

@@ -36,6 +36,12 @@ std::string file_named(const std::string& path) {
 }  // namespace
 
 ExportFile::ExportFile(std::string path) : path_(file_named(path)) {
+  if (path_ == standard_output) {
+    path_ = "standard output";
+    descriptor_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) fail();
+    return;
+  }
   struct stat target {};
   const bool exists = stat(path_.c_str(), &target) == 0;
   if (exists && !S_ISREG(target.st_mode)) {

@@ -10,9 +10,11 @@ namespace platform {
 // is written as a temporary file beside it and renamed into place only when
 // whole, so that an export cut short by a signal or a full disk leaves
 // whatever stood there before. Anything else (a device, a FIFO) is written
-// directly, and never removed.
+// directly, and never removed; so is standard output, named "-".
 class ExportFile : public console::ByteSink {
  public:
+  static constexpr const char* standard_output = "-";
+
   // Throws std::runtime_error naming the file when it cannot be written.
   explicit ExportFile(std::string path);
   // A file that was not finished is removed: the temporary one only.

@@ -22,7 +22,10 @@ void HeadlessHost::read_keys(console::KeyQueue& keys, Reading reading) {
   if (reading == Reading::everything) return;
   const std::optional<console::KeyEvent> key = script_.peek_key();
   if (!key) {
-    if (script_.exhausted() && script_end_ == WhenScriptEnds::end_program) keys.request_end();
+    if (script_.exhausted() && script_end_ == WhenScriptEnds::end_program) {
+      script_used_up_ = true;
+      keys.request_end();
+    }
     return;
   }
   if (reading == Reading::key || console::KeyQueue::urgent(*key)) keys.push(*script_.next_key());

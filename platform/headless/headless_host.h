@@ -36,6 +36,8 @@ class HeadlessHost : public console::Display, public console::KeySource, public 
   // Only a key still in the script can end the pause.
   bool key_can_come() override;
   bool end_requested() override { return terminate_.load(); }
+  // Whether the script was used up and the program asked to end for it.
+  bool script_used_up() const { return script_used_up_; }
 
   // An idle step ends early on a termination signal; the script's waits
   // are the display's own work.
@@ -52,6 +54,7 @@ class HeadlessHost : public console::Display, public console::KeySource, public 
   WhenScriptEnds script_end_;
   const console::Screen* screen_ = nullptr;
   KeyScript script_;
+  bool script_used_up_ = false;
 };
 
 }  // namespace platform

@@ -4,16 +4,12 @@
 
 namespace platform {
 
-BlockCell pack_block_cell(const std::uint8_t* top_left, std::size_t row_stride) {
+BlockCell pack_block_cell(const std::uint8_t* plane, std::size_t row_stride, const BlockDots& dots) {
   CellColour colour;
   BlockCell cell;
-  for (int y = 0; y < block_cell_height; ++y) {
-    const std::uint8_t* row = top_left + std::size_t(y) * row_stride;
-    bool& half = y < block_cell_height / 2 ? cell.upper : cell.lower;
-    for (int x = 0; x < block_cell_width; ++x) {
-      if (colour.count(row[x])) half = true;
-    }
-  }
+  visit_cell_pixels(plane, row_stride, dots, [&](std::size_t, std::size_t half, std::uint8_t pixel) {
+    if (colour.count(pixel)) (half == 0 ? cell.upper : cell.lower) = true;
+  });
   cell.colour = colour.winner();
   return cell;
 }

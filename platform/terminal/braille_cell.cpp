@@ -7,8 +7,6 @@
 namespace platform {
 namespace {
 
-constexpr int dot_size = 4;  // pixels a dot stands for, either way
-
 // The braille bit of each dot, by dot row and dot column.
 constexpr std::array<std::array<std::uint8_t, 2>, 4> dot_bits = {{
     {0x01, 0x08},
@@ -19,16 +17,12 @@ constexpr std::array<std::array<std::uint8_t, 2>, 4> dot_bits = {{
 
 }  // namespace
 
-BrailleCell pack_braille_cell(const std::uint8_t* top_left, std::size_t row_stride) {
+BrailleCell pack_braille_cell(const std::uint8_t* plane, std::size_t row_stride, const BrailleDots& dots) {
   CellColour colour;
   BrailleCell cell;
-  for (int y = 0; y < braille_cell_height; ++y) {
-    const std::uint8_t* row = top_left + std::size_t(y) * row_stride;
-    for (int x = 0; x < braille_cell_width; ++x) {
-      if (!colour.count(row[x])) continue;
-      cell.dots |= dot_bits[std::size_t(y / dot_size)][std::size_t(x / dot_size)];
-    }
-  }
+  visit_cell_pixels(plane, row_stride, dots, [&](std::size_t dot_column, std::size_t dot_row, std::uint8_t pixel) {
+    if (colour.count(pixel)) cell.dots |= dot_bits[dot_row][dot_column];
+  });
   cell.colour = colour.winner();
   return cell;
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,16 +27,23 @@ struct Room {
   int rows = 0;
 };
 
+// The notice's own rows at the top of the terminal.
+constexpr int notice_rows = 3;
+
+constexpr const char* sixel_unannounced_line =
+    "This terminal does not announce sixel: if no chart shows, use --chart=text";
+
 // Pair 1 is the text mode's; the chart's palette entries follow.
 constexpr int first_chart_pair = 2;
 
 int cells_for(int pixels, int cell_size) { return (pixels + cell_size - 1) / cell_size; }
 
-// Text needs the screen's cells. A picture needs its pixels and a row
-// below, so that drawing it never scrolls the terminal; cells of 8x16
-// pixels are assumed when the terminal does not tell their size.
+// Text and the text chart need the least terminal. A picture needs its
+// pixels and a row below, so that drawing it never scrolls the terminal;
+// cells of 8x16 pixels are assumed when the terminal does not tell their
+// size.
 Room room_needed(const Screen& screen, bool picture) {
-  if (!picture || screen.mode() == console::ScreenMode::text) return {Screen::columns, screen.rows()};
+  if (!picture || screen.mode() == console::ScreenMode::text) return {least_terminal_columns, least_terminal_rows};
   CellPixels cell = cell_pixels(STDOUT_FILENO);
   if (cell.width <= 0 || cell.height <= 0) cell = {Screen::cell_width, Screen::cell_height};
   return {cells_for(Screen::chart_width, cell.width), cells_for(Screen::chart_height, cell.height) + 1};
@@ -70,7 +79,8 @@ int cursor_visibility(console::TextCursor cursor) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(ChartDrawing chart, ChartGlyphs glyphs) : chart_(chart), text_chart_(glyphs) {
+TerminalDisplay::TerminalDisplay(ChartDrawing chart, ChartGlyphs glyphs, bool sixel_announced)
+    : chart_(chart), sixel_announced_(sixel_announced), text_chart_(glyphs) {
   if (has_colors() && start_color() == OK && init_pair(1, COLOR_WHITE, COLOR_BLACK) == OK) text_pair_ = 1;
   cchar_t blank{};
   const wchar_t space[] = {L' ', L'\0'};
@@ -127,12 +137,35 @@ void TerminalDisplay::show_notice(const Screen& screen) {
   put_line(0, "Please enlarge this terminal.");
   put_line(1, "It needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows) + ",");
   put_line(2, "it has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".");
+  if (screen.mode() == console::ScreenMode::chart) show_chart_text_rows_at_bottom(screen);
   refresh();
+}
+
+// Below the notice, the chart's text rows stay in view where they fit, so
+// that what a key typed meanwhile answers is seen: a prompt, the break
+// report.
+void TerminalDisplay::show_chart_text_rows_at_bottom(const Screen& screen) {
+  const int top = LINES - chart_text_rows;
+  if (top <= notice_rows) return;
+  for (int row = 0; row < chart_text_rows; ++row) {
+    std::wstring text;
+    for (int column = 1; column <= std::min(COLS, Screen::columns); ++column) {
+      text += wchar_t(console::cp437_to_unicode(screen.cell(chart::first_text_row + row, column).character));
+    }
+    mvaddnwstr(top + row, 0, text.c_str(), int(text.size()));
+  }
 }
 
 void TerminalDisplay::show_text(const Screen& screen) {
   begin(Showing::text);
-  const std::vector<console::Cell> cells = screen_cells(screen);
+  std::vector<console::Cell> cells = screen_cells(screen);
+  const std::optional<int> left_out = left_out_.choose(screen, LINES);
+  int cursor_row = screen.raw_cursor_row();
+  if (left_out) {
+    const auto row_start = cells.begin() + std::ptrdiff_t((*left_out - 1) * Screen::columns);
+    cells.erase(row_start, row_start + Screen::columns);
+    if (cursor_row > *left_out) --cursor_row;
+  }
   std::vector<cchar_t> run;
   for (const CellRun& changed : shown_.update(cells)) {
     run.clear();
@@ -145,22 +178,25 @@ void TerminalDisplay::show_text(const Screen& screen) {
     }
     mvadd_wchnstr(changed.row - 1, changed.first_column - 1, run.data(), int(run.size()));
   }
-  show_cursor(screen);
+  show_cursor(screen, cursor_row);
   refresh();
 }
 
-void TerminalDisplay::show_cursor(const Screen& screen) {
+void TerminalDisplay::show_cursor(const Screen& screen, int terminal_row) {
   curs_set(cursor_visibility(screen.text_cursor()));
   cursor_shape_.show(screen.text_cursor());
   // The pending-wrap column lies past the edge; the cursor waits at column 80.
   const int column = std::min(screen.raw_cursor_column(), Screen::columns);
-  move(screen.raw_cursor_row() - 1, column - 1);
+  move(terminal_row - 1, column - 1);
 }
 
+// Where the terminal did not say that it draws sixel pictures, its last row
+// (below the picture) says why the chart may not show.
 void TerminalDisplay::show_picture(const Screen& screen, console::ScreenDamage& damage) {
   if (showing_ != Showing::picture) {
     begin(Showing::picture);
     curs_set(0);
+    if (!sixel_announced_) put_line(LINES - 1, sixel_unannounced_line);
     refresh();
   }
   const ScreenChanges changes = take_changes(damage, screen.mode(), sixel_band_height);
@@ -177,7 +213,10 @@ void TerminalDisplay::show_picture(const Screen& screen, console::ScreenDamage& 
 // of the text rows, in its colour on black; ncurses sends only what differs from what
 // the terminal already shows.
 void TerminalDisplay::show_text_chart(const Screen& screen, console::ScreenDamage& damage) {
+  const TextChartLayout layout = TextChartLayout::filling(COLS, LINES);
+  if (layout != text_chart_.layout()) redraw();
   begin(Showing::chart_text);
+  text_chart_.lay_out(layout);
   use_palette(screen.palette());
   for (const ChangedChartCell& changed : text_chart_.update(screen, damage)) {
     const std::size_t colour = changed.cell.colour & 0x0F;  // a palette index has four bits
@@ -187,7 +226,9 @@ void TerminalDisplay::show_text_chart(const Screen& screen, console::ScreenDamag
     setcchar(&c, shown, bold_[colour] ? A_BOLD : A_NORMAL, 0, &pair);
     mvadd_wchnstr(changed.row - 1, changed.column - 1, &c, 1);
   }
-  show_cursor(screen);
+  const int cursor_row = screen.raw_cursor_row();
+  show_cursor(screen, cursor_row >= chart::first_text_row ? layout.text_row(cursor_row)
+                                                         : layout.row_of_pixel((cursor_row - 1) * Screen::cell_height));
   refresh();
 }
 

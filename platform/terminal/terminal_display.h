@@ -5,6 +5,7 @@
 
 #include "console/screen.h"
 #include "platform/terminal/cursor_shape.h"
+#include "platform/terminal/left_out_row.h"
 #include "platform/terminal/shown_cells.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/text_chart.h"
@@ -12,11 +13,14 @@
 namespace platform {
 
 // Shows the screen model on the terminal through ncurses: the text mode as
-// characters, the chart mode as a sixel picture or as text, and a notice
+// characters (in a terminal one row short, a blank row left out), the chart
+// mode as a sixel picture or as text filling the terminal, and a notice
 // instead of either while the terminal is too small for it.
 class TerminalDisplay {
  public:
-  TerminalDisplay(ChartDrawing chart, ChartGlyphs glyphs);
+  // sixel_announced: whether the terminal said that it draws sixel
+  // pictures; a picture drawn where it did not is told so on its last row.
+  TerminalDisplay(ChartDrawing chart, ChartGlyphs glyphs, bool sixel_announced);
 
   // Shows the screen and clears its damage, now shown.
   void show(const console::Screen& screen, console::ScreenDamage& damage);
@@ -34,13 +38,16 @@ class TerminalDisplay {
   bool room_for(const console::Screen& screen) const;
   void begin(Showing showing);
   void show_notice(const console::Screen& screen);
+  void show_chart_text_rows_at_bottom(const console::Screen& screen);
   void show_text(const console::Screen& screen);
   void show_picture(const console::Screen& screen, console::ScreenDamage& damage);
   void show_text_chart(const console::Screen& screen, console::ScreenDamage& damage);
   void use_palette(const std::array<console::Rgb6, 16>& palette);
-  void show_cursor(const console::Screen& screen);
+  // The cursor at the terminal row that shows the screen's row.
+  void show_cursor(const console::Screen& screen, int terminal_row);
 
   ChartDrawing chart_;
+  bool sixel_announced_;
   short text_pair_ = 0;
   // The text chart's colour pairs, one for each palette entry on black, as
   // last set up for the palette, and whether each is drawn bold.
@@ -49,6 +56,7 @@ class TerminalDisplay {
   TextChart text_chart_;
   Showing showing_ = Showing::nothing;
   ShownCells shown_;
+  LeftOutRow left_out_;
   CursorShape cursor_shape_;
   // A fresh start sends the chart whole, after that only what changed.
   bool picture_whole_ = true;

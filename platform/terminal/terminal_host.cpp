@@ -45,7 +45,8 @@ TerminalHost::TerminalHost(const std::atomic<bool>& terminate, ChartChoice chart
     : terminate_(terminate),
       session_(std::make_unique<TerminalSession>(chart)),
       keyboard_(std::make_unique<TerminalKeyboard>()),
-      display_(std::make_unique<TerminalDisplay>(session_->chart_drawing(), session_->chart_glyphs())) {}
+      display_(std::make_unique<TerminalDisplay>(session_->chart_drawing(), session_->chart_glyphs(),
+                                                 session_->sixel_announced())) {}
 
 TerminalHost::~TerminalHost() {
   display_->give_back_cursor_shape();

@@ -79,14 +79,16 @@ void send_sequence(const char* sequence) {
 TerminalSession::TerminalSession(ChartChoice chart) {
   if (const char* missing = terminal_missing()) throw HostUnavailable(missing);
   const bool utf8 = choose_utf8_characters();
-  // Only auto asks: a terminal that does not answer costs a moment's wait.
-  const bool announces_sixel = chart == ChartChoice::automatic &&
-                               attributes_announce_sixel(ask_device_attributes(STDIN_FILENO, STDOUT_FILENO));
+  // A text chart asks nothing: a terminal that does not answer costs a
+  // moment's wait. Sixel chosen by name asks too, to tell where it may not
+  // show.
+  sixel_announced_ = chart != ChartChoice::text &&
+                     attributes_announce_sixel(ask_device_attributes(STDIN_FILENO, STDOUT_FILENO));
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     throw HostUnavailable(std::string("the terminal type '") + std::getenv("TERM") + "' is not known here");
   }
-  chart_ = platform::chart_drawing(chart, announces_sixel, utf8 && has_colors());
+  chart_ = platform::chart_drawing(chart, sixel_announced_, utf8 && has_colors());
   glyphs_ = platform::chart_glyphs(std::getenv("TERM"));
   raw();
   noecho();

@@ -49,12 +49,16 @@ class TerminalSession {
   ChartDrawing chart_drawing() const { return chart_; }
   // The characters a text chart is drawn in here.
   ChartGlyphs chart_glyphs() const { return glyphs_; }
+  // Whether the terminal said that it draws sixel pictures (asked unless
+  // the text chart was chosen).
+  bool sixel_announced() const { return sixel_announced_; }
   // Gives the terminal back now; the destructor then does nothing.
   void end();
 
  private:
   ChartDrawing chart_ = ChartDrawing::none;
   ChartGlyphs glyphs_ = ChartGlyphs::braille;
+  bool sixel_announced_ = false;
   ::screen* screen_ = nullptr;
 };
 

@@ -1,73 +1,110 @@
 #include "platform/terminal/text_chart.h"
 
-#include "chart/layout.h"
+#include <algorithm>
+#include <climits>
+
 #include "console/cp437.h"
 #include "platform/picture/screen_changes.h"
-#include "platform/terminal/block_cell.h"
-#include "platform/terminal/braille_cell.h"
 
 namespace platform {
 namespace {
 
 using console::Screen;
 
-constexpr int chart_rows = Screen::chart_height / Screen::cell_height;
-static_assert(braille_cell_width == Screen::cell_width && braille_cell_height == Screen::cell_height);
-static_assert(block_cell_width == Screen::cell_width && block_cell_height == Screen::cell_height);
-
-std::size_t cell_index(int row, int column) { return std::size_t((row - 1) * Screen::columns + column - 1); }
-
-ChartTextCell plot_cell(const std::uint8_t* top_left, ChartGlyphs glyphs) {
-  if (glyphs == ChartGlyphs::half_blocks) {
-    const BlockCell blocks = pack_block_cell(top_left, Screen::chart_width);
-    return {block_character(blocks), blocks.colour};
+// The columns of one terminal row to look at again.
+struct ColumnSpan {
+  int first = INT_MAX;
+  int last = 0;
+  bool empty() const { return first > last; }
+  void add(int from, int to) {
+    first = std::min(first, from);
+    last = std::max(last, to);
   }
-  const BrailleCell braille = pack_braille_cell(top_left, Screen::chart_width);
-  if (braille.dots == 0) return {};
-  return {braille_character(braille.dots), braille.colour};
+};
+
+ChartTextCell text_cell(const Screen& screen, int screen_row, int column) {
+  const console::Cell& cell = screen.cell(screen_row, column);
+  const char32_t character = console::cp437_to_unicode(cell.character);
+  // A blank looks the same in every colour.
+  if (character == U' ') return {};
+  return {character, cell.colour};
 }
 
 }  // namespace
 
-ChartTextCell chart_text_cell(const Screen& screen, int row, int column, ChartGlyphs glyphs) {
-  if (row >= chart::first_text_row) {
-    const console::Cell& cell = screen.cell(row, column);
-    const char32_t character = console::cp437_to_unicode(cell.character);
-    // A blank looks the same in every colour.
-    if (character == U' ') return {};
-    return {character, cell.colour};
-  }
-  const std::uint8_t* top_left = screen.pixel_row((row - 1) * Screen::cell_height) + (column - 1) * Screen::cell_width;
-  return plot_cell(top_left, glyphs);
-}
-
 void TextChart::forget() { shown_.clear(); }
 
-void TextChart::compare(const Screen& screen, int row, int column, std::vector<ChangedChartCell>& changed) {
-  const ChartTextCell now = chart_text_cell(screen, row, column, glyphs_);
-  ChartTextCell& shown = shown_[cell_index(row, column)];
+void TextChart::lay_out(const TextChartLayout& layout) {
+  if (layout == layout_) return;
+  layout_ = layout;
+  forget();
+}
+
+ChartTextCell TextChart::plot_cell(const Screen& screen, int row, int column) const {
+  const std::uint8_t* plane = screen.pixel_row(0);
+  if (glyphs_ == ChartGlyphs::half_blocks) {
+    const BlockCell blocks = pack_block_cell(plane, Screen::chart_width, layout_.block_dots(row, column));
+    return {block_character(blocks), blocks.colour};
+  }
+  const BrailleCell braille = pack_braille_cell(plane, Screen::chart_width, layout_.braille_dots(row, column));
+  if (braille.dots == 0) return {};
+  return {braille_character(braille.dots), braille.colour};
+}
+
+void TextChart::compare(int row, int column, const ChartTextCell& now, std::vector<ChangedChartCell>& changed) {
+  ChartTextCell& shown = shown_[std::size_t((row - 1) * layout_.plot_columns + column - 1)];
   if (shown == now) return;
   shown = now;
   changed.push_back({row, column, now});
 }
 
+void TextChart::compare_plot(const Screen& screen, int row, int first_column, int last_column,
+                             std::vector<ChangedChartCell>& changed) {
+  for (int column = first_column; column <= last_column; ++column) {
+    compare(row, column, plot_cell(screen, row, column), changed);
+  }
+}
+
+void TextChart::compare_text(const Screen& screen, int screen_row, int first_column, int last_column,
+                             std::vector<ChangedChartCell>& changed) {
+  for (int column = first_column; column <= last_column; ++column) {
+    compare(layout_.text_row(screen_row), column, text_cell(screen, screen_row, column), changed);
+  }
+}
+
 std::vector<ChangedChartCell> TextChart::update(const Screen& screen, console::ScreenDamage& damage) {
-  const ScreenChanges changes = take_changes(damage, console::ScreenMode::chart, Screen::cell_height);
+  // Row by row of pixels: the plot's cells need not line up with the
+  // screen's.
+  const ScreenChanges changes = take_changes(damage, console::ScreenMode::chart, 1);
   std::vector<ChangedChartCell> changed;
   const bool first = shown_.empty();
   // A cell never shown differs from every cell the screen can hold.
-  if (first) shown_.assign(std::size_t(chart_rows * Screen::columns), ChartTextCell{U'\0', 0});
+  if (first) shown_.assign(std::size_t(layout_.rows() * layout_.plot_columns), ChartTextCell{U'\0', 0});
+  std::vector<ColumnSpan> rows(std::size_t(layout_.rows()));
   if (first || changes.whole) {
-    for (int row = 1; row <= chart_rows; ++row) {
-      for (int column = 1; column <= Screen::columns; ++column) compare(screen, row, column, changed);
+    for (int row = 1; row <= layout_.plot_rows; ++row) rows[std::size_t(row - 1)].add(1, layout_.plot_columns);
+    for (int row = layout_.plot_rows + 1; row <= layout_.rows(); ++row) {
+      rows[std::size_t(row - 1)].add(1, Screen::columns);
     }
-    return changed;
+  } else {
+    for (const PixelRect& band : changes.areas) {
+      const int last_x = band.x + band.width - 1;
+      if (band.y < plot_pixel_rows) {
+        rows[std::size_t(layout_.row_of_pixel(band.y) - 1)].add(layout_.column_of_pixel(band.x),
+                                                                 layout_.column_of_pixel(last_x));
+      } else {
+        const int row = layout_.text_row(band.y / Screen::cell_height + 1);
+        rows[std::size_t(row - 1)].add(band.x / Screen::cell_width + 1, last_x / Screen::cell_width + 1);
+      }
+    }
   }
-  for (const PixelRect& band : changes.areas) {
-    const int row = band.y / Screen::cell_height + 1;
-    const int last_column = (band.x + band.width - 1) / Screen::cell_width + 1;
-    for (int column = band.x / Screen::cell_width + 1; column <= last_column; ++column) {
-      compare(screen, row, column, changed);
+  for (int row = 1; row <= layout_.rows(); ++row) {
+    const ColumnSpan& span = rows[std::size_t(row - 1)];
+    if (span.empty()) continue;
+    if (row <= layout_.plot_rows) {
+      compare_plot(screen, row, span.first, span.last, changed);
+    } else {
+      compare_text(screen, row - layout_.plot_rows + chart::first_text_row - 1, span.first, span.last, changed);
     }
   }
   return changed;

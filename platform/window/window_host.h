@@ -50,6 +50,8 @@ class WindowHost final : public console::Display, public console::KeySource, pub
   // Once the window is closed no key can end a pause.
   bool key_can_come() override { return !ending(); }
   bool end_requested() override { return ending(); }
+  // Whether the user closed the window.
+  bool closed() const { return closed_; }
 
   // An idle step ends early on any window event, which is then handled,
   // on a termination signal, and when the window has something to show.

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -67,6 +69,32 @@ TEST(ChartviewExports, RefuseTheirOwnDataFileAndKeepADeviceTarget) {
     EXPECT_TRUE(S_ISCHR(device.st_mode));
   }
   EXPECT_EQ(files_in(dir), std::set<std::string>{"one.txt"});
+}
+
+// A shell command run in the directory; its exit status.
+int run_in(const TempDir& dir, const std::string& command) {
+  const int status = std::system(("cd '" + dir.path("") + "' && " + command).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// "-" names standard output, as in other tools: the same bytes as the file
+// export, written straight to wherever standard output goes; it may not be
+// the data file, and only one export goes there.
+TEST(ChartviewExports, ADashWritesToStandardOutput) {
+  TempDir dir;
+  const std::string data = records(500);
+  dir.write("one.txt", data);
+  const std::string viewer = std::string(CHARTVIEW_BINARY) + " one.txt ";
+  for (const std::string kind : {"csv", "png"}) {
+    ASSERT_EQ(run_in(dir, viewer + "--" + kind + "=file." + kind), 0);
+    ASSERT_EQ(run_in(dir, viewer + "--" + kind + "=- | cat > piped." + kind), 0);
+    EXPECT_EQ(dir.read("piped." + kind), dir.read("file." + kind)) << kind;
+    EXPECT_GT(dir.read("file." + kind).size(), 1000u) << kind;
+  }
+  EXPECT_EQ(run_in(dir, viewer + "--csv=- --png=- >both 2>/dev/null"), 2);
+  EXPECT_EQ(dir.read("both"), "");
+  EXPECT_EQ(run_in(dir, viewer + "--csv=- >>one.txt 2>/dev/null"), 2);
+  EXPECT_EQ(dir.read("one.txt"), data);
 }
 
 // The write end of a FIFO, opened once the viewer has opened its end.

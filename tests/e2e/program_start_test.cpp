@@ -67,6 +67,42 @@ TEST(ProgramStart, AWindowOnADisplayThatDoesNotAnswerIsOneLine) {
   }
 }
 
+// Nobody types in a headless run: without keys to type it could only end
+// at once.
+TEST(ProgramStart, HeadlessWithoutKeysSaysWhatItNeeds) {
+  for (const Program& program : programs) {
+    const Outcome outcome = start(no_display, program, "--display=headless");
+    EXPECT_EQ(outcome.status, 2) << program.name;
+    EXPECT_EQ(outcome.out, "") << program.name;
+    EXPECT_EQ(outcome.err, program.name +
+                               ": --display=headless needs --keys=SCRIPT, the keys to type, or an option that "
+                               "starts without the menu: nobody types in a headless run; see " +
+                               program.name + " --help\n");
+  }
+}
+
+// A headless run leaves no screen to read: an end that is not normal says
+// why on standard error, in one line; a normal end says nothing.
+TEST(ProgramEnd, AHeadlessEndThatIsNotNormalSaysWhy) {
+  struct Case {
+    std::string keys;
+    int status;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"{Esc}", 0, ""},
+      {"{Enter}", 1, "the --keys script ran out, which ends a headless run as Ctrl+Break does\n"},
+      {"{Ctrl+Break}x", 1, "Ctrl+Break ended it\n"},
+      {"{Enter}/{Enter}x", 1, "Bad file name\n"},
+  };
+  const Program chartrec = programs.front();
+  for (const Case& c : cases) {
+    const Outcome outcome = start(no_display, chartrec, "--display=headless --clock=virtual '--keys=" + c.keys + "'");
+    EXPECT_EQ(outcome.status, c.status) << c.keys;
+    EXPECT_EQ(outcome.err, c.why.empty() ? "" : "chartrec: " + c.why) << c.keys;
+  }
+}
+
 TEST(ProgramStart, ShortHelpAndVersionOptions) {
   for (const Program& program : programs) {
     const Outcome version = start(no_display, program, "-V");

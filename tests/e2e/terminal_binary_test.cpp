@@ -16,61 +16,21 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/desktop.h"
 #include "tests/sixel_terminal.h"
 #include "tests/temp_dir.h"
 #include "tests/tmux_pane.h"
+#include "tests/tmux_program.h"
 
 #if defined(CHARTREC_BINARY) && defined(VOLTMON_BINARY)
 
 namespace {
 
 using namespace std::chrono_literals;
-using Rows = TmuxPane::Rows;
-
-std::string row(const Rows& rows, int number) {
-  return number <= int(rows.size()) ? rows[std::size_t(number - 1)] : std::string();
-}
-
-bool contains(const Rows& rows, std::string_view text) {
-  for (const std::string& r : rows) {
-    if (r.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-bool has_row(const Rows& rows, std::string_view text) {
-  for (const std::string& r : rows) {
-    if (r == text) return true;
-  }
-  return false;
-}
-
-bool shows_row(const Rows& rows, std::string_view start) {
-  for (const std::string& r : rows) {
-    if (r.starts_with(start)) return true;
-  }
-  return false;
-}
-
-// The built program in a tmux pane; afterwards the shell leaves the
-// terminal's settings and the exit status in the directory and keeps the
-// pane open for a look at what the program left on it.
-std::string pane_command(const std::string& binary, const std::string& options, const TempDir& dir) {
-  return binary + " --display=terminal " + options + "; status=$?; stty -a > " + dir.path("stty") +
-         "; echo $status > " + dir.path("status") + "; exec sleep 600";
-}
-
-std::optional<int> exit_status(const TempDir& dir, std::chrono::seconds limit = 20s) {
-  const auto give_up = std::chrono::steady_clock::now() + limit;
-  while (!dir.read("status").ends_with('\n')) {
-    if (std::chrono::steady_clock::now() > give_up) return std::nullopt;
-    std::this_thread::sleep_for(50ms);
-  }
-  return std::stoi(dir.read("status"));
-}
+using namespace tmux_program;
 
 // Line editing, echo and signals back on; no alternate screen, keypad
 // mode or hidden cursor left behind.
@@ -207,12 +167,16 @@ TEST_F(TerminalBinary, KeysSentTogetherGiveWhatHeadlessGives) {
   expect_terminal_restored(pane, dir);
 }
 
+// The least terminal is 80x24: one short of it either way asks for room.
 TEST_F(TerminalBinary, SmallTerminalAsksForRoomAndRedrawsWhenResized) {
   auto pane = voltmon_measuring();
-  pane->resize(79, 25);
-  EXPECT_TRUE(pane->wait_for([](const Rows& r) {
-    return row(r, 1) == "Please enlarge this terminal." && row(r, 2) == "It needs 80 x 25," && row(r, 3) == "it has 79 x 25.";
-  }));
+  for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}}) {
+    pane->resize(columns, rows);
+    const std::string has = "it has " + std::to_string(columns) + " x " + std::to_string(rows) + ".";
+    EXPECT_TRUE(pane->wait_for([&](const Rows& r) {
+      return row(r, 1) == "Please enlarge this terminal." && row(r, 2) == "It needs 80 x 24," && row(r, 3) == has;
+    })) << has;
+  }
   pane->resize(80, 25);
   EXPECT_TRUE(pane->wait_for(measuring));
 }
@@ -239,74 +203,6 @@ TEST_F(TerminalBinary, ChartrecInATerminalWithoutColoursEndsWithVgaVideoRequired
   expect_terminal_restored(pane, dir);
 }
 
-// Rows 27 to 30 of the chart, the readings (row 27) and the scan count
-// (row 29) blanked, trailing blanks left out.
-std::vector<std::string> chart_text_rows(const Rows& rows) {
-  std::vector<std::string> text;
-  for (int number = 27; number <= 30; ++number) {
-    std::string r = row(rows, number);
-    r.resize(80, ' ');
-    if (number == 27) r.replace(4, 10, 10, ' ').replace(18, 10, 10, ' ');
-    if (number == 29) r.replace(6, 12, 12, ' ');
-    r.erase(r.find_last_not_of(' ') + 1);
-    text.push_back(r);
-  }
-  return text;
-}
-
-Rows lines_of(const std::string& text) {
-  Rows lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The last escape sequence before the text in a row captured with its
-// colours: the colour the text is drawn in.
-std::string colour_before(const std::string& coloured_row, std::string_view text) {
-  const std::size_t at = coloured_row.find(text);
-  if (at == std::string::npos) return {};
-  const std::size_t escape = coloured_row.rfind("\x1b[", at);
-  return escape == std::string::npos ? std::string() : coloured_row.substr(escape, at - escape);
-}
-
-// Whether the UTF-8 text starts with a braille character (U+2800 to U+28FF).
-bool starts_with_braille(std::string_view text) {
-  return text.size() >= 2 && text[0] == '\xe2' && (static_cast<unsigned char>(text[1]) & 0xFC) == 0xA0;
-}
-
-// Whether the row holds a braille character right after the colour's
-// sequence.
-bool has_braille_in(const std::string& coloured_row, const std::string& colour) {
-  for (std::size_t at = coloured_row.find(colour); at != std::string::npos; at = coloured_row.find(colour, at + 1)) {
-    if (starts_with_braille(std::string_view(coloured_row).substr(at + colour.size()))) return true;
-  }
-  return false;
-}
-
-bool has_braille(std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (starts_with_braille(text.substr(at))) return true;
-  }
-  return false;
-}
-
-bool menu_shown(const Rows& r) { return shows_row(r, "                     627 CONFIGURATION MENU"); }
-
-// From the menu into a recording: Enter, a file name (none: no file), Enter.
-void start_recording(const TmuxPane& pane, const std::string& file_name) {
-  pane.send_keys({"Enter"});
-  ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                   Enter name for disk file,"); }));
-  if (!file_name.empty()) pane.send_keys({"-l", file_name});
-  pane.send_keys({"Enter"});
-}
-
-void leave_recording(const TmuxPane& pane) {
-  pane.send_keys({"E"});
-  ASSERT_TRUE(pane.wait_for(menu_shown));
-  pane.send_keys({"Escape"});
-}
-
 // tmux announces no sixel graphics: the chart is drawn as text.
 TEST_F(TerminalBinary, ChartrecRecordsInATextChartWhereSixelIsMissing) {
   const std::string headless = std::string(CHARTREC_BINARY) +
@@ -325,16 +221,8 @@ TEST_F(TerminalBinary, ChartrecRecordsInATextChartWhereSixelIsMissing) {
   ASSERT_TRUE(pane.wait_for([](const Rows& r) { return row(r, 27).starts_with("0=    2500.000"); }));
   EXPECT_EQ(chart_text_rows(pane.rows()), chart_text_rows(expected));
 
-  // The trace at 2.5 V runs through pixel row 100, in text row 7, in
-  // channel 0's colour, which its label "0=" shows.
-  const Rows coloured = pane.coloured_rows();
-  const std::string trace_colour = colour_before(row(coloured, 27), "0=");
-  ASSERT_FALSE(trace_colour.empty());
-  std::vector<int> trace_rows;
-  for (int number = 1; number <= 26; ++number) {
-    if (has_braille_in(row(coloured, number), trace_colour)) trace_rows.push_back(number);
-  }
-  EXPECT_EQ(trace_rows, std::vector<int>{7}) << trace_colour.substr(1);
+  // The trace at 2.5 V runs through pixel row 100, in text row 7.
+  EXPECT_EQ(channel_0_trace_rows(pane.coloured_rows(), 27), std::vector<int>{7});
 
   leave_recording(pane);
   EXPECT_EQ(exit_status(dir), 0);
@@ -361,36 +249,13 @@ TEST_F(TerminalBinary, TextChartOnTheLinuxConsoleIsDrawnInHalfBlocks) {
   EXPECT_EQ(exit_status(dir), 0);
 }
 
-TEST_F(TerminalBinary, TextChartInASmallTerminalAsksForRoomWhileTheRecordingGoesOn) {
-  TmuxPane pane(pane_command(CHARTREC_BINARY, "", dir), 80, 25);
-  ASSERT_TRUE(pane.wait_for(menu_shown));
-  start_recording(pane, dir.path("data.txt"));
-  ASSERT_TRUE(pane.wait_for([](const Rows& r) {
-    return row(r, 1) == "Please enlarge this terminal." && row(r, 2) == "It needs 80 x 30," && row(r, 3) == "it has 80 x 25.";
-  }));
-  EXPECT_FALSE(contains(pane.rows(), "VGA Video required"));
-  const std::size_t before = dir.read("data.txt").size();
-  EXPECT_TRUE(pane.wait_for([&](const Rows&) { return dir.read("data.txt").size() > before; }, 5s));
-  pane.resize(80, 30);
-  EXPECT_TRUE(pane.wait_for([](const Rows& r) { return row(r, 29).starts_with("SCAN #"); }));
-  leave_recording(pane);
-  EXPECT_EQ(exit_status(dir), 0);
-}
-
 TEST_F(TerminalBinary, CtrlBackslashIsCtrlBreak) {
   TmuxPane pane(pane_command(CHARTREC_BINARY, "", dir), 80, 25);
   ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "                     627 CONFIGURATION MENU"); }));
   pane.send_keys({"C-\\"});
   ASSERT_TRUE(pane.wait_for([](const Rows& r) { return shows_row(r, "Hit any key to return to system"); }));
   EXPECT_TRUE(contains(pane.rows(), "*Break*"));
-  // Keys typed in the report's first moments are thrown away: a user
-  // presses again.
-  std::optional<int> status;
-  for (int i = 0; i < 10 && !status; ++i) {
-    pane.send_keys({"x"});
-    status = exit_status(dir, 1s);
-  }
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status_after_report(pane, dir), 1);
   expect_terminal_restored(pane, dir);
 }
 

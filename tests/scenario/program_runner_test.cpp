@@ -145,7 +145,7 @@ TEST(ProgramRunner, ProgramWithoutTheBoardTakesNoBoardOptions) {
   EXPECT_EQ(help.out.find("--sim"), std::string::npos) << help.out;
 
   TempDir dir;
-  const RunResult r = run({"--display=headless", "--clock=virtual", "--screen-dump=" + dir.path("end")},
+  const RunResult r = run({"--display=headless", "--keys=", "--clock=virtual", "--screen-dump=" + dir.path("end")},
                           print_without_board, viewer);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(bodies_run, 1);
@@ -159,7 +159,7 @@ TEST(ProgramRunner, RealPortsWithoutPrivilegeAreAHostThatCannotStart) {
   if (child == 0) {
     if (geteuid() == 0) platform::drop_privileges({65534, 65534});
     bodies_run = 0;
-    const RunResult r = run({"--display=headless", "--board=ports"}, print_and_end);
+    const RunResult r = run({"--display=headless", "--keys=", "--board=ports"}, print_and_end);
     const bool one_line = r.err == "voltmon: --board=ports needs root: run it with sudo, or give the program both "
                                    "capabilities with setcap cap_sys_rawio,cap_sys_admin+ep\n";
     _exit(r.status == 2 && one_line && bodies_run == 0 ? 0 : 1);
@@ -171,7 +171,8 @@ TEST(ProgramRunner, RealPortsWithoutPrivilegeAreAHostThatCannotStart) {
 
 TEST(ProgramRunner, NormalEndWritesTheFinalScreen) {
   TempDir dir;
-  const RunResult r = run({"--display=headless", "--clock=virtual", "--screen-dump=" + dir.path("end")}, print_and_end);
+  const RunResult r =
+      run({"--display=headless", "--keys=", "--clock=virtual", "--screen-dump=" + dir.path("end")}, print_and_end);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.err.empty()) << r.err;
   const std::vector<std::string> lines = lines_of(dir.read("end.txt"));
@@ -180,11 +181,13 @@ TEST(ProgramRunner, NormalEndWritesTheFinalScreen) {
   EXPECT_FALSE(dir.read("end.png").empty());
 }
 
-TEST(ProgramRunner, EndThatReportsFailureHasExitStatusOneAndNoMessage) {
+// Headless, no screen is left to read: the end says why on standard error.
+TEST(ProgramRunner, EndThatReportsFailureHasExitStatusOneAndSaysWhy) {
   TempDir dir;
-  const RunResult r = run({"--display=headless", "--clock=virtual", "--screen-dump=" + dir.path("end")}, print_and_fail);
+  const RunResult r =
+      run({"--display=headless", "--keys=", "--clock=virtual", "--screen-dump=" + dir.path("end")}, print_and_fail);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.empty()) << r.err;
+  EXPECT_EQ(r.err, "voltmon: it ended with \"cannot go on\"\n");
   const std::vector<std::string> lines = lines_of(dir.read("end.txt"));
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[0], "cannot go on" + std::string(68, ' '));
@@ -193,7 +196,8 @@ TEST(ProgramRunner, EndThatReportsFailureHasExitStatusOneAndNoMessage) {
 
 TEST(ProgramRunner, FaultIsReportedWithExitStatusOne) {
   TempDir dir;
-  const RunResult r = run({"--display=headless", "--clock=virtual", "--screen-dump=" + dir.path("fault")}, overflow);
+  const RunResult r =
+      run({"--display=headless", "--keys=", "--clock=virtual", "--screen-dump=" + dir.path("fault")}, overflow);
   EXPECT_EQ(r.status, 1);
   const std::vector<std::string> lines = lines_of(dir.read("fault.txt"));
   ASSERT_GE(lines.size(), 2u);
@@ -226,7 +230,7 @@ TEST(ProgramRunner, ExhaustedKeyScriptEndsAsByABreak) {
 
 TEST(ProgramRunner, VirtualClockAndSimulatedBoardAreWiredIn) {
   TempDir dir;
-  const RunResult r = run({"--display=headless", "--clock=virtual:2001-12-31T23:59:59.99", "--sim=base=768",
+  const RunResult r = run({"--display=headless", "--keys=", "--clock=virtual:2001-12-31T23:59:59.99", "--sim=base=768",
                      "--screen-dump=" + dir.path("date")},
                     show_date_and_ports);
   EXPECT_EQ(r.status, 0);
@@ -238,7 +242,8 @@ TEST(ProgramRunner, VirtualClockAndSimulatedBoardAreWiredIn) {
 }
 
 TEST(ProgramRunner, UnwritableFinalDumpIsReportedWithoutChangingTheEnd) {
-  const RunResult r = run({"--display=headless", "--clock=virtual", "--screen-dump=/nonexistent/dir/end"}, print_and_end);
+  const RunResult r =
+      run({"--display=headless", "--keys=", "--clock=virtual", "--screen-dump=/nonexistent/dir/end"}, print_and_end);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.err.starts_with("voltmon: cannot write /nonexistent/dir/end.txt")) << r.err;
 }

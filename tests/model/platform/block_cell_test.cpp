@@ -19,6 +19,7 @@ struct Case {
 };
 
 TEST(BlockCell, EachHalfStandsForEightByEightPixelsAndTakesTheWinningColour) {
+  const platform::BlockDots even_halves{{0, 8}, {0, 8, 16}};
   const std::vector<Case> cases = {
       {"all black", CellPixels{}, {false, false, 0}, U' '},
       {"grid dot top left", CellPixels{}.set(0, 0, 15), {true, false, 15}, U'\u2580'},
@@ -35,10 +36,18 @@ TEST(BlockCell, EachHalfStandsForEightByEightPixelsAndTakesTheWinningColour) {
        {false, true, 10}, U'\u2584'},
   };
   for (const Case& c : cases) {
-    const BlockCell packed = platform::pack_block_cell(c.pixels.top_left(), 8);
+    const BlockCell packed = platform::pack_block_cell(c.pixels.top_left(), 8, even_halves);
     EXPECT_EQ(packed, c.expected) << c.what;
     EXPECT_EQ(platform::block_character(packed), c.character) << c.what;
   }
+}
+
+// In a terminal of another size the halves stand for the pixel rows their
+// edges name.
+TEST(BlockCell, HalvesOfUnevenSizesStandForThePixelsBetweenTheirEdges) {
+  const platform::BlockDots uneven{{0, 8}, {0, 5, 16}};
+  EXPECT_EQ(platform::pack_block_cell(CellPixels{}.set(7, 4, 15).top_left(), 8, uneven), (BlockCell{true, false, 15}));
+  EXPECT_EQ(platform::pack_block_cell(CellPixels{}.set(0, 5, 10).top_left(), 8, uneven), (BlockCell{false, true, 10}));
 }
 
 }  // namespace

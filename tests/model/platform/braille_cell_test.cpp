@@ -19,6 +19,9 @@ struct Case {
   BrailleCell expected;
 };
 
+// A cell of 8x16 pixels, as in a terminal of 80x30: each dot 4x4 pixels.
+const platform::BrailleDots even_dots{{0, 4, 8}, {0, 4, 8, 12, 16}};
+
 TEST(BrailleCell, EachDotStandsForFourByFourPixelsAndTakesTheWinningColour) {
   const std::vector<Case> cases = {
       {"all black", CellPixels{}, {0x00, 0}},
@@ -40,7 +43,23 @@ TEST(BrailleCell, EachDotStandsForFourByFourPixelsAndTakesTheWinningColour) {
       {"between the traces the one with more pixels", CellPixels{}.set(0, 0, 11).set(1, 1, 10).set(2, 2, 10),
        {0x01, 10}},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::pack_braille_cell(c.pixels.top_left(), 8), c.expected) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::pack_braille_cell(c.pixels.top_left(), 8, even_dots), c.expected) << c.what;
+  }
+}
+
+// In a terminal of another size a dot stands for the pixels its edges
+// name, however many: here dots of 3 and 5 pixels across, 2 to 6 down.
+TEST(BrailleCell, DotsOfUnevenSizesStandForThePixelsBetweenTheirEdges) {
+  const platform::BrailleDots uneven{{0, 3, 8}, {0, 2, 4, 10, 16}};
+  const std::vector<Case> cases = {
+      {"left column's last pixel", CellPixels{}.set(2, 0, 15), {0x01, 15}},
+      {"right column's first pixel", CellPixels{}.set(3, 0, 15), {0x08, 15}},
+      {"second row's last pixel", CellPixels{}.set(0, 3, 15), {0x02, 15}},
+      {"third row's first and last pixels", CellPixels{}.set(0, 4, 15).set(7, 9, 10), {0x24, 10}},
+      {"fourth row", CellPixels{}.set(7, 10, 11).set(0, 15, 11), {0xC0, 11}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::pack_braille_cell(c.pixels.top_left(), 8, uneven), c.expected) << c.what;
 }
 
 TEST(BrailleCell, ReadsTheCellOutOfAWiderPlane) {
@@ -48,8 +67,9 @@ TEST(BrailleCell, ReadsTheCellOutOfAWiderPlane) {
   std::array<std::uint8_t, 16 * 16> plane{};
   plane[std::size_t(15 * 16 + 7)] = 10;  // bottom right of the first cell
   plane[std::size_t(0 * 16 + 8)] = 15;   // top left of the second
-  EXPECT_EQ(platform::pack_braille_cell(plane.data(), 16), (BrailleCell{0x80, 10}));
-  EXPECT_EQ(platform::pack_braille_cell(plane.data() + 8, 16), (BrailleCell{0x01, 15}));
+  EXPECT_EQ(platform::pack_braille_cell(plane.data(), 16, even_dots), (BrailleCell{0x80, 10}));
+  const platform::BrailleDots second{{8, 12, 16}, {0, 4, 8, 12, 16}};
+  EXPECT_EQ(platform::pack_braille_cell(plane.data(), 16, second), (BrailleCell{0x01, 15}));
 }
 
 TEST(BrailleCell, PatternsStartAtTheBlankBraillePattern) {

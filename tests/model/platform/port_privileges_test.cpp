@@ -230,7 +230,8 @@ int run_with_ports(const char* binary, bool (*prepare)(), std::string& errors) {
     dup2(pipe_ends[1], STDERR_FILENO);
     close(pipe_ends[0]);
     if (!prepare()) _exit(99);
-    execl(binary, binary, "--board=ports", "--display=headless", "--clock=virtual", static_cast<char*>(nullptr));
+    execl(binary, binary, "--board=ports", "--display=headless", "--keys={Esc}", "--clock=virtual",
+          static_cast<char*>(nullptr));
     _exit(98);
   }
   close(pipe_ends[1]);

@@ -11,12 +11,17 @@ namespace {
 
 using platform::ChangedChartCell;
 using platform::ChartTextCell;
+using platform::TextChartLayout;
 using Changes = std::vector<ChangedChartCell>;
 
-// A chart screen shown once as text, so that what follows is a change.
+// A chart screen shown once as text, so that what follows is a change; by
+// default in a terminal of 80x30, whose plot cells are the screen's.
 struct ShownChart {
-  explicit ShownChart(platform::ChartGlyphs drawn_in = platform::ChartGlyphs::braille) : chart(drawn_in) {
+  explicit ShownChart(platform::ChartGlyphs drawn_in = platform::ChartGlyphs::braille,
+                      TextChartLayout layout = TextChartLayout::filling(80, 30))
+      : chart(drawn_in) {
     screen.set_mode(console::ScreenMode::chart);
+    chart.lay_out(layout);
     chart.update(screen, screen.damage());
   }
   Changes update() { return chart.update(screen, screen.damage()); }
@@ -102,6 +107,64 @@ TEST(TextChart, ClearedScreenDrawsOnlyWhatLooksOtherwise) {
   ASSERT_EQ(cleared.size(), 26u);
   EXPECT_EQ(cleared.front(), (ChangedChartCell{1, 1, {U' ', 0}}));
   EXPECT_EQ(cleared.back(), (ChangedChartCell{29, 1, {U' ', 0}}));
+}
+
+TEST(TextChartLayout, ThePlotFillsTheTerminalAboveTheFourTextRows) {
+  struct Case {
+    int columns, rows;
+    TextChartLayout expected;
+  };
+  const std::vector<Case> cases = {
+      {80, 24, {80, 20}},
+      {80, 30, {80, 26}},
+      {120, 40, {120, 36}},
+      {81, 25, {81, 21}},
+      {1000, 500, {320, 104}},  // a dot never smaller than a pixel
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextChartLayout::filling(c.columns, c.rows), c.expected) << c.columns << 'x' << c.rows;
+    EXPECT_EQ(c.expected.text_row(27), c.expected.plot_rows + 1);
+    EXPECT_EQ(c.expected.text_row(30), c.expected.rows());
+  }
+}
+
+// Every pixel of the plot belongs to exactly one dot: the cell that
+// column_of_pixel and row_of_pixel name has it between its edges.
+TEST(TextChartLayout, EachPlotPixelFallsInTheDotsOfTheCellThatHoldsIt) {
+  for (const TextChartLayout& layout : {TextChartLayout{80, 20}, TextChartLayout{81, 21}, TextChartLayout{120, 36},
+                                        TextChartLayout{320, 104}}) {
+    for (int x = 0; x < console::Screen::chart_width; ++x) {
+      const platform::BrailleDots dots = layout.braille_dots(1, layout.column_of_pixel(x));
+      ASSERT_TRUE(dots.x[0] <= x && x < dots.x[2]) << layout.plot_columns << " columns, x " << x;
+      ASSERT_LT(dots.x[0], dots.x[1]);
+    }
+    for (int y = 0; y < platform::plot_pixel_rows; ++y) {
+      const platform::BrailleDots dots = layout.braille_dots(layout.row_of_pixel(y), 1);
+      ASSERT_TRUE(dots.y[0] <= y && y < dots.y[4]) << layout.plot_rows << " rows, y " << y;
+    }
+    EXPECT_EQ(layout.braille_dots(layout.plot_rows, layout.plot_columns).x[2], console::Screen::chart_width);
+    EXPECT_EQ(layout.braille_dots(layout.plot_rows, layout.plot_columns).y[4], platform::plot_pixel_rows);
+  }
+}
+
+// In the least terminal the plot has 20 rows of dots 4x5.2 pixels and the
+// text rows follow it; in a larger one the cells are finer.
+TEST(TextChart, FillsTheLeastTerminalAndALargerOne) {
+  ShownChart least(platform::ChartGlyphs::braille, TextChartLayout::filling(80, 24));
+  least.screen.set_pixel(639, 415, 10);  // the plot's bottom right corner
+  least.screen.set_pixel(0, 100, 10);    // a trace at pixel row 100
+  least.print(27, 1, '0', 10);
+  least.print(30, 80, 'E', 7);
+  // Pixel row 100 is in the fourth dot row of plot row 5 (pixel rows 83
+  // to 103).
+  EXPECT_EQ(least.update(), (Changes{{5, 1, {U'\u2840', 10}}, {20, 80, {U'\u2880', 10}}, {21, 1, {U'0', 10}},
+                                     {24, 80, {U'E', 7}}}));
+
+  ShownChart large(platform::ChartGlyphs::braille, TextChartLayout::filling(120, 40));
+  large.screen.set_pixel(0, 100, 10);
+  large.print(27, 1, '0', 10);
+  // Plot row 9 holds pixel rows 92 to 103, in dots of about 2.9 pixels.
+  EXPECT_EQ(large.update(), (Changes{{9, 1, {U'\u2804', 10}}, {37, 1, {U'0', 10}}}));
 }
 
 }  // namespace

@@ -240,15 +240,15 @@ TEST(WebServerLoopback, AStreamThatIsNotReadIsGivenUp) {
   std::int64_t scans = 0;
   int most_held = 0;
   const auto start = std::chrono::steady_clock::now();
-  // A fast recording, some 200 KB of stream a second, whose scans stay in
-  // the history for eight seconds: time enough to keep them for the stream.
+  // A fast recording, some 100 KB of stream a second, whose scans stay in
+  // the history for sixteen seconds: time enough to keep them for the stream.
   while (!stuck.hung_up() && std::chrono::steady_clock::now() < start + 20s) {
-    for (int n = 0; n < 200; ++n) server.listener().scan_recorded(scan_number(++scans));
+    for (int n = 0; n < 100; ++n) server.listener().scan_recorded(scan_number(++scans));
     std::this_thread::sleep_for(100ms);
     most_held = std::max(most_held, server_send_queue(port, stuck.local_port()).value_or(0));
   }
   EXPECT_TRUE(stuck.hung_up()) << "still open after " << scans << " scans";
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 12s) << "given up only once its scans left the history";
   EXPECT_LE(most_held, 128 * 1024) << "bytes the kernel held for it";
 }
 

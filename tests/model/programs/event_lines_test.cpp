@@ -134,13 +134,12 @@ TEST(EventLines, AThinLineReadsWithDefaults) {
       R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"record":7,"format":1,)"
       R"("data_file_bytes_before":840})");
   ASSERT_TRUE(std::holds_alternative<EventLine>(start));
-  const Start expected{.at = {"2026-03-07T10:00:00.00+00:00", 0.0, 7},
-                       .format = 1,
-                       .machine = {},
-                       .settings = {},
-                       .data_file = "",
-                       .data_file_bytes_before = 840,
-                       .unclean_gap = {}};
+  // Member by member: GCC 12 takes a string of the whole aggregate for
+  // uninitialized in the optimised build.
+  Start expected;
+  expected.at = {"2026-03-07T10:00:00.00+00:00", 0.0, 7};
+  expected.format = 1;
+  expected.data_file_bytes_before = 840;
   EXPECT_EQ(std::get<EventLine>(start), EventLine(expected));
 }
 

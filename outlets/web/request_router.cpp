@@ -58,6 +58,10 @@ Answer resource(const Request& request, const WatchedProgram& program) {
     answer.kind = Answer::Kind::event_stream;
     answer.content_type = "text/event-stream";
     answer.headers.emplace_back("X-Accel-Buffering", "no");
+    // A stream ends only when the program does: its client has nothing
+    // to ask on the same connection after it, and learns of the end by
+    // the close.
+    answer.close_connection = true;
     return answer;
   }
   if (path == "/metrics") {

@@ -206,7 +206,7 @@ TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
        "exit_key", 0},
       {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("2.dat") + "{Enter}{wait 60}", true, "signal", 1},
       {VOLTMON_BINARY, "--keys=y{wait 60}", true, "signal", 1},
-      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("3.dat") + "{Enter}{wait 2}{Ctrl+Break}{wait 8}x", false,
+      {CHARTREC_BINARY, "--keys={wait 1}{Enter}" + dir.path("3.dat") + "{Enter}{wait 2}{Ctrl+Break}{wait 60}x", false,
        "break", 1},
   };
   for (const Case& c : cases) {
@@ -218,9 +218,12 @@ TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
       client.receive_until("\"state\":\"recording\"", 10s);
       program.terminate();
     }
-    EXPECT_TRUE(client.receive_until_closed(30s)) << c.keys;
+    EXPECT_TRUE(client.receive_until("\"state\":\"ended\"", 30s)) << c.keys;
+    // Its connection ends with it, not when an idle connection's time is up.
+    EXPECT_TRUE(client.receive_until_closed(5s)) << c.keys;
     if (c.cause == "break") {
       EXPECT_TRUE(program.running()) << "the stream waited for the key after *Break*";
+      program.terminate();
     }
     bool ended = false;
     const std::string stream = client.dechunked_body(ended);

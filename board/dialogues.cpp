@@ -69,6 +69,16 @@ bool retry_after_not_found(console::Console& console, const Board& board) {
   return true;
 }
 
+// The not-started dialogue: true when the user asks to try again.
+bool retry_after_not_started(console::Console& console, const std::string& reason) {
+  console.beep();
+  console.print_text(reason, Ending::line_end);
+  console.print_text("Enter space to exit program or Esc to try again.", Ending::line_end);
+  if (console.wait_key() != console::keys::esc) return false;
+  console.clear_screen();
+  return true;
+}
+
 bool is_one_of(console::Key key, std::string_view accepted) {
   return key.is_character() && accepted.find(key.as_character()) != std::string_view::npos;
 }
@@ -133,6 +143,17 @@ void calibrate_board(console::Console& console, Board& board) {
       break;
   }
   run_calibration_cycle(board);
+}
+
+PresenceOutcome ensure_instrument_started(console::Console& console, const BoardProfile& profile,
+                                          Instrument& instrument, int highest_channel) {
+  while (true) {
+    if (profile.clears_screen_for_address_dialogue) console.clear_screen();
+    console.print_text("Starting " + instrument.description() + " . . .", Ending::line_end);
+    const std::optional<std::string> refusal = start_instrument(instrument, highest_channel);
+    if (!refusal) return {.board_found = true, .continue_key = std::nullopt};
+    if (!retry_after_not_started(console, *refusal)) return {.board_found = false, .continue_key = std::nullopt};
+  }
 }
 
 PresenceOutcome ensure_board_present(console::Console& console, Board& board) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/instrument.h"
 #include "board/registers.h"
 #include "console/key.h"
 
@@ -42,6 +43,14 @@ PresenceOutcome enter_base_address(console::Console& console, Board& board);
 PresenceOutcome ensure_board_present(console::Console& console, Board& board);
 // Announces the presence test and runs it: true when the board answers.
 bool test_board_presence(console::Console& console, Board& board);
+
+// An instrument's start, in place of the presence test: announces it and
+// starts its acquisition. When the instrument cannot start, or lacks a
+// channel the program needs (highest_channel), the not-started dialogue
+// names it with the reason and offers another try (Esc) or giving up (any
+// other key), as the not-found dialogue does.
+PresenceOutcome ensure_instrument_started(console::Console& console, const BoardProfile& profile,
+                                          Instrument& instrument, int highest_channel);
 
 // Shows "Calibrating" where the program's profile puts it, then runs the
 // calibration cycle (see run_calibration_cycle).

@@ -19,4 +19,12 @@ class PortIo {
   virtual std::optional<std::string> refusal_reason(std::uint16_t /*base*/) const { return std::nullopt; }
 };
 
+// A bus where no board answers: every port reads 0xFF, as an empty bus
+// does. A program reading an instrument keeps its Model 627 variables on it.
+class EmptyBus final : public PortIo {
+ public:
+  std::uint8_t read_port(std::uint16_t /*port*/) override { return 0xFF; }
+  void write_port(std::uint16_t /*port*/, std::uint8_t /*value*/) override {}
+};
+
 }  // namespace board

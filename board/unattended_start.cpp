@@ -19,4 +19,10 @@ void require_board_present(console::Console& console, Board& board) {
   throw BoardNotFound(message);
 }
 
+void require_instrument_started(Instrument& instrument, int highest_channel) {
+  if (const std::optional<std::string> refusal = start_instrument(instrument, highest_channel)) {
+    throw BoardNotFound(*refusal);
+  }
+}
+
 }  // namespace board

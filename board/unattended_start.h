@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "board/instrument.h"
 #include "board/registers.h"
 
 namespace console {
@@ -22,5 +23,8 @@ class BoardNotFound : public std::runtime_error {
 // not-found dialogue; throws BoardNotFound naming the address (and why the
 // ports refused it, when they did).
 void require_board_present(console::Console& console, Board& board);
+// An instrument's start without the not-started dialogue; throws
+// BoardNotFound with the reason, which names the device.
+void require_instrument_started(Instrument& instrument, int highest_channel);
 
 }  // namespace board

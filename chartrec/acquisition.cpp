@@ -1,6 +1,5 @@
 #include "chartrec/acquisition.h"
 
-#include "board/reading.h"
 #include "chartrec/plotting.h"
 
 namespace chartrec {
@@ -10,7 +9,7 @@ namespace {
 // Points the board at the other channel; the next reading waits one settle
 // time from now.
 void switch_channel(Recorder& r, std::int16_t channel) {
-  board::select_channel(r.board, channel);
+  r.input().select_channel(channel);
   r.elapsed_clock.start_settling(r.console, r.board.variables.settle_time);
 }
 
@@ -25,10 +24,15 @@ float read_and_plot_channel(Recorder& r, int channel, std::int16_t next_channel)
 
 }  // namespace
 
-float read_average(Recorder& r) { return board::read_selected_channel(r.board, r.settings.averaging_count).volts; }
+float read_average(Recorder& r) {
+  const board::Reading reading = r.input().read_selected_channel(r.settings.averaging_count);
+  if (reading.stale) r.stale_scan = true;
+  return reading.volts;
+}
 
 ChannelReadings take_scan(Recorder& r) {
   ChannelReadings millivolts;
+  r.stale_scan = false;
   if (r.two_channel_mode) {
     millivolts[0] = read_and_plot_channel(r, 0, 1);
     millivolts[1] = read_and_plot_channel(r, 1, 0);

@@ -1,9 +1,12 @@
 #include "chartrec/configuration_menu.h"
 
+#include <string>
+
 #include "board/dialogues.h"
 #include "chartrec/chart_screen.h"
 #include "chartrec/interval_entry.h"
 #include "console/key.h"
+#include "console/screen.h"
 
 namespace chartrec {
 
@@ -22,8 +25,28 @@ bool found_after_dialogue(Recorder& r, const board::PresenceOutcome& outcome) {
 // Key "4": the address entry with its presence test.
 bool board_address_entry(Recorder& r) { return found_after_dialogue(r, board::enter_base_address(r.console, r.board)); }
 
-// The presence test with its not-found dialogue.
-bool board_present(Recorder& r) { return found_after_dialogue(r, board::ensure_board_present(r.console, r.board)); }
+// The presence test with its not-found dialogue; for an instrument, its
+// start with the not-started dialogue.
+bool input_ready(Recorder& r) {
+  if (!r.instrument) return found_after_dialogue(r, board::ensure_board_present(r.console, r.board));
+  const int highest_channel = r.settings.channel_on[1] ? 1 : 0;
+  return found_after_dialogue(r, board::ensure_instrument_started(r.console, r.board.profile, *r.instrument,
+                                                                  highest_channel));
+}
+
+// Where the menu shows the port address, an instrument is named instead,
+// within the row.
+void draw_input_line(Recorder& r) {
+  console::Console& c = r.console;
+  c.locate(18, 20);
+  if (!r.instrument) {
+    c.print_formatted("4) Port Address           ####", r.board.variables.base_address, console::Ending::line_end);
+    return;
+  }
+  const std::string label = "   Device  ";
+  const std::size_t room = console::Screen::columns - 20 - label.size();
+  c.print_text(label + r.instrument->description().substr(0, room), console::Ending::line_end);
+}
 
 void draw_channel_line(console::Console& c, int row, const char* label, bool on) {
   c.locate(row, 20);
@@ -47,8 +70,7 @@ void draw_configuration_menu(Recorder& r) {
   }
   c.locate(16, 20);
   c.print_formatted("3) Averaging              ####", s.averaging_count, console::Ending::line_end);
-  c.locate(18, 20);
-  c.print_formatted("4) Port Address           ####", r.board.variables.base_address, console::Ending::line_end);
+  draw_input_line(r);
   c.locate(20, 16);
   c.print_text("Enter) Start");
   c.locate(22, 18);
@@ -63,7 +85,7 @@ enum class MenuStep { redraw, start_recording };
 MenuStep apply_start_rule(Recorder& r) {
   const Settings& s = r.settings;
   if (!s.channel_on[0] && !s.channel_on[1]) return MenuStep::redraw;
-  if (!board_present(r)) {
+  if (!input_ready(r)) {
     leave_chart(r);
     return MenuStep::redraw;
   }
@@ -79,7 +101,7 @@ MenuStep act_on_menu_key(Recorder& r) {
   if (r.pressed_key == Key::character('1')) s.channel_on[1] = !s.channel_on[1];
   if (r.pressed_key == Key::character('2')) enter_plot_interval(r);
   if (r.pressed_key == Key::character('3')) enter_averaging_count(r);
-  if (r.pressed_key == Key::character('4') && !board_address_entry(r)) {
+  if (r.pressed_key == Key::character('4') && !r.instrument && !board_address_entry(r)) {
     leave_chart(r);
     return MenuStep::redraw;
   }

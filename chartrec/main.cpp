@@ -8,8 +8,9 @@ int main(int argc, char** argv) {
   // uninitialized in one aggregate of them all, in the optimised build.
   runner::ProgramInfo program;
   program.identity = {.name = "chartrec", .watches_break_keys = true, .reports_line_number = true};
-  program.body = [&start](console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners) {
-    chartrec::run_chartrec(console, ports, listeners, start);
+  program.body = [&start](console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners,
+                          board::Instrument* instrument) {
+    chartrec::run_chartrec(console, ports, listeners, start, instrument);
   };
   program.options.owns = chartrec::is_start_option;
   program.options.take = [&start](std::string_view name, std::optional<std::string_view> value) {

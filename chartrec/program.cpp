@@ -20,11 +20,11 @@ namespace {
 }  // namespace
 
 void run_chartrec(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners,
-                  const StartOptions& options) {
+                  const StartOptions& options, board::Instrument* instrument) {
   console.hide_key_labels();
   console.clear_screen();
   // A new recorder holds every start-up value, unless an option set it.
-  Recorder r(console, ports, listeners);
+  Recorder r(console, ports, listeners, instrument);
   apply_start_options(r, options);
   // Every way out is told on its way through; a break that a termination
   // signal caused looks the same from here.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "board/board.h"
+#include "board/instrument.h"
 #include "board/port_io.h"
 #include "chart/grid.h"
 #include "chart/scales.h"
@@ -29,12 +30,14 @@ struct Settings {
 // The chart recorder's settings and run state, alive for the whole run.
 // The board interface reads and sets its own part (base address, input mode,
 // selected channel, digital output code, settle time) in the board's
-// variables.
+// variables. An instrument, when given, is read in place of the board.
 struct Recorder {
-  Recorder(console::Console& console_in, board::PortIo& ports, events::ProgramEvents& listeners_in)
+  Recorder(console::Console& console_in, board::PortIo& ports, events::ProgramEvents& listeners_in,
+           board::Instrument* instrument_in = nullptr)
       : console(console_in),
         listeners(listeners_in),
         board(ports, console_in, board::chart_recorder_profile),
+        instrument(instrument_in),
         data_file(console_in) {}
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -42,6 +45,10 @@ struct Recorder {
   console::Console& console;
   events::ProgramEvents& listeners;
   board::Board board;
+  board::Model627Input model627{board};
+  board::Instrument* instrument;
+  // What the scans read: the instrument when there is one, else the board.
+  board::Input& input() { return instrument ? static_cast<board::Input&>(*instrument) : model627; }
   Settings settings;
 
   // The key most recently taken by the menu, the base-address entry or the
@@ -56,6 +63,7 @@ struct Recorder {
   // Recording and data file.
   bool recording = false;  // from the recording's start to its end, as told
   std::int32_t scan_count = 0;
+  bool stale_scan = false;  // the scan in progress read a channel's latest sample again
   DataFile data_file;
   MarkNotice mark_notice;
 

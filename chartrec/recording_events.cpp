@@ -5,6 +5,14 @@
 
 namespace chartrec {
 
+namespace {
+
+std::string clock_class_name(const Recorder& r) {
+  return std::string(board::clock_class_text(board::clock_class(r.board.variables.calibration_time)));
+}
+
+}  // namespace
+
 events::RecordingSettings recording_settings(const Recorder& r) {
   const Settings& s = r.settings;
   return {
@@ -15,8 +23,8 @@ events::RecordingSettings recording_settings(const Recorder& r) {
       .negative_full_scale = s.scales.negative_full_scale,
       .vertical_index = s.scales.vertical_index,
       .horizontal_index = s.scales.horizontal_index,
-      .base_address = r.board.variables.base_address,
-      .clock_class = std::string(board::clock_class_text(board::clock_class(r.board.variables.calibration_time))),
+      .base_address = r.instrument ? 0 : r.board.variables.base_address,
+      .clock_class = r.instrument ? std::string() : clock_class_name(r),
   };
 }
 
@@ -38,6 +46,7 @@ void tell_scan_recorded(Recorder& r, float elapsed, const ChannelReadings& milli
       .elapsed = elapsed,
       .millivolts = millivolts,
       .missed = missed,
+      .stale = r.stale_scan,
       .data_file_bytes = r.data_file.bytes(),
       .data_file_records = r.data_file.records(),
   });

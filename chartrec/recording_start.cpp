@@ -18,10 +18,16 @@ void ask_for_data_file(Recorder& r) {
 }
 
 // Calibration with its settle wait, then the recording's clock and count
-// from the start.
+// from the start. An instrument, running since its start, forgets what it
+// sampled before instead, so that the first scan reads only what comes from
+// now on.
 void prepare_recording(Recorder& r) {
-  board::calibrate_board(r.console, r.board);
-  settle_after_calibration(r);
+  if (r.instrument) {
+    r.instrument->restart_readings();
+  } else {
+    board::calibrate_board(r.console, r.board);
+    settle_after_calibration(r);
+  }
   r.elapsed_clock.restart(r.console);
   r.scan_count = 0;
 }

@@ -90,7 +90,15 @@ void clear_ahead(Recorder& r) {
   r.console.draw_line(next + 1, 0, next + 1, last_chart_row, blue);
 }
 
+// An instrument that can give no more readings ends the recording before
+// the scan's record begins, so that the data file keeps whole records.
+void check_instrument(Recorder& r) {
+  if (!r.instrument) return;
+  if (const auto failure = r.instrument->failure(r.settings.plot_interval)) throw console::Fault(*failure);
+}
+
 void take_due_scan(Recorder& r) {
+  check_instrument(r);
   ++r.sweep_column;
   advance_scan_count(r);
   const float elapsed = r.elapsed_clock.seconds();

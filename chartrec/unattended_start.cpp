@@ -12,7 +12,11 @@ void apply_start_options(Recorder& r, const StartOptions& options) {
 }
 
 void record_at_once(Recorder& r, const StartOptions& options) {
-  board::require_board_present(r.console, r.board);
+  if (r.instrument) {
+    board::require_instrument_started(*r.instrument, r.settings.channel_on[1] ? 1 : 0);
+  } else {
+    board::require_board_present(r.console, r.board);
+  }
   set_run_flags(r);
   run_recording_into(r, options.data_file);
 }

@@ -43,6 +43,7 @@ struct Scan {
   float elapsed = 0.0f;     // seconds, as the data file records it
   std::array<std::optional<float>, 2> millivolts{};  // the recorded channels
   bool missed = false;      // taken more than two plot intervals after it fell due
+  bool stale = false;       // an instrument gave no new sample for a channel: its latest was read again
   std::uint64_t data_file_bytes = 0;    // size of the data file with this record
   std::int64_t data_file_records = 0;   // records this recording has ended in the data file
 };

@@ -25,6 +25,7 @@
 #include "platform/picture/screen_dump.h"
 #include "platform/sim/sim_board.h"
 #include "platform/sim/sim_wiring.h"
+#include "platform/sigrok/sigrok_input.h"
 #include "platform/signals/termination.h"
 #include "console/usage_error.h"
 #include "platform/host_unavailable.h"
@@ -55,23 +56,46 @@ std::unique_ptr<platform::HostClock> make_clock(const HostOptions& options) {
   return std::make_unique<platform::VirtualClock>(options.virtual_start.value_or(platform::VirtualClock::default_start));
 }
 
-// The ports, opened only for a program that uses the board.
-std::unique_ptr<board::PortIo> make_ports(const ProgramInfo& program, const CommandLine& line, platform::HostClock& clock) {
-  if (program.board_use() == BoardUse::none) return nullptr;
-  if (line.options.board == BoardChoice::sim) return std::make_unique<platform::SimBoard>(line.wiring, clock);
-  return platform::open_linux_ports();
+// What a program that uses the board reads: the board on its ports, or an
+// instrument in its place (the ports then an empty bus).
+struct ProgramInput {
+  std::unique_ptr<board::PortIo> ports;
+  std::unique_ptr<board::Instrument> instrument;
+};
+
+// The ports or the instrument, opened only for a program that uses the board.
+ProgramInput make_input(const ProgramInfo& program, const CommandLine& line, platform::HostClock& clock) {
+  if (program.board_use() == BoardUse::none) return {};
+  switch (line.options.board) {
+    case BoardChoice::sim: return {std::make_unique<platform::SimBoard>(line.wiring, clock), nullptr};
+    case BoardChoice::ports: return {platform::open_linux_ports(), nullptr};
+    case BoardChoice::sigrok:
+      return {std::make_unique<board::EmptyBus>(),
+              platform::open_sigrok_instrument(platform::parse_device_spec(line.options.sigrok_device))};
+  }
+  return {};
+}
+
+std::string_view board_name(BoardChoice board) {
+  switch (board) {
+    case BoardChoice::sim: return "sim";
+    case BoardChoice::ports: return "ports";
+    case BoardChoice::sigrok: return "sigrok";
+  }
+  return "";
 }
 
 // What the events file says of the machine a recording runs on.
 event_lines::MachineFacts machine_facts(const CommandLine& line, const std::string& program_name) {
   const bool sim = line.options.board == BoardChoice::sim;
-  return {program_name, MODEL627_VERSION, sim ? "sim" : "ports", sim ? line.options.sim_wiring : ""};
+  return {program_name, MODEL627_VERSION, std::string(board_name(line.options.board)),
+          sim ? line.options.sim_wiring : "", line.options.sigrok_device};
 }
 
-void call_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+void call_body(const ProgramInfo& program, console::Console& console, const ProgramInput& input,
                events::ProgramEvents& listeners) {
   if (const auto* board_program = std::get_if<BoardProgram>(&program.body)) {
-    (*board_program)(console, *ports, listeners);
+    (*board_program)(console, *input.ports, listeners, input.instrument.get());
   } else {
     std::get<ConsoleProgram>(program.body)(console);
   }
@@ -119,11 +143,11 @@ BodyEnd end_as_asked(console::Console& console) {
 // The program body and its three ways of ending, each told to `ended` (as
 // a recording's end tells its cause) before the report that may wait for a
 // key.
-BodyEnd run_body(const ProgramInfo& program, console::Console& console, board::PortIo* ports,
+BodyEnd run_body(const ProgramInfo& program, console::Console& console, const ProgramInput& input,
                  events::ProgramEvents& listeners, const StartedDisplay& display,
                  const std::function<void(const events::RecordingEnd&)>& ended) {
   try {
-    call_body(program, console, ports, listeners);
+    call_body(program, console, input, listeners);
   } catch (const console::ProgramEnd& end) {
     ended({events::EndCause::exit_key, ""});
     if (end.outcome() == console::ProgramOutcome::success) return {};
@@ -195,8 +219,10 @@ void write_final_dump(const std::string& file, const console::Console& console, 
 int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::string& name = program.identity.name;
   std::unique_ptr<platform::HostClock> clock = make_clock(line.options);
-  // Real ports give up root before anything else is opened or started.
-  std::unique_ptr<board::PortIo> ports = make_ports(program, line, *clock);
+  // Real ports give up root before anything else is opened or started; an
+  // instrument is found and set up before the display starts, so that a
+  // device that is missing or refuses its settings is told on one line.
+  const ProgramInput input = make_input(program, line, *clock);
   const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name);
   DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart,
@@ -211,7 +237,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
   if (notifier) listeners.add(*notifier);
   console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
-  const BodyEnd end = run_body(program, console, ports.get(), listeners.events(), display,
+  const BodyEnd end = run_body(program, console, input, listeners.events(), display,
                                [&](const events::RecordingEnd& how) {
                                  if (web_server) web_server->program_ended(how);
                                });
@@ -221,6 +247,14 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   // normal is told here.
   if (end.status != 0 && !display.screen_stays) platform::print_error_line(name, end.why);
   return end.status;
+}
+
+// --list-devices: the instruments found, one line each, on standard output.
+int list_devices(const std::string& device) {
+  std::optional<platform::DeviceSpec> spec;
+  if (!device.empty()) spec = platform::parse_device_spec(device);
+  std::cout << platform::list_sigrok_devices(spec) << std::flush;
+  return 0;
 }
 
 }  // namespace
@@ -255,7 +289,11 @@ int run_program(int argc, char** argv, const ProgramInfo& program) {
     return 0;
   }
   try {
+    if (line.options.list_devices) return list_devices(*line.options.list_devices);
     return run_on_host(line, program);
+  } catch (const console::UsageError& error) {
+    std::cerr << usage_error_line(name, error.what());
+    return 2;
   } catch (const platform::HostUnavailable& error) {
     platform::print_error_line(name, error.what());
     return 2;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <variant>
 
+#include "board/instrument.h"
 #include "board/port_io.h"
 #include "console/console.h"
 #include "events/program_events.h"
@@ -13,10 +14,11 @@ namespace runner {
 
 // A program's body, which ends by throwing console::ProgramEnd,
 // console::Fault or console::UserBreak: one that talks to the board through
-// the ports and tells what happens to the listeners the host chose, or one
-// that needs only the console.
-using BoardProgram =
-    std::function<void(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners)>;
+// the ports, or reads the instrument given in its place, and tells what
+// happens to the listeners the host chose, or one that needs only the
+// console.
+using BoardProgram = std::function<void(console::Console& console, board::PortIo& ports,
+                                        events::ProgramEvents& listeners, board::Instrument* instrument)>;
 using ConsoleProgram = std::function<void(console::Console& console)>;
 
 // A program as the runner starts it: who it is, and its body.

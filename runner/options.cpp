@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "console/usage_error.h"
+#include "platform/sigrok/device_spec.h"
 
 namespace runner {
 namespace {
@@ -24,10 +25,21 @@ ChartChoice parse_chart(std::string_view value) {
   throw console::UsageError("unknown chart '" + std::string(value) + "' (auto, sixel or text)");
 }
 
-BoardChoice parse_board(std::string_view value) {
-  if (value == "sim") return BoardChoice::sim;
-  if (value == "ports") return BoardChoice::ports;
-  throw console::UsageError("unknown board '" + std::string(value) + "' (sim or ports)");
+constexpr std::string_view sigrok_prefix = "sigrok:";
+
+void parse_board(std::string_view value, HostOptions& options) {
+  options.sigrok_device.clear();
+  if (value == "sim") {
+    options.board = BoardChoice::sim;
+  } else if (value == "ports") {
+    options.board = BoardChoice::ports;
+  } else if (value.starts_with(sigrok_prefix)) {
+    options.board = BoardChoice::sigrok;
+    options.sigrok_device = std::string(value.substr(sigrok_prefix.size()));
+    platform::parse_device_spec(options.sigrok_device);
+  } else {
+    throw console::UsageError("unknown board '" + std::string(value) + "' (sim, ports or sigrok:DRIVER[:KEY=VALUE]...)");
+  }
 }
 
 void parse_clock(std::string_view value, HostOptions& options) {
@@ -94,7 +106,9 @@ events::AlarmRule parse_alarm(std::string_view value) {
   return *rule;
 }
 
-bool is_board_option(std::string_view name) { return name == "--board" || name == "--sim"; }
+bool is_board_option(std::string_view name) {
+  return name == "--board" || name == "--sim" || name == "--list-devices";
+}
 
 // Events files and alarms belong to the programs that record.
 bool is_recording_option(std::string_view name) { return name == "--events" || name == "--alarm"; }
@@ -110,6 +124,13 @@ void check_serve_options(const HostOptions& options) {
   }
   if (!options.serve->loopback && options.serve_auth.empty()) {
     throw console::UsageError("--serve=" + options.serve->address + " reaches beyond this machine: give --serve-auth=FILE");
+  }
+}
+
+// An instrument samples in real time: a virtual clock would race past it.
+void check_board_options(const HostOptions& options) {
+  if (options.board == BoardChoice::sigrok && options.clock == ClockChoice::virtual_time) {
+    throw console::UsageError("--board=sigrok reads an instrument in real time: --clock=virtual is not taken with it");
   }
 }
 
@@ -137,7 +158,10 @@ void parse_host_argument(std::string_view text, BoardUse use, HostOptions& optio
   } else if (name == "--chart") {
     options.chart = parse_chart(required_value(argument));
   } else if (name == "--board") {
-    options.board = parse_board(required_value(argument));
+    parse_board(required_value(argument), options);
+  } else if (name == "--list-devices") {
+    options.list_devices = std::string(argument.value.value_or(""));
+    if (!options.list_devices->empty()) platform::parse_device_spec(*options.list_devices);
   } else if (name == "--sim") {
     options.sim_wiring = std::string(required_value(argument));
   } else if (name == "--clock") {
@@ -163,7 +187,10 @@ void parse_host_argument(std::string_view text, BoardUse use, HostOptions& optio
   }
 }
 
-void check_host_options(const HostOptions& options) { check_serve_options(options); }
+void check_host_options(const HostOptions& options) {
+  check_serve_options(options);
+  check_board_options(options);
+}
 
 HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use) {
   HostOptions options;
@@ -227,6 +254,16 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
   if (use == BoardUse::board) {
     text +=
         "  --board=sim|ports     simulated board, or real I/O ports (default sim)\n"
+        "  --board=sigrok:DRIVER[:KEY=VALUE]...\n"
+        "                        an instrument that libsigrok drives, read in place of\n"
+        "                        the board: KEY is a scan option (conn, serialcomm), a\n"
+        "                        setting the device offers (samplerate, ...) or\n"
+        "                        channels=A0,A1 (its analog channels read as channels\n"
+        "                        0 and 1; default its first two); e.g. sigrok:demo,\n"
+        "                        sigrok:fluke-dmm:conn=/dev/ttyUSB0\n"
+        "  --list-devices[=DRIVER[:KEY=VALUE]...]\n"
+        "                        list the instruments found, one line each, and exit;\n"
+        "                        without a driver, those found with no connection given\n"
         "  --sim=WIRING          the simulated board's wiring, comma-separated key=value:\n"
         "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"
         "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"

@@ -16,7 +16,7 @@ namespace runner {
 using platform::ChartChoice;
 
 enum class DisplayChoice { automatic, window, terminal, headless };
-enum class BoardChoice { sim, ports };
+enum class BoardChoice { sim, ports, sigrok };
 enum class ClockChoice { real, virtual_time };
 // Whether a program talks to the board: one that does not takes no board
 // options and is given no ports.
@@ -29,6 +29,8 @@ struct HostOptions {
   ChartChoice chart = ChartChoice::automatic;
   BoardChoice board = BoardChoice::sim;
   std::string sim_wiring;                          // the --sim text, parsed by the runner
+  std::string sigrok_device;                       // --board=sigrok:DEVICE, checked for its form
+  std::optional<std::string> list_devices;         // --list-devices[=DEVICE]: "" for every driver
   ClockChoice clock = ClockChoice::real;
   std::optional<console::DateTime> virtual_start;  // --clock=virtual:...; none: the default start
   std::optional<std::string> key_script;           // --keys text

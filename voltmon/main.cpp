@@ -8,8 +8,9 @@ int main(int argc, char** argv) {
   // uninitialized in one aggregate of them all, in the optimised build.
   runner::ProgramInfo program;
   program.identity = {.name = "voltmon", .watches_break_keys = false, .reports_line_number = false};
-  program.body = [&start](console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners) {
-    voltmon::run_voltmon(console, ports, listeners, start);
+  program.body = [&start](console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners,
+                          board::Instrument* instrument) {
+    voltmon::run_voltmon(console, ports, listeners, start, instrument);
   };
   program.options.owns = voltmon::is_start_option;
   program.options.take = [&start](std::string_view name, std::optional<std::string_view> value) {

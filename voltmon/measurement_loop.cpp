@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "board/registers.h"
 #include "console/key.h"
 #include "voltmon/meter_menu.h"
 #include "voltmon/readout.h"
@@ -24,6 +25,23 @@ void act_on_key(Meter& m, std::optional<console::Key> key) {
   }
 }
 
+// The hundredth the idle steps round to, given to the instrument's own
+// clock so that the wait never ends before the instrument counts as stopped.
+constexpr double clock_step = 0.02;
+
+// An instrument's block is the samples since the previous readout line: the
+// meter waits for the first of them without spinning (a sample ends the
+// wait), and ends with a fault once the instrument can give no more.
+void wait_for_sample(Meter& m) {
+  board::Instrument& instrument = *m.instrument;
+  const float since = m.console.seconds_since_midnight();
+  const double quiet = instrument.quiet_seconds(0.0) + clock_step;
+  while (!instrument.sample_waiting(m.input_channel())) {
+    if (const auto failure = instrument.failure(0.0)) throw console::Fault(*failure);
+    m.console.idle_until([since, quiet](float now) { return board::seconds_since(since, now) > quiet; });
+  }
+}
+
 }  // namespace
 
 void run_measurement_loop(Meter& m) {
@@ -31,7 +49,8 @@ void run_measurement_loop(Meter& m) {
   m.listeners.state_changed(events::ProgramState::recording);
   for (;;) {
     m.listeners.loop_turned();
-    m.reading = board::read_selected_channel(m.board, m.points_to_average);
+    if (m.instrument) wait_for_sample(m);
+    m.reading = m.input().read_selected_channel(m.points_to_average);
     show_readout_line(m);
     act_on_key(m, m.console.poll_key());
     if (m.console.cursor_row() == row_below_readouts) m.console.locate(first_readout_row, 1);

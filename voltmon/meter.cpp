@@ -1,5 +1,7 @@
 #include "voltmon/meter.h"
 
+#include "board/dialogues.h"
+
 namespace voltmon {
 
 void reset_minimum_and_maximum(Meter& m) {
@@ -14,5 +16,13 @@ void reset_to_start_up_values(Meter& m) {
   m.points_to_average = 1;
 }
 
+void calibrate_input(Meter& m) {
+  if (m.instrument) {
+    m.instrument->select_channel(m.input_channel());
+    m.instrument->restart_readings();
+    return;
+  }
+  board::calibrate_board(m.console, m.board);
+}
 
 }  // namespace voltmon

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/instrument.h"
 #include "board/port_io.h"
 #include "board/reading.h"
 #include "board/register_map.h"
@@ -14,15 +15,24 @@ namespace voltmon {
 // The meter's settings and run state, alive for the whole run. The board
 // interface reads and sets its own part (base address, input mode, input
 // channel, digital output code, calibration time) in the board's variables.
+// An instrument, when given, is read in place of the board.
 struct Meter {
-  Meter(console::Console& console_in, board::PortIo& ports, events::ProgramEvents& listeners_in)
-      : console(console_in), listeners(listeners_in), board(ports, console_in, board::meter_profile) {}
+  Meter(console::Console& console_in, board::PortIo& ports, events::ProgramEvents& listeners_in,
+        board::Instrument* instrument_in = nullptr)
+      : console(console_in),
+        listeners(listeners_in),
+        board(ports, console_in, board::meter_profile),
+        instrument(instrument_in) {}
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
 
   console::Console& console;
   events::ProgramEvents& listeners;
   board::Board board;
+  board::Model627Input model627{board};
+  board::Instrument* instrument;
+  // What the readout reads: the instrument when there is one, else the board.
+  board::Input& input() { return instrument ? static_cast<board::Input&>(*instrument) : model627; }
 
   std::int16_t points_to_average = 1;  // conversions averaged per readout line
   // The lowest and highest voltage since the last reset; a reset puts each
@@ -44,5 +54,8 @@ inline constexpr std::int16_t unipolar = board::register_map::unipolar_input_mod
 void reset_minimum_and_maximum(Meter& m);
 // The settings that every run starts from.
 void reset_to_start_up_values(Meter& m);
+// The board's calibration; an instrument is pointed at the input channel and
+// forgets its samples so far instead.
+void calibrate_input(Meter& m);
 
 }  // namespace voltmon

@@ -27,11 +27,17 @@ void print_value_line(console::Console& c, const char* label, std::int16_t value
   c.print_integer(value, console::Ending::line_end);
 }
 
+// The menu's last row: the board's conversion clock, or the instrument.
+std::string input_status(Meter& m) {
+  if (m.instrument) return "Device " + m.instrument->description().substr(0, console::Screen::columns - 17);
+  return "A/D clock = " + std::string(board::clock_class_text(board::clock_class(m.board.variables.calibration_time)));
+}
+
 void draw_meter_menu(Meter& m) {
   console::Console& c = m.console;
   c.clear_screen();
   c.locate(console::Screen::text_rows, 10);
-  c.print_text("A/D clock = " + std::string(board::clock_class_text(board::clock_class(m.board.variables.calibration_time))));
+  c.print_text(input_status(m));
   c.locate(1, 1);
   print_value_line(c, "(1)  # points to average (1-32767):    ", m.points_to_average);
   print_value_line(c, "(2)  input channel                     ", m.input_channel());
@@ -63,7 +69,13 @@ void enter_digital_output_code(Meter& m) {
 
 void recalibrate(Meter& m) {
   m.console.clear_screen();
-  board::calibrate_board(m.console, m.board);
+  calibrate_input(m);
+}
+
+// The other input channel; an instrument with one channel stays on it.
+std::int16_t other_channel(Meter& m) {
+  if (m.instrument && m.instrument->channel_count() < 2) return m.input_channel();
+  return m.input_channel() == 0 ? std::int16_t{1} : std::int16_t{0};
 }
 
 // Every item but resume and exit; each changes the board at once.
@@ -74,7 +86,8 @@ void perform_menu_item(Meter& m, MenuItem item) {
       reset_minimum_and_maximum(m);
       break;
     case MenuItem::input_channel:
-      board::select_channel(m.board, m.input_channel() == 0 ? std::int16_t{1} : std::int16_t{0});
+      m.input_channel() = other_channel(m);
+      m.input().select_channel(m.input_channel());
       reset_minimum_and_maximum(m);
       break;
     case MenuItem::digital_output_code:

@@ -10,8 +10,10 @@ namespace {
 constexpr char count_template[] = "########";
 constexpr char volts_template[] = "#####.#####";
 
-// Returns whether the input shows ON.
+// Returns whether the input shows ON. An instrument has no digital input:
+// nothing is shown, and it counts as off.
 bool show_digital_input(Meter& m) {
+  if (m.instrument) return false;
   m.console.locate(console::Screen::text_rows, 77);
   const bool input_high = (board::read_status(m.board) & board::register_map::digital_input_bit) != 0;
   m.console.print_text(input_high ? "OFF" : "ON ");
@@ -25,8 +27,10 @@ void show_meter_header(Meter& m) {
   c.clear_screen();
   c.locate(console::Screen::text_rows, 1);
   c.print_text("Press space to reset Max and Min or M for Menu");
-  c.locate(console::Screen::text_rows, 63);
-  c.print_text("Digital Input ");
+  if (!m.instrument) {
+    c.locate(console::Screen::text_rows, 63);
+    c.print_text("Digital Input ");
+  }
   c.locate(1, 1);
   c.print_text("  Count     Volts      Min         Max        Spread");
   c.locate(3, 1);
@@ -35,7 +39,8 @@ void show_meter_header(Meter& m) {
 void show_readout_line(Meter& m) {
   console::Console& c = m.console;
   const float volts = m.reading.volts;
-  c.print_formatted(count_template, m.reading.mean_code);
+  // An instrument has no conversion code: its count is the samples averaged.
+  c.print_formatted(count_template, m.instrument ? static_cast<float>(m.reading.samples) : m.reading.mean_code);
   c.print_formatted(volts_template, volts);
   if (volts < m.minimum) m.minimum = volts;
   if (volts > m.maximum) m.maximum = volts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/instrument.h"
 #include "board/port_io.h"
 #include "console/console.h"
 #include "events/program_events.h"
@@ -10,8 +11,9 @@ namespace voltmon {
 // The meter from its first step to its end, with the options' settings (the
 // start-up values without any); it ends by throwing console::ProgramEnd,
 // console::Fault or console::UserBreak, or board::BoardNotFound when
-// --measure finds no board.
+// --measure finds no board (or the instrument does not start). An
+// instrument, when given, is read in place of the board on the ports.
 [[noreturn]] void run_voltmon(console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners,
-                              const StartOptions& options = {});
+                              const StartOptions& options = {}, board::Instrument* instrument = nullptr);
 
 }  // namespace voltmon

@@ -25,33 +25,33 @@ using testing::internal::GetCapturedStdout;
 int bodies_run = 0;
 std::string seen_keys;
 
-[[noreturn]] void print_and_end(console::Console& console, board::PortIo&, events::ProgramEvents&) {
+[[noreturn]] void print_and_end(console::Console& console, board::PortIo&, events::ProgramEvents&, board::Instrument*) {
   ++bodies_run;
   console.print_text("hello", console::Ending::line_end);
   console.end_program();
 }
 
 // Ends as a program does that cannot go on: quietly, but failed.
-[[noreturn]] void print_and_fail(console::Console& console, board::PortIo&, events::ProgramEvents&) {
+[[noreturn]] void print_and_fail(console::Console& console, board::PortIo&, events::ProgramEvents&, board::Instrument*) {
   ++bodies_run;
   console.print_text("cannot go on", console::Ending::line_end);
   console.end_program(console::ProgramOutcome::failure);
 }
 
-[[noreturn]] void overflow(console::Console& console, board::PortIo&, events::ProgramEvents&) {
+[[noreturn]] void overflow(console::Console& console, board::PortIo&, events::ProgramEvents&, board::Instrument*) {
   ++bodies_run;
   console.print_text("working");
   throw console::Fault(console::fault_message::overflow);
 }
 
 // Reads keys until the host ends the program.
-[[noreturn]] void read_keys_forever(console::Console& console, board::PortIo&, events::ProgramEvents&) {
+[[noreturn]] void read_keys_forever(console::Console& console, board::PortIo&, events::ProgramEvents&, board::Instrument*) {
   ++bodies_run;
   for (;;) seen_keys += console.wait_key().as_character();
 }
 
 // Shows the date before and after one idle step, and what the ports answer.
-[[noreturn]] void show_date_and_ports(console::Console& console, board::PortIo& ports, events::ProgramEvents&) {
+[[noreturn]] void show_date_and_ports(console::Console& console, board::PortIo& ports, events::ProgramEvents&, board::Instrument*) {
   ++bodies_run;
   console.print_text(console.today_text(), console::Ending::line_end);
   console.idle();

@@ -1,0 +1,103 @@
+#include "platform/sigrok/sample_handoff.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+namespace platform {
+
+SampleHandoff::SampleHandoff(std::function<void()> wake, Clock::time_point start)
+    : wake_(std::move(wake)), last_arrival_(start) {}
+
+void SampleHandoff::give(int channel, std::span<const float> volts, Clock::time_point arrived) {
+  if (volts.empty()) return;
+  double sum = 0.0;
+  for (float v : volts) sum += v;
+  bool wake = false;
+  bool first = false;
+  {
+    const std::lock_guard lock(mutex_);
+    Channel& c = channels_[static_cast<std::size_t>(channel)];
+    c.sum += sum;
+    c.count += static_cast<std::int64_t>(volts.size());
+    c.latest = volts.back();
+    wake = std::exchange(wake_armed_, false);
+    first = !std::exchange(c.sampled, true);
+    last_arrival_ = arrived;
+  }
+  if (first) first_samples_.notify_all();
+  if (wake) wake_();
+}
+
+void SampleHandoff::fail(const std::string& reason) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (failure_) return;
+    failure_ = reason;
+  }
+  first_samples_.notify_all();
+  wake_();
+}
+
+void SampleHandoff::end(const std::string& reason) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (end_) return;
+    end_ = reason;
+  }
+  first_samples_.notify_all();
+  wake_();
+}
+
+board::Reading SampleHandoff::take(int channel) {
+  const std::lock_guard lock(mutex_);
+  Channel& c = channels_[static_cast<std::size_t>(channel)];
+  if (c.count == 0) return {.volts = c.latest, .samples = 0, .stale = true};
+  const auto mean = static_cast<float>(c.sum / static_cast<double>(c.count));
+  const board::Reading reading{.volts = mean, .samples = static_cast<std::int32_t>(std::min<std::int64_t>(c.count, INT32_MAX))};
+  c.sum = 0.0;
+  c.count = 0;
+  return reading;
+}
+
+bool SampleHandoff::sample_waiting(int channel) {
+  const std::lock_guard lock(mutex_);
+  const bool waiting = channels_[static_cast<std::size_t>(channel)].count > 0;
+  wake_armed_ = !waiting;
+  return waiting;
+}
+
+bool SampleHandoff::wait_for_first_samples(int channels, std::chrono::duration<double> time) {
+  std::unique_lock lock(mutex_);
+  const auto all_sampled = [this, channels] {
+    return std::all_of(channels_.begin(), channels_.begin() + channels, [](const Channel& c) { return c.sampled; });
+  };
+  first_samples_.wait_for(lock, time, [&] { return all_sampled() || failure_ || end_; });
+  return all_sampled();
+}
+
+void SampleHandoff::restart(Clock::time_point now) {
+  const std::lock_guard lock(mutex_);
+  for (Channel& c : channels_) {
+    c.sum = 0.0;
+    c.count = 0;
+  }
+  last_arrival_ = now;
+}
+
+std::optional<std::string> SampleHandoff::failure(std::chrono::duration<double> quiet, Clock::time_point now) const {
+  const std::lock_guard lock(mutex_);
+  if (failure_) return failure_;
+  const bool unread = std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) { return c.count > 0; });
+  if (end_ && !unread) return end_;
+  const std::chrono::duration<double> silent = now - last_arrival_;
+  if (silent > quiet) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3g s", quiet.count());
+    return "stopped sending samples: none for more than " + std::string(seconds);
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

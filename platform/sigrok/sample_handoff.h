@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "board/reading.h"
+#include "platform/sigrok/device_spec.h"
+
+namespace platform {
+
+// The samples an instrument's thread hands to the program. Each channel
+// keeps the sum and count of its samples since its last reading and its
+// latest sample, so that memory stays the same however long nobody reads.
+// One mutex guards it, held on either side only for a few additions: the
+// program never waits for the device, and the device never for the program.
+class SampleHandoff {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // wake is called on the sampling thread when a sample comes that the
+  // program waits for (see sample_waiting).
+  explicit SampleHandoff(std::function<void()> wake, Clock::time_point start = Clock::now());
+
+  // The sampling thread's side. Samples are in volts, each one finite.
+  void give(int channel, std::span<const float> volts, Clock::time_point arrived = Clock::now());
+  // No reading can come any more: the first reason is kept and told at once.
+  void fail(const std::string& reason);
+  // The acquisition ended: told once the samples that came are read.
+  void end(const std::string& reason);
+
+  // The program's side. The mean of the channel's samples since its last
+  // reading, or its latest sample again, stale, when none came.
+  board::Reading take(int channel);
+  // Whether a sample of the channel came since its last reading; when none
+  // has, the next one to come calls wake.
+  bool sample_waiting(int channel);
+  // Waits until each of the first channels has had a sample, a failure or
+  // an end came, or the time is up: true when every one has. The start of
+  // an acquisition waits here once, so that no scan reads a value that no
+  // sample gave.
+  bool wait_for_first_samples(int channels, std::chrono::duration<double> time);
+  // Forgets the samples so far and counts the quiet time from now.
+  void restart(Clock::time_point now = Clock::now());
+  // Why no more readings can come, or nothing: a failure, an end with
+  // nothing left to read, or no sample for longer than quiet.
+  std::optional<std::string> failure(std::chrono::duration<double> quiet, Clock::time_point now = Clock::now()) const;
+
+ private:
+  struct Channel {
+    double sum = 0.0;
+    std::int64_t count = 0;
+    float latest = 0.0f;
+    bool sampled = false;  // a sample has come since the start
+  };
+
+  std::function<void()> wake_;
+  mutable std::mutex mutex_;
+  std::condition_variable first_samples_;
+  std::array<Channel, most_channels> channels_{};
+  Clock::time_point last_arrival_;
+  bool wake_armed_ = false;
+  std::optional<std::string> failure_;
+  std::optional<std::string> end_;
+};
+
+}  // namespace platform

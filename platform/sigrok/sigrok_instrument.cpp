@@ -1,0 +1,282 @@
+#include "platform/sigrok/sigrok_instrument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "console/usage_error.h"
+#include "platform/signals/wake_up.h"
+#include "platform/sigrok/device_scan.h"
+#include "platform/sigrok/sigrok_input.h"
+#include "platform/sigrok/sigrok_library.h"
+
+namespace platform {
+
+using namespace sigrok;
+
+namespace {
+
+// A device that gives no sample rate (most meters) is taken to read at
+// least once a second.
+constexpr double unknown_sample_interval = 1.0;
+
+std::string names(const std::vector<sr_channel*>& channels) {
+  std::string text;
+  for (const sr_channel* channel : channels) text += (text.empty() ? "" : " ") + std::string(channel->name);
+  return text;
+}
+
+}  // namespace
+
+SigrokInstrument::SigrokInstrument(const DeviceSpec& spec) : spec_(spec), driver_(spec_driver(spec)) {
+  const std::vector<sr_dev_inst*> devices = scan_devices(driver_, spec);
+  if (devices.empty()) {
+    const std::string said = last_message();
+    throw std::runtime_error("sigrok:" + spec.text + ": no device found" + (said.empty() ? "" : " (" + said + ")"));
+  }
+  device_ = devices.front();
+  const std::string conn = connection(device_);
+  description_ = spec.driver + " " + vendor_and_model(device_) + (conn.empty() ? "" : " at " + conn);
+  choose_channels();
+  place_settings();
+  if (const auto refusal = open_and_set_up()) throw std::runtime_error(*refusal);
+}
+
+SigrokInstrument::~SigrokInstrument() {
+  stop_session();
+  if (open_) sr_dev_close(device_);
+}
+
+void SigrokInstrument::choose_channels() {
+  if (spec_.channels.empty()) {
+    channels_ = analog_channels(device_);
+    if (channels_.size() > most_channels) channels_.resize(most_channels);
+    if (channels_.empty()) throw std::runtime_error(description_ + " has no analog channel");
+    return;
+  }
+  for (const std::string& name : spec_.channels) {
+    sr_channel* channel = channel_named(device_, name);
+    if (!channel) throw std::runtime_error(description_ + " has no channel " + name + " (analog: " + names(analog_channels(device_)) + ")");
+    if (channel->type != SR_CHANNEL_ANALOG) throw std::runtime_error(description_ + " channel " + name + " is not analog");
+    channels_.push_back(channel);
+  }
+}
+
+// Each key is set where the device takes it: on the device itself, or on
+// the channel groups of the chosen channels that offer it.
+void SigrokInstrument::place_settings() {
+  for (const auto& [name, text] : spec_.settings) {
+    if (is_scan_key(driver_, name)) continue;
+    const sr_key_info* key = config_key(name);
+    if (!key) throw console::UsageError("sigrok:" + spec_.driver + " takes no key '" + name + "'");
+    Setting setting{key, text, {}};
+    if (!offers(device_, nullptr, key->key, SR_CONF_SET)) {
+      for (const sr_channel* channel : channels_) {
+        for (const sr_channel_group* group : groups_of(device_, channel)) {
+          const bool placed = std::find(setting.groups.begin(), setting.groups.end(), group) != setting.groups.end();
+          if (!placed && offers(device_, group, key->key, SR_CONF_SET)) setting.groups.push_back(group);
+        }
+      }
+      if (setting.groups.empty()) throw console::UsageError("sigrok:" + spec_.driver + " takes no key '" + name + "'");
+    }
+    GVariant* value = value_of(*key, text);
+    if (!value) throw console::UsageError("sigrok:" + spec_.driver + " cannot take " + name + "=" + text);
+    g_variant_unref(g_variant_ref_sink(value));
+    settings_.push_back(setting);
+  }
+}
+
+std::optional<std::string> SigrokInstrument::open_and_set_up() {
+  const int opened = sr_dev_open(device_);
+  if (opened != SR_OK) return description_ + " cannot be opened: " + reason(opened);
+  open_ = true;
+  for (GSList* l = sr_dev_inst_channels_get(device_); l; l = l->next) {
+    auto* channel = static_cast<sr_channel*>(l->data);
+    const bool chosen = std::find(channels_.begin(), channels_.end(), channel) != channels_.end();
+    sr_dev_channel_enable(channel, chosen ? TRUE : FALSE);
+  }
+  std::optional<std::string> refusal = apply_settings();
+  if (!refusal) refusal = check_quantities();
+  if (refusal) {
+    sr_dev_close(device_);
+    open_ = false;
+    return refusal;
+  }
+  sample_interval_ = read_sample_interval();
+  return std::nullopt;
+}
+
+std::optional<std::string> SigrokInstrument::apply_settings() {
+  for (const Setting& setting : settings_) {
+    const std::vector<const sr_channel_group*> places =
+        setting.groups.empty() ? std::vector<const sr_channel_group*>{nullptr} : setting.groups;
+    for (const sr_channel_group* group : places) {
+      const int result = sr_config_set(device_, group, setting.key->key, value_of(*setting.key, setting.text));
+      if (result != SR_OK) {
+        return description_ + " refuses " + setting.key->id + "=" + setting.text + ": " + reason(result);
+      }
+    }
+  }
+  const int committed = sr_config_commit(device_);
+  if (committed != SR_OK) return description_ + " refuses its settings: " + reason(committed);
+  return std::nullopt;
+}
+
+// Where the device tells what a channel measures before it sends anything,
+// a channel that measures no voltage is refused now; the others are watched
+// in every packet.
+std::optional<std::string> SigrokInstrument::check_quantities() {
+  for (const sr_channel* channel : channels_) {
+    std::vector<const sr_channel_group*> places;
+    for (const sr_channel_group* group : groups_of(device_, channel)) places.push_back(group);
+    places.push_back(nullptr);
+    for (const sr_channel_group* group : places) {
+      if (!offers(device_, group, SR_CONF_MEASURED_QUANTITY, SR_CONF_GET)) continue;
+      GVariant* value = nullptr;
+      if (sr_config_get(driver_, device_, group, SR_CONF_MEASURED_QUANTITY, &value) != SR_OK || !value) continue;
+      guint32 quantity = 0;
+      guint64 flags = 0;
+      g_variant_get(value, "(ut)", &quantity, &flags);
+      g_variant_unref(value);
+      if (quantity != SR_MQ_VOLTAGE) {
+        return description_ + " channel " + channel->name + " measures " + quantity_name(quantity) + ", not voltage";
+      }
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<double> SigrokInstrument::read_sample_interval() {
+  if (!offers(device_, nullptr, SR_CONF_SAMPLERATE, SR_CONF_GET)) return std::nullopt;
+  GVariant* value = nullptr;
+  if (sr_config_get(driver_, device_, nullptr, SR_CONF_SAMPLERATE, &value) != SR_OK || !value) return std::nullopt;
+  const guint64 rate = g_variant_get_uint64(value);
+  g_variant_unref(value);
+  if (rate == 0) return std::nullopt;
+  return 1.0 / static_cast<double>(rate);
+}
+
+std::optional<std::string> SigrokInstrument::start() {
+  if (session_thread_.joinable() && !session_over_) return std::nullopt;
+  stop_session();
+  if (!open_) {
+    if (auto refusal = open_and_set_up()) return refusal;
+  }
+  handoff_ = std::make_unique<SampleHandoff>(wake_up_waits);
+  session_over_ = false;
+  sr_session_new(context(), &session_);
+  sr_session_dev_add(session_, device_);
+  sr_session_datafeed_callback_add(session_, on_packet, this);
+  std::promise<int> started;
+  std::future<int> result = started.get_future();
+  session_thread_ = std::thread([this, &started] { run_session(started); });
+  const int outcome = result.get();
+  if (outcome != SR_OK) {
+    stop_session();
+    return description_ + " cannot start: " + reason(outcome);
+  }
+  return first_samples();
+}
+
+// The first sample of every channel, so that no scan reads a value no
+// sample gave; the device's quiet time at most.
+std::optional<std::string> SigrokInstrument::first_samples() {
+  const double quiet = quiet_seconds(0.0);
+  if (handoff_->wait_for_first_samples(channel_count(), std::chrono::duration<double>(quiet))) return std::nullopt;
+  std::optional<std::string> why = failure(0.0);
+  stop_session();
+  if (why) return why;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3g s", quiet);
+  return description_ + " sent no sample within " + std::string(seconds) + " of its start";
+}
+
+// libsigrok's session, started and run on this thread until it stops: at
+// the device's end (a limit reached, unplugged) or at stop_session.
+void SigrokInstrument::run_session(std::promise<int>& started) {
+  const int outcome = sr_session_start(session_);
+  started.set_value(outcome);
+  if (outcome == SR_OK) sr_session_run(session_);
+  handoff_->end(description_ + " stopped sending samples (ended or unplugged)");
+  session_over_ = true;
+}
+
+void SigrokInstrument::stop_session() {
+  if (!session_thread_.joinable()) return;
+  sr_session_stop(session_);
+  session_thread_.join();
+  sr_session_destroy(session_);
+  session_ = nullptr;
+  // A device whose session ended by itself may have gone: it is opened
+  // afresh for the next start.
+  if (open_) sr_dev_close(device_);
+  open_ = false;
+}
+
+void SigrokInstrument::on_packet(const sr_dev_inst* /*device*/, const sr_datafeed_packet* packet, void* instrument) {
+  auto* self = static_cast<SigrokInstrument*>(instrument);
+  if (packet->type == SR_DF_ANALOG) self->take_analog(*static_cast<const sr_datafeed_analog*>(packet->payload));
+}
+
+int SigrokInstrument::channel_index(const sr_channel* channel) const {
+  const auto at = std::find(channels_.begin(), channels_.end(), channel);
+  return at == channels_.end() ? -1 : static_cast<int>(at - channels_.begin());
+}
+
+// A packet holds num_samples samples of each of its channels, interleaved.
+void SigrokInstrument::take_analog(const sr_datafeed_analog& analog) {
+  const auto channel_count = static_cast<std::size_t>(g_slist_length(analog.meaning->channels));
+  if (channel_count == 0 || analog.num_samples == 0) return;
+  packet_volts_.resize(channel_count * analog.num_samples);
+  if (sr_analog_to_float(&analog, packet_volts_.data()) != SR_OK) return;
+  std::size_t k = 0;
+  for (GSList* l = analog.meaning->channels; l; l = l->next, ++k) {
+    const auto* channel = static_cast<const sr_channel*>(l->data);
+    const int index = channel_index(channel);
+    if (index < 0) continue;
+    const std::string named = description_ + " channel " + channel->name;
+    if (analog.meaning->mq != SR_MQ_VOLTAGE || analog.meaning->unit != SR_UNIT_VOLT) {
+      handoff_->fail(named + " measures " + quantity_name(analog.meaning->mq) + ", not voltage");
+      return;
+    }
+    channel_volts_.clear();
+    for (std::size_t i = 0; i < analog.num_samples; ++i) channel_volts_.push_back(packet_volts_[i * channel_count + k]);
+    if (!std::all_of(channel_volts_.begin(), channel_volts_.end(), [](float v) { return std::isfinite(v); })) {
+      handoff_->fail(named + " reads an overload");
+      return;
+    }
+    handoff_->give(index, channel_volts_);
+  }
+}
+
+board::Reading SigrokInstrument::read_selected_channel(std::int16_t /*points*/) {
+  if (!handoff_) return {.stale = true};
+  return handoff_->take(selected_);
+}
+
+void SigrokInstrument::restart_readings() {
+  if (handoff_) handoff_->restart();
+}
+
+bool SigrokInstrument::sample_waiting(std::int16_t channel) { return handoff_ && handoff_->sample_waiting(channel); }
+
+double SigrokInstrument::quiet_seconds(double reader_interval) const {
+  return quiet_intervals * std::max(reader_interval, sample_interval_.value_or(unknown_sample_interval));
+}
+
+std::optional<std::string> SigrokInstrument::failure(double reader_interval) {
+  if (!handoff_) return std::nullopt;
+  const auto failed = handoff_->failure(std::chrono::duration<double>(quiet_seconds(reader_interval)));
+  if (!failed) return std::nullopt;
+  return failed->starts_with(description_) ? *failed : description_ + " " + *failed;
+}
+
+bool sigrok_available() { return true; }
+
+std::unique_ptr<board::Instrument> open_sigrok_instrument(const DeviceSpec& spec) {
+  return std::make_unique<SigrokInstrument>(spec);
+}
+
+}  // namespace platform

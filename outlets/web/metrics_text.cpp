@@ -108,6 +108,9 @@ void recorder_metrics(std::string& out, const WatchedProgram& p) {
   Family(out, prefix, "missed_scans_total", "counter",
          "Scans of the current recording taken more than two intervals late (DATA MISSED).")
       .sample(double(p.missed_scans));
+  Family(out, prefix, "stale_scans_total", "counter",
+         "Scans of the current recording that found no new sample of an instrument and read its latest again.")
+      .sample(double(p.stale_scans));
   if (p.settings) {
     Family(out, prefix, "scan_interval_seconds", "gauge", "Time from one scan to the next.")
         .sample(decimal_value(p.settings->plot_interval));

@@ -76,6 +76,7 @@ std::string status_json(const WatchedProgram& program) {
   write_data_file(json, program);
   json.key("scans").number(program.scans);
   json.key("missed").number(program.missed_scans);
+  json.key("stale").number(program.stale_scans);
   json.key("elapsed").decimal(program.elapsed, 2);
   json.key("millivolts").begin_array().decimal(program.millivolts[0], 3).decimal(program.millivolts[1], 3).end_array();
   json.key("ended");

@@ -31,6 +31,7 @@ void WatchedProgram::apply(const ProgramEvent& event) {
           data_file_records = 0;
           scans = 0;
           missed_scans = 0;
+          stale_scans = 0;
           elapsed = 0.0f;
           millivolts = {};
           end.reset();
@@ -40,6 +41,7 @@ void WatchedProgram::apply(const ProgramEvent& event) {
         } else if constexpr (std::is_same_v<Event, events::Scan>) {
           scans = e.number;
           if (e.missed) ++missed_scans;
+          if (e.stale) ++stale_scans;
           elapsed = e.elapsed;
           millivolts = e.millivolts;
           if (has_data_file()) {

@@ -45,6 +45,7 @@ struct WatchedProgram {
   std::int64_t data_file_records = 0;
   std::int64_t scans = 0;         // scans of the current (or last) recording
   std::int64_t missed_scans = 0;  // of those, taken more than two intervals late
+  std::int64_t stale_scans = 0;   // of those, reading an instrument's latest sample again
   float elapsed = 0.0f;
   std::array<std::optional<float>, 2> millivolts{};
   std::optional<events::RecordingEnd> end;  // how the last recording ended

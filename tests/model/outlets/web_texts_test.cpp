@@ -37,6 +37,8 @@ events::Scan a_scan(std::int64_t number, bool missed) {
   scan.elapsed = 0.5f * float(number - 1);
   scan.millivolts = {1250.0f, -3.25f};
   scan.missed = missed;
+  // An instrument's scan that found no new sample: the third and fourth.
+  scan.stale = number >= 3;
   scan.data_file_bytes = 40 + 28 * std::uint64_t(number);
   scan.data_file_records = number;
   return scan;
@@ -77,7 +79,7 @@ TEST(WebTexts, StatusShowsWhatTheEventsTold) {
             "\"vertical_index_mv\":1000.000,\"horizontal_index\":0},"
             "\"base_address\":560,\"clock_class\":\"3.58 MHz\","
             "\"data_file\":{\"name\":\"run \\\"1\\\".dat\",\"bytes\":124,\"records\":3},"
-            "\"scans\":3,\"missed\":1,\"elapsed\":1.00,\"millivolts\":[1250.000,-3.250],\"ended\":null,"
+            "\"scans\":3,\"missed\":1,\"stale\":1,\"elapsed\":1.00,\"millivolts\":[1250.000,-3.250],\"ended\":null,"
             "\"program_ended\":null,\"reading\":null}");
   program.apply(events::RecordingEnd{events::EndCause::user_break, ""});
   EXPECT_NE(outlets::web::status_json(program).find("\"ended\":{\"cause\":\"break\"}"), std::string::npos);
@@ -147,6 +149,7 @@ TEST(WebTexts, RecorderMetricsInBaseUnits) {
       "chartrec_input_volts{channel=\"0\"} 1.25\n", "chartrec_input_volts{channel=\"1\"} -0.00325\n",
       "chartrec_scans_total 3\n",                   "chartrec_missed_scans_total 1\n",
       "chartrec_scan_interval_seconds 0.1\n",       "chartrec_data_file_bytes 124\n",
+      "chartrec_stale_scans_total 1\n",
   };
   for (const std::string& sample : samples) EXPECT_NE(text.find(sample), std::string::npos) << sample;
 }

@@ -20,6 +20,12 @@ namespace {
 // A device that gives no sample rate (most meters) is taken to read at
 // least once a second.
 constexpr double unknown_sample_interval = 1.0;
+// Drivers hand their samples over in buffers, the demo device every 100 ms:
+// a faster device still counts its silence in steps of this.
+constexpr double shortest_delivery_interval = 0.1;
+// A device may take a while to give its first sample after its start (a
+// meter's first measurement): at least this long.
+constexpr double first_sample_allowance = 5.0;
 
 std::string names(const std::vector<sr_channel*>& channels) {
   std::string text;
@@ -183,7 +189,7 @@ std::optional<std::string> SigrokInstrument::start() {
 // The first sample of every channel, so that no scan reads a value no
 // sample gave; the device's quiet time at most.
 std::optional<std::string> SigrokInstrument::first_samples() {
-  const double quiet = quiet_seconds(0.0);
+  const double quiet = std::max(quiet_seconds(0.0), first_sample_allowance);
   if (handoff_->wait_for_first_samples(channel_count(), std::chrono::duration<double>(quiet))) return std::nullopt;
   std::optional<std::string> why = failure(0.0);
   stop_session();
@@ -263,7 +269,8 @@ void SigrokInstrument::restart_readings() {
 bool SigrokInstrument::sample_waiting(std::int16_t channel) { return handoff_ && handoff_->sample_waiting(channel); }
 
 double SigrokInstrument::quiet_seconds(double reader_interval) const {
-  return quiet_intervals * std::max(reader_interval, sample_interval_.value_or(unknown_sample_interval));
+  const double own_interval = std::max(sample_interval_.value_or(unknown_sample_interval), shortest_delivery_interval);
+  return quiet_intervals * std::max(reader_interval, own_interval);
 }
 
 std::optional<std::string> SigrokInstrument::failure(double reader_interval) {

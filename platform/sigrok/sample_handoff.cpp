@@ -26,8 +26,7 @@ void SampleHandoff::give(int channel, std::span<const float> volts, Clock::time_
     first = !std::exchange(c.sampled, true);
     last_arrival_ = arrived;
   }
-  if (first) first_samples_.notify_all();
-  if (wake) wake_();
+  if (wake || first) wake_();
 }
 
 void SampleHandoff::fail(const std::string& reason) {
@@ -36,7 +35,6 @@ void SampleHandoff::fail(const std::string& reason) {
     if (failure_) return;
     failure_ = reason;
   }
-  first_samples_.notify_all();
   wake_();
 }
 
@@ -46,7 +44,6 @@ void SampleHandoff::end(const std::string& reason) {
     if (end_) return;
     end_ = reason;
   }
-  first_samples_.notify_all();
   wake_();
 }
 
@@ -68,13 +65,9 @@ bool SampleHandoff::sample_waiting(int channel) {
   return waiting;
 }
 
-bool SampleHandoff::wait_for_first_samples(int channels, std::chrono::duration<double> time) {
-  std::unique_lock lock(mutex_);
-  const auto all_sampled = [this, channels] {
-    return std::all_of(channels_.begin(), channels_.begin() + channels, [](const Channel& c) { return c.sampled; });
-  };
-  first_samples_.wait_for(lock, time, [&] { return all_sampled() || failure_ || end_; });
-  return all_sampled();
+bool SampleHandoff::first_samples_came(int channels) const {
+  const std::lock_guard lock(mutex_);
+  return std::all_of(channels_.begin(), channels_.begin() + channels, [](const Channel& c) { return c.sampled; });
 }
 
 void SampleHandoff::restart(Clock::time_point now) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -42,11 +41,9 @@ class SampleHandoff {
   // Whether a sample of the channel came since its last reading; when none
   // has, the next one to come calls wake.
   bool sample_waiting(int channel);
-  // Waits until each of the first channels has had a sample, a failure or
-  // an end came, or the time is up: true when every one has. The start of
-  // an acquisition waits here once, so that no scan reads a value that no
-  // sample gave.
-  bool wait_for_first_samples(int channels, std::chrono::duration<double> time);
+  // Whether each of the first channels has had a sample since the start;
+  // until they all have, each channel's first sample calls wake.
+  bool first_samples_came(int channels) const;
   // Forgets the samples so far and counts the quiet time from now.
   void restart(Clock::time_point now = Clock::now());
   // Why no more readings can come, or nothing: a failure, an end with
@@ -63,7 +60,6 @@ class SampleHandoff {
 
   std::function<void()> wake_;
   mutable std::mutex mutex_;
-  std::condition_variable first_samples_;
   std::array<Channel, most_channels> channels_{};
   Clock::time_point last_arrival_;
   bool wake_armed_ = false;

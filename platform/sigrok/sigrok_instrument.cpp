@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "console/usage_error.h"
+#include "platform/signals/termination.h"
 #include "platform/signals/wake_up.h"
 #include "platform/sigrok/device_scan.h"
 #include "platform/sigrok/sigrok_input.h"
@@ -186,12 +188,22 @@ std::optional<std::string> SigrokInstrument::start() {
   return first_samples();
 }
 
-// The first sample of every channel, so that no scan reads a value no
-// sample gave; the device's quiet time at most.
+// Waits for the first sample of every channel, so that no scan reads a
+// value no sample gave: woken by each first sample, a failure, an end or a
+// termination signal, and for the device's quiet time at most (which a
+// termination signal leaves to the program's next wait to act on).
 std::optional<std::string> SigrokInstrument::first_samples() {
   const double quiet = std::max(quiet_seconds(0.0), first_sample_allowance);
-  if (handoff_->wait_for_first_samples(channel_count(), std::chrono::duration<double>(quiet))) return std::nullopt;
-  std::optional<std::string> why = failure(0.0);
+  const auto deadline = SampleHandoff::Clock::now() + std::chrono::duration_cast<SampleHandoff::Clock::duration>(
+                                                          std::chrono::duration<double>(quiet));
+  std::optional<std::string> why;
+  for (;;) {
+    if (handoff_->first_samples_came(channel_count())) return std::nullopt;
+    why = ended();
+    const auto now = SampleHandoff::Clock::now();
+    if (why || now >= deadline || termination_requested()) break;
+    wait_for_input_or_wake_up(-1, deadline - now);
+  }
   stop_session();
   if (why) return why;
   char seconds[32];
@@ -275,7 +287,14 @@ double SigrokInstrument::quiet_seconds(double reader_interval) const {
 
 std::optional<std::string> SigrokInstrument::failure(double reader_interval) {
   if (!handoff_) return std::nullopt;
-  const auto failed = handoff_->failure(std::chrono::duration<double>(quiet_seconds(reader_interval)));
+  return named(handoff_->failure(std::chrono::duration<double>(quiet_seconds(reader_interval))));
+}
+
+std::optional<std::string> SigrokInstrument::ended() const {
+  return named(handoff_->failure(std::chrono::duration<double>(std::numeric_limits<double>::infinity())));
+}
+
+std::optional<std::string> SigrokInstrument::named(const std::optional<std::string>& failed) const {
   if (!failed) return std::nullopt;
   return failed->starts_with(description_) ? *failed : description_ + " " + *failed;
 }

@@ -53,6 +53,9 @@ class SigrokInstrument final : public board::Instrument {
   std::optional<std::string> check_quantities();
   std::optional<double> read_sample_interval();
   std::optional<std::string> first_samples();
+  // A failure or an end, whatever the quiet time; named as failure() names it.
+  std::optional<std::string> ended() const;
+  std::optional<std::string> named(const std::optional<std::string>& failed) const;
   void stop_session();
   void run_session(std::promise<int>& started);
   // The session thread's side.

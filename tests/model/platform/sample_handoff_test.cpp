@@ -67,17 +67,26 @@ TEST(SampleHandoff, TellsWhyNoMoreReadingsCome) {
   EXPECT_EQ(failed.failure(1s, start), "overload");
 }
 
-TEST(SampleHandoff, WakesTheProgramOnlyWhenItWaitsForASample) {
+// Each channel's first sample wakes the start's wait; after that, a sample
+// wakes the program only when it waits for one.
+TEST(SampleHandoff, WakesTheProgramForFirstSamplesAndWhenItWaitsForOne) {
   int wakes = 0;
   SampleHandoff handoff([&wakes] { ++wakes; }, start);
-  handoff.give(0, std::vector<float>{1.0f}, start);
-  EXPECT_EQ(wakes, 0);
+  const std::vector<float> sample{1.0f};
+  handoff.give(0, sample, start);
+  EXPECT_EQ(wakes, 1);
+  EXPECT_FALSE(handoff.first_samples_came(2));
+  handoff.give(1, sample, start);
+  EXPECT_EQ(wakes, 2);
+  EXPECT_TRUE(handoff.first_samples_came(2));
+  handoff.give(0, sample, start);
+  EXPECT_EQ(wakes, 2);
   EXPECT_TRUE(handoff.sample_waiting(0));
   handoff.take(0);
   EXPECT_FALSE(handoff.sample_waiting(0));
-  handoff.give(1, std::vector<float>{1.0f}, start);
-  handoff.give(0, std::vector<float>{1.0f}, start);
-  EXPECT_EQ(wakes, 1);
+  handoff.give(0, sample, start);
+  handoff.give(0, sample, start);
+  EXPECT_EQ(wakes, 3);
 }
 
 // The sampling thread gives while the program takes as fast as it can: every

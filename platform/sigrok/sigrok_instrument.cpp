@@ -65,8 +65,13 @@ void SigrokInstrument::choose_channels() {
   }
   for (const std::string& name : spec_.channels) {
     sr_channel* channel = channel_named(device_, name);
-    if (!channel) throw std::runtime_error(description_ + " has no channel " + name + " (analog: " + names(analog_channels(device_)) + ")");
-    if (channel->type != SR_CHANNEL_ANALOG) throw std::runtime_error(description_ + " channel " + name + " is not analog");
+    if (!channel) {
+      throw std::runtime_error(description_ + " has no channel " + name + " (analog: " +
+                               names(analog_channels(device_)) + ")");
+    }
+    if (channel->type != SR_CHANNEL_ANALOG) {
+      throw std::runtime_error(description_ + " channel " + name + " is not analog");
+    }
     channels_.push_back(channel);
   }
 }

@@ -31,8 +31,9 @@ struct Moment {
 struct MachineFacts {
   std::string program;
   std::string version;
-  std::string board;       // "sim" or "ports"
+  std::string board;       // "sim", "ports" or "sigrok"
   std::string sim_wiring;  // the simulated board's wiring as given; empty for the default
+  std::string device = {};  // with "sigrok": the instrument as given after "sigrok:"
   bool operator==(const MachineFacts&) const = default;
 };
 

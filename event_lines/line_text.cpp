@@ -17,6 +17,7 @@ void add_members(JsonText& line, const Start& start) {
   line.key("clock_class").string(start.settings.clock_class);
   line.key("board").string(start.machine.board);
   if (start.machine.board == "sim") line.key("sim").string(start.machine.sim_wiring);
+  if (start.machine.board == "sigrok") line.key("device").string(start.machine.device);
   line.key("data_file").string(start.data_file);
   line.key("data_file_bytes_before").number(start.data_file_bytes_before);
   if (start.unclean_gap) {

@@ -26,6 +26,7 @@ TEST(EventLines, ALineWrittenReadsBackAsTheSameEvent) {
       Start{at, newest_format, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}, settings, "R\xc3\x89SULTAT.DAT", 4096,
             {}},
       Start{at, newest_format, {"chartrec", "1.0.0", "ports", ""}, settings, "run.dat", 0, 3512.5},
+      Start{at, newest_format, {"chartrec", "1.0.0", "sigrok", "", "demo:samplerate=10"}, settings, "run.dat", 0, {}},
       Restart{at, chart_settings},
       MarkPlaced{at, 9, 122},
       AlarmChanged{at, {1, events::AlarmKind::below, -250.0f, true, -312.5f, 122, 12.3f}},

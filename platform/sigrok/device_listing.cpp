@@ -15,7 +15,10 @@ namespace {
 // it was found at when it has one.
 std::string board_value(const sr_dev_driver* driver, const sr_dev_inst* device) {
   const std::string conn = connection(device);
-  return "sigrok:" + std::string(driver->name) + (conn.empty() ? "" : ":conn=" + conn);
+  std::string value = "sigrok:";
+  value += driver->name;
+  if (!conn.empty()) value += ":conn=" + conn;
+  return value;
 }
 
 std::string device_line(const sr_dev_driver* driver, const sr_dev_inst* device) {
@@ -25,7 +28,10 @@ std::string device_line(const sr_dev_driver* driver, const sr_dev_inst* device) 
   line += ", analog:";
   const std::vector<sr_channel*> analog = analog_channels(device);
   if (analog.empty()) line += " none";
-  for (const sr_channel* channel : analog) line += " " + std::string(channel->name);
+  for (const sr_channel* channel : analog) {
+    line += ' ';
+    line += channel->name;
+  }
   return line + "\n";
 }
 

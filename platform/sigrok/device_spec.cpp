@@ -40,7 +40,9 @@ DeviceSpec parse_device_spec(std::string_view text) {
   std::vector<std::string_view> keys;
   for (std::size_t i = 1; i < items.size(); ++i) {
     const std::size_t equals = items[i].find('=');
-    if (equals == std::string_view::npos || equals == 0) malformed(text, "'" + std::string(items[i]) + "' is not KEY=VALUE");
+    if (equals == std::string_view::npos || equals == 0) {
+      malformed(text, std::string(1, '\'').append(items[i]).append("' is not KEY=VALUE"));
+    }
     const std::string_view key = items[i].substr(0, equals);
     const std::string_view value = items[i].substr(equals + 1);
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) malformed(text, std::string(key) + " given twice");

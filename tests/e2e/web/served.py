@@ -86,9 +86,13 @@ class ServedProgram:
 
 
 def records(path):
-    """The whole records of a data file, each as its numbers (time first)."""
-    with open(path, "rb") as f:
-        text = f.read().decode("ascii")
+    """The whole records of a data file, each as its numbers (time first);
+    none while the program has not made the file yet."""
+    try:
+        with open(path, "rb") as f:
+            text = f.read().decode("ascii")
+    except FileNotFoundError:
+        return []
     whole = text[: text.rfind("\r\n") + 2] if "\r\n" in text else ""
     return [[float(field.lstrip("%")) for field in line.split()] for line in whole.split("\r\n") if line]
 

@@ -121,7 +121,7 @@ void set_run_flags(Recorder& r) {
 }
 
 void configuration_menu(Recorder& r) {
-  r.listeners.state_changed(events::ProgramState::menu);
+  r.listeners.tell(events::ProgramState::menu);
   for (;;) {
     draw_configuration_menu(r);
     r.pressed_key = r.console.wait_key();

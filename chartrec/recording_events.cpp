@@ -31,17 +31,17 @@ events::RecordingSettings recording_settings(const Recorder& r) {
 void tell_recording_started(Recorder& r) {
   const DataFile& file = r.data_file;
   r.recording = true;
-  r.listeners.recording_started({
+  r.listeners.tell(events::RecordingStart{
       .settings = recording_settings(r),
       .data_file_name = file.name(),
       .data_file_path = file.is_open() ? console::host_path(file.name()) : std::string(),
       .data_file_bytes_before = file.bytes_before(),
   });
-  r.listeners.state_changed(events::ProgramState::recording);
+  r.listeners.tell(events::ProgramState::recording);
 }
 
 void tell_scan_recorded(Recorder& r, float elapsed, const ChannelReadings& millivolts, bool missed) {
-  r.listeners.scan_recorded({
+  r.listeners.tell(events::Scan{
       .number = r.scan_count,
       .elapsed = elapsed,
       .millivolts = millivolts,
@@ -55,12 +55,12 @@ void tell_scan_recorded(Recorder& r, float elapsed, const ChannelReadings& milli
 void tell_recording_ended(Recorder& r, events::EndCause cause, const std::string& fault_message) {
   if (!r.recording) return;
   r.recording = false;
-  r.listeners.recording_ended({.cause = cause, .fault_message = fault_message});
+  r.listeners.tell(events::RecordingEnd{.cause = cause, .fault_message = fault_message});
 }
 
 void tell_program_ended(Recorder& r, events::EndCause cause, const std::string& fault_message) {
   tell_recording_ended(r, cause, fault_message);
-  r.listeners.state_changed(events::ProgramState::ended);
+  r.listeners.tell(events::ProgramState::ended);
 }
 
 }  // namespace chartrec

@@ -12,7 +12,7 @@ namespace {
 void place_mark(Recorder& r, int number) {
   r.elapsed_clock.update(r.console);
   const float elapsed = r.elapsed_clock.seconds();
-  r.listeners.mark_placed({.number = number, .scan = r.scan_count, .elapsed = elapsed});
+  r.listeners.tell(events::Mark{.number = number, .scan = r.scan_count, .elapsed = elapsed});
   r.mark_notice.show(r.console, number, elapsed);
 }
 

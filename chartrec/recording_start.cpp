@@ -37,7 +37,7 @@ void prepare_recording(Recorder& r) {
 void record_until_exit_key(Recorder& r) {
   RecordingOutcome outcome = start_chart(r);
   while (outcome == RecordingOutcome::restart_chart) {
-    r.listeners.chart_restarted(recording_settings(r));
+    r.listeners.tell(events::ChartRestart{recording_settings(r)});
     outcome = start_chart(r);
   }
   tell_recording_ended(r, events::EndCause::exit_key);

@@ -38,7 +38,7 @@ void wrap_sweep(Recorder& r) {
 // recording key ends the chart.
 std::optional<RecordingOutcome> wait_for_due_scan(Recorder& r) {
   for (;;) {
-    r.listeners.loop_turned();
+    r.listeners.tell(events::LoopTurn{});
     r.pressed_key = r.console.poll_key();
     if (r.pressed_key) {
       r.pressed_key = r.pressed_key->upper_case();

@@ -16,19 +16,12 @@ class AlarmWatch : public ProgramEvents {
  public:
   AlarmWatch(const std::vector<AlarmRule>& rules, ProgramEvents& listener, std::function<void()> bell);
 
-  void state_changed(ProgramState state) override { listener_.state_changed(state); }
-  void pause_changed(bool paused) override { listener_.pause_changed(paused); }
-  void recording_started(const RecordingStart& start) override;
-  void chart_restarted(const RecordingSettings& settings) override { listener_.chart_restarted(settings); }
-  void scan_recorded(const Scan& scan) override;
-  void mark_placed(const Mark& mark) override { listener_.mark_placed(mark); }
-  void alarm_changed(const AlarmChange& change) override { listener_.alarm_changed(change); }
-  void recording_ended(const RecordingEnd& end) override { listener_.recording_ended(end); }
-  void meter_read(const MeterReading& reading) override { listener_.meter_read(reading); }
-  void loop_turned() override { listener_.loop_turned(); }
+  void tell(const ProgramEvent& event) override;
   bool takes_marks() const override { return listener_.takes_marks(); }
 
  private:
+  void check_alarms(const Scan& scan);
+
   std::vector<Alarm> alarms_;
   ProgramEvents& listener_;
   std::function<void()> bell_;

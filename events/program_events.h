@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // What the programs tell the world around them as it happens: a scan with
 // its readings, a change of state, a mark, an alarm, the end of a recording.
@@ -91,23 +92,31 @@ struct MeterReading {
   bool digital_input = false;
 };
 
+// A chart redrawn with new settings during a recording.
+struct ChartRestart {
+  RecordingSettings settings;
+};
+
+// The program held by its pause key (true), and let go again (false).
+struct PauseChange {
+  bool paused = false;
+};
+
+// The program's own loop came round (the recorder waiting for its next
+// scan, the meter's readout): it is not stuck. Told many times a second,
+// so a listener does next to nothing with it.
+struct LoopTurn {};
+
+// Anything a program tells, as one value that can be kept or passed on.
+using ProgramEvent = std::variant<ProgramState, PauseChange, RecordingStart, ChartRestart, Scan, Mark, AlarmChange,
+                                  RecordingEnd, MeterReading, LoopTurn>;
+
+// Who hears a program's events. A listener takes the events it needs and
+// lets the others pass.
 class ProgramEvents {
  public:
   virtual ~ProgramEvents() = default;
-  virtual void state_changed(ProgramState) {}
-  // The program held by its pause key (true), and let go again (false).
-  virtual void pause_changed(bool) {}
-  virtual void recording_started(const RecordingStart&) {}
-  virtual void chart_restarted(const RecordingSettings&) {}
-  virtual void scan_recorded(const Scan&) {}
-  virtual void mark_placed(const Mark&) {}
-  virtual void alarm_changed(const AlarmChange&) {}
-  virtual void recording_ended(const RecordingEnd&) {}
-  virtual void meter_read(const MeterReading&) {}
-  // The program's own loop came round (the recorder waiting for its next
-  // scan, the meter's readout): it is not stuck. Told many times a second,
-  // so a listener does next to nothing with it.
-  virtual void loop_turned() {}
+  virtual void tell(const ProgramEvent& event) = 0;
   // Whether a mark placed now would be kept: the digit keys place marks
   // only then.
   virtual bool takes_marks() const { return false; }
@@ -115,7 +124,10 @@ class ProgramEvents {
 
 // Nobody listening.
 inline ProgramEvents& no_listener() {
-  static ProgramEvents none;
+  struct Nobody final : ProgramEvents {
+    void tell(const ProgramEvent&) override {}
+  };
+  static Nobody none;
   return none;
 }
 

@@ -188,8 +188,7 @@ std::unique_ptr<ServiceNotifier> service_notifier(const platform::ServiceManager
   if (!manager.listening()) return nullptr;
   return std::make_unique<ServiceNotifier>([&manager](std::string_view message) { manager.notify(message); },
                                            manager.watchdog_interval(),
-                                           [&files] { return files.monotonic_seconds(); },
-                                           [] { return platform::termination_requested().load(); });
+                                           [&files] { return files.monotonic_seconds(); });
 }
 
 // The live web view, when asked for; it listens before the display starts, so
@@ -236,7 +235,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const platform::ServiceManager service_manager;
   const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
   if (notifier) listeners.add(*notifier);
-  console.on_pause([&listeners](bool paused) { listeners.events().pause_changed(paused); });
+  console.on_pause([&listeners](bool paused) { listeners.events().tell(events::PauseChange{paused}); });
   const BodyEnd end = run_body(program, console, input, listeners.events(), display,
                                [&](const events::RecordingEnd& how) {
                                  if (web_server) web_server->program_ended(how);

@@ -37,10 +37,9 @@ std::string volts_text(float volts) {
 }  // namespace
 
 ServiceNotifier::ServiceNotifier(Send send, std::optional<std::chrono::microseconds> watchdog_interval,
-                                 Seconds monotonic_seconds, std::function<bool()> signalled)
+                                 Seconds monotonic_seconds)
     : send_(std::move(send)),
       seconds_(std::move(monotonic_seconds)),
-      signalled_(std::move(signalled)),
       last_status_(-std::numeric_limits<double>::infinity()) {
   if (watchdog_interval) {
     watchdog_every_ = std::chrono::duration<double>(*watchdog_interval).count() / watchdog_messages_per_interval;
@@ -49,8 +48,12 @@ ServiceNotifier::ServiceNotifier(Send send, std::optional<std::chrono::microseco
   status_changed(true);
 }
 
+void ServiceNotifier::tell(const events::ProgramEvent& event) {
+  std::visit([this](const auto& e) { on(e); }, event);
+}
+
 // The end of a recording told its cause just before; the line keeps it.
-void ServiceNotifier::state_changed(events::ProgramState state) {
+void ServiceNotifier::on(events::ProgramState state) {
   const bool ended = state == events::ProgramState::ended;
   if (!ended || !state_.starts_with("ended")) state_ = state_name(state);
   // The meter measures without a recording.
@@ -59,20 +62,20 @@ void ServiceNotifier::state_changed(events::ProgramState state) {
   if (ended) send_("STOPPING=1");
 }
 
-void ServiceNotifier::pause_changed(bool paused) {
-  if (paused) state_ = "paused";
+void ServiceNotifier::on(const events::PauseChange& change) {
+  if (change.paused) state_ = "paused";
   else state_ = reading_ ? "measuring" : "recording";
   status_changed(true);
 }
 
-void ServiceNotifier::recording_started(const events::RecordingStart& start) {
+void ServiceNotifier::on(const events::RecordingStart& start) {
   recording_told_ = true;
   data_file_ = console::cp437_text_to_utf8(start.data_file_path);
   scans_ = missed_ = 0;
   data_file_bytes_ = start.data_file_bytes_before;
 }
 
-void ServiceNotifier::scan_recorded(const events::Scan& scan) {
+void ServiceNotifier::on(const events::Scan& scan) {
   scans_ = scan.number;
   if (scan.missed) ++missed_;
   data_file_bytes_ = scan.data_file_bytes;
@@ -80,20 +83,19 @@ void ServiceNotifier::scan_recorded(const events::Scan& scan) {
   status_changed(false);
 }
 
-void ServiceNotifier::recording_ended(const events::RecordingEnd& end) {
-  const bool signal = end.cause == events::EndCause::user_break && signalled_();
-  state_ = "ended by " + std::string(events::end_cause_name(signal ? events::EndCause::signal : end.cause));
+void ServiceNotifier::on(const events::RecordingEnd& end) {
+  state_ = "ended by " + std::string(events::end_cause_name(end.cause));
   status_changed(true);
 }
 
-void ServiceNotifier::meter_read(const events::MeterReading& reading) {
+void ServiceNotifier::on(const events::MeterReading& reading) {
   reading_ = reading;
   state_ = "measuring";
   if (!ready_) return become_ready();
   status_changed(false);
 }
 
-void ServiceNotifier::loop_turned() {
+void ServiceNotifier::on(events::LoopTurn) {
   const double now = seconds_();
   if (watchdog_every_ && now - last_watchdog_ >= *watchdog_every_) {
     send_("WATCHDOG=1");

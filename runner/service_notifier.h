@@ -24,20 +24,19 @@ class ServiceNotifier : public events::ProgramEvents {
   using Send = std::function<void(std::string_view message)>;
   using Seconds = std::function<double()>;
 
-  // signalled: whether a termination signal asked the program to end,
-  // which the program itself tells as a break.
-  ServiceNotifier(Send send, std::optional<std::chrono::microseconds> watchdog_interval, Seconds monotonic_seconds,
-                  std::function<bool()> signalled);
+  ServiceNotifier(Send send, std::optional<std::chrono::microseconds> watchdog_interval, Seconds monotonic_seconds);
 
-  void state_changed(events::ProgramState state) override;
-  void pause_changed(bool paused) override;
-  void recording_started(const events::RecordingStart& start) override;
-  void scan_recorded(const events::Scan& scan) override;
-  void recording_ended(const events::RecordingEnd& end) override;
-  void meter_read(const events::MeterReading& reading) override;
-  void loop_turned() override;
+  void tell(const events::ProgramEvent& event) override;
 
  private:
+  void on(events::ProgramState state);
+  void on(const events::PauseChange& change);
+  void on(const events::RecordingStart& start);
+  void on(const events::Scan& scan);
+  void on(const events::RecordingEnd& end);
+  void on(const events::MeterReading& reading);
+  void on(events::LoopTurn);
+  void on(const auto&) {}
   void become_ready();
   void status_changed(bool at_once);
   std::string status_line() const;
@@ -45,7 +44,6 @@ class ServiceNotifier : public events::ProgramEvents {
   Send send_;
   std::optional<double> watchdog_every_;
   Seconds seconds_;
-  std::function<bool()> signalled_;
   std::string last_line_;
   double last_watchdog_ = 0.0;
   double last_status_;

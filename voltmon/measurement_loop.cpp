@@ -19,9 +19,9 @@ constexpr int row_below_readouts = 23;
 void act_on_key(Meter& m, std::optional<console::Key> key) {
   if (key == console::keys::space) reset_minimum_and_maximum(m);
   if (key == console::Key::character('m') || key == console::Key::character('M')) {
-    m.listeners.state_changed(events::ProgramState::menu);
+    m.listeners.tell(events::ProgramState::menu);
     run_meter_menu(m);
-    m.listeners.state_changed(events::ProgramState::recording);
+    m.listeners.tell(events::ProgramState::recording);
   }
 }
 
@@ -46,9 +46,9 @@ void wait_for_sample(Meter& m) {
 
 void run_measurement_loop(Meter& m) {
   // Measuring is what a recording is to the chart recorder.
-  m.listeners.state_changed(events::ProgramState::recording);
+  m.listeners.tell(events::ProgramState::recording);
   for (;;) {
-    m.listeners.loop_turned();
+    m.listeners.tell(events::LoopTurn{});
     if (m.instrument) wait_for_sample(m);
     m.reading = m.input().read_selected_channel(m.points_to_average);
     show_readout_line(m);

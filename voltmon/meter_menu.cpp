@@ -128,7 +128,7 @@ void run_meter_menu(Meter& m) {
 }
 
 void exit_meter(Meter& m) {
-  m.listeners.state_changed(events::ProgramState::ended);
+  m.listeners.tell(events::ProgramState::ended);
   m.console.clear_screen();
   m.console.locate(23, 1);
   m.console.end_program();

@@ -51,7 +51,7 @@ void show_readout_line(Meter& m) {
   const int next_row = c.cursor_row();
   const bool digital_input = show_digital_input(m);
   c.locate(next_row, 1);
-  m.listeners.meter_read({
+  m.listeners.tell(events::MeterReading{
       .number = ++m.readout_lines,
       .channel = m.input_channel(),
       .bipolar = m.input_mode() == bipolar,

@@ -55,8 +55,8 @@ std::optional<double> last_record_elapsed(console::FileSystem& files, const std:
 }  // namespace
 
 EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock,
-                                   event_lines::MachineFacts machine, std::function<bool()> signalled)
-    : files_(files), clock_(clock), machine_(std::move(machine)), signalled_(std::move(signalled)) {}
+                                   event_lines::MachineFacts machine)
+    : files_(files), clock_(clock), machine_(std::move(machine)) {}
 
 event_lines::Moment EventsFileWriter::now(float elapsed, std::int64_t record) {
   const console::DateTime t = clock_.now();
@@ -65,7 +65,11 @@ event_lines::Moment EventsFileWriter::now(float elapsed, std::int64_t record) {
 
 void EventsFileWriter::write(const event_lines::EventLine& line) { lines_->append(event_lines::line_text(line)); }
 
-void EventsFileWriter::recording_started(const events::RecordingStart& start) {
+void EventsFileWriter::tell(const events::ProgramEvent& event) {
+  std::visit([this](const auto& e) { on(e); }, event);
+}
+
+void EventsFileWriter::on(const events::RecordingStart& start) {
   lines_.reset();
   missed_.reset();
   if (start.data_file_path.empty() || !files_.is_regular_file(start.data_file_path)) return;
@@ -89,13 +93,13 @@ void EventsFileWriter::recording_started(const events::RecordingStart& start) {
                            .unclean_gap = gap});
 }
 
-void EventsFileWriter::chart_restarted(const events::RecordingSettings& settings) {
+void EventsFileWriter::on(const events::ChartRestart& restart) {
   if (!lines_) return;
   write_missed_run();
-  write(event_lines::Restart{now(elapsed_, records_), settings});
+  write(event_lines::Restart{now(elapsed_, records_), restart.settings});
 }
 
-void EventsFileWriter::scan_recorded(const events::Scan& scan) {
+void EventsFileWriter::on(const events::Scan& scan) {
   if (!lines_) return;
   records_ = records_before_ + scan.data_file_records;
   elapsed_ = scan.elapsed;
@@ -120,13 +124,13 @@ void EventsFileWriter::write_missed_run() {
   write(*std::exchange(missed_, std::nullopt));
 }
 
-void EventsFileWriter::mark_placed(const events::Mark& mark) {
+void EventsFileWriter::on(const events::Mark& mark) {
   if (!lines_) return;
   write_missed_run();
   write(event_lines::MarkPlaced{now(mark.elapsed, records_), mark.number, mark.scan});
 }
 
-void EventsFileWriter::alarm_changed(const events::AlarmChange& change) {
+void EventsFileWriter::on(const events::AlarmChange& change) {
   if (!lines_) return;
   write_missed_run();
   write(event_lines::AlarmChanged{now(change.elapsed, records_), change});
@@ -134,13 +138,11 @@ void EventsFileWriter::alarm_changed(const events::AlarmChange& change) {
 
 // Told while the program ends, also through a fault of this very file: a
 // line that cannot be written then is given up, and the file closed.
-void EventsFileWriter::recording_ended(const events::RecordingEnd& end) {
+void EventsFileWriter::on(const events::RecordingEnd& end) {
   if (!lines_) return;
   std::unique_ptr<AppendedLines> lines = std::move(lines_);
-  const events::EndCause cause =
-      end.cause == events::EndCause::user_break && signalled_() ? events::EndCause::signal : end.cause;
-  const event_lines::Ended ended{now(elapsed_, records_), std::string(events::end_cause_name(cause)),
-                                 cause == events::EndCause::fault ? end.fault_message : std::string()};
+  const event_lines::Ended ended{now(elapsed_, records_), std::string(events::end_cause_name(end.cause)),
+                                 end.cause == events::EndCause::fault ? end.fault_message : std::string()};
   try {
     if (missed_) lines->append(event_lines::line_text(*std::exchange(missed_, std::nullopt)));
     lines->append(event_lines::line_text(ended));

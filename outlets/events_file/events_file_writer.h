@@ -25,22 +25,21 @@ namespace outlets {
 // A file that cannot be opened or written is a fault, as for the data file.
 class EventsFileWriter : public events::ProgramEvents {
  public:
-  // `signalled` tells whether a termination signal asked the program to
-  // end, which the program itself sees as a break.
-  EventsFileWriter(console::FileSystem& files, console::Clock& clock, event_lines::MachineFacts machine,
-                   std::function<bool()> signalled);
+  EventsFileWriter(console::FileSystem& files, console::Clock& clock, event_lines::MachineFacts machine);
 
-  void recording_started(const events::RecordingStart& start) override;
-  void chart_restarted(const events::RecordingSettings& settings) override;
-  void scan_recorded(const events::Scan& scan) override;
-  void mark_placed(const events::Mark& mark) override;
-  void alarm_changed(const events::AlarmChange& change) override;
-  void recording_ended(const events::RecordingEnd& end) override;
+  void tell(const events::ProgramEvent& event) override;
 
   // While a recording's events are being written.
   bool takes_marks() const override { return lines_ != nullptr; }
 
  private:
+  void on(const events::RecordingStart& start);
+  void on(const events::ChartRestart& restart);
+  void on(const events::Scan& scan);
+  void on(const events::Mark& mark);
+  void on(const events::AlarmChange& change);
+  void on(const events::RecordingEnd& end);
+  void on(const auto&) {}
   event_lines::Moment now(float elapsed, std::int64_t record);
   void write(const event_lines::EventLine& line);
   void note_late_scan();
@@ -49,7 +48,6 @@ class EventsFileWriter : public events::ProgramEvents {
   console::FileSystem& files_;
   console::Clock& clock_;
   event_lines::MachineFacts machine_;
-  std::function<bool()> signalled_;
   std::unique_ptr<AppendedLines> lines_;
   // The data file's whole records before this recording and with it, and
   // the elapsed time of the last one.

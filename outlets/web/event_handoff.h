@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "events/program_events.h"
-#include "outlets/web/program_event.h"
 
 namespace outlets::web {
 
@@ -23,15 +22,10 @@ class EventHandoff : public events::ProgramEvents {
   EventHandoff(const EventHandoff&) = delete;
   EventHandoff& operator=(const EventHandoff&) = delete;
 
-  void state_changed(events::ProgramState state) override { hand_over(state); }
-  void pause_changed(bool paused) override { hand_over(Pause{paused}); }
-  void recording_started(const events::RecordingStart& start) override { hand_over(start); }
-  void chart_restarted(const events::RecordingSettings& settings) override { hand_over(ChartRestart{settings}); }
-  void scan_recorded(const events::Scan& scan) override { hand_over(scan); }
-  void mark_placed(const events::Mark& mark) override { hand_over(mark); }
-  void alarm_changed(const events::AlarmChange& change) override { hand_over(change); }
-  void recording_ended(const events::RecordingEnd& end) override { hand_over(end); }
-  void meter_read(const events::MeterReading& reading) override { hand_over(reading); }
+  // The program's loop turning tells the server nothing.
+  void tell(const events::ProgramEvent& event) override {
+    if (!std::holds_alternative<events::LoopTurn>(event)) hand_over(event);
+  }
 
   // Readable (for poll or epoll) when events wait to be taken.
   int wake_descriptor() const { return wake_fd_; }
@@ -49,8 +43,7 @@ class EventHandoff : public events::ProgramEvents {
   }
 
  private:
-  template <typename Event>
-  void hand_over(Event&& event) {
+  void hand_over(const events::ProgramEvent& event) {
     const std::size_t head = head_.load(std::memory_order_relaxed);
     // The server's place is looked up only when the ring seems full, so
     // that the two threads do not pass its cache line to and fro.
@@ -58,7 +51,7 @@ class EventHandoff : public events::ProgramEvents {
     if (head - tail_seen_ == slots_.size()) {
       lost_.fetch_add(1, std::memory_order_relaxed);
     } else {
-      slots_[head & mask_] = std::forward<Event>(event);
+      slots_[head & mask_] = event;
       head_.store(head + 1, std::memory_order_release);
     }
     // The server clears the flag, then reads head_; here head_ is written,
@@ -73,7 +66,7 @@ class EventHandoff : public events::ProgramEvents {
   void signal_wake_up();
   void clear_wake_up();
 
-  std::vector<ProgramEvent> slots_;
+  std::vector<events::ProgramEvent> slots_;
   std::size_t mask_;
   int wake_fd_;
   // Each side's own place on a cache line of its own.

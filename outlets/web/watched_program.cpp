@@ -14,13 +14,13 @@ std::string new_run_id() {
   return text;
 }
 
-void WatchedProgram::apply(const ProgramEvent& event) {
+void WatchedProgram::apply(const events::ProgramEvent& event) {
   std::visit(
       [this](const auto& e) {
         using Event = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<Event, events::ProgramState>) {
           state = e;
-        } else if constexpr (std::is_same_v<Event, Pause>) {
+        } else if constexpr (std::is_same_v<Event, events::PauseChange>) {
           paused = e.paused;
         } else if constexpr (std::is_same_v<Event, events::RecordingStart>) {
           ++recordings;
@@ -36,7 +36,7 @@ void WatchedProgram::apply(const ProgramEvent& event) {
           millivolts = {};
           end.reset();
           for (WatchedAlarm& alarm : alarms) alarm.active = false;
-        } else if constexpr (std::is_same_v<Event, ChartRestart>) {
+        } else if constexpr (std::is_same_v<Event, events::ChartRestart>) {
           settings = e.settings;
         } else if constexpr (std::is_same_v<Event, events::Scan>) {
           scans = e.number;

@@ -9,7 +9,6 @@
 
 #include "events/alarm.h"
 #include "events/program_events.h"
-#include "outlets/web/program_event.h"
 
 namespace outlets::web {
 
@@ -62,7 +61,7 @@ struct WatchedProgram {
   bool has_data_file() const { return !data_file_path.empty(); }
 
   // Takes one event into the state.
-  void apply(const ProgramEvent& event);
+  void apply(const events::ProgramEvent& event);
 };
 
 }  // namespace outlets::web

@@ -150,7 +150,7 @@ struct ServerCore {
   void run();
   void take_events();
   void take_events_when_due(Clock::time_point now);
-  void on_event(const ProgramEvent& event);
+  void on_event(const events::ProgramEvent& event);
   void tell_streams(const std::string& text);
   void send_held_reading(Clock::time_point now);
   void wake_streams();
@@ -449,11 +449,11 @@ void ServerCore::take_events_when_due(Clock::time_point now) {
 void ServerCore::take_events() {
   // Scans lost in the handoff leave a hole in the history's ids, which the
   // streams tell as a gap.
-  program.events_lost += handoff.take_all([this](const ProgramEvent& event) { on_event(event); });
+  program.events_lost += handoff.take_all([this](const events::ProgramEvent& event) { on_event(event); });
   wake_streams();
 }
 
-void ServerCore::on_event(const ProgramEvent& event) {
+void ServerCore::on_event(const events::ProgramEvent& event) {
   program.apply(event);
   if (const auto* scan = std::get_if<events::Scan>(&event)) {
     history.append(scan->number, scan_event(*scan));

@@ -233,6 +233,9 @@ TEST(WebServer, AStreamReadToItsEndEndsWithTheProgramsEnd) {
     const std::string state = stream.substr(last_state);
     EXPECT_NE(state.find("\"state\":\"ended\""), std::string::npos) << state;
     EXPECT_NE(state.find("\"program_ended\":{\"cause\":\"" + c.cause + "\"}"), std::string::npos) << state;
+    if (c.binary == CHARTREC_BINARY) {
+      EXPECT_NE(state.find("\"ended\":{\"cause\":\"" + c.cause + "\""), std::string::npos) << "the recording's end";
+    }
     EXPECT_EQ(program.wait_for_exit(15s), c.exit_status) << c.keys;
   }
 }

@@ -16,10 +16,12 @@ using chartrec_testing::start_keys;
 struct MarkLog : events::ProgramEvents {
   explicit MarkLog(bool takes_in) : takes(takes_in) {}
   bool takes_marks() const override { return takes; }
-  void scan_recorded(const events::Scan& scan) override { last_scan = scan; }
-  void mark_placed(const events::Mark& mark) override {
-    marks.push_back(mark);
-    scans_before.push_back(last_scan.number);
+  void tell(const events::ProgramEvent& event) override {
+    if (const auto* scan = std::get_if<events::Scan>(&event)) last_scan = *scan;
+    if (const auto* mark = std::get_if<events::Mark>(&event)) {
+      marks.push_back(*mark);
+      scans_before.push_back(last_scan.number);
+    }
   }
 
   bool takes;

@@ -24,9 +24,11 @@ using chartrec_testing::start_keys;
 using testing_support::FakeInstrument;
 
 struct ScanLog : events::ProgramEvents {
-  void recording_started(const events::RecordingStart& start_in) override { start = start_in; }
-  void scan_recorded(const events::Scan& scan) override { scans.push_back(scan); }
-  void recording_ended(const events::RecordingEnd& end_in) override { end = end_in; }
+  void tell(const events::ProgramEvent& event) override {
+    if (const auto* start_in = std::get_if<events::RecordingStart>(&event)) start = *start_in;
+    if (const auto* scan = std::get_if<events::Scan>(&event)) scans.push_back(*scan);
+    if (const auto* end_in = std::get_if<events::RecordingEnd>(&event)) end = *end_in;
+  }
   events::RecordingStart start;
   std::vector<events::Scan> scans;
   events::RecordingEnd end;
@@ -133,7 +135,9 @@ TEST(InstrumentInput, ARecordingOfChannelOneNeedsADeviceWithTwoChannels) {
 }
 
 struct MeterLog : events::ProgramEvents {
-  void meter_read(const events::MeterReading& reading) override { readings.push_back(reading); }
+  void tell(const events::ProgramEvent& event) override {
+    if (const auto* reading = std::get_if<events::MeterReading>(&event)) readings.push_back(*reading);
+  }
   std::vector<events::MeterReading> readings;
 };
 

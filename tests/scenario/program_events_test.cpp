@@ -20,27 +20,31 @@ using chartrec_testing::start_keys;
 
 // Every call in order by name, with what it carried.
 struct ListenerLog : events::ProgramEvents {
-  void state_changed(events::ProgramState state) override {
+  void tell(const events::ProgramEvent& event) override {
+    std::visit([this](const auto& e) { on(e); }, event);
+  }
+  void on(events::ProgramState state) {
     static const char* const names[] = {"menu", "recording", "paused", "ended"};
     calls.push_back(std::string("state ") + names[static_cast<int>(state)]);
   }
-  void recording_started(const events::RecordingStart& start_in) override {
+  void on(const events::RecordingStart& start_in) {
     calls.push_back("recording started");
     start = start_in;
   }
-  void chart_restarted(const events::RecordingSettings& settings) override {
+  void on(const events::ChartRestart& restart) {
     calls.push_back("chart restarted");
-    restarts.push_back(settings);
+    restarts.push_back(restart.settings);
   }
-  void scan_recorded(const events::Scan& scan) override {
+  void on(const events::Scan& scan) {
     if (calls.back() != "scan") calls.push_back("scan");
     scans.push_back(scan);
   }
-  void recording_ended(const events::RecordingEnd& end_in) override {
+  void on(const events::RecordingEnd& end_in) {
     calls.push_back("recording ended");
     end = end_in;
   }
-  void meter_read(const events::MeterReading& reading) override { readings.push_back(reading); }
+  void on(const events::MeterReading& reading) { readings.push_back(reading); }
+  void on(const auto&) {}
 
   std::vector<std::string> calls;  // a run of scans is one "scan"
   events::RecordingStart start;
@@ -111,12 +115,14 @@ TEST(ProgramEvents, ARecordingIsToldFromItsStartToItsExitKey) {
 TEST(ProgramEvents, TheStartIsToldAtElapsedTimeZero) {
   struct SlowAtTheStart : events::ProgramEvents {
     explicit SlowAtTheStart(platform::VirtualClock& clock_in) : clock(clock_in) {}
-    void recording_started(const events::RecordingStart&) override {
-      started = clock.seconds_since_start();
-      clock.wait_until(started + 1.0);
-    }
-    void scan_recorded(const events::Scan& scan) override {
-      since_start.push_back(clock.seconds_since_start() - started - scan.elapsed);
+    void tell(const events::ProgramEvent& event) override {
+      if (std::holds_alternative<events::RecordingStart>(event)) {
+        started = clock.seconds_since_start();
+        clock.wait_until(started + 1.0);
+      }
+      if (const auto* scan = std::get_if<events::Scan>(&event)) {
+        since_start.push_back(clock.seconds_since_start() - started - scan->elapsed);
+      }
     }
     platform::VirtualClock& clock;
     double started = 0.0;

@@ -213,28 +213,27 @@ struct EventsFileWriting : ::testing::Test {
   TempDir dir;
   fakes::FakeHost clock;
   platform::PosixFileSystem files;
-  bool signalled = false;
-  outlets::EventsFileWriter writer{files, clock, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}, [this] { return signalled; }};
+  outlets::EventsFileWriter writer{files, clock, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}};
 };
 
 TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
   dir.write("run.dat", "    0.00  1.000  2.000 \r\n    0.50  1.000  2.000 \r\n");
-  writer.recording_started(start_of("run.dat"));
+  writer.tell(start_of("run.dat"));
   EXPECT_TRUE(writer.takes_marks());
-  writer.scan_recorded(scan(1, 1));
+  writer.tell(scan(1, 1));
   clock.clock.second = 1;
-  writer.mark_placed({4, 1, 0.75f});
-  writer.scan_recorded(scan(2, 2));
-  writer.alarm_changed({1, events::AlarmKind::below, -250.0f, true, -312.5f, 2, 0.5f});
+  writer.tell(events::Mark{4, 1, 0.75f});
+  writer.tell(scan(2, 2));
+  writer.tell(events::AlarmChange{1, events::AlarmKind::below, -250.0f, true, -312.5f, 2, 0.5f});
   clock.clock.second = 9;
-  writer.scan_recorded(scan(3, 3, true));
-  writer.scan_recorded(scan(4, 4, true));
-  writer.scan_recorded(scan(5, 5));
+  writer.tell(scan(3, 3, true));
+  writer.tell(scan(4, 4, true));
+  writer.tell(scan(5, 5));
   events::RecordingSettings changed = start_of("run.dat").settings;
   changed.positive_full_scale = 2.5f;
   changed.horizontal_index = 30.0f;
-  writer.chart_restarted(changed);
-  writer.recording_ended({events::EndCause::exit_key, ""});
+  writer.tell(events::ChartRestart{changed});
+  writer.tell(events::RecordingEnd{events::EndCause::exit_key, ""});
   EXPECT_FALSE(writer.takes_marks());
 
   const std::vector<std::string> expected = {
@@ -256,27 +255,23 @@ TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
   EXPECT_EQ(lines("run.dat.events"), expected);
 }
 
-// A break that a termination signal caused is told as the signal's.
 TEST_F(EventsFileWriting, EachEndCauseIsNamedAndAFaultKeepsItsMessage) {
   struct Case {
     events::EndCause cause;
     const char* fault_message;
-    bool signalled;
     const char* tail;
   };
   const Case cases[] = {
-      {events::EndCause::exit_key, "", false, R"("cause":"exit_key"})"},
-      {events::EndCause::user_break, "", false, R"("cause":"break"})"},
-      {events::EndCause::user_break, "", true, R"("cause":"signal"})"},
-      {events::EndCause::signal, "", false, R"("cause":"signal"})"},
-      {events::EndCause::fault, "Disk \"full\"", false, R"("cause":"fault","message":"Disk \"full\""})"},
+      {events::EndCause::exit_key, "", R"("cause":"exit_key"})"},
+      {events::EndCause::user_break, "", R"("cause":"break"})"},
+      {events::EndCause::signal, "", R"("cause":"signal"})"},
+      {events::EndCause::fault, "Disk \"full\"", R"("cause":"fault","message":"Disk \"full\""})"},
   };
   for (const Case& c : cases) {
-    signalled = c.signalled;
     dir.write("run.dat", "");
     dir.write("run.dat.events", "");
-    writer.recording_started(start_of("run.dat"));
-    writer.recording_ended({c.cause, c.fault_message});
+    writer.tell(start_of("run.dat"));
+    writer.tell(events::RecordingEnd{c.cause, c.fault_message});
     const std::vector<std::string> written = lines("run.dat.events");
     ASSERT_EQ(written.size(), 2u);
     EXPECT_TRUE(written[1].ends_with(c.tail)) << written[1];
@@ -287,18 +282,18 @@ TEST_F(EventsFileWriting, EachEndCauseIsNamedAndAFaultKeepsItsMessage) {
 // of the recording, so that a recording that never catches up still says so.
 TEST_F(EventsFileWriting, LateScansInARunAreOneEvent) {
   dir.write("run.dat", "");
-  writer.recording_started(start_of("run.dat"));
+  writer.tell(start_of("run.dat"));
   std::int64_t number = 0;
   auto late = [&](int scans) {
-    for (int i = 0; i < scans; ++i, ++number) writer.scan_recorded(scan(number + 1, number + 1, true));
+    for (int i = 0; i < scans; ++i, ++number) writer.tell(scan(number + 1, number + 1, true));
   };
   late(3);
-  writer.mark_placed({1, number, 1.0f});
+  writer.tell(events::Mark{1, number, 1.0f});
   late(2);
-  writer.scan_recorded(scan(number + 1, number + 1));
+  writer.tell(scan(number + 1, number + 1));
   ++number;
   late(130);  // 121 scans of half a second span a minute
-  writer.recording_ended({events::EndCause::user_break, ""});
+  writer.tell(events::RecordingEnd{events::EndCause::user_break, ""});
 
   std::vector<std::string> summary;
   for (const std::string& line : lines("run.dat.events")) {
@@ -315,12 +310,12 @@ TEST_F(EventsFileWriting, LateScansInARunAreOneEvent) {
 
 TEST_F(EventsFileWriting, RecordingsAppendToOneFileEachCountingTheDataFilesRecords) {
   dir.write("run.dat", "");
-  writer.recording_started(start_of("run.dat"));
-  writer.scan_recorded(scan(1, 1));
-  writer.recording_ended({events::EndCause::exit_key, ""});
+  writer.tell(start_of("run.dat"));
+  writer.tell(scan(1, 1));
+  writer.tell(events::RecordingEnd{events::EndCause::exit_key, ""});
   dir.write("run.dat", "    0.00  1.000 \r\n    0.10  1.000 \r\n\x1a");
-  writer.recording_started(start_of("run.dat"));
-  writer.recording_ended({events::EndCause::exit_key, ""});
+  writer.tell(start_of("run.dat"));
+  writer.tell(events::RecordingEnd{events::EndCause::exit_key, ""});
   const std::vector<std::string> written = lines("run.dat.events");
   ASSERT_EQ(written.size(), 4u);
   EXPECT_NE(written[0].find(R"("event":"start",)"), std::string::npos);
@@ -335,10 +330,10 @@ TEST_F(EventsFileWriting, NoEventsFileWithoutARegularDataFile) {
   events::RecordingStart device = start_of("none");
   device.data_file_name = device.data_file_path = "/dev/null";
   for (const events::RecordingStart& start : {without_file, device}) {
-    writer.recording_started(start);
+    writer.tell(start);
     EXPECT_FALSE(writer.takes_marks()) << start.data_file_path;
-    writer.mark_placed({1, 1, 0.0f});
-    writer.recording_ended({events::EndCause::exit_key, ""});
+    writer.tell(events::Mark{1, 1, 0.0f});
+    writer.tell(events::RecordingEnd{events::EndCause::exit_key, ""});
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path("none.events")));
 }
@@ -347,7 +342,7 @@ TEST_F(EventsFileWriting, AnEventsFileThatCannotBeOpenedIsAFault) {
   dir.write("run.dat", "");
   std::filesystem::create_directory(dir.path("run.dat.events"));
   try {
-    writer.recording_started(start_of("run.dat"));
+    writer.tell(start_of("run.dat"));
     ADD_FAILURE() << "a directory was opened as the events file";
   } catch (const console::Fault& fault) {
     EXPECT_EQ(fault.message(), console::fault_message::path_file_access_error);

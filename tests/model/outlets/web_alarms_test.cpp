@@ -34,7 +34,7 @@ TEST(WebAlarms, MetricsShowEachWatchedChannelAndKind) {
                           {0, AlarmKind::above, 800.0f, 50.0f},
                           {1, AlarmKind::below, -100.0f, 0.0f}});
   struct Step {
-    outlets::web::ProgramEvent event;
+    events::ProgramEvent event;
     std::vector<std::string> samples;
   };
   const std::string off_above = R"(chartrec_alarm_active{channel="0",kind="above"} 0)";

@@ -14,7 +14,7 @@
 namespace {
 
 using outlets::web::EventHandoff;
-using outlets::web::ProgramEvent;
+using events::ProgramEvent;
 
 events::Scan scan_number(std::int64_t number) {
   events::Scan scan;
@@ -38,19 +38,19 @@ std::vector<std::int64_t> take_scan_numbers(EventHandoff& handoff, std::uint64_t
 TEST(WebEventHandoff, WakesTheServerOnceUntilItTakes) {
   EventHandoff handoff(8);
   EXPECT_FALSE(readable(handoff.wake_descriptor()));
-  handoff.state_changed(events::ProgramState::recording);
-  handoff.scan_recorded(scan_number(1));
+  handoff.tell(events::ProgramState::recording);
+  handoff.tell(scan_number(1));
   EXPECT_TRUE(readable(handoff.wake_descriptor()));
   std::uint64_t lost = 0;
   EXPECT_EQ(take_scan_numbers(handoff, lost), std::vector<std::int64_t>{1});
   EXPECT_FALSE(readable(handoff.wake_descriptor()));
-  handoff.scan_recorded(scan_number(2));
+  handoff.tell(scan_number(2));
   EXPECT_TRUE(readable(handoff.wake_descriptor()));
 }
 
 TEST(WebEventHandoff, AFullRingCountsWhatItCouldNotKeep) {
   EventHandoff handoff(4);
-  for (std::int64_t n = 1; n <= 6; ++n) handoff.scan_recorded(scan_number(n));
+  for (std::int64_t n = 1; n <= 6; ++n) handoff.tell(scan_number(n));
   std::uint64_t lost = 0;
   EXPECT_EQ(take_scan_numbers(handoff, lost), (std::vector<std::int64_t>{1, 2, 3, 4}));
   EXPECT_EQ(lost, 2u);
@@ -83,9 +83,9 @@ TEST(WebEventHandoff, EveryBurstWakesTheServerThatTakesItInOrder) {
   for (; burst < bursts; ++burst) {
     // Two events a moment apart: the second often comes while the server
     // takes the first.
-    handoff.scan_recorded(scan_number(++handed));
+    handoff.tell(scan_number(++handed));
     for (auto pause = random() % 2000; pause > 0; --pause) std::atomic_signal_fence(std::memory_order_seq_cst);
-    handoff.scan_recorded(scan_number(++handed));
+    handoff.tell(scan_number(++handed));
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (taken.load() < handed && std::chrono::steady_clock::now() < limit) {
     }

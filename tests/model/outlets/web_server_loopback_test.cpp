@@ -66,8 +66,8 @@ double metric(const std::string& metrics, const std::string& name) {
 
 // Asks again and again, for at most a few seconds.
 template <typename Condition>
-bool wait_until(Condition&& condition) {
-  const auto end = std::chrono::steady_clock::now() + 5s;
+bool wait_until(Condition&& condition, std::chrono::milliseconds limit = 5s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(10ms);
@@ -94,15 +94,28 @@ TEST(WebServerLoopback, EventsTheServerCouldNotTakeAreCounted) {
   WebServer server(loopback_settings());
   const std::uint16_t port = port_of(server);
   EXPECT_EQ(metric(get(port, "/metrics").body, "chartrec_web_events_lost_total"), 0);
-  // Far more at once than the handoff holds, faster than the server takes.
-  constexpr std::int64_t count = 100000;
-  for (std::int64_t n = 1; n <= count; ++n) server.listener().scan_recorded(scan_number(n));
+  // Bursts of far more at once than the handoff holds, faster than the
+  // server takes, until one outruns it (a busy machine may let the
+  // server keep up with a burst now and then).
+  constexpr std::int64_t burst = 100000;
+  std::int64_t count = 0;
   const auto lost = [&] { return metric(get(port, "/metrics").body, "chartrec_web_events_lost_total"); };
-  EXPECT_TRUE(wait_until([&] { return lost() > 0; }));
+  for (int bursts = 0; bursts < 20; ++bursts) {
+    for (const std::int64_t end = count + burst; count < end;) server.listener().tell(scan_number(++count));
+    if (wait_until([&] { return lost() > 0; }, 200ms)) break;
+  }
+  EXPECT_GT(lost(), 0);
   EXPECT_LE(lost(), double(count - 4096)) << "the handoff holds 4096";
-  // Once the server has caught up, nothing more is lost.
-  server.listener().scan_recorded(scan_number(count + 1));
-  EXPECT_TRUE(wait_until([&] { return scans_shown(port) == count + 1; }));
+  // Once the server has caught up (a scan told now is shown), nothing more
+  // is lost.
+  EXPECT_TRUE(wait_until([&] {
+    server.listener().tell(scan_number(++count));
+    return scans_shown(port) == count;
+  }));
+  const double lost_when_caught_up = lost();
+  for (int n = 0; n < 10; ++n) server.listener().tell(scan_number(++count));
+  EXPECT_TRUE(wait_until([&] { return scans_shown(port) == count; }));
+  EXPECT_EQ(lost(), lost_when_caught_up);
 }
 
 // HTTP/1.1: the stream comes in chunks, and ends with the empty one.
@@ -135,9 +148,9 @@ TEST(WebServerLoopback, EveryStreamIsToldTheProgramsEndBeforeItCloses) {
   ASSERT_TRUE(reading.receive_until("event: state", 5s));
   ASSERT_TRUE(stuck.receive_until("event: state", 5s));
   events::ProgramEvents& program = server->listener();
-  program.state_changed(events::ProgramState::recording);
+  program.tell(events::ProgramState::recording);
   // Far more than the stuck client's socket takes.
-  for (std::int64_t n = 1; n <= 4000; ++n) program.scan_recorded(scan_number(n));
+  for (std::int64_t n = 1; n <= 4000; ++n) program.tell(scan_number(n));
   const auto has_every_scan = [&] {
     bool ended = false;
     return reading.dechunked_body(ended).find("id: 4000\n") != std::string::npos;
@@ -145,9 +158,9 @@ TEST(WebServerLoopback, EveryStreamIsToldTheProgramsEndBeforeItCloses) {
   for (const auto end = std::chrono::steady_clock::now() + 10s; !has_every_scan() && reading.receive_some(end);) {
   }
   ASSERT_TRUE(has_every_scan());
-  program.recording_ended({events::EndCause::exit_key, ""});
-  program.state_changed(events::ProgramState::menu);
-  program.state_changed(events::ProgramState::ended);
+  program.tell(events::RecordingEnd{events::EndCause::exit_key, ""});
+  program.tell(events::ProgramState::menu);
+  program.tell(events::ProgramState::ended);
   server->program_ended({events::EndCause::signal, ""});
   const auto ending = std::chrono::steady_clock::now();
   std::thread reader([&] { reading.receive_until_closed(10s); });
@@ -236,14 +249,14 @@ TEST(WebServerLoopback, AStreamThatIsNotReadIsGivenUp) {
   LoopbackClient stuck(port, 4096);
   stuck.send(events_request());
   ASSERT_TRUE(stuck.receive_until("event: state", 5s));
-  server.listener().state_changed(events::ProgramState::recording);
+  server.listener().tell(events::ProgramState::recording);
   std::int64_t scans = 0;
   int most_held = 0;
   const auto start = std::chrono::steady_clock::now();
   // A fast recording, some 100 KB of stream a second, whose scans stay in
   // the history for sixteen seconds: time enough to keep them for the stream.
   while (!stuck.hung_up() && std::chrono::steady_clock::now() < start + 20s) {
-    for (int n = 0; n < 100; ++n) server.listener().scan_recorded(scan_number(++scans));
+    for (int n = 0; n < 100; ++n) server.listener().tell(scan_number(++scans));
     std::this_thread::sleep_for(100ms);
     most_held = std::max(most_held, server_send_queue(port, stuck.local_port()).value_or(0));
   }

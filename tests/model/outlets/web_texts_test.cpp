@@ -87,12 +87,12 @@ TEST(WebTexts, StatusShowsWhatTheEventsTold) {
   EXPECT_NE(outlets::web::status_json(program).find("\"ended\":{\"cause\":\"fault\",\"message\":\"Disk full\"}"),
             std::string::npos);
   EXPECT_NE(WatchedProgram("chartrec", "1").run, WatchedProgram("chartrec", "1").run) << "each start its own run";
-  program.apply(outlets::web::Pause{true});
+  program.apply(events::PauseChange{true});
   EXPECT_NE(outlets::web::status_json(program).find("\"state\":\"paused\""), std::string::npos);
-  program.apply(outlets::web::Pause{false});
+  program.apply(events::PauseChange{false});
   EXPECT_NE(outlets::web::status_json(program).find("\"state\":\"recording\""), std::string::npos);
   // A program that ends while held has ended.
-  program.apply(outlets::web::Pause{true});
+  program.apply(events::PauseChange{true});
   program.apply(events::ProgramState::ended);
   program.program_end = events::RecordingEnd{events::EndCause::signal, ""};
   const std::string ended = outlets::web::status_json(program);

@@ -95,14 +95,18 @@ TEST(Alarm, WithoutHysteresisGoesOffAtTheThreshold) {
 
 // What an alarm watch passes on.
 struct Heard : events::ProgramEvents {
-  void recording_started(const events::RecordingStart&) override { log.push_back("start"); }
-  void scan_recorded(const events::Scan& scan) override { log.push_back("scan " + std::to_string(scan.number)); }
-  void mark_placed(const events::Mark& mark) override { log.push_back("mark " + std::to_string(mark.number)); }
-  void alarm_changed(const events::AlarmChange& change) override {
+  void tell(const events::ProgramEvent& event) override {
+    std::visit([this](const auto& e) { on(e); }, event);
+  }
+  void on(const events::RecordingStart&) { log.push_back("start"); }
+  void on(const events::Scan& scan) { log.push_back("scan " + std::to_string(scan.number)); }
+  void on(const events::Mark& mark) { log.push_back("mark " + std::to_string(mark.number)); }
+  void on(const events::AlarmChange& change) {
     log.push_back("alarm " + std::to_string(change.channel) + (change.active ? " on" : " off") + " at scan " +
                   std::to_string(change.scan));
     changes.push_back(change);
   }
+  void on(const auto& other) { log.push_back("other " + std::to_string(events::ProgramEvent(other).index())); }
   bool takes_marks() const override { return marks; }
   std::vector<std::string> log;
   std::vector<events::AlarmChange> changes;
@@ -122,12 +126,12 @@ TEST(AlarmWatch, TellsEachChangeAfterItsScanAndRingsOnceForAlarmsComingOn) {
   int bells = 0;
   events::AlarmWatch watch({{0, AlarmKind::above, 100.0f, 10.0f}, {1, AlarmKind::below, -100.0f, 0.0f}}, heard,
                            [&] { ++bells; });
-  watch.recording_started({});
-  watch.scan_recorded(scan(1, 0.0f, 0.0f));
-  watch.scan_recorded(scan(2, 150.0f, -150.0f));  // both come on: one bell
-  watch.mark_placed({3, 2, 0.5f});
-  watch.scan_recorded(scan(3, 95.0f, -50.0f));  // channel 1 goes off, channel 0 stays on
-  watch.scan_recorded(scan(4, 80.0f, -50.0f));  // channel 0 goes off
+  watch.tell(events::RecordingStart{});
+  watch.tell(scan(1, 0.0f, 0.0f));
+  watch.tell(scan(2, 150.0f, -150.0f));  // both come on: one bell
+  watch.tell(events::Mark{3, 2, 0.5f});
+  watch.tell(scan(3, 95.0f, -50.0f));  // channel 1 goes off, channel 0 stays on
+  watch.tell(scan(4, 80.0f, -50.0f));  // channel 0 goes off
   EXPECT_EQ(heard.log, (std::vector<std::string>{"start", "scan 1", "scan 2", "alarm 0 on at scan 2",
                                                  "alarm 1 on at scan 2", "mark 3", "scan 3", "alarm 1 off at scan 3",
                                                  "scan 4", "alarm 0 off at scan 4"}));
@@ -145,10 +149,10 @@ TEST(AlarmWatch, AlarmOnAChannelNotRecordedStaysOffAndEachRecordingStartsOff) {
   int bells = 0;
   events::AlarmWatch watch({{1, AlarmKind::above, 100.0f, 0.0f}, {0, AlarmKind::above, 100.0f, 0.0f}}, heard,
                            [&] { ++bells; });
-  watch.recording_started({});
-  watch.scan_recorded(scan(1, 500.0f));  // channel 1 is not recorded
-  watch.recording_started({});
-  watch.scan_recorded(scan(1, 500.0f));  // on again in the new recording
+  watch.tell(events::RecordingStart{});
+  watch.tell(scan(1, 500.0f));  // channel 1 is not recorded
+  watch.tell(events::RecordingStart{});
+  watch.tell(scan(1, 500.0f));  // on again in the new recording
   EXPECT_EQ(heard.log, (std::vector<std::string>{"start", "scan 1", "alarm 0 on at scan 1", "start", "scan 1",
                                                  "alarm 0 on at scan 1"}));
   EXPECT_EQ(bells, 2);
@@ -161,9 +165,9 @@ TEST(AlarmWatch, EveryListenerHearsEveryEventInTheOrderAdded) {
   listeners.add(first);
   listeners.add(second);
   events::AlarmWatch watch({{0, AlarmKind::below, 0.0f, 0.0f}}, listeners, [] {});
-  watch.recording_started({});
-  watch.scan_recorded(scan(1, -1.0f));
-  watch.mark_placed({9, 1, 0.0f});
+  watch.tell(events::RecordingStart{});
+  watch.tell(scan(1, -1.0f));
+  watch.tell(events::Mark{9, 1, 0.0f});
   const std::vector<std::string> heard = {"start", "scan 1", "alarm 0 on at scan 1", "mark 9"};
   EXPECT_EQ(first.log, heard);
   EXPECT_EQ(second.log, heard);

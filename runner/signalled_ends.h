@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+#include "events/program_events.h"
+
+namespace runner {
+
+// The program sees a termination signal as a break, as it sees Ctrl+Break;
+// here, where the signal is known, an end that it caused is told as the
+// signal's to every listener alike.
+class SignalledEnds : public events::ProgramEvents {
+ public:
+  SignalledEnds(events::ProgramEvents& listener, std::function<bool()> signalled);
+
+  void tell(const events::ProgramEvent& event) override;
+  bool takes_marks() const override { return listener_.takes_marks(); }
+
+ private:
+  events::ProgramEvents& listener_;
+  std::function<bool()> signalled_;
+};
+
+}  // namespace runner

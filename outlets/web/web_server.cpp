@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "outlets/web/basic_login.h"
 #include "outlets/web/connection_table.h"
@@ -86,6 +87,10 @@ struct Connection {
 
 // One client of /events.
 struct Stream {
+  Stream(ServerCore& server_in, MHD_Connection* connection_in, int socket_in, EventStream events_in,
+         Clock::time_point now)
+      : server(server_in), connection(connection_in), socket(socket_in), events(std::move(events_in)), taken_at(now) {}
+
   ServerCore& server;
   MHD_Connection* connection;
   int socket;

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "chartview/data_reader.h"
+#include "record_index/data_reader.h"
 #include "chartview/view.h"
 #include "chartview/view_drawing.h"
 #include "console/console.h"
@@ -107,7 +107,7 @@ struct Canvas {
   console::Console console{{display, display, clock}, glyphs, files, {.name = "chartview", .watches_break_keys = true}};
 };
 
-struct NoStop : chartview::LongWork {
+struct NoStop : record_index::LongWork {
   void step(double) override {}
 };
 
@@ -172,10 +172,10 @@ void ChartviewFirstPicture(benchmark::State& state) {
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
     platform::MappedFile source(file.path());
-    chartview::Recordings recordings(source);
-    chartview::DataReader reader(source, recordings);
+    record_index::Recordings recordings(source);
+    record_index::DataReader reader(source, recordings);
     NoStop work;
-    chartview::read_whole_file(reader, work);
+    record_index::read_whole_file(reader, work);
     chartview::View view = chartview::starting_view(recordings);
     chartview::draw_view(canvas.console, recordings, view);
     benchmark::DoNotOptimize(canvas.console.screen().pixel(320, 200));
@@ -221,11 +221,11 @@ BENCHMARK(ChartviewBinaryPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchm
 void ChartviewZoomToRecords(benchmark::State& state) {
   const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
   platform::MappedFile source(file.path());
-  chartview::Recordings recordings(source);
-  chartview::DataReader reader(source, recordings);
+  record_index::Recordings recordings(source);
+  record_index::DataReader reader(source, recordings);
   NoStop work;
-  chartview::read_whole_file(reader, work);
-  const chartview::Recording& recording = recordings[recordings.count() - 1];
+  record_index::read_whole_file(reader, work);
+  const record_index::Recording& recording = recordings[recordings.count() - 1];
   Canvas canvas;
   std::mt19937 random(47);
   std::uniform_int_distribution<std::size_t> place(0, recording.size() - 1);

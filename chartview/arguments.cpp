@@ -99,7 +99,7 @@ void check_arguments(const Arguments& arguments) {
   }
 }
 
-View requested_view(const Recordings& recordings, const Arguments& arguments) {
+View requested_view(const record_index::Recordings& recordings, const Arguments& arguments) {
   View view = starting_view(recordings);
   if (arguments.recording) {
     if (*arguments.recording > recordings.count()) {
@@ -122,7 +122,7 @@ View requested_view(const Recordings& recordings, const Arguments& arguments) {
   return view;
 }
 
-Selection requested_selection(const Arguments& arguments) {
+record_index::Selection requested_selection(const Arguments& arguments) {
   return {arguments.recording, arguments.from, arguments.to};
 }
 

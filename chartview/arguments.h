@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "chartview/csv_export.h"
-#include "chartview/recordings.h"
+#include "record_index/csv_export.h"
+#include "record_index/recordings.h"
 #include "chartview/view.h"
 #include "console/usage_error.h"
 
@@ -34,10 +34,10 @@ void check_arguments(const Arguments& arguments);
 
 // The view asked for: the whole of the last recording between the
 // recorder's start-up full scales, unless the arguments choose otherwise.
-View requested_view(const Recordings& recordings, const Arguments& arguments);
+View requested_view(const record_index::Recordings& recordings, const Arguments& arguments);
 // The records a CSV export holds: all, unless a recording or times are
 // chosen.
-Selection requested_selection(const Arguments& arguments);
+record_index::Selection requested_selection(const Arguments& arguments);
 
 // The lines that --help shows for them.
 inline constexpr std::string_view usage_operands = " FILE";

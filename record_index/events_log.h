@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "chartview/recordings.h"
+#include "record_index/recordings.h"
 #include "event_lines/event_line.h"
 #include "event_lines/wall_time.h"
 
-namespace chartview {
+namespace record_index {
 
 // Where an event stands in its recording: after how many of the
 // recording's records it came (0: before the first), and at what elapsed
@@ -93,4 +93,4 @@ EventsLog parse_events_log(std::string_view text);
 // none without events or when they tell nothing of it.
 const RecordingEvents* events_of(const EventsLog* events, const Recording& recording);
 
-}  // namespace chartview
+}  // namespace record_index

@@ -1,8 +1,8 @@
-#include "chartview/recordings.h"
+#include "record_index/recordings.h"
 
 #include <algorithm>
 
-namespace chartview {
+namespace record_index {
 
 void Recording::read_records(const Block& block, BlockRecords& records) const {
   read_block(source_->bytes(block.offset, block.end - block.offset), channels, records);
@@ -109,4 +109,4 @@ void Recordings::start_over() {
   ++starts_;
 }
 
-}  // namespace chartview
+}  // namespace record_index

@@ -1,11 +1,11 @@
-#include "chartview/events_log.h"
+#include "record_index/events_log.h"
 
 #include <variant>
 
 #include "event_lines/line_reading.h"
 #include "events/alarm.h"
 
-namespace chartview {
+namespace record_index {
 namespace {
 
 std::string unsound(std::string_view why, std::size_t line) {
@@ -98,4 +98,4 @@ const RecordingEvents* events_of(const EventsLog* events, const Recording& recor
   return nullptr;
 }
 
-}  // namespace chartview
+}  // namespace record_index

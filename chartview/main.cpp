@@ -18,12 +18,14 @@
 #include "chartview/view_drawing.h"
 #include "chartview/viewer.h"
 #include "runner/app.h"
+#include "runner/recordings_server.h"
 #include "platform/error_line.h"
 #include "event_lines/event_line.h"
 #include "platform/files/export_file.h"
 #include "platform/files/file_when_present.h"
 #include "platform/headless/headless_host.h"
 #include "platform/files/index_cache.h"
+#include "platform/files/record_files.h"
 #include "platform/files/mapped_file.h"
 #include "platform/picture/psf_font.h"
 #include "platform/picture/screen_dump.h"
@@ -142,9 +144,6 @@ void refuse_export_over_input(const chartview::Arguments& arguments) {
   }
 }
 
-// Files smaller than this read in moments: they are not worth a saved index.
-constexpr std::uint64_t least_indexed_bytes = std::uint64_t{16} << 20;
-
 // The data file, its recordings and the reader that brings them in, taken
 // up from a saved index when one matches the file.
 struct OpenedData {
@@ -152,7 +151,7 @@ struct OpenedData {
       : file(path),
         recordings(file),
         reader(file, recordings),
-        cache(file.size() >= least_indexed_bytes ? platform::default_cache_folder() : std::string(), file.identity()) {
+        cache(file.size() >= platform::least_indexed_bytes ? platform::default_cache_folder() : std::string(), file.identity()) {
     if (const auto saved = cache.load()) index_kept = record_index::restore_index(*saved, recordings, reader, file);
   }
 
@@ -197,6 +196,12 @@ int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::opt
   return runner::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(), program);
 }
 
+runner::RecordingsServing serving_of(const chartview::Arguments& arguments) {
+  runner::RecordingsServing serving{*arguments.serve, arguments.serve_auth, {arguments.file}};
+  serving.files.insert(serving.files.end(), arguments.more_files.begin(), arguments.more_files.end());
+  return serving;
+}
+
 // The view the arguments ask for needs the whole file read first: a
 // recording by its number, or times.
 bool view_needs_whole_file(const chartview::Arguments& arguments) {
@@ -220,9 +225,11 @@ int main(int argc, char** argv) {
     }
     chartview::check_arguments(arguments);
     refuse_export_over_input(arguments);
+    if (arguments.serve) runner::check_recordings_serving(serving_of(arguments));
   } catch (const console::UsageError& error) {
     return usage_error(error.what());
   }
+  if (arguments.serve) return runner::serve_recordings(program_name, serving_of(arguments));
   const bool exports = !arguments.png.empty() || !arguments.csv.empty();
   // A termination signal ends the viewer as a break at any stage: opening the
   // file, reading it, an export.

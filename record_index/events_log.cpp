@@ -49,8 +49,12 @@ EventPlace EventsLogReader::place_of(const event_lines::Moment& at) const {
 void EventsLogReader::take_event(const event_lines::Start& start) {
   start_record_ = start.at.record;
   const std::optional<event_lines::WallTime> time = event_lines::parse_wall_time(start.at.time);
-  log_.recordings.push_back(
-      {start.data_file_bytes_before, time.value_or(event_lines::WallTime{}), start.unclean_gap, {}, {}, {}});
+  RecordingEvents& told = log_.recordings.emplace_back();
+  told.data_file_offset = start.data_file_bytes_before;
+  told.start = time.value_or(event_lines::WallTime{});
+  told.settings = start.settings;
+  told.board = start.machine.board;
+  told.back_after = start.unclean_gap;
 }
 
 void EventsLogReader::take_event(const event_lines::Restart& restart) {

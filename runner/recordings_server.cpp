@@ -51,7 +51,7 @@ int serve_recordings(std::string_view program_name, const RecordingsServing& ser
   } catch (const std::runtime_error& error) {
     platform::print_error_line(name, error.what());
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return 1;
+    return 2;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return 0;

@@ -19,8 +19,8 @@ void check_recordings_serving(const RecordingsServing& serving);
 
 // Serves the page and the review of the files until a termination signal
 // (SIGTERM, SIGINT or SIGHUP) ends it, having said its URL on standard
-// error; returns the exit status: 0 once ended by the signal, 1 when it
-// cannot listen.
+// error; returns the exit status: 0 once ended by the signal, 2 when it
+// cannot start (an address in use, a credentials file others may read).
 int serve_recordings(std::string_view program_name, const RecordingsServing& serving);
 
 }  // namespace runner

@@ -162,7 +162,7 @@ void ChartviewFirstPicture(benchmark::State& state) {
   }
   state.counters["wc_l_s"] = wc.wall_seconds;
   state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wc.wall_seconds;
-  state.counters["target_times_wc_l"] = 10;
+  state.counters["target_times_wc_l"] = 5;
 }
 BENCHMARK(ChartviewFirstPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->UseRealTime();

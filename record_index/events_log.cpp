@@ -54,6 +54,7 @@ void EventsLogReader::take_event(const event_lines::Start& start) {
   told.start = time.value_or(event_lines::WallTime{});
   told.settings = start.settings;
   told.board = start.machine.board;
+  told.device = start.machine.device;
   told.back_after = start.unclean_gap;
 }
 

@@ -39,10 +39,11 @@ struct AlarmSpan {
 struct RecordingEvents {
   std::uint64_t data_file_offset = 0;
   event_lines::WallTime start;
-  // What the recording started with, and the board it read ("sim" or
-  // "ports").
+  // What the recording started with, and the board it read ("sim",
+  // "ports" or "sigrok", with the instrument as given).
   events::RecordingSettings settings;
   std::string board;
+  std::string device;
   // The recorder came back: the recording before this one ended without
   // its end event (a crash, a kill, a power cut), this many seconds before
   // this one started.

@@ -129,6 +129,7 @@ std::string board_text(const RecordingEvents& told) {
   std::snprintf(address, sizeof address, "0x%X", unsigned(told.settings.base_address));
   if (told.board == "sim") return std::string("Model 627 at ") + address + " (simulated)";
   if (told.board == "ports") return std::string("Model 627 at ") + address;
+  if (told.board == "sigrok") return "sigrok " + told.device;
   return told.board;
 }
 

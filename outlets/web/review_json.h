@@ -24,7 +24,7 @@ struct ReviewedFile {
 std::vector<int> channel_numbers(const record_index::Recording& recording, const record_index::RecordingEvents* told);
 
 // The board a recording read as the events tell it, e.g. "Model 627 at 0x300
-// (simulated)"; empty when they do not.
+// (simulated)" or "sigrok demo" for an instrument; empty when they do not.
 std::string board_text(const record_index::RecordingEvents& told);
 
 // /recordings: every file's recordings, the PC's host name and the board.

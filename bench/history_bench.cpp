@@ -52,8 +52,8 @@ const std::string& month_file() {
 // The viewer serving the month's file with the index cache beside it.
 std::unique_ptr<ServedProgram> serve_month(const TempDir& folder) {
   setenv("XDG_CACHE_HOME", (kept_folder() / "cache").c_str(), 1);
-  return std::make_unique<ServedProgram>(CHARTVIEW_BINARY, std::vector<std::string>{"--serve=127.0.0.1:0", month_file()},
-                                         folder);
+  return std::make_unique<ServedProgram>(CHARTVIEW_BINARY,
+                                         std::vector<std::string>{"--serve=127.0.0.1:0", month_file()}, folder);
 }
 
 std::string history_path(double from, double to) {
@@ -138,7 +138,8 @@ void HistoryAnswers(benchmark::State& state) {
       state.SkipWithError("a request failed");
       return;
     }
-    milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    const auto took = std::chrono::steady_clock::now() - started;
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(took).count());
   }
   state.counters["p50_ms"] = percentile(milliseconds, 0.5);
   state.counters["p99_ms"] = percentile(milliseconds, 0.99);
@@ -159,8 +160,8 @@ void HistoryPanningBesideARecording(benchmark::State& state) {
       state.SkipWithError("the viewer did not serve");
       return;
     }
-    bench_support::ServedRecorder recorder(CHARTREC_BINARY, {"--clock=real"}, "2{Enter}{Enter}load.dat{Enter}{wait 120}",
-                                           folder);
+    bench_support::ServedRecorder recorder(CHARTREC_BINARY, {"--clock=real"},
+                                           "2{Enter}{Enter}load.dat{Enter}{wait 120}", folder);
     const auto missed = [&] {
       const auto metrics = recorder.port() ? bench_support::http_get(*recorder.port(), "/metrics", request_limit)
                                            : std::nullopt;

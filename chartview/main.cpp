@@ -151,7 +151,8 @@ struct OpenedData {
       : file(path),
         recordings(file),
         reader(file, recordings),
-        cache(file.size() >= platform::least_indexed_bytes ? platform::default_cache_folder() : std::string(), file.identity()) {
+        cache(file.size() >= platform::least_indexed_bytes ? platform::default_cache_folder() : std::string(),
+              file.identity()) {
     if (const auto saved = cache.load()) index_kept = record_index::restore_index(*saved, recordings, reader, file);
   }
 

@@ -30,7 +30,8 @@ class RecordFeed {
 // the end of what is at hand.
 class FileFeed : public RecordFeed {
  public:
-  FileFeed(record_index::DataReader& reader, record_index::EventsFeed* events, bool follow, std::function<void()> caught_up = {})
+  FileFeed(record_index::DataReader& reader, record_index::EventsFeed* events, bool follow,
+           std::function<void()> caught_up = {})
       : reader_(reader), events_(events), follow_(follow), caught_up_(std::move(caught_up)) {}
 
   bool read_new() override;

@@ -76,7 +76,8 @@ class Pen {
   std::optional<Point> last_;
 };
 
-void draw_trace(console::Console& c, const record_index::Recording& recording, const View& view, const ColumnStarts& starts,
+void draw_trace(console::Console& c, const record_index::Recording& recording, const View& view,
+                const ColumnStarts& starts,
                 int channel) {
   const chart::Scales& s = view.scales;
   const auto point_of = [&](std::size_t i) {
@@ -103,7 +104,8 @@ constexpr int alarm_hatch_rows = 4;
 
 // The columns from an alarm's start to its end (to the recording's last
 // record when it never went off), those in view hatched.
-void draw_alarm_span(console::Console& c, const View& view, const record_index::Recording& recording, const record_index::AlarmSpan& alarm) {
+void draw_alarm_span(console::Console& c, const View& view, const record_index::Recording& recording,
+                     const record_index::AlarmSpan& alarm) {
   const double end = alarm.to ? alarm.to->elapsed : recording.last_time();
   const double from = std::max(column_of(view, alarm.from.elapsed), 0.0);
   const double to = std::min(column_of(view, end), static_cast<double>(last_column));
@@ -246,7 +248,8 @@ void draw_viewer_rows(console::Console& c, const record_index::Recordings& recor
 
 }  // namespace
 
-void draw_view(console::Console& c, const record_index::Recordings& recordings, View& view, const record_index::EventsLog* events) {
+void draw_view(console::Console& c, const record_index::Recordings& recordings, View& view,
+               const record_index::EventsLog* events) {
   chart::enter_chart_mode(c);
   chart::apply_scale_corrections(view.scales);
   const float seconds_per_screen = chart::to_single(last_column * view.seconds_per_column);
@@ -254,7 +257,9 @@ void draw_view(console::Console& c, const record_index::Recordings& recordings, 
   const record_index::RecordingEvents* told = nullptr;
   if (view.recording < recordings.count()) told = record_index::events_of(events, recordings[view.recording]);
   if (told) {
-    for (const record_index::AlarmSpan& alarm : told->alarms) draw_alarm_span(c, view, recordings[view.recording], alarm);
+    for (const record_index::AlarmSpan& alarm : told->alarms) {
+      draw_alarm_span(c, view, recordings[view.recording], alarm);
+    }
   }
   chart::draw_axes_and_grid(c, grid);
   c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);

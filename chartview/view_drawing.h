@@ -14,6 +14,7 @@ namespace chartview {
 // vertical line behind the traces and its alarm spans hatched behind the
 // grid. The scales' corrections stay in the view,
 // as in the recorder.
-void draw_view(console::Console& c, const record_index::Recordings& recordings, View& view, const record_index::EventsLog* events = nullptr);
+void draw_view(console::Console& c, const record_index::Recordings& recordings, View& view,
+               const record_index::EventsLog* events = nullptr);
 
 }  // namespace chartview

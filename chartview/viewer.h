@@ -13,7 +13,8 @@ namespace chartview {
 
 // The viewer's run state: the records read so far and the view of them.
 struct Viewer {
-  Viewer(console::Console& console_in, record_index::Recordings& recordings_in) : console(console_in), recordings(recordings_in) {}
+  Viewer(console::Console& console_in, record_index::Recordings& recordings_in)
+      : console(console_in), recordings(recordings_in) {}
 
   console::Console& console;
   record_index::Recordings& recordings;

@@ -39,7 +39,8 @@ std::string csv_file_name(const std::string& name, std::size_t number, double fr
   std::string stem = name.substr(name.find_last_of('/') + 1);
   if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
   for (char& c : stem) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool safe =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!safe) c = '_';
   }
   if (stem.empty()) stem = "recording";

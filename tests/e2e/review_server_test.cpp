@@ -143,7 +143,8 @@ TEST(ReviewServer, HistoryHoldsEachColumnsExtremesAsTheCsvOfTheSameSpanHasThem) 
       {2, 3.3, 60.0, 33},
   };
   for (const Span& span : spans) {
-    std::string query = "/history?recording=" + std::to_string(span.recording) + "&columns=" + std::to_string(span.columns);
+    std::string query =
+        "/history?recording=" + std::to_string(span.recording) + "&columns=" + std::to_string(span.columns);
     std::string options = " --recording=" + std::to_string(span.recording);
     if (span.from) {
       query += "&from=" + std::to_string(*span.from) + "&to=" + std::to_string(*span.to);

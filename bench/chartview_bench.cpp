@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "chartview/data_reader.h"
+#include "record_index/data_reader.h"
 #include "chartview/view.h"
 #include "chartview/view_drawing.h"
 #include "console/console.h"
@@ -31,13 +31,14 @@
 #include "platform/files/mapped_file.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/clocks/virtual_clock.h"
+#include "bench/month_file.h"
 #include "tests/png_file.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr double plot_interval = 0.054945;
+constexpr double plot_interval = bench_support::fastest_plot_interval;
 
 // A generated data file, removed when the benchmarks end.
 class DataFile {
@@ -55,29 +56,7 @@ class DataFile {
   std::size_t spike() const { return records_ / 3; }
 
  private:
-  // A sine on channel 0, a slower triangle on channel 1, and one record of
-  // channel 0 at 4500 mV a third of the way in.
-  void write() const {
-    std::FILE* out = std::fopen(path_.c_str(), "wb");
-    if (out == nullptr) return;
-    std::vector<char> block;
-    block.reserve(std::size_t{1} << 21);
-    char line[64];
-    for (std::size_t i = 0; i < records_; ++i) {
-      const double time = static_cast<double>(i) * plot_interval;
-      const double sine = i == spike() ? 4500.0 : 2000.0 * std::sin(static_cast<double>(i % 5000) * 2 * M_PI / 5000.0);
-      const double triangle = std::fabs(static_cast<double>(i % 7000) - 3500.0) - 1750.0;
-      const int n = time < 99999.995 ? std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", time, sine, triangle)
-                                     : std::snprintf(line, sizeof line, "%%%.2f %9.3f %9.3f \r\n", time, sine, triangle);
-      block.insert(block.end(), line, line + n);
-      if (block.size() > (std::size_t{1} << 20)) {
-        std::fwrite(block.data(), 1, block.size(), out);
-        block.clear();
-      }
-    }
-    std::fwrite(block.data(), 1, block.size(), out);
-    std::fclose(out);
-  }
+  void write() const { bench_support::write_month_file(path_, records_, spike()); }
 
   std::size_t records_;
   std::string path_;
@@ -107,7 +86,7 @@ struct Canvas {
   console::Console console{{display, display, clock}, glyphs, files, {.name = "chartview", .watches_break_keys = true}};
 };
 
-struct NoStop : chartview::LongWork {
+struct NoStop : record_index::LongWork {
   void step(double) override {}
 };
 
@@ -172,10 +151,10 @@ void ChartviewFirstPicture(benchmark::State& state) {
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
     platform::MappedFile source(file.path());
-    chartview::Recordings recordings(source);
-    chartview::DataReader reader(source, recordings);
+    record_index::Recordings recordings(source);
+    record_index::DataReader reader(source, recordings);
     NoStop work;
-    chartview::read_whole_file(reader, work);
+    record_index::read_whole_file(reader, work);
     chartview::View view = chartview::starting_view(recordings);
     chartview::draw_view(canvas.console, recordings, view);
     benchmark::DoNotOptimize(canvas.console.screen().pixel(320, 200));
@@ -183,7 +162,7 @@ void ChartviewFirstPicture(benchmark::State& state) {
   }
   state.counters["wc_l_s"] = wc.wall_seconds;
   state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wc.wall_seconds;
-  state.counters["target_times_wc_l"] = 10;
+  state.counters["target_times_wc_l"] = 5;
 }
 BENCHMARK(ChartviewFirstPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->UseRealTime();
@@ -221,11 +200,11 @@ BENCHMARK(ChartviewBinaryPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchm
 void ChartviewZoomToRecords(benchmark::State& state) {
   const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
   platform::MappedFile source(file.path());
-  chartview::Recordings recordings(source);
-  chartview::DataReader reader(source, recordings);
+  record_index::Recordings recordings(source);
+  record_index::DataReader reader(source, recordings);
   NoStop work;
-  chartview::read_whole_file(reader, work);
-  const chartview::Recording& recording = recordings[recordings.count() - 1];
+  record_index::read_whole_file(reader, work);
+  const record_index::Recording& recording = recordings[recordings.count() - 1];
   Canvas canvas;
   std::mt19937 random(47);
   std::uniform_int_distribution<std::size_t> place(0, recording.size() - 1);

@@ -55,12 +55,18 @@ const std::string_view usage_description =
     "  --from=S, --to=S      show the times from S to S seconds (default the whole\n"
     "                        recording)\n"
     "  --plus=MV, --minus=MV full scales in millivolts (default 5000 and -5000)\n"
+    "  --serve[=[ADDRESS:]PORT]\n"
+    "                        serve the files' recordings to a browser instead,\n"
+    "                        read-only, on 127.0.0.1:8627 by default, until\n"
+    "                        SIGTERM, SIGINT or SIGHUP (one or more FILEs)\n"
+    "  --serve-auth=FILE     HTTP Basic credentials, one line user:password, in a\n"
+    "                        file others cannot read; needed to serve beyond\n"
+    "                        this machine\n"
     "\n";
 
 bool take_argument(Arguments& arguments, std::string_view text) {
   if (!text.starts_with("-")) {
-    if (!arguments.file.empty()) throw console::UsageError("one data file only, not also '" + std::string(text) + "'");
-    arguments.file = std::string(text);
+    (arguments.file.empty() ? arguments.file : arguments.more_files.emplace_back()) = std::string(text);
     return true;
   }
   const std::size_t equals = text.find('=');
@@ -83,6 +89,10 @@ bool take_argument(Arguments& arguments, std::string_view text) {
     arguments.plus = number_of(name, value);
   } else if (name == "--minus") {
     arguments.minus = number_of(name, value);
+  } else if (name == "--serve") {
+    arguments.serve = std::string(value);
+  } else if (name == "--serve-auth") {
+    arguments.serve_auth = file_name_of(name, value);
   } else {
     return false;
   }
@@ -91,6 +101,12 @@ bool take_argument(Arguments& arguments, std::string_view text) {
 
 void check_arguments(const Arguments& arguments) {
   if (arguments.file.empty()) throw console::UsageError("no data file given");
+  if (!arguments.serve && !arguments.more_files.empty()) {
+    throw console::UsageError("one data file only, not also '" + arguments.more_files.front() + "'");
+  }
+  if (arguments.serve && (!arguments.png.empty() || !arguments.csv.empty())) {
+    throw console::UsageError("--serve makes no export: give --png or --csv without it");
+  }
   const double plus = arguments.plus.value_or(start_up_plus_mv);
   const double minus = arguments.minus.value_or(start_up_minus_mv);
   if (!(plus > minus)) throw console::UsageError("the plus full scale must be above the minus full scale");
@@ -99,7 +115,7 @@ void check_arguments(const Arguments& arguments) {
   }
 }
 
-View requested_view(const Recordings& recordings, const Arguments& arguments) {
+View requested_view(const record_index::Recordings& recordings, const Arguments& arguments) {
   View view = starting_view(recordings);
   if (arguments.recording) {
     if (*arguments.recording > recordings.count()) {
@@ -122,7 +138,7 @@ View requested_view(const Recordings& recordings, const Arguments& arguments) {
   return view;
 }
 
-Selection requested_selection(const Arguments& arguments) {
+record_index::Selection requested_selection(const Arguments& arguments) {
   return {arguments.recording, arguments.from, arguments.to};
 }
 

@@ -4,18 +4,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "chartview/csv_export.h"
-#include "chartview/recordings.h"
+#include "record_index/csv_export.h"
+#include "record_index/recordings.h"
 #include "chartview/view.h"
 #include "console/usage_error.h"
 
 namespace chartview {
 
 // The viewer's own command line: the data file, following it, the exports
-// and the view they (or the display) start with.
+// and the view they (or the display) start with; or serving the files.
 struct Arguments {
   std::string file;
+  std::vector<std::string> more_files;  // only for --serve
+  std::optional<std::string> serve;     // --serve's [ADDRESS:]PORT, perhaps empty
+  std::string serve_auth;
   bool follow = false;
   std::string png;
   std::string csv;
@@ -29,18 +33,19 @@ struct Arguments {
 // Takes the argument when it is the viewer's own (the file, or one of its
 // options) and returns whether it was; any other belongs to the host.
 bool take_argument(Arguments& arguments, std::string_view text);
-// The file is given, and the full scales asked for lie the right way round.
+// The file is given (several only to serve), and the full scales asked for
+// lie the right way round.
 void check_arguments(const Arguments& arguments);
 
 // The view asked for: the whole of the last recording between the
 // recorder's start-up full scales, unless the arguments choose otherwise.
-View requested_view(const Recordings& recordings, const Arguments& arguments);
+View requested_view(const record_index::Recordings& recordings, const Arguments& arguments);
 // The records a CSV export holds: all, unless a recording or times are
 // chosen.
-Selection requested_selection(const Arguments& arguments);
+record_index::Selection requested_selection(const Arguments& arguments);
 
 // The lines that --help shows for them.
-inline constexpr std::string_view usage_operands = " FILE";
+inline constexpr std::string_view usage_operands = " FILE...";
 extern const std::string_view usage_description;
 
 }  // namespace chartview

@@ -10,20 +10,22 @@
 #include <vector>
 
 #include "chartview/arguments.h"
-#include "chartview/csv_export.h"
-#include "chartview/data_reader.h"
-#include "chartview/events_feed.h"
+#include "record_index/csv_export.h"
+#include "record_index/data_reader.h"
+#include "record_index/events_feed.h"
 #include "chartview/record_feed.h"
-#include "chartview/saved_index.h"
+#include "record_index/saved_index.h"
 #include "chartview/view_drawing.h"
 #include "chartview/viewer.h"
 #include "runner/app.h"
+#include "runner/recordings_server.h"
 #include "platform/error_line.h"
 #include "event_lines/event_line.h"
 #include "platform/files/export_file.h"
 #include "platform/files/file_when_present.h"
 #include "platform/headless/headless_host.h"
 #include "platform/files/index_cache.h"
+#include "platform/files/record_files.h"
 #include "platform/files/mapped_file.h"
 #include "platform/picture/psf_font.h"
 #include "platform/picture/screen_dump.h"
@@ -57,7 +59,7 @@ int ended_by_signal() {
 
 // Work done without a display: a termination signal ends it as a break, and
 // a terminal on standard error is shown how far it has got.
-class CommandLineWork : public chartview::LongWork {
+class CommandLineWork : public record_index::LongWork {
  public:
   explicit CommandLineWork(std::string what) : what_(std::move(what)), shown_(isatty(STDERR_FILENO) == 1) {}
   ~CommandLineWork() override {
@@ -85,8 +87,8 @@ class CommandLineWork : public chartview::LongWork {
 
 // The view drawn on a console that no display shows, as a screen dump's
 // picture would be.
-std::string view_picture(const chartview::Recordings& recordings, chartview::View view,
-                         const chartview::EventsLog* events) {
+std::string view_picture(const record_index::Recordings& recordings, chartview::View view,
+                         const record_index::EventsLog* events) {
   platform::VirtualClock clock;
   const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   const std::atomic<bool> never{false};
@@ -97,24 +99,24 @@ std::string view_picture(const chartview::Recordings& recordings, chartview::Vie
   return platform::png_bytes(platform::screen_image(console.screen(), glyphs));
 }
 
-void export_csv(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
-                const chartview::EventsLog* events) {
+void export_csv(const chartview::Arguments& arguments, const record_index::Recordings& recordings,
+                const record_index::EventsLog* events) {
   platform::ExportFile out(arguments.csv);
   CommandLineWork work(std::string(program_name) + ": writing " + arguments.csv);
-  chartview::write_csv(out, recordings, chartview::requested_selection(arguments), work, events);
+  record_index::write_csv(out, recordings, chartview::requested_selection(arguments), work, events);
   out.finish();
 }
 
-void export_png(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
-                const chartview::View& view, const chartview::EventsLog* events) {
+void export_png(const chartview::Arguments& arguments, const record_index::Recordings& recordings,
+                const chartview::View& view, const record_index::EventsLog* events) {
   platform::ExportFile out(arguments.png);
   out.write(view_picture(recordings, view, events));
   if (platform::termination_requested().load()) throw console::UserBreak();
   out.finish();
 }
 
-int export_view(const chartview::Arguments& arguments, const chartview::Recordings& recordings,
-                const chartview::View& view, const chartview::EventsLog* events) {
+int export_view(const chartview::Arguments& arguments, const record_index::Recordings& recordings,
+                const chartview::View& view, const record_index::EventsLog* events) {
   try {
     if (!arguments.csv.empty()) export_csv(arguments, recordings, events);
     if (!arguments.png.empty()) export_png(arguments, recordings, view, events);
@@ -142,9 +144,6 @@ void refuse_export_over_input(const chartview::Arguments& arguments) {
   }
 }
 
-// Files smaller than this read in moments: they are not worth a saved index.
-constexpr std::uint64_t least_indexed_bytes = std::uint64_t{16} << 20;
-
 // The data file, its recordings and the reader that brings them in, taken
 // up from a saved index when one matches the file.
 struct OpenedData {
@@ -152,20 +151,21 @@ struct OpenedData {
       : file(path),
         recordings(file),
         reader(file, recordings),
-        cache(file.size() >= least_indexed_bytes ? platform::default_cache_folder() : std::string(), file.identity()) {
-    if (const auto saved = cache.load()) index_kept = chartview::restore_index(*saved, recordings, reader, file);
+        cache(file.size() >= platform::least_indexed_bytes ? platform::default_cache_folder() : std::string(),
+              file.identity()) {
+    if (const auto saved = cache.load()) index_kept = record_index::restore_index(*saved, recordings, reader, file);
   }
 
   // Once the file is read as far as it goes, before a torn last line is
   // counted: the index serves a followed file too.
   void keep_index() {
-    if (!index_kept) cache.save(chartview::saved_index(recordings, reader, file));
+    if (!index_kept) cache.save(record_index::saved_index(recordings, reader, file));
     index_kept = true;
   }
 
   platform::MappedFile file;
-  chartview::Recordings recordings;
-  chartview::DataReader reader;
+  record_index::Recordings recordings;
+  record_index::DataReader reader;
   platform::IndexCache cache;
   bool index_kept = false;
 };
@@ -176,10 +176,10 @@ struct OpenedEvents {
   explicit OpenedEvents(const std::string& data_file_path)
       : file(event_lines::events_file_path(data_file_path)), feed(file) {}
 
-  const chartview::EventsLog* log() const { return file.present() ? &feed.log() : nullptr; }
+  const record_index::EventsLog* log() const { return file.present() ? &feed.log() : nullptr; }
 
   platform::FileWhenPresent file;
-  chartview::EventsFeed feed;
+  record_index::EventsFeed feed;
 };
 
 int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::optional<chartview::View> view,
@@ -195,6 +195,12 @@ int run_viewer(const chartview::Arguments& arguments, OpenedData& data, std::opt
     chartview::run_viewer(viewer, feeds ? &feed : nullptr);
   });
   return runner::run_program(static_cast<int>(host_arguments.size()), host_arguments.data(), program);
+}
+
+runner::RecordingsServing serving_of(const chartview::Arguments& arguments) {
+  runner::RecordingsServing serving{*arguments.serve, arguments.serve_auth, {arguments.file}};
+  serving.files.insert(serving.files.end(), arguments.more_files.begin(), arguments.more_files.end());
+  return serving;
 }
 
 // The view the arguments ask for needs the whole file read first: a
@@ -220,9 +226,11 @@ int main(int argc, char** argv) {
     }
     chartview::check_arguments(arguments);
     refuse_export_over_input(arguments);
+    if (arguments.serve) runner::check_recordings_serving(serving_of(arguments));
   } catch (const console::UsageError& error) {
     return usage_error(error.what());
   }
+  if (arguments.serve) return runner::serve_recordings(program_name, serving_of(arguments));
   const bool exports = !arguments.png.empty() || !arguments.csv.empty();
   // A termination signal ends the viewer as a break at any stage: opening the
   // file, reading it, an export.
@@ -232,7 +240,7 @@ int main(int argc, char** argv) {
     std::optional<chartview::View> view;
     if (exports || view_needs_whole_file(arguments)) {
       CommandLineWork work(std::string(program_name) + ": reading " + arguments.file);
-      chartview::read_whole_file(data.reader, work);
+      record_index::read_whole_file(data.reader, work);
       data.keep_index();
       if (!arguments.follow) data.reader.finish();
       view = chartview::requested_view(data.recordings, arguments);

@@ -3,8 +3,8 @@
 #include <functional>
 #include <utility>
 
-#include "chartview/data_reader.h"
-#include "chartview/events_feed.h"
+#include "record_index/data_reader.h"
+#include "record_index/events_feed.h"
 
 namespace chartview {
 
@@ -30,7 +30,8 @@ class RecordFeed {
 // the end of what is at hand.
 class FileFeed : public RecordFeed {
  public:
-  FileFeed(DataReader& reader, EventsFeed* events, bool follow, std::function<void()> caught_up = {})
+  FileFeed(record_index::DataReader& reader, record_index::EventsFeed* events, bool follow,
+           std::function<void()> caught_up = {})
       : reader_(reader), events_(events), follow_(follow), caught_up_(std::move(caught_up)) {}
 
   bool read_new() override;
@@ -39,8 +40,8 @@ class FileFeed : public RecordFeed {
   bool follows() const override { return follow_; }
 
  private:
-  DataReader& reader_;
-  EventsFeed* events_;
+  record_index::DataReader& reader_;
+  record_index::EventsFeed* events_;
   bool follow_;
   std::function<void()> caught_up_;
 };

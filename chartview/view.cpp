@@ -14,11 +14,11 @@ constexpr int last_column = chart::last_chart_column;
 // average: closer in, the chart would show only the lines between them.
 constexpr double fewest_records_per_screen = 8.0;
 
-double span_of(const Recording& recording) {
+double span_of(const record_index::Recording& recording) {
   return recording.size() == 0 ? 0.0 : recording.last_time() - recording.first_time();
 }
 
-double least_seconds_per_column(const Recording& recording) {
+double least_seconds_per_column(const record_index::Recording& recording) {
   const double whole = whole_seconds_per_column(recording);
   if (recording.size() < 2) return whole;
   const double mean_interval = span_of(recording) / static_cast<double>(recording.size() - 1);
@@ -27,7 +27,7 @@ double least_seconds_per_column(const Recording& recording) {
 
 // Keeps the view on the recording: it neither starts before the first record
 // nor goes on past the last once the recording fills the screen.
-void keep_on_recording(View& view, const Recording& recording) {
+void keep_on_recording(View& view, const record_index::Recording& recording) {
   if (recording.size() == 0) return;
   const double earliest = recording.first_time();
   const double latest = std::max(earliest, recording.last_time() - last_column * view.seconds_per_column);
@@ -46,12 +46,12 @@ double column_time(const View& view, double x) { return view.start + x * view.se
 
 double column_of(const View& view, double t) { return (t - view.start) / view.seconds_per_column; }
 
-RecordRange records_in_view(const Recording& recording, const View& view) {
+record_index::RecordRange records_in_view(const record_index::Recording& recording, const View& view) {
   return {recording.first_record_from(column_time(view, -0.5)),
           recording.first_record_from(column_time(view, chart_columns - 0.5))};
 }
 
-std::size_t record_at_cursor(const Recording& recording, const View& view) {
+std::size_t record_at_cursor(const record_index::Recording& recording, const View& view) {
   const double t = column_time(view, view.cursor);
   const std::size_t after = recording.first_record_from(t);
   if (after == recording.size()) return after - 1;
@@ -59,17 +59,17 @@ std::size_t record_at_cursor(const Recording& recording, const View& view) {
   return t - recording.time(after - 1) <= recording.time(after) - t ? after - 1 : after;
 }
 
-double whole_seconds_per_column(const Recording& recording) {
+double whole_seconds_per_column(const record_index::Recording& recording) {
   const double span = span_of(recording);
   return span > 0.0 ? span / last_column : default_seconds_per_column;
 }
 
-void show_whole(View& view, const Recording& recording) {
+void show_whole(View& view, const record_index::Recording& recording) {
   view.seconds_per_column = whole_seconds_per_column(recording);
   view.start = recording.size() == 0 ? 0.0 : recording.first_time();
 }
 
-View starting_view(const Recordings& recordings) {
+View starting_view(const record_index::Recordings& recordings) {
   View view;
   if (recordings.count() == 0) return view;
   view.recording = recordings.count() - 1;
@@ -77,16 +77,16 @@ View starting_view(const Recordings& recordings) {
   return view;
 }
 
-bool shows_whole(const View& view, const Recording& recording) {
+bool shows_whole(const View& view, const record_index::Recording& recording) {
   return view.seconds_per_column >= whole_seconds_per_column(recording) &&
          (recording.size() == 0 || view.start <= recording.first_time());
 }
 
-bool shows_end(const View& view, const Recording& recording) {
+bool shows_end(const View& view, const record_index::Recording& recording) {
   return recording.size() == 0 || column_of(view, recording.last_time()) < last_column + 0.5;
 }
 
-void zoom(View& view, const Recording& recording, double factor) {
+void zoom(View& view, const record_index::Recording& recording, double factor) {
   const double wanted = view.seconds_per_column * factor;
   const double whole = whole_seconds_per_column(recording);
   if (wanted < least_seconds_per_column(recording)) return;
@@ -96,26 +96,26 @@ void zoom(View& view, const Recording& recording, double factor) {
   keep_on_recording(view, recording);
 }
 
-void pan(View& view, const Recording& recording, int screens) {
+void pan(View& view, const record_index::Recording& recording, int screens) {
   view.start += screens * last_column * view.seconds_per_column;
   keep_on_recording(view, recording);
 }
 
 void move_cursor(View& view, int columns) { view.cursor = std::clamp(view.cursor + columns, 0, last_column); }
 
-void go_to_start(View& view, const Recording& recording) {
+void go_to_start(View& view, const record_index::Recording& recording) {
   view.start = recording.size() == 0 ? 0.0 : recording.first_time();
   view.cursor = 0;
 }
 
-void go_to_end(View& view, const Recording& recording) {
+void go_to_end(View& view, const record_index::Recording& recording) {
   if (recording.size() == 0) return;
   view.start = recording.last_time() - last_column * view.seconds_per_column;
   keep_on_recording(view, recording);
   view.cursor = column_within_chart(column_of(view, recording.last_time()));
 }
 
-void go_to_time(View& view, const Recording& recording, double t) {
+void go_to_time(View& view, const record_index::Recording& recording, double t) {
   const double x = column_of(view, t);
   if (!(x > -0.5 && x < last_column + 0.5)) {
     view.start = t - (chart_columns / 2) * view.seconds_per_column;

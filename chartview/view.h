@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "chart/scales.h"
-#include "chartview/recordings.h"
+#include "record_index/recordings.h"
 #include "console/screen.h"
 
 namespace chartview {
@@ -27,47 +27,40 @@ struct View {
   bool wall_clock = false;
 };
 
-// A run of records, first..last-1.
-struct RecordRange {
-  std::size_t first = 0;
-  std::size_t last = 0;
-  std::size_t size() const { return last - first; }
-};
-
 // The time at the middle of column x.
 double column_time(const View& view, double x);
 // Where time t falls, in columns from column 0 (not rounded).
 double column_of(const View& view, double t);
 // The records in columns 0 to 639.
-RecordRange records_in_view(const Recording& recording, const View& view);
+record_index::RecordRange records_in_view(const record_index::Recording& recording, const View& view);
 // The record nearest to the middle of the cursor's column; the recording
 // must not be empty.
-std::size_t record_at_cursor(const Recording& recording, const View& view);
+std::size_t record_at_cursor(const record_index::Recording& recording, const View& view);
 
 // The whole of the last recording.
-View starting_view(const Recordings& recordings);
+View starting_view(const record_index::Recordings& recordings);
 
 // The whole recording from its first record in column 0 to its last in
 // column 639.
-double whole_seconds_per_column(const Recording& recording);
-void show_whole(View& view, const Recording& recording);
-bool shows_whole(const View& view, const Recording& recording);
+double whole_seconds_per_column(const record_index::Recording& recording);
+void show_whole(View& view, const record_index::Recording& recording);
+bool shows_whole(const View& view, const record_index::Recording& recording);
 // Whether the last record is in view.
-bool shows_end(const View& view, const Recording& recording);
+bool shows_end(const View& view, const record_index::Recording& recording);
 
 // Halves (factor 0.5) or doubles (2) the seconds per column, keeping the
 // time under the cursor where it is. Zooming in stops while a screen still
 // spans about eight records; zooming out stops at the whole recording.
-void zoom(View& view, const Recording& recording, double factor);
+void zoom(View& view, const record_index::Recording& recording, double factor);
 // Moves the view by whole screens (negative: back in time), the last column
 // of one screen becoming the first of the next.
-void pan(View& view, const Recording& recording, int screens);
+void pan(View& view, const record_index::Recording& recording, int screens);
 void move_cursor(View& view, int columns);
-void go_to_start(View& view, const Recording& recording);
-void go_to_end(View& view, const Recording& recording);
+void go_to_start(View& view, const record_index::Recording& recording);
+void go_to_end(View& view, const record_index::Recording& recording);
 // Puts the cursor at time t, moving the view to have t in the middle when
 // t is out of view.
-void go_to_time(View& view, const Recording& recording, double t);
+void go_to_time(View& view, const record_index::Recording& recording, double t);
 // Shows the times from (column 0) to `to` (column 639); to must be above
 // from.
 void show_times(View& view, double from, double to);

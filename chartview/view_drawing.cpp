@@ -27,7 +27,7 @@ constexpr int text_cell_width = console::Screen::cell_width;
 // The first record of each column, and of the column after the last.
 using ColumnStarts = std::array<std::size_t, chart_columns + 1>;
 
-ColumnStarts column_starts(const Recording& recording, const View& view) {
+ColumnStarts column_starts(const record_index::Recording& recording, const View& view) {
   ColumnStarts starts{};
   for (int x = 0; x <= chart_columns; ++x) starts[x] = recording.first_record_from(column_time(view, x - 0.5));
   return starts;
@@ -76,7 +76,8 @@ class Pen {
   std::optional<Point> last_;
 };
 
-void draw_trace(console::Console& c, const Recording& recording, const View& view, const ColumnStarts& starts,
+void draw_trace(console::Console& c, const record_index::Recording& recording, const View& view,
+                const ColumnStarts& starts,
                 int channel) {
   const chart::Scales& s = view.scales;
   const auto point_of = [&](std::size_t i) {
@@ -89,7 +90,7 @@ void draw_trace(console::Console& c, const Recording& recording, const View& vie
     const std::size_t last = starts[x + 1];
     if (first == last) continue;
     pen.line_to({static_cast<double>(x), row_of(recording.reading(channel, first), s)});
-    const Span span = recording.span(channel, first, last);
+    const record_index::Span span = recording.span(channel, first, last);
     c.draw_line(x, row_of(span.high, s), x, row_of(span.low, s), chart::trace_colour(channel));
     pen.move_to({static_cast<double>(x), row_of(recording.reading(channel, last - 1), s)});
   }
@@ -103,7 +104,8 @@ constexpr int alarm_hatch_rows = 4;
 
 // The columns from an alarm's start to its end (to the recording's last
 // record when it never went off), those in view hatched.
-void draw_alarm_span(console::Console& c, const View& view, const Recording& recording, const AlarmSpan& alarm) {
+void draw_alarm_span(console::Console& c, const View& view, const record_index::Recording& recording,
+                     const record_index::AlarmSpan& alarm) {
   const double end = alarm.to ? alarm.to->elapsed : recording.last_time();
   const double from = std::max(column_of(view, alarm.from.elapsed), 0.0);
   const double to = std::min(column_of(view, end), static_cast<double>(last_column));
@@ -115,7 +117,7 @@ void draw_alarm_span(console::Console& c, const View& view, const Recording& rec
 
 // A line down the chart at the mark's time, its number in the top text row
 // beside it (left of it at the right edge).
-void draw_mark(console::Console& c, const View& view, const MarkEvent& mark) {
+void draw_mark(console::Console& c, const View& view, const record_index::MarkEvent& mark) {
   const long x = std::lround(column_of(view, mark.place.elapsed));
   if (x < 0 || x > last_column) return;
   const int column = static_cast<int>(x);
@@ -136,7 +138,7 @@ void draw_mark(console::Console& c, const View& view, const MarkEvent& mark) {
 constexpr int restart_colour = light_grey;
 constexpr int restart_tick_rows = 8;
 
-void draw_restart(console::Console& c, const View& view, const EventPlace& restart) {
+void draw_restart(console::Console& c, const View& view, const record_index::EventPlace& restart) {
   const long x = std::lround(column_of(view, restart.elapsed));
   if (x < 0 || x > last_column) return;
   c.draw_line(static_cast<int>(x), 0, static_cast<int>(x), restart_tick_rows - 1, restart_colour);
@@ -162,7 +164,7 @@ std::string duration_text(double seconds) {
   return text;
 }
 
-void draw_back_after(console::Console& c, const View& view, const Recording& recording, double gap) {
+void draw_back_after(console::Console& c, const View& view, const record_index::Recording& recording, double gap) {
   if (recording.size() == 0) return;
   const long x = std::lround(column_of(view, recording.first_time()));
   if (x < 0 || x > last_column) return;
@@ -194,14 +196,14 @@ struct WallText {
   std::string time;
 };
 
-WallText wall_text(const RecordingEvents& told, double elapsed) {
+WallText wall_text(const record_index::RecordingEvents& told, double elapsed) {
   const std::string text = event_lines::wall_time_text(told.start, elapsed);
   const std::size_t t = text.find('T');
   return {text.substr(0, t), text.substr(t + 1, 11)};
 }
 
-void draw_cursor_readings(console::Console& c, const Recording& recording, const View& view,
-                          const RecordingEvents* wall) {
+void draw_cursor_readings(console::Console& c, const record_index::Recording& recording, const View& view,
+                          const record_index::RecordingEvents* wall) {
   const std::size_t i = record_at_cursor(recording, view);
   for (int channel = 0; channel < recording.channels; ++channel) {
     c.locate(chart::readout_row, chart::readout_column(channel));
@@ -216,7 +218,7 @@ void draw_cursor_readings(console::Console& c, const Recording& recording, const
   }
 }
 
-void draw_time_range(console::Console& c, const View& view, const RecordingEvents* wall) {
+void draw_time_range(console::Console& c, const View& view, const record_index::RecordingEvents* wall) {
   print_grey(c, chart::prompt_row, 1, "FROM ");
   if (wall) {
     const WallText from = wall_text(*wall, column_time(view, 0));
@@ -228,9 +230,9 @@ void draw_time_range(console::Console& c, const View& view, const RecordingEvent
   c.print_formatted("########.## sec", column_time(view, last_column));
 }
 
-void draw_viewer_rows(console::Console& c, const Recordings& recordings, const View& view,
-                      const RecordingEvents* told) {
-  const RecordingEvents* wall = view.wall_clock ? told : nullptr;
+void draw_viewer_rows(console::Console& c, const record_index::Recordings& recordings, const View& view,
+                      const record_index::RecordingEvents* told) {
+  const record_index::RecordingEvents* wall = view.wall_clock ? told : nullptr;
   const bool any = view.recording < recordings.count();
   print_grey(c, chart::readout_row, 55, "RECORDING ");
   c.print_formatted("###", as_count(any ? view.recording + 1 : 0));
@@ -246,23 +248,26 @@ void draw_viewer_rows(console::Console& c, const Recordings& recordings, const V
 
 }  // namespace
 
-void draw_view(console::Console& c, const Recordings& recordings, View& view, const EventsLog* events) {
+void draw_view(console::Console& c, const record_index::Recordings& recordings, View& view,
+               const record_index::EventsLog* events) {
   chart::enter_chart_mode(c);
   chart::apply_scale_corrections(view.scales);
   const float seconds_per_screen = chart::to_single(last_column * view.seconds_per_column);
   const chart::Grid grid = chart::grid_for(view.scales, seconds_per_screen);
-  const RecordingEvents* told = nullptr;
-  if (view.recording < recordings.count()) told = events_of(events, recordings[view.recording]);
+  const record_index::RecordingEvents* told = nullptr;
+  if (view.recording < recordings.count()) told = record_index::events_of(events, recordings[view.recording]);
   if (told) {
-    for (const AlarmSpan& alarm : told->alarms) draw_alarm_span(c, view, recordings[view.recording], alarm);
+    for (const record_index::AlarmSpan& alarm : told->alarms) {
+      draw_alarm_span(c, view, recordings[view.recording], alarm);
+    }
   }
   chart::draw_axes_and_grid(c, grid);
   c.draw_line(view.cursor, 0, view.cursor, chart::last_chart_row, blue);
   if (view.recording < recordings.count()) {
-    const Recording& recording = recordings[view.recording];
+    const record_index::Recording& recording = recordings[view.recording];
     if (told) {
-      for (const EventPlace& restart : told->restarts) draw_restart(c, view, restart);
-      for (const MarkEvent& mark : told->marks) draw_mark(c, view, mark);
+      for (const record_index::EventPlace& restart : told->restarts) draw_restart(c, view, restart);
+      for (const record_index::MarkEvent& mark : told->marks) draw_mark(c, view, mark);
       if (told->back_after) draw_back_after(c, view, recording, *told->back_after);
     }
     const ColumnStarts starts = column_starts(recording, view);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chartview/events_log.h"
-#include "chartview/recordings.h"
+#include "record_index/events_log.h"
+#include "record_index/recordings.h"
 #include "chartview/view.h"
 #include "console/console.h"
 
@@ -14,6 +14,7 @@ namespace chartview {
 // vertical line behind the traces and its alarm spans hatched behind the
 // grid. The scales' corrections stay in the view,
 // as in the recorder.
-void draw_view(console::Console& c, const Recordings& recordings, View& view, const EventsLog* events = nullptr);
+void draw_view(console::Console& c, const record_index::Recordings& recordings, View& view,
+               const record_index::EventsLog* events = nullptr);
 
 }  // namespace chartview

@@ -25,7 +25,7 @@ constexpr int break_report_column = 70;
 // is given this much room above and below.
 constexpr double flat_margin_volts = 0.5;
 
-const Recording* shown_recording(const Viewer& v) {
+const record_index::Recording* shown_recording(const Viewer& v) {
   return v.view.recording < v.recordings.count() ? &v.recordings[v.view.recording] : nullptr;
 }
 
@@ -36,7 +36,7 @@ void show_recording(Viewer& v, std::size_t index) {
 
 std::string events_warning(const Viewer& v) { return v.events ? v.events->warning : std::string(); }
 
-KeyOutcome handle_scan_code(Viewer& v, const Recording& recording, unsigned char code) {
+KeyOutcome handle_scan_code(Viewer& v, const record_index::Recording& recording, unsigned char code) {
   View& view = v.view;
   switch (code) {
     case console::scan::left:
@@ -67,12 +67,12 @@ KeyOutcome handle_scan_code(Viewer& v, const Recording& recording, unsigned char
 
 // Moves the cursor to the nearest mark after (direction 1) or before (-1)
 // the cursor's column.
-KeyOutcome go_to_mark(Viewer& v, const Recording& recording, int direction) {
-  const RecordingEvents* told = events_of(v.events, recording);
+KeyOutcome go_to_mark(Viewer& v, const record_index::Recording& recording, int direction) {
+  const record_index::RecordingEvents* told = record_index::events_of(v.events, recording);
   if (told == nullptr) return KeyOutcome::unchanged;
-  const MarkEvent* nearest = nullptr;
+  const record_index::MarkEvent* nearest = nullptr;
   double nearest_distance = 0.0;
-  for (const MarkEvent& mark : told->marks) {
+  for (const record_index::MarkEvent& mark : told->marks) {
     const double distance = direction * (column_of(v.view, mark.place.elapsed) - v.view.cursor);
     if (distance < 0.5 || (nearest != nullptr && distance >= nearest_distance)) continue;
     nearest = &mark;
@@ -83,7 +83,7 @@ KeyOutcome go_to_mark(Viewer& v, const Recording& recording, int direction) {
   return KeyOutcome::redraw;
 }
 
-KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
+KeyOutcome handle_character(Viewer& v, const record_index::Recording* recording, char key) {
   View& view = v.view;
   switch (key) {
     case 'E':
@@ -112,7 +112,7 @@ KeyOutcome handle_character(Viewer& v, const Recording* recording, char key) {
       fit_scales_to_view(view, *recording);
       return KeyOutcome::redraw;
     case 'W':
-      if (events_of(v.events, *recording) == nullptr) return KeyOutcome::unchanged;
+      if (record_index::events_of(v.events, *recording) == nullptr) return KeyOutcome::unchanged;
       view.wall_clock = !view.wall_clock;
       return KeyOutcome::redraw;
     case ']':
@@ -130,9 +130,9 @@ constexpr float look_interval = 0.1f;
 
 }  // namespace
 
-void fit_scales_to_view(View& view, const Recording& recording) {
-  const RecordRange range = records_in_view(recording, view);
-  Span span;
+void fit_scales_to_view(View& view, const record_index::Recording& recording) {
+  const record_index::RecordRange range = records_in_view(recording, view);
+  record_index::Span span;
   for (int channel = 0; channel < recording.channels; ++channel) {
     span.take(recording.span(channel, range.first, range.last));
   }
@@ -148,7 +148,7 @@ void fit_scales_to_view(View& view, const Recording& recording) {
 }
 
 KeyOutcome handle_view_key(Viewer& v, console::Key key) {
-  const Recording* recording = shown_recording(v);
+  const record_index::Recording* recording = shown_recording(v);
   if (!key.is_character()) {
     if (recording == nullptr) return KeyOutcome::unchanged;
     return handle_scan_code(v, *recording, key.scan_code());
@@ -166,7 +166,7 @@ KeyOutcome handle_view_key(Viewer& v, console::Key key) {
 bool take_new_records(Viewer& v, RecordFeed& feed) {
   const std::size_t recordings_before = v.recordings.count();
   const int starts_before = v.recordings.starts();
-  const Recording* before = shown_recording(v);
+  const record_index::Recording* before = shown_recording(v);
   const bool was_last = v.view.recording + 1 >= recordings_before;
   const bool at_end = before == nullptr || (was_last && shows_end(v.view, *before));
   const bool whole = before == nullptr || shows_whole(v.view, *before);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "chartview/events_log.h"
+#include "record_index/events_log.h"
 #include "chartview/record_feed.h"
-#include "chartview/recordings.h"
+#include "record_index/recordings.h"
 #include "chartview/view.h"
 #include "console/console.h"
 #include "console/key.h"
@@ -13,13 +13,14 @@ namespace chartview {
 
 // The viewer's run state: the records read so far and the view of them.
 struct Viewer {
-  Viewer(console::Console& console_in, Recordings& recordings_in) : console(console_in), recordings(recordings_in) {}
+  Viewer(console::Console& console_in, record_index::Recordings& recordings_in)
+      : console(console_in), recordings(recordings_in) {}
 
   console::Console& console;
-  Recordings& recordings;
+  record_index::Recordings& recordings;
   View view;
   // What the events file beside the data file told, if there is one.
-  const EventsLog* events = nullptr;
+  const record_index::EventsLog* events = nullptr;
   // A message on the bottom row until the next key: why the events file
   // was read only in part.
   std::string notice;
@@ -34,7 +35,7 @@ enum class KeyOutcome { unchanged, redraw, leave };
 KeyOutcome handle_view_key(Viewer& v, console::Key key);
 
 // The full scales set to the lowest and highest reading in view.
-void fit_scales_to_view(View& view, const Recording& recording);
+void fit_scales_to_view(View& view, const record_index::Recording& recording);
 
 // Takes in what the feed has brought: a view that showed the end of the last
 // recording goes on showing its newest records (the whole recording when it

@@ -3,9 +3,9 @@
 # linked to the layers it stands on.
 #
 # The build checks what each layer may include and link:
-# - a lower layer (console, board, chart, events and the programs) only its
-#   own folder, the folders of the layers it depends on and the C++ standard
-#   library, and no library of platform/, outlets/ or runner/ nor any other
+# - a lower layer (console, board, chart, events, record_index and the
+#   programs) only its own folder, the folders of the layers it depends on
+#   and the C++ standard library, and no library of platform/, outlets/ or runner/ nor any other
 #   but one: nlohmann's JSON, header-only and vetted, which reads the events
 #   file's lines (cmake/check_includes.cmake lets its header through);
 # - a layer of platform/ (what the programs run on) or outlets/ (what

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "chart/data_record.h"
-#include "chartview/data_reader.h"
+#include "record_index/data_reader.h"
 #include "tests/memory_source.h"
 #include "tests/record_fields.h"
 
@@ -22,14 +22,14 @@ struct Reading {
   std::int64_t unreadable = 0;
 };
 
-Reading summary(const chartview::Recordings& recordings) {
+Reading summary(const record_index::Recordings& recordings) {
   Reading reading;
-  for (const chartview::Recording& r : recordings.all()) {
+  for (const record_index::Recording& r : recordings.all()) {
     std::vector<double>& times = reading.times.emplace_back();
     for (std::size_t i = 0; i < r.size(); ++i) {
       times.push_back(r.time(i));
       if (r.first_record_from(r.time(i)) > i) std::abort();
-      const chartview::Span span = r.span(0, i, i + 1);
+      const record_index::Span span = r.span(0, i, i + 1);
       if (span.low != r.reading(0, i)) std::abort();
     }
   }
@@ -39,8 +39,8 @@ Reading summary(const chartview::Recordings& recordings) {
 
 Reading read(std::string_view bytes, std::size_t piece) {
   MemorySource file;
-  chartview::Recordings recordings(file);
-  chartview::DataReader reader(file, recordings);
+  record_index::Recordings recordings(file);
+  record_index::DataReader reader(file, recordings);
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
     file.append(bytes.substr(at, piece));
     reader.look();

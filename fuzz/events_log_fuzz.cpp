@@ -8,17 +8,17 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "chartview/events_log.h"
+#include "record_index/events_log.h"
 #include "event_lines/wall_time.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const chartview::EventsLog log = chartview::parse_events_log(text);
-  for (const chartview::RecordingEvents& recording : log.recordings) {
-    for (const chartview::MarkEvent& mark : recording.marks) {
+  const record_index::EventsLog log = record_index::parse_events_log(text);
+  for (const record_index::RecordingEvents& recording : log.recordings) {
+    for (const record_index::MarkEvent& mark : recording.marks) {
       if (mark.number < 1 || mark.number > 9) std::abort();
     }
-    for (const chartview::AlarmSpan& span : recording.alarms) {
+    for (const record_index::AlarmSpan& span : recording.alarms) {
       if (span.channel < 0 || span.channel > 1) std::abort();
     }
     const auto again = event_lines::parse_wall_time(event_lines::wall_time_text(recording.start));

@@ -114,6 +114,13 @@ JsonText& JsonText::number(float value) {
   return *this;
 }
 
+JsonText& JsonText::number(double value) {
+  if (!std::isfinite(value)) return null();
+  before_value();
+  text_ += to_text(value);
+  return *this;
+}
+
 JsonText& JsonText::number(std::optional<float> value) { return value ? number(*value) : null(); }
 
 JsonText& JsonText::decimal(std::optional<float> value, int decimals) {

@@ -24,6 +24,8 @@ class JsonText {
   // The shortest text that reads back as the same float; null when not finite.
   JsonText& number(float value);
   JsonText& number(std::optional<float> value);
+  // The shortest text that reads back as the same double; null when not finite.
+  JsonText& number(double value);
   // A number as the data file writes it, with that many decimals; null
   // when there is none.
   JsonText& decimal(std::optional<float> value, int decimals);

@@ -31,6 +31,7 @@
 #include "platform/host_unavailable.h"
 #include "platform/clocks/virtual_clock.h"
 #include "outlets/web/web_server.h"
+#include "platform/files/record_files.h"
 
 namespace runner {
 namespace {
@@ -193,10 +194,17 @@ std::unique_ptr<ServiceNotifier> service_notifier(const platform::ServiceManager
 
 // The live web view, when asked for; it listens before the display starts, so
 // that an address in use or a bad credentials file ends the program at once.
-std::unique_ptr<outlets::web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name) {
+// Its review reads the recorder's data file through the files given.
+std::unique_ptr<outlets::web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name,
+                                                          platform::RecordFiles& record_files) {
   if (!options.serve) return nullptr;
   try {
-    outlets::web::ServerSettings settings{*options.serve, std::nullopt, program_name, MODEL627_VERSION, options.alarms};
+    outlets::web::ServerSettings settings;
+    settings.address = *options.serve;
+    settings.program_name = program_name;
+    settings.version = MODEL627_VERSION;
+    settings.alarms = options.alarms;
+    settings.files = &record_files;
     if (!options.serve_auth.empty()) settings.credentials = outlets::web::load_credentials(options.serve_auth);
     auto server = std::make_unique<outlets::web::WebServer>(settings);
     std::cerr << program_name << ": serving " << server->url() << '\n';
@@ -223,7 +231,8 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   // device that is missing or refuses its settings is told on one line.
   const ProgramInput input = make_input(program, line, *clock);
   const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
-  const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name);
+  platform::RecordFiles record_files;
+  const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name, record_files);
   DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart,
                          starts_at_once(program)};
   const StartedDisplay display = make_display(line.options.display, context);

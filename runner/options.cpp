@@ -116,17 +116,6 @@ bool is_recording_option(std::string_view name) { return name == "--events" || n
 // Only the programs that use the board have something live to serve.
 bool is_serve_option(std::string_view name) { return name == "--serve" || name == "--serve-auth"; }
 
-// A view reachable from other machines is shown only to those who log in.
-void check_serve_options(const HostOptions& options) {
-  if (!options.serve) {
-    if (!options.serve_auth.empty()) throw console::UsageError("option --serve-auth needs --serve");
-    return;
-  }
-  if (!options.serve->loopback && options.serve_auth.empty()) {
-    throw console::UsageError("--serve=" + options.serve->address + " reaches beyond this machine: give --serve-auth=FILE");
-  }
-}
-
 // An instrument samples in real time: a virtual clock would race past it.
 void check_board_options(const HostOptions& options) {
   if (options.board == BoardChoice::sigrok && options.clock == ClockChoice::virtual_time) {
@@ -187,8 +176,18 @@ void parse_host_argument(std::string_view text, BoardUse use, HostOptions& optio
   }
 }
 
+void check_serve_options(const std::optional<outlets::web::ServeAddress>& serve, const std::string& serve_auth) {
+  if (!serve) {
+    if (!serve_auth.empty()) throw console::UsageError("option --serve-auth needs --serve");
+    return;
+  }
+  if (!serve->loopback && serve_auth.empty()) {
+    throw console::UsageError("--serve=" + serve->address + " reaches beyond this machine: give --serve-auth=FILE");
+  }
+}
+
 void check_host_options(const HostOptions& options) {
-  check_serve_options(options);
+  check_serve_options(options.serve, options.serve_auth);
   check_board_options(options);
 }
 

@@ -48,6 +48,10 @@ HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse 
 // The same one argument at a time, the options checked as a whole at the end.
 void parse_host_argument(std::string_view text, BoardUse use, HostOptions& options);
 void check_host_options(const HostOptions& options);
+// A server reachable from other machines is shown only to those who log in:
+// throws UsageError when --serve reaches beyond this one without
+// --serve-auth, or --serve-auth comes without --serve.
+void check_serve_options(const std::optional<outlets::web::ServeAddress>& serve, const std::string& serve_auth);
 
 // Reads "YYYY-MM-DDTHH:MM:SS.cc" with every field in range; throws UsageError.
 console::DateTime parse_date_time(std::string_view text);

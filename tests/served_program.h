@@ -57,6 +57,7 @@ class ServedProgram {
   ServedProgram& operator=(const ServedProgram&) = delete;
 
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
 
   // Ends it as a user's shell does.
   void terminate() const { kill(pid_, SIGTERM); }

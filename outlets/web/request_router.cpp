@@ -51,8 +51,28 @@ std::optional<Answer> page_file(std::string_view path) {
   return std::nullopt;
 }
 
-Answer resource(const Request& request, const WatchedProgram& program) {
+bool is_review_path(std::string_view path) {
+  return path == "/recordings" || path == "/history" || path == "/history.csv";
+}
+
+bool is_live_path(std::string_view path) {
+  return path == "/events" || path == "/metrics" || path == "/recording";
+}
+
+Answer resource(const Request& request, const RouterSettings& settings, const WatchedProgram& program) {
   const std::string_view path = request.path;
+  if (is_review_path(path)) {
+    Answer answer;
+    answer.kind = Answer::Kind::review;
+    return answer;
+  }
+  if (!settings.live && is_live_path(path)) return text_answer(404, "Not found: a viewer has nothing live to serve");
+  if (!settings.live && path == "/status") {
+    Answer answer;
+    answer.content_type = "application/json";
+    answer.body = viewer_status_json(program);
+    return answer;
+  }
   if (path == "/events") {
     Answer answer;
     answer.kind = Answer::Kind::event_stream;
@@ -111,7 +131,7 @@ Answer route(const Request& request, const RouterSettings& settings, const Watch
     return answer;
   }
   if (request.path == "/events" && !request.room_for_stream) return busy("Too many event streams: try again later");
-  Answer answer = resource(request, program);
+  Answer answer = resource(request, settings, program);
   answer.headers.emplace_back("Cache-Control", "no-store");
   return answer;
 }

@@ -28,14 +28,18 @@ struct Request {
 struct RouterSettings {
   bool loopback = true;
   const std::optional<Credentials>* credentials = nullptr;
+  // A live program's server; a viewer's has no scans, metrics or data file
+  // of a recording that runs.
+  bool live = true;
 };
 
 inline constexpr std::size_t head_limit = 8 * 1024;
 
-// The answer to a request. A stream or the data file is made by the server;
+// The answer to a request. A stream, the data file or the review's answers
+// are made by the server;
 // every other answer is a text here.
 struct Answer {
-  enum class Kind { text, event_stream, data_file };
+  enum class Kind { text, event_stream, data_file, review };
   unsigned status = 200;
   Kind kind = Kind::text;
   std::string content_type = "text/plain; charset=utf-8";

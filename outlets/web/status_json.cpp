@@ -18,6 +18,16 @@ void write_data_file(json::JsonText& json, const WatchedProgram& program) {
   json.end_object();
 }
 
+void write_machine(json::JsonText& json, const WatchedProgram& program) {
+  json.key("host").string(program.host);
+  json.key("board");
+  if (program.board.empty()) {
+    json.null();
+  } else {
+    json.string(program.board);
+  }
+}
+
 void write_end(json::JsonText& json, const events::RecordingEnd& end) {
   json.begin_object();
   json.key("cause").string(events::end_cause_name(end.cause));
@@ -97,6 +107,18 @@ std::string status_json(const WatchedProgram& program) {
   } else {
     json.null();
   }
+  write_machine(json, program);
+  json.end_object();
+  return json.text();
+}
+
+std::string viewer_status_json(const WatchedProgram& program) {
+  json::JsonText json;
+  json.begin_object();
+  json.key("program").string(program.program_name);
+  json.key("version").string(program.version);
+  json.key("live").boolean(false);
+  write_machine(json, program);
   json.end_object();
   return json.text();
 }

@@ -13,6 +13,8 @@ std::string_view state_name(events::ProgramState state);
 
 // /status and the data of a stream's `state` event: all the page shows.
 std::string status_json(const WatchedProgram& program);
+// /status of a viewer's server: the program, the PC and the board.
+std::string viewer_status_json(const WatchedProgram& program);
 
 // A meter readout line as JSON, in /status and in `reading` events.
 void write_meter_reading(json::JsonText& json, const events::MeterReading& reading);

@@ -28,8 +28,10 @@ struct WatchedProgram {
   WatchedProgram(std::string name, std::string program_version, const std::vector<events::AlarmRule>& rules = {})
       : program_name(std::move(name)), version(std::move(program_version)), alarms(rules.begin(), rules.end()) {}
 
-  std::string program_name;  // "chartrec" or "voltmon"
+  std::string program_name;  // "chartrec", "voltmon" or "chartview"
   std::string version;
+  std::string host;   // the PC's host name
+  std::string board;  // the board the events file's start names; empty while none does
   // Tells this start of the program from any other, so that a page can
   // tell a restarted program's recording from the one it was showing.
   std::string run = new_run_id();

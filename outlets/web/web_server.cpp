@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "console/cp437.h"
 #include "outlets/web/basic_login.h"
 #include "outlets/web/connection_table.h"
 #include "outlets/web/descriptor.h"
@@ -32,6 +33,7 @@
 #include "outlets/web/listen_socket.h"
 #include "outlets/web/recording_notes.h"
 #include "outlets/web/request_router.h"
+#include "outlets/web/review.h"
 #include "outlets/web/sse_text.h"
 #include "outlets/web/status_json.h"
 
@@ -139,6 +141,22 @@ std::string peer_address(MHD_Connection* connection) {
   return std::string(reinterpret_cast<const char*>(&v4), sizeof v4);
 }
 
+std::string host_name() {
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+
+MHD_Result take_argument(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  static_cast<QueryArguments*>(cls)->emplace_back(key ? key : "", value ? value : "");
+  return MHD_YES;
+}
+
+QueryArguments query_arguments(MHD_Connection* connection) {
+  QueryArguments arguments;
+  MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &take_argument, &arguments);
+  return arguments;
+}
+
 int milliseconds_until(Clock::time_point moment, Clock::time_point now) {
   if (moment <= now) return 0;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
@@ -194,6 +212,7 @@ struct ServerCore {
   Descriptor stop_signal;
   EventHandoff handoff;
   WatchedProgram program{settings.program_name, settings.version, settings.alarms};
+  Review review{settings.files, settings.review_paths, host_name()};
   EventHistory history{history_capacity};
   RecordingNotes notes;
   // Those of the library's connections it has told of; it tells of their
@@ -301,6 +320,8 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
     : settings(server_settings),
       loop_epoll(new_descriptor(epoll_create1(EPOLL_CLOEXEC), "no epoll")),
       stop_signal(new_descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "no eventfd")) {
+  program.host = review.host();
+  program.board = review.board();
   ListenSocket listening = open_listen_socket(settings.address);
   port = listening.port;
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);
@@ -465,7 +486,12 @@ void ServerCore::on_event(const events::ProgramEvent& event) {
   } else if (const auto* reading = std::get_if<events::MeterReading>(&event)) {
     held_reading = *reading;
     send_held_reading(Clock::now());
-  } else if (std::holds_alternative<events::RecordingStart>(event)) {
+  } else if (const auto* start = std::get_if<events::RecordingStart>(&event)) {
+    if (!start->data_file_path.empty()) {
+      review.follow(start->data_file_path, console::cp437_text_to_utf8(start->data_file_name),
+                    start->data_file_bytes_before);
+    }
+    program.board = review.board();
     history.clear();
     notes.clear();
     const std::string state = state_event(status_json(program));
@@ -479,6 +505,8 @@ void ServerCore::on_event(const events::ProgramEvent& event) {
     tell_streams(text);
     notes.set_alarm(*change, text);
   } else {
+    const bool runs = program.state == events::ProgramState::recording || program.state == events::ProgramState::paused;
+    if (!runs || std::holds_alternative<events::RecordingEnd>(event)) review.stopped();
     tell_streams(state_event(status_json(program)));
   }
 }
@@ -574,14 +602,18 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION)) {
     request.login = basic_login(authorization);
   }
-  const RouterSettings router{settings.address.loopback, &settings.credentials};
+  const RouterSettings router{settings.address.loopback, &settings.credentials, settings.live};
   if (logged_in(request, router)) {
     bool placed = false;
     give_up(table.logged_in(table_id(connection), placed));
   }
   request.within_limit = table.placed(table_id(connection));
   request.room_for_stream = table.room_for_stream(table_id(connection));
-  const Answer answer = route(request, router, program);
+  Answer answer = route(request, router, program);
+  if (answer.kind == Answer::Kind::review) {
+    answer = review.answer(request.path, query_arguments(connection));
+    answer.headers.emplace_back("Cache-Control", "no-store");
+  }
   MHD_Response* response = make_response(connection, request, answer);
   if (!response) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.content_type.c_str());

@@ -10,6 +10,7 @@
 #include "events/program_events.h"
 #include "outlets/web/serve_address.h"
 #include "outlets/web/credentials.h"
+#include "record_index/host_files.h"
 
 namespace outlets::web {
 
@@ -22,12 +23,21 @@ struct ServerSettings {
   // A client that lets an answer or a stream make no progress for this long
   // is given up.
   std::chrono::seconds give_up_after{30};
+  // Where the review of recordings opens data files; none: no review.
+  record_index::HostFiles* files = nullptr;
+  // The files reviewed from the start (a viewer's); a recorder's data file
+  // is reviewed from its recording's start.
+  std::vector<std::string> review_paths;
+  // A viewer's server has no scans, metrics or data file of a recording
+  // that runs.
+  bool live = true;
 };
 
 struct ServerCore;
 
 // The live view of one program over HTTP: the page, /events, /metrics,
-// /status and /recording. It listens from construction to destruction on a
+// /status and /recording, and the review of its recordings (/recordings,
+// /history, /history.csv), read from the data file on the server's thread. It listens from construction to destruction on a
 // thread of its own that sleeps until a request or an event wakes it. It only
 // reads: the program tells it what happens through listener(), whose calls
 // return at once whatever the clients do.

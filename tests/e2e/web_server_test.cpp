@@ -246,6 +246,7 @@ TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {
   chmod(dir.path("open").c_str(), 0644);
   dir.write("group", "lab:s3cret\n");
   chmod(dir.path("group").c_str(), 0640);
+  dir.write("run.dat", "    0.00     1.000 \r\n");
   struct Case {
     std::string binary;
     std::string arguments;
@@ -256,7 +257,8 @@ TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {
       {CHARTREC_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("open")},
       {VOLTMON_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("group")},
       {CHARTREC_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("missing")},
-      {CHARTVIEW_BINARY, "--serve"},
+      {CHARTVIEW_BINARY, "--serve=0.0.0.0:0 " + dir.path("run.dat")},
+      {CHARTVIEW_BINARY, "--serve=0.0.0.0:0 --serve-auth=" + dir.path("open") + " " + dir.path("run.dat")},
   };
   for (const Case& c : cases) {
     const std::string command = c.binary + " --display=headless --keys= " + c.arguments + " </dev/null >" +
@@ -265,9 +267,7 @@ TEST(WebServer, BeyondLoopbackOnlyWithALoginThatIsKeptFromOthers) {
     ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
     EXPECT_EQ(WEXITSTATUS(status), 2) << c.arguments;
     const std::string err = dir.read("err");
-    if (c.binary != CHARTVIEW_BINARY) {
-      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
 }
 

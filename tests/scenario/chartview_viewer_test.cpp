@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "chartview/data_reader.h"
-#include "chartview/events_feed.h"
+#include "record_index/data_reader.h"
+#include "record_index/events_feed.h"
 #include "chartview/record_feed.h"
-#include "chartview/recordings.h"
+#include "record_index/recordings.h"
 #include "chartview/viewer.h"
 #include "console/console.h"
 #include "event_lines/wall_time.h"
@@ -95,7 +95,7 @@ struct EventsText {
 class ViewerRun {
  public:
   ViewerRun(const std::string& data, const std::string& keys, std::vector<Piece> pieces = {},
-            chartview::EventsLog events = {}, std::optional<EventsText> events_file = std::nullopt)
+            record_index::EventsLog events = {}, std::optional<EventsText> events_file = std::nullopt)
       : following(!pieces.empty()),
         events_(std::move(events)),
         events_file_(events_file ? events_file->text : std::string(),
@@ -131,9 +131,9 @@ class ViewerRun {
 
  private:
   bool following;
-  chartview::EventsLog events_;
+  record_index::EventsLog events_;
   PiecewiseFile events_file_;
-  chartview::EventsFeed events_feed_;
+  record_index::EventsFeed events_feed_;
   platform::VirtualClock clock_;
   fakes::FakeGlyphs glyphs_;
   fakes::FakeFileSystem files_;
@@ -142,8 +142,8 @@ class ViewerRun {
   platform::DisplayClock display_clock_;
   console::Console console_;
   PiecewiseFile file_;
-  chartview::Recordings recordings_;
-  chartview::DataReader reader_;
+  record_index::Recordings recordings_;
+  record_index::DataReader reader_;
   chartview::FileFeed feed_;
   chartview::Viewer viewer_;
 };
@@ -224,7 +224,7 @@ TEST(ChartviewViewer, KeysMoveZoomAndPanTheView) {
 // out of view to the middle of the chart; without a mark there they do
 // nothing.
 TEST(ChartviewViewer, KeysJumpToTheNextAndPreviousMark) {
-  chartview::RecordingEvents told;
+  record_index::RecordingEvents told;
   for (const auto& [elapsed, number] : {std::pair{20.0, 1}, {50.0, 2}, {80.0, 3}}) {
     told.marks.push_back({{static_cast<std::int64_t>(elapsed * 10), elapsed}, number});
   }
@@ -251,7 +251,7 @@ TEST(ChartviewViewer, KeysJumpToTheNextAndPreviousMark) {
 // W shows the times as the wall clock's, from the recording's start on, and
 // back as elapsed seconds; without events it does nothing.
 TEST(ChartviewViewer, WTogglesElapsedAndWallClockTimes) {
-  chartview::RecordingEvents told;
+  record_index::RecordingEvents told;
   told.start = *event_lines::parse_wall_time("2026-03-07T23:59:58.00+01:00");
   told.marks.push_back({{200, 20.0}, 1});
   const std::string data = records(1000, 0.0, 0.1, 1, ramp);
@@ -269,8 +269,8 @@ TEST(ChartviewViewer, WTogglesElapsedAndWallClockTimes) {
 // An alarm's span is hatched in dim red from its start to its end, or to the
 // last record when it never went off; the rest of the chart stays black.
 TEST(ChartviewViewer, AlarmSpansAreHatched) {
-  chartview::RecordingEvents told;
-  told.alarms.push_back({0, "above", {200, 20.0}, chartview::EventPlace{500, 50.0}});
+  record_index::RecordingEvents told;
+  told.alarms.push_back({0, "above", {200, 20.0}, record_index::EventPlace{500, 50.0}});
   told.alarms.push_back({0, "below", {900, 90.0}, std::nullopt});
   // The whole view: 20 s is column 128, 50 s column 320, 90 s column 576.
   struct Pixel {
@@ -288,7 +288,7 @@ TEST(ChartviewViewer, AlarmSpansAreHatched) {
 // A restart of the recorder's chart is a short grey tick down from the top
 // edge at its time; the rest of its column stays as it was.
 TEST(ChartviewViewer, ChartRestartsAreShortTicksAtTheTop) {
-  chartview::RecordingEvents told;
+  record_index::RecordingEvents told;
   told.restarts.push_back({550, 55.0});
   // The whole view: 55 s is column 352.
   const ViewerRun run(records(1000, 0.0, 0.1, 1, flat), "", {}, {{told}, ""});

@@ -71,6 +71,8 @@ TEST(WebTexts, ScanGapAndStateEvents) {
 TEST(WebTexts, StatusShowsWhatTheEventsTold) {
   WatchedProgram program = recorder_after_three_scans();
   program.run = "0123456789abcdef";
+  program.host = "labpc";
+  program.board = "Model 627 at 0x230 (simulated)";
   EXPECT_EQ(outlets::web::status_json(program),
             "{\"program\":\"chartrec\",\"version\":\"1.2.3\",\"state\":\"recording\","
             "\"run\":\"0123456789abcdef\",\"recording\":1,"
@@ -80,7 +82,7 @@ TEST(WebTexts, StatusShowsWhatTheEventsTold) {
             "\"base_address\":560,\"clock_class\":\"3.58 MHz\","
             "\"data_file\":{\"name\":\"run \\\"1\\\".dat\",\"bytes\":124,\"records\":3},"
             "\"scans\":3,\"missed\":1,\"stale\":1,\"elapsed\":1.00,\"millivolts\":[1250.000,-3.250],\"ended\":null,"
-            "\"program_ended\":null,\"reading\":null}");
+            "\"program_ended\":null,\"reading\":null,\"host\":\"labpc\",\"board\":\"Model 627 at 0x230 (simulated)\"}");
   program.apply(events::RecordingEnd{events::EndCause::user_break, ""});
   EXPECT_NE(outlets::web::status_json(program).find("\"ended\":{\"cause\":\"break\"}"), std::string::npos);
   program.apply(events::RecordingEnd{events::EndCause::fault, "Disk full"});

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "chartview/data_reader.h"
-#include "chartview/events_feed.h"
-#include "chartview/recordings.h"
-#include "chartview/saved_index.h"
+#include "record_index/data_reader.h"
+#include "record_index/events_feed.h"
+#include "record_index/recordings.h"
+#include "record_index/saved_index.h"
 #include "platform/files/export_file.h"
 #include "platform/files/file_when_present.h"
 #include "platform/files/index_cache.h"
@@ -36,8 +36,8 @@ struct ReadFile {
     while (reader.behind()) reader.read_step();
   }
   platform::MappedFile file;
-  chartview::Recordings recordings;
-  chartview::DataReader reader;
+  record_index::Recordings recordings;
+  record_index::DataReader reader;
 };
 
 TEST(MappedDataFile, ReadsAFileFromDisk) {
@@ -89,11 +89,11 @@ TEST(MappedDataFile, FollowsGrowthAndStartsOverOnACutOrANewFile) {
 
 // What the index of a file's records tells the view: each block's place,
 // times and the span of its first channel's readings.
-std::string index_of(const chartview::Recordings& recordings) {
+std::string index_of(const record_index::Recordings& recordings) {
   std::string text;
   char line[160];
-  for (const chartview::Recording& recording : recordings.all()) {
-    for (const chartview::Block& b : recording.blocks()) {
+  for (const record_index::Recording& recording : recordings.all()) {
+    for (const record_index::Block& b : recording.blocks()) {
       std::snprintf(line, sizeof line, "%llu-%llu: %u records, %.2f-%.2f s, %.3f-%.3f mV\n",
                     static_cast<unsigned long long>(b.offset), static_cast<unsigned long long>(b.end), b.count,
                     b.first_time, b.last_time, b.span[0].low, b.span[0].high);
@@ -135,7 +135,7 @@ TEST(EventsFileOnDisk, IsNothingUntilARegularFileComes) {
   const std::string path = dir.path("data.txt.events");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   platform::FileWhenPresent file(path);
-  chartview::EventsFeed feed(file);
+  record_index::EventsFeed feed(file);
   EXPECT_FALSE(file.present());
   EXPECT_FALSE(feed.read_new());
   std::filesystem::remove(path);
@@ -224,7 +224,7 @@ TEST(IndexCache, KeepsAnIndexOnlyWhileTheFileIsTheSame) {
   const std::string folder = dir.path("cache");
   {
     ReadFile data(path);
-    platform::IndexCache(folder, data.file.identity()).save(chartview::saved_index(data.recordings, data.reader, data.file));
+    platform::IndexCache(folder, data.file.identity()).save(record_index::saved_index(data.recordings, data.reader, data.file));
   }
   struct Taken {
     bool restored = false;
@@ -233,11 +233,11 @@ TEST(IndexCache, KeepsAnIndexOnlyWhileTheFileIsTheSame) {
   };
   const auto take = [&] {
     platform::MappedFile file(path);
-    chartview::Recordings recordings(file);
-    chartview::DataReader reader(file, recordings);
+    record_index::Recordings recordings(file);
+    record_index::DataReader reader(file, recordings);
     const auto index = platform::IndexCache(folder, file.identity()).load();
     Taken taken;
-    taken.restored = index && chartview::restore_index(*index, recordings, reader, file);
+    taken.restored = index && record_index::restore_index(*index, recordings, reader, file);
     if (taken.restored) {
       EXPECT_FALSE(reader.behind());
       EXPECT_EQ(recordings[0].reading(1, 2999), -1.0f);
@@ -264,7 +264,7 @@ TEST(IndexCache, KeepsAnIndexOnlyWhileTheFileIsTheSame) {
     {
       ReadFile again(path);
       platform::IndexCache(folder, again.file.identity())
-          .save(chartview::saved_index(again.recordings, again.reader, again.file));
+          .save(record_index::saved_index(again.recordings, again.reader, again.file));
     }
     std::ifstream in(index_file, std::ios::binary);
     std::string index{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -282,7 +282,7 @@ TEST(IndexCache, KeepsAnIndexOnlyWhileTheFileIsTheSame) {
   dir.write("cache", "a file where the folder should be");
   ReadFile blocked(path);
   platform::IndexCache(folder, blocked.file.identity())
-      .save(chartview::saved_index(blocked.recordings, blocked.reader, blocked.file));
+      .save(record_index::saved_index(blocked.recordings, blocked.reader, blocked.file));
   EXPECT_FALSE(platform::IndexCache(folder, blocked.file.identity()).load());
 }
 

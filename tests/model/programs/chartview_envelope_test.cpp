@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "chartview/data_reader.h"
-#include "chartview/envelope.h"
-#include "chartview/recordings.h"
+#include "record_index/data_reader.h"
+#include "record_index/envelope.h"
+#include "record_index/recordings.h"
 #include "chartview/view.h"
 #include "chartview/view_drawing.h"
 #include "tests/fakes.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
-using chartview::Envelope;
-using chartview::Span;
+using record_index::Envelope;
+using record_index::Span;
 
 Span direct_span(const std::vector<float>& readings, std::size_t first, std::size_t last) {
   Span span;
@@ -72,10 +72,10 @@ TEST(ChartviewEnvelope, ASingleRecordSpikeIsVisibleAtEveryZoom) {
     text += line;
   }
   MemorySource file(text);
-  chartview::Recordings recordings(file);
-  chartview::DataReader reader(file, recordings);
+  record_index::Recordings recordings(file);
+  record_index::DataReader reader(file, recordings);
   while (reader.behind()) reader.read_step();
-  const chartview::Recording& recording = recordings[0];
+  const record_index::Recording& recording = recordings[0];
   ASSERT_EQ(recording.size(), records);
   fakes::TestConsole tc;
   chartview::View view;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "chartview/events_log.h"
+#include "record_index/events_log.h"
 
 namespace {
 
@@ -26,11 +26,11 @@ TEST(EventsLog, ReadsEachRecordingsStartMarksRestartsAndAlarmSpans) {
       R"("data_file_bytes_before":840})" "\n"
       R"({"event":"mark","elapsed":0.25,"record":43,"mark":9})" "\n"
       R"({"event":"alarm","elapsed":0.3,"record":43,"channel":1,"kind":"above","active":true})" "\n";
-  const chartview::EventsLog log = chartview::parse_events_log(text);
+  const record_index::EventsLog log = record_index::parse_events_log(text);
   EXPECT_EQ(log.warning, "");
   ASSERT_EQ(log.recordings.size(), 2u);
-  const chartview::RecordingEvents& first = log.recordings[0];
-  const chartview::RecordingEvents& second = log.recordings[1];
+  const record_index::RecordingEvents& first = log.recordings[0];
+  const record_index::RecordingEvents& second = log.recordings[1];
   EXPECT_EQ(second.data_file_offset, 840u);
   EXPECT_EQ(second.start.local_seconds - first.start.local_seconds, 3600.0);
   ASSERT_EQ(first.marks.size(), 1u);
@@ -81,9 +81,9 @@ TEST(EventsLog, ReadsAsFarAsSound) {
       {mark + std::string(start_line) + mark, 1, ""},
   };
   for (const Case& c : cases) {
-    const chartview::EventsLog log = chartview::parse_events_log(c.text);
+    const record_index::EventsLog log = record_index::parse_events_log(c.text);
     std::size_t marks = 0;
-    for (const chartview::RecordingEvents& recording : log.recordings) marks += recording.marks.size();
+    for (const record_index::RecordingEvents& recording : log.recordings) marks += recording.marks.size();
     EXPECT_EQ(marks, c.marks) << c.text;
     EXPECT_EQ(log.warning, c.warning) << c.text;
     EXPECT_EQ(log.warning.find('\n'), std::string::npos);
@@ -101,7 +101,7 @@ TEST(EventsLog, ReadsWhereTheRecorderCameBack) {
       R"({"event":"start","time":"2026-03-07T10:00:00.00+01:00","elapsed":0.00,"record":0,"format":1,"data_file_bytes_before":0)";
   const std::string back =
       R"({"event":"start","time":"2026-03-07T11:00:00.00+01:00","elapsed":0.00,"record":40,"format":1,"data_file_bytes_before":840,"previous_end":"unclean","gap":3512.50})";
-  const chartview::EventsLog log = chartview::parse_events_log(start + "}\n" + back + "\n");
+  const record_index::EventsLog log = record_index::parse_events_log(start + "}\n" + back + "\n");
   ASSERT_EQ(log.recordings.size(), 2u);
   EXPECT_FALSE(log.recordings[0].back_after);
   ASSERT_TRUE(log.recordings[1].back_after);

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "chart/data_record.h"
-#include "chartview/csv_export.h"
-#include "chartview/data_reader.h"
-#include "chartview/recordings.h"
+#include "record_index/csv_export.h"
+#include "record_index/data_reader.h"
+#include "record_index/recordings.h"
 #include "console/fault.h"
 #include "tests/memory_source.h"
 
 namespace {
 
-using chartview::Recordings;
+using record_index::Recordings;
 
 // What a whole file reads as: the records of each recording and the count of
 // lines that were not records.
@@ -27,7 +27,7 @@ struct FileReading {
 
 FileReading summary(const Recordings& recordings) {
   FileReading reading;
-  for (const chartview::Recording& r : recordings.all()) {
+  for (const record_index::Recording& r : recordings.all()) {
     std::vector<double> times;
     for (std::size_t i = 0; i < r.size(); ++i) times.push_back(r.time(i));
     reading.times.push_back(times);
@@ -42,7 +42,7 @@ FileReading summary(const Recordings& recordings) {
 FileReading read_in_pieces(const std::string& bytes, std::size_t piece) {
   MemorySource file;
   Recordings recordings(file);
-  chartview::DataReader reader(file, recordings);
+  record_index::DataReader reader(file, recordings);
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
     file.append(std::string_view(bytes).substr(at, piece));
     reader.look();
@@ -110,13 +110,13 @@ TEST(ChartviewDataFile, LargeFilesKeepEveryRecordWithinReach) {
   }
   MemorySource file(text);
   Recordings recordings(file);
-  chartview::DataReader reader(file, recordings);
+  record_index::DataReader reader(file, recordings);
   while (reader.behind()) reader.read_step();
   reader.finish();
   EXPECT_EQ(summary(recordings), read_in_pieces(text, 100003));
   ASSERT_EQ(recordings.count(), 2u);
   EXPECT_EQ(recordings.unreadable_lines(), 9);
-  const chartview::Recording& first = recordings[0];
+  const record_index::Recording& first = recordings[0];
   ASSERT_EQ(first.size(), 40000u);
   std::mt19937 random(24);
   for (int trial = 0; trial < 300; ++trial) {
@@ -125,9 +125,9 @@ TEST(ChartviewDataFile, LargeFilesKeepEveryRecordWithinReach) {
     EXPECT_EQ(first.reading(1, i), static_cast<float>(-(static_cast<double>(i % 613)) * 0.5)) << i;
     EXPECT_EQ(first.first_record_from(first.time(i)), i) << i;
     const std::size_t last = std::uniform_int_distribution<std::size_t>(i, first.size())(random);
-    chartview::Span direct;
+    record_index::Span direct;
     for (std::size_t j = i; j < last; ++j) direct.take(first.reading(0, j));
-    const chartview::Span found = first.span(0, i, last);
+    const record_index::Span found = first.span(0, i, last);
     EXPECT_EQ(found.low, direct.low) << i << ".." << last;
     EXPECT_EQ(found.high, direct.high) << i << ".." << last;
   }
@@ -147,7 +147,7 @@ TEST(ChartviewDataFile, GarbageBetweenRecordsKeepsBlocksShort) {
   for (const std::size_t piece : {text.size(), std::size_t{4093}}) {
     MemorySource file;
     Recordings recordings(file);
-    chartview::DataReader reader(file, recordings);
+    record_index::DataReader reader(file, recordings);
     for (std::size_t at = 0; at < text.size(); at += piece) {
       file.append(std::string_view(text).substr(at, piece));
       reader.look();
@@ -156,8 +156,8 @@ TEST(ChartviewDataFile, GarbageBetweenRecordsKeepsBlocksShort) {
     ASSERT_EQ(recordings.count(), 1u) << piece;
     EXPECT_EQ(recordings[0].size(), 3u) << piece;
     EXPECT_EQ(recordings.unreadable_lines(), 201) << piece;
-    for (const chartview::Block& block : recordings[0].blocks()) {
-      EXPECT_LE(block.end - block.offset, chartview::most_block_bytes) << piece;
+    for (const record_index::Block& block : recordings[0].blocks()) {
+      EXPECT_LE(block.end - block.offset, record_index::most_block_bytes) << piece;
     }
     EXPECT_EQ(recordings[0].reading(0, 2), 2.0f);
   }
@@ -165,7 +165,7 @@ TEST(ChartviewDataFile, GarbageBetweenRecordsKeepsBlocksShort) {
 
 Recordings read_text(MemorySource& file) {
   Recordings recordings(file);
-  chartview::DataReader reader(file, recordings);
+  record_index::DataReader reader(file, recordings);
   while (reader.behind()) reader.read_step();
   reader.finish();
   return recordings;
@@ -176,7 +176,7 @@ struct TextSink : console::ByteSink {
   std::string text;
 };
 
-struct NoStop : chartview::LongWork {
+struct NoStop : record_index::LongWork {
   void step(double) override {}
 };
 
@@ -186,7 +186,7 @@ TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
       "    0.00     1.000  -500.000 \r\n%100000.00     2.000     3.250 \r\n");
   const Recordings recordings = read_text(file);
   struct Case {
-    chartview::Selection selection;
+    record_index::Selection selection;
     const char* csv;
   };
   const Case cases[] = {
@@ -199,7 +199,7 @@ TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
   for (const Case& c : cases) {
     TextSink out;
     NoStop work;
-    chartview::write_csv(out, recordings, c.selection, work);
+    record_index::write_csv(out, recordings, c.selection, work);
     EXPECT_EQ(out.text, c.csv);
   }
 }
@@ -210,11 +210,11 @@ TEST(ChartviewCsv, StopsWhenTheWorkIsToEnd) {
   for (int i = 0; i < 100000; ++i) text += "    " + std::to_string(i) + ".00     1.000 \r\n";
   MemorySource file(text);
   const Recordings recordings = read_text(file);
-  struct StopAtOnce : chartview::LongWork {
+  struct StopAtOnce : record_index::LongWork {
     void step(double) override { throw console::UserBreak(); }
   } work;
   TextSink out;
-  EXPECT_THROW(chartview::write_csv(out, recordings, {}, work), console::UserBreak);
+  EXPECT_THROW(record_index::write_csv(out, recordings, {}, work), console::UserBreak);
   EXPECT_LT(out.text.size(), text.size());
 }
 

@@ -1,8 +1,8 @@
-#include "chartview/recordings.h"
+#include "record_index/recordings.h"
 
 #include <algorithm>
 
-namespace chartview {
+namespace record_index {
 
 void Recording::read_records(const Block& block, BlockRecords& records) const {
   read_block(source_->bytes(block.offset, block.end - block.offset), channels, records);
@@ -61,6 +61,8 @@ std::size_t Recording::first_record_from(double t) const {
   const auto block = std::lower_bound(blocks_.begin(), blocks_.end(), t,
                                       [](const Block& b, double time) { return b.last_time < time; });
   if (block == blocks_.end()) return records_;
+  // Only a time inside a block needs its records.
+  if (!(block->first_time < t)) return block->first;
   const std::vector<double>& times = records_of(static_cast<std::size_t>(block - blocks_.begin())).time;
   return block->first + static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), t) - times.begin());
 }
@@ -69,6 +71,7 @@ std::size_t Recording::first_record_after(double t) const {
   const auto block = std::upper_bound(blocks_.begin(), blocks_.end(), t,
                                       [](double time, const Block& b) { return time < b.last_time; });
   if (block == blocks_.end()) return records_;
+  if (t < block->first_time) return block->first;
   const std::vector<double>& times = records_of(static_cast<std::size_t>(block - blocks_.begin())).time;
   return block->first + static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
 }
@@ -109,4 +112,4 @@ void Recordings::start_over() {
   ++starts_;
 }
 
-}  // namespace chartview
+}  // namespace record_index

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace chartview {
+namespace record_index {
 
 // Where a long piece of work (reading a large file, an export) tells how far
 // it has got, and learns whether to stop: step throws (console::UserBreak, as
@@ -11,4 +11,4 @@ class LongWork {
   virtual void step(double share_done) = 0;
 };
 
-}  // namespace chartview
+}  // namespace record_index

@@ -1,6 +1,6 @@
-#include "chartview/events_feed.h"
+#include "record_index/events_feed.h"
 
-namespace chartview {
+namespace record_index {
 
 EventsFeed::EventsFeed(console::DataSource& source) : source_(source) { read_on(); }
 
@@ -28,4 +28,4 @@ bool EventsFeed::read_new() {
 
 void EventsFeed::finish() { reader_.finish(unread_bytes()); }
 
-}  // namespace chartview
+}  // namespace record_index

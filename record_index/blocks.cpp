@@ -1,8 +1,8 @@
-#include "chartview/blocks.h"
+#include "record_index/blocks.h"
 
 #include "chart/data_record.h"
 
-namespace chartview {
+namespace record_index {
 
 IndexedLines index_lines(std::string_view bytes, std::uint64_t offset) {
   IndexedLines indexed;
@@ -38,4 +38,4 @@ void read_block(std::string_view bytes, int channels, BlockRecords& records) {
       [] {});
 }
 
-}  // namespace chartview
+}  // namespace record_index

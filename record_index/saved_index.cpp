@@ -1,4 +1,4 @@
-#include "chartview/saved_index.h"
+#include "record_index/saved_index.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace chartview {
+namespace record_index {
 
 namespace {
 
@@ -100,4 +100,4 @@ bool restore_index(std::string_view saved, Recordings& recordings, DataReader& r
   return true;
 }
 
-}  // namespace chartview
+}  // namespace record_index

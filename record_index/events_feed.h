@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "chartview/events_log.h"
+#include "record_index/events_log.h"
 #include "console/data_source.h"
 
-namespace chartview {
+namespace record_index {
 
 // The events file beside the data file, read as far as its whole lines go
 // and read on from there as lines are appended; a file cut short, or
@@ -32,4 +32,4 @@ class EventsFeed {
   std::uint64_t read_to_ = 0;
 };
 
-}  // namespace chartview
+}  // namespace record_index

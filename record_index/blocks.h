@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "chartview/envelope.h"
+#include "record_index/envelope.h"
 
-namespace chartview {
+namespace record_index {
 
 // Records are kept as blocks of up to this many: where their lines stand in
 // the file and what they span, never the records themselves.
@@ -60,4 +60,4 @@ struct BlockRecords {
 };
 void read_block(std::string_view bytes, int channels, BlockRecords& records);
 
-}  // namespace chartview
+}  // namespace record_index

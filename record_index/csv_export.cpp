@@ -1,14 +1,13 @@
-#include "chartview/csv_export.h"
+#include "record_index/csv_export.h"
 
 #include <algorithm>
 #include <charconv>
 #include <map>
 #include <string>
 
-#include "chartview/view.h"
 #include "event_lines/wall_time.h"
 
-namespace chartview {
+namespace record_index {
 
 namespace {
 
@@ -134,4 +133,4 @@ void write_csv(console::ByteSink& out, const Recordings& recordings, const Selec
   writer.flush();
 }
 
-}  // namespace chartview
+}  // namespace record_index

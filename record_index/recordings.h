@@ -5,11 +5,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "chartview/blocks.h"
+#include "record_index/blocks.h"
 #include "console/data_source.h"
-#include "chartview/envelope.h"
+#include "record_index/envelope.h"
 
-namespace chartview {
+namespace record_index {
+
+// A run of records, first..last-1.
+struct RecordRange {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::size_t size() const { return last - first; }
+};
 
 // One recording as blocks of its records' lines, with a pyramid of the
 // blocks' spans per channel; a record is read again from the file when it is
@@ -88,4 +95,4 @@ class Recordings {
   int starts_ = 0;
 };
 
-}  // namespace chartview
+}  // namespace record_index

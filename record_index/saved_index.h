@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "chartview/data_reader.h"
-#include "chartview/recordings.h"
+#include "record_index/data_reader.h"
+#include "record_index/recordings.h"
 
-namespace chartview {
+namespace record_index {
 
 // What reading a file has found (its blocks, the lines that were not
 // records, where the reading stands), as bytes to keep for the next time the
@@ -24,4 +24,4 @@ bool restore_index(std::string_view saved, Recordings& recordings, DataReader& r
 // A 64-bit check of bytes (FNV-1a).
 std::uint64_t check_of(std::string_view bytes);
 
-}  // namespace chartview
+}  // namespace record_index

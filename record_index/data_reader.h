@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "console/data_source.h"
-#include "chartview/long_work.h"
-#include "chartview/recordings.h"
+#include "record_index/long_work.h"
+#include "record_index/recordings.h"
 
-namespace chartview {
+namespace record_index {
 
 // Reads a data file's lines into recordings a step at a time, each step
 // parsed on two threads: the file may be far larger than memory, and a step
@@ -58,4 +58,4 @@ class DataReader {
 // after each step; the reader is left to be finished.
 void read_whole_file(DataReader& reader, LongWork& work);
 
-}  // namespace chartview
+}  // namespace record_index

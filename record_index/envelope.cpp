@@ -1,6 +1,6 @@
-#include "chartview/envelope.h"
+#include "record_index/envelope.h"
 
-namespace chartview {
+namespace record_index {
 
 // A span that completes a pair of bins at one level completes a bin at the
 // level above, and so on up while the count there is even.
@@ -25,4 +25,4 @@ Span Envelope::span(std::size_t first, std::size_t last) const {
   return result;
 }
 
-}  // namespace chartview
+}  // namespace record_index

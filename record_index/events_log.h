@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "chartview/recordings.h"
+#include "record_index/recordings.h"
 #include "event_lines/event_line.h"
 #include "event_lines/wall_time.h"
 
-namespace chartview {
+namespace record_index {
 
 // Where an event stands in its recording: after how many of the
 // recording's records it came (0: before the first), and at what elapsed
@@ -39,6 +39,11 @@ struct AlarmSpan {
 struct RecordingEvents {
   std::uint64_t data_file_offset = 0;
   event_lines::WallTime start;
+  // What the recording started with, and the board it read ("sim",
+  // "ports" or "sigrok", with the instrument as given).
+  events::RecordingSettings settings;
+  std::string board;
+  std::string device;
   // The recorder came back: the recording before this one ended without
   // its end event (a crash, a kill, a power cut), this many seconds before
   // this one started.
@@ -93,4 +98,4 @@ EventsLog parse_events_log(std::string_view text);
 // none without events or when they tell nothing of it.
 const RecordingEvents* events_of(const EventsLog* events, const Recording& recording);
 
-}  // namespace chartview
+}  // namespace record_index

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <optional>
 
-#include "chartview/events_log.h"
-#include "chartview/long_work.h"
-#include "chartview/recordings.h"
+#include "record_index/events_log.h"
+#include "record_index/long_work.h"
+#include "record_index/recordings.h"
 
-namespace chartview {
+namespace record_index {
 
 // Which records go into an export: one recording (numbered from 1) or all,
 // and only those from one time to another when given.
@@ -29,4 +29,4 @@ struct Selection {
 void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work,
                const EventsLog* events = nullptr);
 
-}  // namespace chartview
+}  // namespace record_index

@@ -1,12 +1,12 @@
-#include "chartview/data_reader.h"
+#include "record_index/data_reader.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "chartview/blocks.h"
+#include "record_index/blocks.h"
 #include "chart/data_record.h"
 
-namespace chartview {
+namespace record_index {
 
 namespace {
 
@@ -120,4 +120,4 @@ void read_whole_file(DataReader& reader, LongWork& work) {
   }
 }
 
-}  // namespace chartview
+}  // namespace record_index

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-namespace chartview {
+namespace record_index {
 
 // The lowest and highest of a run of readings; an empty run has low above
 // high.
@@ -42,4 +42,4 @@ class Envelope {
   std::vector<std::vector<Span>> levels_;
 };
 
-}  // namespace chartview
+}  // namespace record_index

@@ -1,11 +1,11 @@
-#include "chartview/events_log.h"
+#include "record_index/events_log.h"
 
 #include <variant>
 
 #include "event_lines/line_reading.h"
 #include "events/alarm.h"
 
-namespace chartview {
+namespace record_index {
 namespace {
 
 std::string unsound(std::string_view why, std::size_t line) {
@@ -49,8 +49,13 @@ EventPlace EventsLogReader::place_of(const event_lines::Moment& at) const {
 void EventsLogReader::take_event(const event_lines::Start& start) {
   start_record_ = start.at.record;
   const std::optional<event_lines::WallTime> time = event_lines::parse_wall_time(start.at.time);
-  log_.recordings.push_back(
-      {start.data_file_bytes_before, time.value_or(event_lines::WallTime{}), start.unclean_gap, {}, {}, {}});
+  RecordingEvents& told = log_.recordings.emplace_back();
+  told.data_file_offset = start.data_file_bytes_before;
+  told.start = time.value_or(event_lines::WallTime{});
+  told.settings = start.settings;
+  told.board = start.machine.board;
+  told.device = start.machine.device;
+  told.back_after = start.unclean_gap;
 }
 
 void EventsLogReader::take_event(const event_lines::Restart& restart) {
@@ -98,4 +103,4 @@ const RecordingEvents* events_of(const EventsLog* events, const Recording& recor
   return nullptr;
 }
 
-}  // namespace chartview
+}  // namespace record_index

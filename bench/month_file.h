@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace bench_support {
+
+// The recorder's fastest plot interval.
+inline constexpr double fastest_plot_interval = 0.054945;
+
+// Writes a month-scale data file of two-channel records at the fastest plot
+// interval (times past 99999.99 s in the wider "%" form): a sine on channel
+// 0, a slower triangle on channel 1, and one record of channel 0 at 4500 mV
+// at record `spike`.
+void write_month_file(const std::string& path, std::size_t records, std::size_t spike);
+
+}  // namespace bench_support

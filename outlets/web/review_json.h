@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record_index/columns.h"
+#include "record_index/events_log.h"
+#include "record_index/recordings.h"
+
+namespace outlets::web {
+
+// One data file as the review's answers tell of it.
+struct ReviewedFile {
+  std::string name;
+  const record_index::Recordings* recordings = nullptr;
+  const record_index::EventsLog* events = nullptr;  // none without an events file
+  // Where the recording that runs now starts in the file; none when none runs.
+  std::optional<std::uint64_t> ongoing_from;
+};
+
+// The recorded channels' numbers, as the recording's start tells them or,
+// without one, from its number of readings.
+std::vector<int> channel_numbers(const record_index::Recording& recording, const record_index::RecordingEvents* told);
+
+// The board a recording read as the events tell it, e.g. "Model 627 at 0x300
+// (simulated)" or "sigrok demo" for an instrument; empty when they do not.
+std::string board_text(const record_index::RecordingEvents& told);
+
+// /recordings: every file's recordings, the PC's host name and the board.
+std::string recordings_json(const std::vector<ReviewedFile>& files, const std::string& host, const std::string& board);
+
+// What /history answers for one recording's span.
+struct HistoryAnswer {
+  std::size_t file = 0;
+  std::size_t number = 0;  // from 1
+  const record_index::Recording* recording = nullptr;
+  const record_index::RecordingEvents* told = nullptr;
+  double from = 0.0;
+  double to = 0.0;
+  std::size_t records = 0;  // in the span
+  std::vector<record_index::ColumnSummary> columns;
+};
+std::string history_json(const HistoryAnswer& answer);
+
+// {"error":"why"}
+std::string error_json(const std::string& why);
+
+}  // namespace outlets::web

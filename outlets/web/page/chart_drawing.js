@@ -143,6 +143,9 @@ const CHART_DRAWING = (() => {
   function draw(parts, picture) {
     const g = parts.chart.getContext && parts.chart.getContext('2d');
     if (!g) return;
+    // Whole pixels when enlarged; a narrower screen (a phone's) averages
+    // them, so that no trace column is dropped.
+    parts.chart.style.imageRendering = parts.chart.clientWidth < COLUMNS ? 'auto' : '';
     g.fillStyle = CHART.background;
     g.fillRect(0, 0, parts.chart.width, parts.chart.height);
     const tickMarks = ticks(picture, parts.chart.clientWidth, parts.chart.clientHeight);

@@ -18,6 +18,7 @@ const makeReview = (live) => {
   // A drag shorter than this many chart columns is a click.
   const SHORTEST_DRAG = 3;
   const FLAT_MARGIN_MV = 500;
+  const SNAP_COLUMNS = 12;
 
   const $ = (id) => document.getElementById(id);
   const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
@@ -246,8 +247,9 @@ const makeReview = (live) => {
       ['hover-time', 'hover-wall', 'hover-0', 'hover-1'].forEach((id) => { $(id).textContent = ''; });
       return;
     }
-    cursor.style.left = `${((x + 0.5) / COLUMNS) * 100}%`;
-    const under = [0, 1].map((channel) => picture.channels[channel].find((c) => c.x === x) || null);
+    const at = nearestColumn(picture, x);
+    cursor.style.left = `${((at + 0.5) / COLUMNS) * 100}%`;
+    const under = [0, 1].map((channel) => picture.channels[channel].find((c) => c.x === at) || null);
     const known = under.filter(Boolean);
     const exact = known.find((c) => c.tFirst === c.tLast);
     let time;
@@ -255,8 +257,8 @@ const makeReview = (live) => {
     else if (known.length > 0 && isNumber(known[0].tFirst)) {
       time = { at: known[0].tFirst, text: `${known[0].tFirst.toFixed(2)} to ${known[0].tLast.toFixed(2)} s` };
     } else {
-      const at = picture.from + ((x + 0.5) / COLUMNS) * (picture.to - picture.from);
-      time = { at, text: `about ${at.toFixed(2)} s` };
+      const t = picture.from + ((at + 0.5) / COLUMNS) * (picture.to - picture.from);
+      time = { at: t, text: `about ${t.toFixed(2)} s` };
     }
     $('hover-time').textContent = `${time.text} (${VIEW.elapsedText(time.at)})`;
     $('hover-wall').textContent = picture.wallStart ? VIEW.wallText(picture.wallStart, time.at) : '';
@@ -269,6 +271,20 @@ const makeReview = (live) => {
       }
       $(`hover-${channel}`).textContent = text;
     });
+  }
+
+  // The column nearest to x that holds records, within SNAP_COLUMNS, so
+  // that a pointer near a lone record reads it; else x itself.
+  function nearestColumn(picture, x) {
+    let best = x;
+    let distance = SNAP_COLUMNS + 1;
+    for (const columns of picture.channels) {
+      for (const column of columns) {
+        const d = Math.abs(column.x - x);
+        if (d < distance) [best, distance] = [column.x, d];
+      }
+    }
+    return best;
   }
 
   const columnAt = (event) => {

@@ -168,7 +168,8 @@
       if (view.reading) showMeter(view.reading);
       else if (view.scans > 0) showScan(view.latest);
     }
-    review.programChanged();
+    // The meter keeps no recordings.
+    if (page.program !== 'voltmon') review.programChanged();
     scheduleDraw();
   }
 

@@ -206,7 +206,7 @@ const VIEW = (() => {
   function settleReason(settings, settleSeconds) {
     if (!settings || !settings.channels || settings.channels.filter(Boolean).length < 2) return '';
     const settle = settleSeconds[settings.clockClass];
-    if (!isNumber(settle) || !isNumber(settings.interval) || !(settings.interval <= 2 * settle)) return '';
+    if (!isNumber(settle) || !isNumber(settings.interval) || !(settings.interval < 2 * settle)) return '';
     return `two channels wait ${Number((2 * settle).toFixed(2))} s to settle each scan, ` +
       `longer than the ${Number(settings.interval.toPrecision(7))} s interval`;
   }

@@ -272,6 +272,20 @@ class LivePage(unittest.TestCase):
                         "mark pixels %d after reopening, %d before" % (mark_yellow(), drawn))
         self.assertEqual(self.severe_browser_messages(), [])
 
+    def test_names_the_settle_waits_beside_missed_scans(self):
+        # Two channels wait a settle time after each switch: at the
+        # start-up interval of 0.1 s they cannot keep up, which the page
+        # says is what they must do rather than a fault.
+        program = self.start_recorder("{Enter}settle.txt{Enter}{wait 60}", sim="ch0=sine:1:0.2",
+                                      more=("--channels=0,1",))
+        self.assertTrue(program.wait_recording())
+        self.browser.get(program.url + "/")
+        self.assertTrue(served.wait_until(lambda: int(text_of(self.browser, "missed")) > 0, 20))
+        self.assertEqual(program.status()["clock_class"], "3.58 MHz")
+        self.assertEqual(text_of(self.browser, "missed-reason"),
+                         "two channels wait 0.3 s to settle each scan, longer than the 0.1 s interval")
+        self.assertEqual(self.severe_browser_messages(), [])
+
     @unittest.skipUnless(served.VOLTMON, "needs VOLTMON_BINARY")
     def test_shows_the_meter_readout(self):
         meter = served.ServedProgram(self.folder.name, "y{wait 60}", sim="ch0=dc:1.25", name="voltmon",

@@ -71,7 +71,7 @@ test('missed scans are put down to the settle waits only where two channels need
   const settle = { '3.58 MHz': 0.15, '224 KHz': 2.3 };
   const cases = [
     [{ channels: [true, true], interval: 0.1, clockClass: '3.58 MHz' }, true],
-    [{ channels: [true, true], interval: 0.3, clockClass: '3.58 MHz' }, true],
+    [{ channels: [true, true], interval: 0.3, clockClass: '3.58 MHz' }, false],
     [{ channels: [true, true], interval: 0.5, clockClass: '3.58 MHz' }, false],
     [{ channels: [true, false], interval: 0.1, clockClass: '3.58 MHz' }, false],
     [{ channels: [true, true], interval: 1, clockClass: '224 KHz' }, true],

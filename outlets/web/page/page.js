@@ -473,9 +473,10 @@
   async function start() {
     const answer = await fetch('/status', { cache: 'no-store' }).catch(() => null);
     const told = answer && answer.ok ? await answer.json().catch(() => ({})) : {};
-    if (answer && (answer.status === 404 || told.program === 'chartview')) {
+    if (told.live === false) {
       document.body.classList.add('archive');
-      show('program', 'Model 627 recordings');
+      showProgram(told.program || '', told.version || '');
+      review.showWhere(told.host, told.board);
       review.programChanged();
       return;
     }

@@ -19,6 +19,7 @@ const makeReview = (live) => {
   const SHORTEST_DRAG = 3;
   const FLAT_MARGIN_MV = 500;
   const SNAP_COLUMNS = 12;
+  const FIT_MARGIN = 0.05;
 
   const $ = (id) => document.getElementById(id);
   const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
@@ -174,7 +175,9 @@ const makeReview = (live) => {
       high += FLAT_MARGIN_MV;
       low -= FLAT_MARGIN_MV;
     }
-    return { plus: high, minus: low };
+    // A little room, so that no trace runs along the chart's edge.
+    const margin = (high - low) * FIT_MARGIN;
+    return { plus: high + margin, minus: low - margin };
   }
 
   function historyPicture(answer) {

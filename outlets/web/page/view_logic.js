@@ -123,7 +123,10 @@ const VIEW = (() => {
       width = 0;
       start = first;
     }
-    return { from: start, to: start + width };
+    // The recording's own ends where sums of spans come within a rounding
+    // of them, so that its first and last record stay in view.
+    const near = (a, b) => Math.abs(a - b) <= 1e-9 * Math.max(1, Math.abs(b));
+    return { from: near(start, first) ? first : start, to: near(start + width, last) ? last : start + width };
   }
 
   // The span zoomed by `factor` (below 1 in, above 1 out) about the time at

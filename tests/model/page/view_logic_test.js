@@ -46,6 +46,9 @@ test('zoom and pan stay inside the recording and no shorter than the shortest sp
     ['pan back past the start', VIEW.panSpan({ from: 5, to: 25 }, -1, 0, 100), { from: 0, to: 20 }],
     ['pan on past the end', VIEW.panSpan({ from: 70, to: 90 }, 1, 0, 100), { from: 80, to: 100 }],
     ['a recording of one record', VIEW.clampSpan(3, 9, 4, 4), { from: 4, to: 4 }],
+    ['zoom out to the whole keeps its last record', VIEW.zoomSpan({ from: 4.995, to: 14.985 }, 2, 0.5, 0, 19.98),
+      { from: 0, to: 19.98 }],
+    ['and its first', VIEW.zoomSpan({ from: 4.995, to: 14.985 }, 2, 0.3, 0, 19.98), { from: 0, to: 19.98 }],
   ];
   for (const [name, got, expected] of cases) assert.deepStrictEqual(got, expected, name);
 });

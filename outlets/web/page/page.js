@@ -1,17 +1,13 @@
 'use strict';
 
 // The live page: what /status says, then every scan (or meter reading) from
-// /events as it comes, drawn as the recorder draws its chart.
+// /events as it comes, drawn as the recorder draws its chart; the chart
+// reviews any span of the recordings (review.js) where the server has them.
 (() => {
-  // The chart's geometry and colours (CHART, from constants.js): rows 0 to
-  // bottomRow for the traces, the time axis on axisRow, one column per time
-  // slice.
+  // One column of the chart (CHART, from constants.js) per time slice.
   const COLUMNS = CHART.columns;
-  const BOTTOM_ROW = CHART.bottomRow;
-  const AXIS_ROW = CHART.axisRow;
   const SHOWN_SECONDS = 300;
   const COLUMN_SECONDS = SHOWN_SECONDS / COLUMNS;
-  const TIME_GRID_SECONDS = 10;
 
   const STATUS_EVERY_MS = 2000;
   const STATUS_LIMIT_MS = 3000;
@@ -27,6 +23,7 @@
 
   const page = {
     program: '',
+    state: '',
     settings: null,
     fileName: '',
     fileBytes: 0,
@@ -57,7 +54,7 @@
       state: stateText(status),
       run: status.run || '',
       recording: status.recording || 0, // recordings begun since the program started
-      settings: reading ? meterSettings(reading) : recorderSettings(status.settings),
+      settings: reading ? meterSettings(reading) : recorderSettings(status.settings, status.clock_class),
       fileName: file ? file.name : '',
       fileBytes: file ? file.bytes : 0,
       scans: status.scans || 0,
@@ -66,6 +63,8 @@
       reading,
       // The id of the stream's newest scan or meter reading.
       newestId: reading ? reading.number : status.scans || 0,
+      host: status.host || '',
+      board: status.board || '',
     };
   }
 
@@ -80,9 +79,10 @@
     return `ended (${end.message ? `${cause}: ${end.message}` : cause})`;
   }
 
-  function recorderSettings(settings) {
+  function recorderSettings(settings, clockClass) {
     if (!settings) return null;
     return {
+      clockClass,
       channels: [0, 1].map((channel) => (settings.channels || []).includes(channel)),
       interval: settings.plot_interval,
       averaging: settings.averaging_count,
@@ -154,17 +154,22 @@
 
   function showStatus(view) {
     page.newestId = view.newestId;
+    page.state = view.state;
     showProgram(view.program, view.version);
     show('state', view.state);
     showSettings(view.settings);
     // A status older than the stream's newest scan has an older file size.
     showFile(view.fileName, view.newestId >= page.lastId ? view.fileBytes : page.fileBytes);
     show('missed', String(view.missed));
+    show('missed-reason', view.missed > 0 ? VIEW.settleReason(view.settings, CHART.settleSeconds) : '');
+    if (view.host || view.board) review.showWhere(view.host, view.board);
     // Before the stream's first scan, the status holds the newest one.
     if (page.lastId === 0) {
       if (view.reading) showMeter(view.reading);
       else if (view.scans > 0) showScan(view.latest);
     }
+    // The meter keeps no recordings.
+    if (page.program !== 'voltmon') review.programChanged();
     scheduleDraw();
   }
 
@@ -204,7 +209,7 @@
       const column = Math.floor(elapsed / COLUMN_SECONDS);
       let slice = this.columns.get(column);
       if (!slice) {
-        slice = { first: [], low: [], high: [], last: [] };
+        slice = { first: [], low: [], high: [], last: [], tFirst: elapsed, tLast: elapsed };
         this.columns.set(column, slice);
       }
       [0, 1].forEach((channel) => {
@@ -217,6 +222,7 @@
         slice.high[channel] = Math.max(slice.high[channel], mv);
         slice.last[channel] = mv;
       });
+      slice.tLast = elapsed;
       this.newest = Math.max(this.newest, column);
       // Map keys keep their order of insertion, which is the order of time.
       for (const old of this.columns.keys()) {
@@ -226,72 +232,21 @@
     },
   };
 
-  // Rounds half to even, as the recorder does for its grid steps.
-  function roundHalfEven(value) {
-    const down = Math.floor(value);
-    if (value - down !== 0.5) return Math.round(value);
-    return down % 2 === 0 ? down : down + 1;
-  }
-
-  // Rows from one grid dot to the next: one vertical index, within 1 to 399.
-  function verticalGridStep(plus, minus, index) {
-    const divisions = Math.abs(plus - minus) / index;
-    const step = roundHalfEven(BOTTOM_ROW / divisions);
-    return isNumber(step) ? Math.min(BOTTOM_ROW, Math.max(1, step)) : BOTTOM_ROW;
-  }
-
-  function drawChart() {
-    const canvas = $('chart');
-    const g = canvas.getContext && canvas.getContext('2d');
-    if (!g) return;
-    const s = page.settings || {};
-    let plus = isNumber(s.plusFullScaleMv) ? s.plusFullScaleMv : CHART.plusFullScaleMv;
-    const minus = isNumber(s.minusFullScaleMv) ? s.minusFullScaleMv : CHART.minusFullScaleMv;
-    if (!(plus > minus)) plus = minus + 1000;
-    const index = s.verticalIndexMv > 0 ? s.verticalIndexMv : 1000;
-    const rowOf = (mv) => Math.min(BOTTOM_ROW, Math.max(0, Math.round(((plus - mv) / (plus - minus)) * BOTTOM_ROW)));
-    const xOf = (column) => COLUMNS - 1 - (trace.newest - column);
-
-    g.fillStyle = CHART.background;
-    g.fillRect(0, 0, canvas.width, canvas.height);
-    g.fillStyle = CHART.axis;
-    g.fillRect(0, 0, 1, AXIS_ROW + 1);
-    g.fillRect(1, AXIS_ROW, COLUMNS - 1, 1);
-
-    // Grid dots every vertical index down from the plus full scale, and every
-    // TIME_GRID_SECONDS of recording time, moving left with the traces.
-    g.fillStyle = CHART.grid;
-    const step = verticalGridStep(plus, minus, index);
-    const oldestSeconds = (trace.newest - COLUMNS + 1) * COLUMN_SECONDS;
-    for (let t = Math.ceil(oldestSeconds / TIME_GRID_SECONDS) * TIME_GRID_SECONDS; ; t += TIME_GRID_SECONDS) {
-      const x = xOf(Math.floor(t / COLUMN_SECONDS + 1e-9));
-      if (x >= COLUMNS) break;
-      if (x < 0) continue;
-      for (let y = 0; y <= BOTTOM_ROW; y += step) g.fillRect(x, y, 1, 1);
-      g.fillRect(x - 1, AXIS_ROW, 3, 1);
+  // The newest scans as the chart's picture (see chart_drawing.js).
+  function livePicture() {
+    if (!page.settings && trace.columns.size === 0) return null;
+    const from = (trace.newest - COLUMNS + 1) * COLUMN_SECONDS;
+    const channels = [[], []];
+    for (const [column, slice] of trace.columns) {
+      [0, 1].forEach((channel) => {
+        if (!isNumber(slice.last[channel])) return;
+        channels[channel].push({ x: column - trace.newest + COLUMNS - 1, low: slice.low[channel],
+          high: slice.high[channel], first: slice.first[channel], last: slice.last[channel],
+          tFirst: slice.tFirst, tLast: slice.tLast });
+      });
     }
-    for (let y = 0; y <= BOTTOM_ROW; y += step) g.fillRect(0, y - 1, 1, 3);
-    show('chart-caption', `The last ${SHOWN_SECONDS / 60} minutes, newest at the right; grid dots every ` +
-      `${TIME_GRID_SECONDS} s across and every ${millivoltText(index)} mV up; dotted lines are marks.`);
-
-    [0, 1].forEach((channel) => {
-      g.fillStyle = CHART.traces[channel];
-      drawTrace(g, channel, rowOf, xOf);
-    });
-    drawMarks(g, xOf);
-  }
-
-  // Each mark in view as a dotted line with its number at the top.
-  function drawMarks(g, xOf) {
-    g.fillStyle = CHART.mark;
-    g.font = '12px monospace';
-    g.textBaseline = 'top';
-    for (const mark of page.marks) {
-      const x = xOf(Math.floor(mark.elapsed / COLUMN_SECONDS));
-      if (x < 0 || x >= COLUMNS) continue;
-      for (let y = 14; y <= BOTTOM_ROW; y += 3) g.fillRect(x, y, 1, 1);
-      g.fillText(String(mark.number), Math.min(x + 2, COLUMNS - 8), 0);
-    }
+    const marks = page.marks.map((m) => ({ t: m.elapsed, label: String(m.number) }));
+    return { from, to: from + SHOWN_SECONDS, channels, marks, alarms: [] };
   }
 
   // The alarms that are on, or none.
@@ -319,34 +274,6 @@
     showAlarms();
   }
 
-  // A channel's trace as whole pixels in its own colour, as the recorder
-  // draws it: in each column a run of rows from where the line comes in to
-  // the slice's lowest and highest reading; between columns further apart, a
-  // straight line stepped column by column.
-  function drawTrace(g, channel, rowOf, xOf) {
-    const run = (x, from, to) => g.fillRect(x, Math.min(from, to), 1, Math.abs(to - from) + 1);
-    let previous = null;
-    for (const [column, slice] of trace.columns) {
-      if (!isNumber(slice.last[channel])) {
-        previous = null;
-        continue;
-      }
-      const x = xOf(column);
-      const first = rowOf(slice.first[channel]);
-      let coming = first;
-      if (previous) {
-        coming = previous.row;
-        for (let between = previous.x + 1; between < x; between += 1) {
-          const row = Math.round(previous.row + ((first - previous.row) * (between - previous.x)) / (x - previous.x));
-          run(between, coming, row);
-          coming = row;
-        }
-      }
-      run(x, Math.min(coming, rowOf(slice.high[channel])), Math.max(coming, rowOf(slice.low[channel])));
-      previous = { x, row: rowOf(slice.last[channel]) };
-    }
-  }
-
   function draw() {
     page.drawPending = false;
     if (page.latest) {
@@ -355,7 +282,7 @@
       else showScan(page.latest);
       page.latest = null;
     }
-    drawChart();
+    review.draw();
   }
 
   function scheduleDraw() {
@@ -533,6 +460,29 @@
     });
   }
 
+  const review = makeReview({
+    picture: livePicture,
+    settings: () => page.settings,
+    // The recording the program writes now, if any.
+    recording: () => (page.program === 'chartrec' && page.recording > 0 && ['recording', 'paused'].includes(page.state) ?
+      { run: page.run, number: page.recording } : null),
+  });
+
+  // A server with no program behind it (the viewer's) shows what its files
+  // hold, and has no stream.
+  async function start() {
+    const answer = await fetch('/status', { cache: 'no-store' }).catch(() => null);
+    const told = answer && answer.ok ? await answer.json().catch(() => ({})) : {};
+    if (told.live === false) {
+      document.body.classList.add('archive');
+      showProgram(told.program || '', told.version || '');
+      review.showWhere(told.host, told.board);
+      review.programChanged();
+      return;
+    }
+    refreshStatus().finally(connect);
+  }
+
   page.meterStartedAt = performance.now();
-  refreshStatus().finally(connect);
+  start();
 })();

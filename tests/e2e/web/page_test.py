@@ -272,6 +272,41 @@ class LivePage(unittest.TestCase):
                         "mark pixels %d after reopening, %d before" % (mark_yellow(), drawn))
         self.assertEqual(self.severe_browser_messages(), [])
 
+    def test_reviews_the_recording_and_follows_it_again(self):
+        # Zoomed out, the page shows the recording so far from /history and
+        # leaves the newest scans; the live toggle follows them again.
+        program = self.start_recorder("{Enter}review.txt{Enter}{wait 60}", sim="ch0=sine:3:0.2")
+        self.assertTrue(program.wait_recording())
+        self.browser.get(program.url + "/")
+        self.assert_keeps_up_with(program, "review.txt")
+        caption = lambda: text_of(self.browser, "chart-caption")
+        self.assertTrue(caption().startswith("The newest scans"))
+        self.browser.find_element("id", "zoom-out").click()
+        self.assertTrue(served.wait_until(lambda: caption().startswith("Recording 1, "), 10), caption())
+        self.assertIn("live=0", self.browser.current_url)
+        records = int(caption().split(", ")[1].split()[0])
+        self.assertLessEqual(records, len(served.records(os.path.join(program.folder, "review.txt"))))
+        self.assertGreater(records, 0)
+        self.browser.find_element("id", "live-button").click()
+        self.assertTrue(served.wait_until(lambda: caption().startswith("The newest scans"), 10), caption())
+        self.assertIn("live=1", self.browser.current_url)
+        self.assert_keeps_up_with(program, "review.txt")
+        self.assertEqual(self.severe_browser_messages(), [])
+
+    def test_names_the_settle_waits_beside_missed_scans(self):
+        # Two channels wait a settle time after each switch: at the
+        # start-up interval of 0.1 s they cannot keep up, which the page
+        # says is what they must do rather than a fault.
+        program = self.start_recorder("{Enter}settle.txt{Enter}{wait 60}", sim="ch0=sine:1:0.2",
+                                      more=("--channels=0,1",))
+        self.assertTrue(program.wait_recording())
+        self.browser.get(program.url + "/")
+        self.assertTrue(served.wait_until(lambda: int(text_of(self.browser, "missed")) > 0, 20))
+        self.assertEqual(program.status()["clock_class"], "3.58 MHz")
+        self.assertEqual(text_of(self.browser, "missed-reason"),
+                         "two channels wait 0.3 s to settle each scan, longer than the 0.1 s interval")
+        self.assertEqual(self.severe_browser_messages(), [])
+
     @unittest.skipUnless(served.VOLTMON, "needs VOLTMON_BINARY")
     def test_shows_the_meter_readout(self):
         meter = served.ServedProgram(self.folder.name, "y{wait 60}", sim="ch0=dc:1.25", name="voltmon",

@@ -16,6 +16,7 @@ import urllib.request
 
 CHARTREC = os.environ.get("CHARTREC_BINARY", "")
 VOLTMON = os.environ.get("VOLTMON_BINARY", "")
+CHARTVIEW = os.environ.get("CHARTVIEW_BINARY", "")
 URL_LINE = re.compile(r"(http://127\.0\.0\.1:\d+)/?\s*$", re.MULTILINE)
 
 
@@ -80,6 +81,36 @@ class ServedProgram:
 
     def wait_recording(self, limit=15):
         return wait_until(lambda: self.status().get("state") == "recording", limit, step=0.1)
+
+    def stop(self):
+        end_process(self.process)
+
+
+class ServedFiles:
+    """The viewer serving data files on a loopback port (--serve), its URL
+    read from what it prints."""
+
+    def __init__(self, folder, files, name="chartview"):
+        self.output_path = os.path.join(folder, name + ".output")
+        args = [CHARTVIEW, "--serve=127.0.0.1:0", *files]
+        with open(self.output_path, "wb") as output:
+            self.process = subprocess.Popen(args, cwd=folder, stdin=subprocess.DEVNULL, stdout=output, stderr=output)
+        self.url = wait_until(lambda: self._url() or self.process.poll() is not None, 30)
+        if not isinstance(self.url, str):
+            self.stop()
+            raise AssertionError("no URL from the viewer: " + self.output())
+
+    def _url(self):
+        found = URL_LINE.search(self.output())
+        return found.group(1) if found else None
+
+    def output(self):
+        with open(self.output_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def get(self, path, timeout=30):
+        with urllib.request.urlopen(self.url + path, timeout=timeout) as answer:
+            return answer.read()
 
     def stop(self):
         end_process(self.process)

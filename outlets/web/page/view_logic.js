@@ -1,0 +1,223 @@
+'use strict';
+
+// The review chart's arithmetic, apart from the page so that it can be
+// tried alone: time and wall-clock text, axis ticks, zoom and pan, the
+// view's state in the URL, and the columns of a /history answer.
+const VIEW = (() => {
+  const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
+  const pad = (number, width) => String(number).padStart(width, '0');
+
+  // Elapsed seconds as h:mm:ss with the given decimals of a second.
+  function elapsedText(seconds, decimals = 2) {
+    const scale = 10 ** decimals;
+    const total = Math.round(seconds * scale);
+    const whole = Math.floor(total / scale);
+    const h = Math.floor(whole / 3600);
+    const m = Math.floor((whole % 3600) / 60);
+    const s = pad(whole % 60, 2);
+    const fraction = decimals > 0 ? `.${pad(total % scale, decimals)}` : '';
+    return `${h}:${pad(m, 2)}:${s}${fraction}`;
+  }
+
+  // "2026-03-07T10:00:00.00+01:00": the events file's wall-clock form, as
+  // local seconds since 1970 and that time's offset from UTC.
+  const WALL_FORM = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.(\d{2})([+-])(\d{2}):(\d{2})$/;
+
+  function parseWall(text) {
+    const found = typeof text === 'string' && WALL_FORM.exec(text);
+    if (!found) return null;
+    const [year, month, day, hour, minute, second, hundredth] = found.slice(1, 8).map(Number);
+    const offset = (Number(found[9]) * 60 + Number(found[10])) * (found[8] === '-' ? -1 : 1);
+    const days = Date.UTC(year, month - 1, day) / 86400000;
+    return { localSeconds: days * 86400 + hour * 3600 + minute * 60 + second + hundredth / 100, offsetMinutes: offset };
+  }
+
+  // The wall clock `seconds` after `start` (a parsed wall time), to the
+  // hundredth, in the start's own offset: the recorder's clock, wherever
+  // the page is read.
+  function wallParts(start, seconds) {
+    const hundredths = Math.round((start.localSeconds + seconds) * 100);
+    const day = Math.floor(hundredths / 8640000);
+    const ofDay = hundredths - day * 8640000;
+    const date = new Date(day * 86400000);
+    return {
+      date: `${pad(date.getUTCFullYear(), 4)}-${pad(date.getUTCMonth() + 1, 2)}-${pad(date.getUTCDate(), 2)}`,
+      time: `${pad(Math.floor(ofDay / 360000), 2)}:${pad(Math.floor(ofDay / 6000) % 60, 2)}:` +
+        `${pad(Math.floor(ofDay / 100) % 60, 2)}`,
+      hundredths: pad(ofDay % 100, 2),
+    };
+  }
+
+  function offsetText(minutes) {
+    const size = Math.abs(minutes);
+    return `${minutes < 0 ? '-' : '+'}${pad(Math.floor(size / 60), 2)}:${pad(size % 60, 2)}`;
+  }
+
+  function wallText(start, seconds) {
+    const parts = wallParts(start, seconds);
+    return `${parts.date}T${parts.time}.${parts.hundredths}${offsetText(start.offsetMinutes)}`;
+  }
+
+  // Tick steps: in seconds for elapsed time and the wall clock, in
+  // millivolts (times any power of ten) for readings.
+  const TIME_STEPS = [0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600,
+    7200, 10800, 21600, 43200, 86400, 172800, 604800, 1209600, 2592000];
+
+  function timeStep(span, most) {
+    return TIME_STEPS.find((step) => span / step <= most) || TIME_STEPS[TIME_STEPS.length - 1];
+  }
+
+  function valueStep(span, most) {
+    let decade = 10 ** Math.floor(Math.log10(span / most));
+    for (;;) {
+      for (const factor of [1, 2, 5]) if (span / (factor * decade) <= most) return factor * decade;
+      decade *= 10;
+    }
+  }
+
+  // Multiples of step from `low` to `high`, counted so that no sum drifts.
+  function multiples(low, high, step) {
+    const found = [];
+    for (let k = Math.ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1) found.push(k * step);
+    return found;
+  }
+
+  const decimalsOf = (step) => Math.max(0, Math.ceil(-Math.log10(step) - 1e-9));
+
+  // Labelled ticks of the time axis over [from, to], at most `most` of them:
+  // elapsed time, or the wall clock on its own round minutes and hours when
+  // a start is given.
+  function timeTicks(from, to, most, wallStart) {
+    if (!(to > from) || !(most >= 1)) return [];
+    const step = timeStep(to - from, most);
+    const decimals = step < 1 ? decimalsOf(step) : 0;
+    if (!wallStart) return multiples(from, to, step).map((t) => ({ t, label: elapsedText(t, decimals) }));
+    const origin = wallStart.localSeconds;
+    const days = to - from > 86400;
+    return multiples(origin + from, origin + to, step).map((local) => {
+      const parts = wallParts(wallStart, local - origin);
+      const time = decimals > 0 ? `${parts.time}.${parts.hundredths.slice(0, decimals)}` : parts.time;
+      const label = step >= 86400 ? parts.date : days ? `${parts.date.slice(5)} ${time.slice(0, 5)}` : time;
+      return { t: local - origin, label };
+    });
+  }
+
+  // Labelled ticks of the reading axis over [minus, plus] millivolts.
+  function valueTicks(minus, plus, most) {
+    if (!(plus > minus) || !(most >= 1)) return [];
+    const step = valueStep(plus - minus, most);
+    const decimals = decimalsOf(step);
+    return multiples(minus, plus, step).map((mv) => ({ mv, label: (mv === 0 ? 0 : mv).toFixed(decimals) }));
+  }
+
+  // The shortest span a view may show: a few records' time at the data
+  // file's hundredths of a second.
+  const SHORTEST_SPAN = 0.5;
+
+  // A span [from, to] kept inside [first, last] (a recording's span) and
+  // no shorter than SHORTEST_SPAN where the recording is longer.
+  function clampSpan(from, to, first, last) {
+    let width = Math.min(Math.max(to - from, SHORTEST_SPAN), Math.max(last - first, 0));
+    let start = Math.min(Math.max(from, first), last - width);
+    if (!(width > 0)) {
+      width = 0;
+      start = first;
+    }
+    // The recording's own ends where sums of spans come within a rounding
+    // of them, so that its first and last record stay in view.
+    const near = (a, b) => Math.abs(a - b) <= 1e-9 * Math.max(1, Math.abs(b));
+    return { from: near(start, first) ? first : start, to: near(start + width, last) ? last : start + width };
+  }
+
+  // The span zoomed by `factor` (below 1 in, above 1 out) about the time at
+  // `anchor` (0 the left edge, 1 the right).
+  function zoomSpan(span, factor, anchor, first, last) {
+    const at = span.from + (span.to - span.from) * anchor;
+    const width = (span.to - span.from) * factor;
+    return clampSpan(at - width * anchor, at - width * anchor + width, first, last);
+  }
+
+  // The span moved by `pages` of its own width, not past the recording.
+  function panSpan(span, pages, first, last) {
+    const shift = (span.to - span.from) * pages;
+    return clampSpan(span.from + shift, span.to + shift, first, last);
+  }
+
+  // The view's state in the URL's query: which file and recording, the span
+  // shown, whether it follows the newest scans, the time's form and the
+  // vertical range. Values that make no sense are left out, as if not given.
+  function viewFromQuery(search) {
+    const q = new URLSearchParams(search);
+    const whole = (name) => (/^\d+$/.test(q.get(name) || '') ? Number(q.get(name)) : null);
+    const seconds = (name) => {
+      const value = q.get(name) === null || q.get(name) === '' ? NaN : Number(q.get(name));
+      return isNumber(value) && value >= 0 ? value : null;
+    };
+    const view = {
+      file: whole('file') || 0,
+      recording: whole('recording') || null,
+      from: seconds('from'),
+      to: seconds('to'),
+      live: q.has('live') ? q.get('live') !== '0' : null,
+      wall: q.get('time') === 'wall',
+      fit: q.get('range') === 'fit',
+    };
+    if (view.from === null || view.to === null || !(view.to > view.from)) view.from = view.to = null;
+    return view;
+  }
+
+  function queryOfView(view) {
+    const q = new URLSearchParams();
+    if (view.file) q.set('file', String(view.file));
+    if (view.recording) q.set('recording', String(view.recording));
+    if (!view.live && view.from !== null && view.to !== null) {
+      q.set('from', String(Number(view.from.toFixed(3))));
+      q.set('to', String(Number(view.to.toFixed(3))));
+    }
+    if (view.live !== null) q.set('live', view.live ? '1' : '0');
+    if (view.wall) q.set('time', 'wall');
+    if (view.fit) q.set('range', 'fit');
+    const text = q.toString();
+    return text ? `?${text}` : '';
+  }
+
+  // A /history answer's columns, per channel, placed on the chart's
+  // `columns` pixel columns over [from, to].
+  function placedColumns(answer, columns) {
+    const placed = [[], []];
+    const width = answer.to - answer.from;
+    for (const channel of [0, 1]) {
+      for (const [tFirst, tLast, low, high] of (answer.channels || {})[channel] || []) {
+        const x = width > 0 ? Math.min(columns - 1, Math.max(0, Math.floor(((tFirst - answer.from) / width) * columns))) : 0;
+        const before = placed[channel][placed[channel].length - 1];
+        if (before && before.x === x) {
+          before.low = Math.min(before.low, low);
+          before.high = Math.max(before.high, high);
+          before.tLast = tLast;
+        } else {
+          placed[channel].push({ x, low, high, tFirst, tLast });
+        }
+      }
+    }
+    return placed;
+  }
+
+  // Why scans are missed when two channels are recorded faster than the
+  // board allows: each scan waits one settle time after each channel
+  // switch, so scans come no closer than two settle times. Empty when
+  // that is not the cause.
+  function settleReason(settings, settleSeconds) {
+    if (!settings || !settings.channels || settings.channels.filter(Boolean).length < 2) return '';
+    const settle = settleSeconds[settings.clockClass];
+    if (!isNumber(settle) || !isNumber(settings.interval) || !(settings.interval < 2 * settle)) return '';
+    return `two channels wait ${Number((2 * settle).toFixed(2))} s to settle each scan, ` +
+      `longer than the ${Number(settings.interval.toPrecision(7))} s interval`;
+  }
+
+  return Object.freeze({
+    elapsedText, parseWall, wallText, timeTicks, valueTicks, clampSpan, zoomSpan, panSpan, viewFromQuery,
+    queryOfView, placedColumns, settleReason, SHORTEST_SPAN,
+  });
+})();
+
+if (typeof module !== 'undefined') module.exports = VIEW;

@@ -1,0 +1,87 @@
+'use strict';
+
+// The page's review arithmetic, run by node outside a browser.
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+
+const VIEW = require(path.join(__dirname, '../../../outlets/web/page/view_logic.js'));
+
+test('wall-clock text keeps the start\'s offset across midnight and rounds to the hundredth', () => {
+  const cases = [
+    ['2026-03-07T23:59:59.99+01:00', 0.004, '2026-03-07T23:59:59.99+01:00'],
+    ['2026-03-07T23:59:59.99+01:00', 0.006, '2026-03-08T00:00:00.00+01:00'],
+    ['2026-12-31T22:00:00.00-05:30', 7200.5, '2027-01-01T00:00:00.50-05:30'],
+    ['2024-02-28T12:00:00.00+00:00', 86400, '2024-02-29T12:00:00.00+00:00'],
+  ];
+  for (const [start, seconds, expected] of cases) {
+    assert.strictEqual(VIEW.wallText(VIEW.parseWall(start), seconds), expected, `${start} + ${seconds}`);
+  }
+  for (const bad of ['2026-03-07T10:00:00+01:00', '2026-03-07 10:00:00.00+01:00', null]) {
+    assert.strictEqual(VIEW.parseWall(bad), null, String(bad));
+  }
+});
+
+test('time ticks fall on round elapsed seconds, or on the wall clock\'s round minutes', () => {
+  const elapsed = VIEW.timeTicks(3595, 3725, 5);
+  assert.deepStrictEqual(elapsed.map((t) => t.label), ['1:00:00', '1:00:30', '1:01:00', '1:01:30', '1:02:00']);
+  const start = VIEW.parseWall('2026-03-07T09:59:50.00+01:00');
+  const wall = VIEW.timeTicks(0, 125, 3, start);
+  assert.deepStrictEqual(wall.map((t) => [t.t, t.label]), [[10, '10:00:00'], [70, '10:01:00']]);
+  const fine = VIEW.timeTicks(1.03, 1.11, 5);
+  assert.deepStrictEqual(fine.map((t) => t.label), ['0:00:01.04', '0:00:01.06', '0:00:01.08', '0:00:01.10']);
+});
+
+test('value ticks take steps of 1, 2 or 5 times a power of ten', () => {
+  assert.deepStrictEqual(VIEW.valueTicks(-5000, 5000, 5).map((t) => t.label),
+    ['-4000', '-2000', '0', '2000', '4000']);
+  assert.deepStrictEqual(VIEW.valueTicks(1.23, 1.3, 4).map((t) => t.label), ['1.24', '1.26', '1.28', '1.30']);
+});
+
+test('zoom and pan stay inside the recording and no shorter than the shortest span', () => {
+  const cases = [
+    ['zoom in about the right edge', VIEW.zoomSpan({ from: 0, to: 100 }, 0.5, 1, 0, 100), { from: 50, to: 100 }],
+    ['zoom out past both ends', VIEW.zoomSpan({ from: 10, to: 90 }, 4, 0.5, 0, 100), { from: 0, to: 100 }],
+    ['zoom in to the shortest', VIEW.zoomSpan({ from: 10, to: 11 }, 0.01, 0, 0, 100), { from: 10, to: 10.5 }],
+    ['pan back past the start', VIEW.panSpan({ from: 5, to: 25 }, -1, 0, 100), { from: 0, to: 20 }],
+    ['pan on past the end', VIEW.panSpan({ from: 70, to: 90 }, 1, 0, 100), { from: 80, to: 100 }],
+    ['a recording of one record', VIEW.clampSpan(3, 9, 4, 4), { from: 4, to: 4 }],
+    ['zoom out to the whole keeps its last record', VIEW.zoomSpan({ from: 4.995, to: 14.985 }, 2, 0.5, 0, 19.98),
+      { from: 0, to: 19.98 }],
+    ['and its first', VIEW.zoomSpan({ from: 4.995, to: 14.985 }, 2, 0.3, 0, 19.98), { from: 0, to: 19.98 }],
+  ];
+  for (const [name, got, expected] of cases) assert.deepStrictEqual(got, expected, name);
+});
+
+test('the view\'s state goes into the URL and back; senseless values are left out', () => {
+  const view = { file: 1, recording: 3, from: 12.5, to: 99.25, live: false, wall: true, fit: true };
+  assert.deepStrictEqual(VIEW.viewFromQuery(VIEW.queryOfView(view)), view);
+  const bad = VIEW.viewFromQuery('?file=-1&recording=x&from=9&to=3&live=0');
+  assert.deepStrictEqual(bad, { file: 0, recording: null, from: null, to: null, live: false, wall: false, fit: false });
+  assert.deepStrictEqual(VIEW.viewFromQuery('?from=Infinity&to=1e400'), VIEW.viewFromQuery(''));
+});
+
+test('a /history answer\'s columns land on the chart\'s pixel columns', () => {
+  const answer = { from: 10, to: 20, channels: { 0: [[10, 10.01, -1, 2], [15, 15, 7, 7], [19.99, 20, 3, 4]] } };
+  assert.deepStrictEqual(VIEW.placedColumns(answer, 640), [[
+    { x: 0, low: -1, high: 2, tFirst: 10, tLast: 10.01 },
+    { x: 320, low: 7, high: 7, tFirst: 15, tLast: 15 },
+    { x: 639, low: 3, high: 4, tFirst: 19.99, tLast: 20 },
+  ], []]);
+});
+
+test('missed scans are put down to the settle waits only where two channels need more than the interval', () => {
+  const settle = { '3.58 MHz': 0.15, '224 KHz': 2.3 };
+  const cases = [
+    [{ channels: [true, true], interval: 0.1, clockClass: '3.58 MHz' }, true],
+    [{ channels: [true, true], interval: 0.3, clockClass: '3.58 MHz' }, false],
+    [{ channels: [true, true], interval: 0.5, clockClass: '3.58 MHz' }, false],
+    [{ channels: [true, false], interval: 0.1, clockClass: '3.58 MHz' }, false],
+    [{ channels: [true, true], interval: 1, clockClass: '224 KHz' }, true],
+    [{ channels: [true, true], interval: 0.1, clockClass: 'unknown' }, false],
+  ];
+  for (const [settings, named] of cases) {
+    assert.strictEqual(VIEW.settleReason(settings, settle) !== '', named, JSON.stringify(settings));
+  }
+  assert.match(VIEW.settleReason(cases[0][0], settle), /0\.3 s .* 0\.1 s/);
+});

@@ -28,7 +28,7 @@
 #include "chartview/view_drawing.h"
 #include "console/console.h"
 #include "platform/headless/headless_host.h"
-#include "platform/files/mapped_file.h"
+#include "platform/files/file_source.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/clocks/virtual_clock.h"
 #include "bench/month_file.h"
@@ -150,7 +150,7 @@ void ChartviewFirstPicture(benchmark::State& state) {
   double seconds = 0.0;
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
-    platform::MappedFile source(file.path());
+    platform::FileSource source(file.path());
     record_index::Recordings recordings(source);
     record_index::DataReader reader(source, recordings);
     NoStop work;
@@ -199,7 +199,7 @@ BENCHMARK(ChartviewBinaryPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchm
 // at a random place of the file: the records in view are read again from it.
 void ChartviewZoomToRecords(benchmark::State& state) {
   const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
-  platform::MappedFile source(file.path());
+  platform::FileSource source(file.path());
   record_index::Recordings recordings(source);
   record_index::DataReader reader(source, recordings);
   NoStop work;

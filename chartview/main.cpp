@@ -26,7 +26,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/files/index_cache.h"
 #include "platform/files/record_files.h"
-#include "platform/files/mapped_file.h"
+#include "platform/files/file_source.h"
 #include "platform/picture/psf_font.h"
 #include "platform/picture/screen_dump.h"
 #include "platform/files/posix_file_system.h"
@@ -163,7 +163,7 @@ struct OpenedData {
     index_kept = true;
   }
 
-  platform::MappedFile file;
+  platform::FileSource file;
   record_index::Recordings recordings;
   record_index::DataReader reader;
   platform::IndexCache cache;

@@ -5,9 +5,8 @@
 
 namespace console {
 
-// A file that is only read, as the host holds it (mapped, as a rule), so
-// that any part of it can be read again, however large the file, without a
-// copy being kept.
+// A file that is only read, as the host holds it, so that any part of it
+// can be read again, however large the file, without a copy being kept.
 class DataSource {
  public:
   enum class Change {
@@ -22,12 +21,10 @@ class DataSource {
   virtual Change look() = 0;
   // The bytes known since the last look.
   virtual std::uint64_t size() const = 0;
-  // The bytes from offset, at most length of them; valid until the next
-  // call of bytes or look.
+  // The bytes from offset, at most length of them (fewer when the file was
+  // cut short since the last look); valid until the next call of bytes or
+  // look.
   virtual std::string_view bytes(std::uint64_t offset, std::uint64_t length) = 0;
-  // Those bytes are not needed for a while: the host may let them go from
-  // memory (they are read again from the file when asked for).
-  virtual void release(std::uint64_t offset, std::uint64_t length) = 0;
 };
 
 // Where an export's bytes go, in order; write throws std::runtime_error when

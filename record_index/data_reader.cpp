@@ -52,7 +52,6 @@ bool DataReader::skip_long_line() {
     return false;
   }
   const std::uint64_t skipped = found == std::string_view::npos ? line_length : line_length + 1;
-  source_.release(read_to_, skipped);
   read_to_ += skipped;
   examined_to_ = std::max(examined_to_, read_to_);
   skipping_ = found == std::string_view::npos;
@@ -87,7 +86,6 @@ bool DataReader::read_step() {
   }
   const std::size_t whole = after_last_line_end(bytes);
   index(bytes.substr(0, whole), read_to_);
-  source_.release(read_to_, whole);
   read_to_ += whole;
   const std::size_t rest = bytes.size() - whole;
   // A line end may still come after a CR: room is left for it.

@@ -32,7 +32,6 @@ class MemorySource : public console::DataSource {
   std::string_view bytes(std::uint64_t offset, std::uint64_t length) override {
     return offset >= text_.size() ? std::string_view() : std::string_view(text_).substr(offset, length);
   }
-  void release(std::uint64_t, std::uint64_t) override {}
 
  private:
   std::string text_;

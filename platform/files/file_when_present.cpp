@@ -32,8 +32,4 @@ std::string_view FileWhenPresent::bytes(std::uint64_t offset, std::uint64_t leng
   return file_ ? file_->bytes(offset, length) : std::string_view();
 }
 
-void FileWhenPresent::release(std::uint64_t offset, std::uint64_t length) {
-  if (file_) file_->release(offset, length);
-}
-
 }  // namespace platform

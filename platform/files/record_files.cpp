@@ -2,14 +2,14 @@
 
 #include "platform/files/file_when_present.h"
 #include "platform/files/index_cache.h"
-#include "platform/files/mapped_file.h"
+#include "platform/files/file_source.h"
 
 namespace platform {
 namespace {
 
-class MappedDataFile : public record_index::HostDataFile {
+class DataFileOnDisk : public record_index::HostDataFile {
  public:
-  explicit MappedDataFile(const std::string& path)
+  explicit DataFileOnDisk(const std::string& path)
       : file_(path),
         cache_(file_.size() >= least_indexed_bytes ? default_cache_folder() : std::string(), file_.identity()) {}
 
@@ -18,14 +18,14 @@ class MappedDataFile : public record_index::HostDataFile {
   void keep_index(std::string_view index) override { cache_.save(index); }
 
  private:
-  MappedFile file_;
+  FileSource file_;
   IndexCache cache_;
 };
 
 }  // namespace
 
 std::unique_ptr<record_index::HostDataFile> RecordFiles::open_data_file(const std::string& path) {
-  return std::make_unique<MappedDataFile>(path);
+  return std::make_unique<DataFileOnDisk>(path);
 }
 
 std::unique_ptr<console::DataSource> RecordFiles::open_events_file(const std::string& path) {

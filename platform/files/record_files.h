@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The data files a reader of recordings opens, mapped, with their indexes
+// The data files a reader of recordings opens, read at offsets, with their indexes
 // kept in the index cache once they are large enough to be worth it; events
 // files as they come and go.
 class RecordFiles : public record_index::HostFiles {

@@ -15,7 +15,7 @@
 #include "platform/files/export_file.h"
 #include "platform/files/file_when_present.h"
 #include "platform/files/index_cache.h"
-#include "platform/files/mapped_file.h"
+#include "platform/files/file_source.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -35,12 +35,12 @@ struct ReadFile {
   void read() {
     while (reader.behind()) reader.read_step();
   }
-  platform::MappedFile file;
+  platform::FileSource file;
   record_index::Recordings recordings;
   record_index::DataReader reader;
 };
 
-TEST(MappedDataFile, ReadsAFileFromDisk) {
+TEST(FileSource, ReadsAFileFromDisk) {
   TempDir dir;
   dir.write("data.txt", records(3000, 0.0, 2.0) + "    1.00     1.000 \r\n    2.00  ");
   ReadFile data(dir.path("data.txt"));
@@ -50,12 +50,12 @@ TEST(MappedDataFile, ReadsAFileFromDisk) {
   EXPECT_EQ(data.recordings[0].reading(1, 2999), -2.0f);
   EXPECT_EQ(data.recordings[1].size(), 1u);
   EXPECT_EQ(data.recordings.unreadable_lines(), 1);
-  EXPECT_THROW(platform::MappedFile(dir.path("missing.txt")), std::runtime_error);
+  EXPECT_THROW(platform::FileSource(dir.path("missing.txt")), std::runtime_error);
 }
 
 // Followed like tail -F: what is appended is read on, a file cut short or
 // another file at the name is read from its start.
-TEST(MappedDataFile, FollowsGrowthAndStartsOverOnACutOrANewFile) {
+TEST(FileSource, FollowsGrowthAndStartsOverOnACutOrANewFile) {
   TempDir dir;
   const std::string path = dir.path("data.txt");
   dir.write("data.txt", records(100, 0.0, 1000.0));
@@ -87,6 +87,32 @@ TEST(MappedDataFile, FollowsGrowthAndStartsOverOnACutOrANewFile) {
   }
 }
 
+// Another process cuts the file short between a look and the use of the
+// bytes it told of: a read as large as a reader's step gives what is there,
+// every byte of it can be touched, and the next look starts the file anew.
+// Run in a child, since a fault there would end the whole test program.
+TEST(FileSourceDeathTest, ACutBetweenALookAndALargeReadDoesNotFault) {
+  TempDir dir;
+  const std::string path = dir.path("data.txt");
+  const std::string text = records(200'000, 0.0, 1000.0);
+  dir.write("data.txt", text);
+  const std::uint64_t kept = 4096 * 3 + 100;
+  EXPECT_EXIT(
+      {
+        platform::FileSource file(path);
+        file.look();
+        const std::uint64_t known = file.size();
+        if (truncate(path.c_str(), static_cast<off_t>(kept)) != 0) std::exit(3);
+        const std::string_view bytes = file.bytes(0, known);
+        unsigned sum = 0;
+        for (const char c : bytes) sum += static_cast<unsigned char>(c);
+        const bool what_is_there = bytes == std::string_view(text).substr(0, kept) && sum > 0;
+        const bool anew = file.look() == console::DataSource::Change::started && file.size() == kept;
+        std::exit(what_is_there && anew ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // What the index of a file's records tells the view: each block's place,
 // times and the span of its first channel's readings.
 std::string index_of(const record_index::Recordings& recordings) {
@@ -107,7 +133,7 @@ std::string index_of(const record_index::Recordings& recordings) {
 // A file cut and written again between two looks, as long as before or
 // longer, has the same identity and no lesser length: its first and last
 // bytes known tell it from one appended to, and it is read from its start.
-TEST(MappedDataFile, StartsOverOnAFileWrittenAgainInPlace) {
+TEST(FileSource, StartsOverOnAFileWrittenAgainInPlace) {
   struct Case {
     const char* name;
     std::string rewritten;
@@ -232,7 +258,7 @@ TEST(IndexCache, KeepsAnIndexOnlyWhileTheFileIsTheSame) {
     std::int64_t unreadable = 0;
   };
   const auto take = [&] {
-    platform::MappedFile file(path);
+    platform::FileSource file(path);
     record_index::Recordings recordings(file);
     record_index::DataReader reader(file, recordings);
     const auto index = platform::IndexCache(folder, file.identity()).load();

@@ -1,9 +1,9 @@
-#include "platform/files/mapped_file.h"
+#include "platform/files/file_source.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -16,7 +16,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t stream_block = std::size_t{1} << 16;
-constexpr std::uint64_t largest_copied_read = std::uint64_t{1} << 20;
 // How much of the file's start and of the end known at a look is kept to be
 // compared at the next: enough for the first records and the last ones.
 constexpr std::uint64_t sample_bytes = 4096;
@@ -33,18 +32,13 @@ bool interrupted() {
   return true;
 }
 
-long page_size() {
-  static const long size = sysconf(_SC_PAGESIZE);
-  return size;
-}
-
 }  // namespace
 
-MappedFile::MappedFile(std::string path) : path_(std::move(path)) { open_file(); }
+FileSource::FileSource(std::string path) : path_(std::move(path)) { open_file(); }
 
-MappedFile::~MappedFile() { close_file(); }
+FileSource::~FileSource() { close_file(); }
 
-void MappedFile::open_file() {
+void FileSource::open_file() {
   // A signal that came before a wait for a FIFO's writer would not end it.
   if (termination_requested().load()) throw console::UserBreak();
   do {
@@ -57,36 +51,19 @@ void MappedFile::open_file() {
   if (streamed_) {
     read_stream();
   } else {
-    map_to(static_cast<std::uint64_t>(identity_.st_size));
+    size_ = static_cast<std::uint64_t>(identity_.st_size);
     take_samples();
   }
 }
 
-void MappedFile::close_file() {
-  if (map_ != nullptr) munmap(map_, mapped_);
-  map_ = nullptr;
-  mapped_ = 0;
+void FileSource::close_file() {
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
   stream_.clear();
   stream_.shrink_to_fit();
 }
 
-void MappedFile::map_to(std::uint64_t size) {
-  if (size == 0) {
-    if (map_ != nullptr) munmap(map_, mapped_);
-    map_ = nullptr;
-    mapped_ = size_ = 0;
-    return;
-  }
-  void* mapped = map_ == nullptr ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor_, 0)
-                                 : mremap(map_, mapped_, size, MREMAP_MAYMOVE);
-  if (mapped == MAP_FAILED) fail(path_);
-  map_ = static_cast<char*>(mapped);
-  mapped_ = size_ = size;
-}
-
-void MappedFile::read_stream() {
+void FileSource::read_stream() {
   char block[stream_block];
   for (;;) {
     const ssize_t got = ::read(descriptor_, block, sizeof block);
@@ -99,7 +76,7 @@ void MappedFile::read_stream() {
   }
 }
 
-console::DataSource::Change MappedFile::look() {
+console::DataSource::Change FileSource::look() {
   if (streamed_) {
     // Read to its end at the start; from then on only what has come.
     fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
@@ -120,33 +97,33 @@ console::DataSource::Change MappedFile::look() {
   // Neither the length nor the identity tells a file cut and written again
   // longer from one appended to: its bytes do.
   if (size < size_ || !still_holds_samples()) {
-    map_to(0);
-    map_to(size);
+    size_ = size;
     take_samples();
     return Change::started;
   }
   if (size > size_) {
-    map_to(size);
+    size_ = size;
     take_samples();
   }
   return Change::none;
 }
 
-std::string_view MappedFile::bytes(std::uint64_t offset, std::uint64_t length) {
+std::string_view FileSource::bytes(std::uint64_t offset, std::uint64_t length) {
   if (offset >= size_) return {};
   const std::uint64_t available = std::min(length, size_ - offset);
   if (streamed_) return {stream_.data() + offset, static_cast<std::size_t>(available)};
-  if (available > largest_copied_read) return {map_ + offset, static_cast<std::size_t>(available)};
-  // A few records: copied, since a fault in the mapping would bring in a
-  // whole run of the file's pages for them.
-  copy_.resize(static_cast<std::size_t>(available));
-  copy_.resize(read_at(offset, copy_.data(), copy_.size()));
-  return copy_;
+  const auto wanted = static_cast<std::size_t>(available);
+  if (wanted > read_capacity_) {
+    read_.reset();
+    read_ = std::make_unique_for_overwrite<char[]>(wanted);
+    read_capacity_ = wanted;
+  }
+  return {read_.get(), read_at(offset, read_.get(), wanted)};
 }
 
-// Read from the file, not the mapping: the file may have been cut short
-// since it was mapped. Returns how many bytes there were.
-std::size_t MappedFile::read_at(std::uint64_t offset, char* into, std::size_t length) const {
+// Returns how many bytes there were: fewer than asked once the file was cut
+// short.
+std::size_t FileSource::read_at(std::uint64_t offset, char* into, std::size_t length) const {
   std::size_t got = 0;
   while (got < length) {
     const ssize_t n = pread(descriptor_, into + got, length - got, static_cast<off_t>(offset + got));
@@ -157,31 +134,20 @@ std::size_t MappedFile::read_at(std::uint64_t offset, char* into, std::size_t le
   return got;
 }
 
-std::string MappedFile::bytes_at(std::uint64_t offset, std::uint64_t length) const {
+std::string FileSource::bytes_at(std::uint64_t offset, std::uint64_t length) const {
   std::string bytes(static_cast<std::size_t>(length), '\0');
   bytes.resize(read_at(offset, bytes.data(), bytes.size()));
   return bytes;
 }
 
-void MappedFile::take_samples() {
+void FileSource::take_samples() {
   head_ = bytes_at(0, std::min(size_, sample_bytes));
   tail_offset_ = size_ - std::min(size_, sample_bytes);
   tail_ = bytes_at(tail_offset_, size_ - tail_offset_);
 }
 
-bool MappedFile::still_holds_samples() const {
+bool FileSource::still_holds_samples() const {
   return bytes_at(0, head_.size()) == head_ && bytes_at(tail_offset_, tail_.size()) == tail_;
-}
-
-// Only whole pages within the range go: the pages at its edges may hold
-// bytes still wanted.
-void MappedFile::release(std::uint64_t offset, std::uint64_t length) {
-  if (streamed_ || map_ == nullptr || offset >= size_) return;
-  const auto page = static_cast<std::uint64_t>(page_size());
-  const std::uint64_t first = (offset + page - 1) / page * page;
-  const std::uint64_t last = std::min(offset + length, size_) / page * page;
-  if (last <= first) return;
-  madvise(map_ + first, last - first, MADV_DONTNEED);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

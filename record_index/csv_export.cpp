@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "event_lines/wall_time.h"
@@ -64,7 +65,9 @@ class CsvWriter {
       const std::size_t first = std::max<std::size_t>(range.first, block.first);
       const std::size_t last = std::min<std::size_t>(range.last, block.first + block.count);
       if (first >= last) continue;
-      recording.read_records(block, records_);
+      if (!recording.read_records(block, records_)) {
+        throw std::runtime_error("the data file changed while it was read: the export would not be whole");
+      }
       for (std::size_t i = first - block.first; i < last - block.first; ++i) {
         write_record(recording, number, i);
         if (events_) write_events(block.first + i, records_.time[i]);

@@ -25,7 +25,8 @@ struct Selection {
 // handed on in pieces, so that the export needs little memory at any size.
 // With the data file's events, each record also has its wall_time (ISO 8601,
 // its recording's start plus its time) and the mark placed after it, if any;
-// a recording the events do not tell of leaves both empty.
+// a recording the events do not tell of leaves both empty. Throws
+// std::runtime_error when the file no longer holds the records indexed.
 void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work,
                const EventsLog* events = nullptr);
 

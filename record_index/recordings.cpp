@@ -4,8 +4,16 @@
 
 namespace record_index {
 
-void Recording::read_records(const Block& block, BlockRecords& records) const {
+bool Recording::read_records(const Block& block, BlockRecords& records) const {
   read_block(source_->bytes(block.offset, block.end - block.offset), channels, records);
+  const bool whole = records.time.size() == block.count;
+  // Until the next look reads the file anew, records it no longer holds
+  // stand within the block's times and readings, as every index asks.
+  records.time.resize(block.count, block.last_time);
+  for (int channel = 0; channel < channels; ++channel) {
+    records.reading[channel].resize(block.count, block.span[channel].low);
+  }
+  return whole;
 }
 
 const BlockRecords& Recording::records_of(std::size_t block) const {

@@ -41,8 +41,11 @@ class Recording {
   std::size_t first_record_after(double t) const;
 
   const std::vector<Block>& blocks() const { return blocks_; }
-  // The records of one block, read again from the file.
-  void read_records(const Block& block, BlockRecords& records) const;
+  // The records of one block, read again from the file; false when the
+  // file no longer holds as many as were indexed (another process cut it
+  // short or wrote it again since the last look), the block's count kept
+  // all the same.
+  bool read_records(const Block& block, BlockRecords& records) const;
 
   // Records that go on from the last one: they join the last block while it
   // has room.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "record_index/csv_export.h"
 #include "record_index/data_reader.h"
 #include "record_index/events_feed.h"
 #include "record_index/recordings.h"
@@ -111,6 +112,34 @@ TEST(FileSourceDeathTest, ACutBetweenALookAndALargeReadDoesNotFault) {
         std::exit(what_is_there && anew ? 0 : 4);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Records indexed before another process cut the file short: whatever asks
+// for them is given values within the index, and an export of them fails
+// rather than come out short or made up, until the next look starts anew.
+TEST(FileSource, RecordsCutAwayAfterIndexingStayWithinTheIndexAndFailAnExport) {
+  TempDir dir;
+  const std::string path = dir.path("data.txt");
+  const std::string text = records(3000, 0.0, 2.0);
+  dir.write("data.txt", text);
+  ReadFile data(path);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size() / 3)), 0);
+  const record_index::Recording& recording = data.recordings[0];
+  for (const std::size_t record : {1500u, 2999u}) {
+    EXPECT_GE(recording.time(record), 0.0) << record;
+    EXPECT_LE(recording.time(record), recording.last_time()) << record;
+    EXPECT_EQ(recording.span(1, record, record + 1).low, -2.0f) << record;
+  }
+  struct Discard : console::ByteSink {
+    void write(std::string_view) override {}
+  } discard;
+  struct NoWork : record_index::LongWork {
+    void step(double) override {}
+  } work;
+  EXPECT_THROW(record_index::write_csv(discard, data.recordings, {}, work), std::runtime_error);
+  EXPECT_TRUE(data.reader.look());
+  data.read();
+  EXPECT_EQ(data.recordings[0].size(), 1000u);
 }
 
 // What the index of a file's records tells the view: each block's place,

@@ -52,88 +52,87 @@ std::map<std::size_t, std::string> marks_by_record(const RecordingEvents& events
   return marks;
 }
 
-// Writes the CSV text of the selected records, block by block.
-class CsvWriter {
- public:
-  CsvWriter(console::ByteSink& out, int columns, std::size_t total, LongWork& work, const EventsLog* events)
-      : out_(out), columns_(columns), total_(total), work_(work), events_(events) {}
-
-  void write_recording(const Recording& recording, std::size_t number, RecordRange range) {
-    told_ = events_of(events_, recording);
-    marks_ = told_ ? marks_by_record(*told_) : std::map<std::size_t, std::string>();
-    for (const Block& block : recording.blocks()) {
-      const std::size_t first = std::max<std::size_t>(range.first, block.first);
-      const std::size_t last = std::min<std::size_t>(range.last, block.first + block.count);
-      if (first >= last) continue;
-      if (!recording.read_records(block, records_)) {
-        throw std::runtime_error("the data file changed while it was read: the export would not be whole");
-      }
-      for (std::size_t i = first - block.first; i < last - block.first; ++i) {
-        write_record(recording, number, i);
-        if (events_) write_events(block.first + i, records_.time[i]);
-        text_ += '\n';
-      }
-      done_ += last - first;
-      if (text_.size() >= flush_bytes) flush();
-    }
-  }
-
-  void flush() {
-    out_.write(text_);
-    text_.clear();
-    work_.step(total_ == 0 ? 1.0 : static_cast<double>(done_) / static_cast<double>(total_));
-  }
-
-  std::string& text() { return text_; }
-
- private:
-  void write_record(const Recording& recording, std::size_t number, std::size_t i) {
-    append_number(text_, number);
-    text_ += ',';
-    append_number(text_, records_.time[i]);
-    for (int channel = 0; channel < columns_; ++channel) {
-      text_ += ',';
-      if (channel < recording.channels) append_number(text_, records_.reading[channel][i]);
-    }
-  }
-
-  void write_events(std::size_t record, double time) {
-    text_ += ',';
-    if (told_) text_ += event_lines::wall_time_text(told_->start, time);
-    text_ += ',';
-    if (const auto mark = marks_.find(record); mark != marks_.end()) text_ += mark->second;
-  }
-
-  console::ByteSink& out_;
-  int columns_;
-  std::size_t total_;
-  LongWork& work_;
-  std::string text_;
-  BlockRecords records_;
-  std::size_t done_ = 0;
-  const EventsLog* events_;
-  const RecordingEvents* told_ = nullptr;
-  std::map<std::size_t, std::string> marks_;
-};
-
 }  // namespace
+
+CsvExport::CsvExport(const Recordings& recordings, const Selection& selection, const EventsLog* events)
+    : with_events_(events != nullptr) {
+  for (std::size_t r = 0; r < recordings.count(); ++r) {
+    if (!selected(selection, r)) continue;
+    const Recording& recording = recordings[r];
+    if (recording.channels == 2) columns_ = 2;
+    Part& part = parts_.emplace_back();
+    part.recording = r;
+    part.range = selected_records(recording, selection);
+    total_ += part.range.size();
+    if (const RecordingEvents* told = events_of(events, recording)) {
+      part.start = told->start;
+      part.marks = marks_by_record(*told);
+    }
+  }
+}
+
+double CsvExport::share_done() const {
+  return total_ == 0 ? 1.0 : static_cast<double>(done_) / static_cast<double>(total_);
+}
+
+bool CsvExport::next_piece(const Recordings& recordings, std::string& text, std::size_t piece_bytes) {
+  if (!header_given_) {
+    text += columns_ == 2 ? "recording,time_s,ch0_mV,ch1_mV" : "recording,time_s,ch0_mV";
+    text += with_events_ ? ",wall_time,mark\n" : "\n";
+    header_given_ = true;
+    return true;
+  }
+  const std::size_t start_size = text.size();
+  while (part_ < parts_.size() && text.size() - start_size < piece_bytes) {
+    const Part& part = parts_[part_];
+    const Recording& recording = recordings[part.recording];
+    if (block_ < recording.blocks().size() && recording.blocks()[block_].first < part.range.last) {
+      write_block(recording, part, text);
+      ++block_;
+    } else {
+      ++part_;
+      block_ = 0;
+    }
+  }
+  return text.size() > start_size;
+}
+
+void CsvExport::write_block(const Recording& recording, const Part& part, std::string& text) {
+  const Block& block = recording.blocks()[block_];
+  const std::size_t first = std::max<std::size_t>(part.range.first, block.first);
+  const std::size_t last = std::min<std::size_t>(part.range.last, block.first + block.count);
+  if (first >= last) return;
+  if (!recording.read_records(block, records_)) {
+    throw std::runtime_error("the data file changed while it was read: the export would not be whole");
+  }
+  for (std::size_t i = first - block.first; i < last - block.first; ++i) {
+    append_number(text, part.recording + 1);
+    text += ',';
+    append_number(text, records_.time[i]);
+    for (int channel = 0; channel < columns_; ++channel) {
+      text += ',';
+      if (channel < recording.channels) append_number(text, records_.reading[channel][i]);
+    }
+    if (with_events_) {
+      text += ',';
+      if (part.start) text += event_lines::wall_time_text(*part.start, records_.time[i]);
+      text += ',';
+      if (const auto mark = part.marks.find(block.first + i); mark != part.marks.end()) text += mark->second;
+    }
+    text += '\n';
+  }
+  done_ += last - first;
+}
 
 void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work,
                const EventsLog* events) {
-  int columns = 1;
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < recordings.count(); ++i) {
-    if (!selected(selection, i)) continue;
-    if (recordings[i].channels == 2) columns = 2;
-    total += selected_records(recordings[i], selection).size();
+  CsvExport csv(recordings, selection, events);
+  std::string text;
+  while (csv.next_piece(recordings, text, flush_bytes)) {
+    out.write(text);
+    text.clear();
+    work.step(csv.share_done());
   }
-  CsvWriter writer(out, columns, total, work, events);
-  writer.text() = columns == 2 ? "recording,time_s,ch0_mV,ch1_mV" : "recording,time_s,ch0_mV";
-  writer.text() += events ? ",wall_time,mark\n" : "\n";
-  for (std::size_t r = 0; r < recordings.count(); ++r) {
-    if (selected(selection, r)) writer.write_recording(recordings[r], r + 1, selected_records(recordings[r], selection));
-  }
-  writer.flush();
 }
 
 }  // namespace record_index

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "record_index/events_log.h"
 #include "record_index/long_work.h"
@@ -22,11 +25,48 @@ struct Selection {
 // its recording's number, its time in seconds and its readings in
 // millivolts, each number in the fewest digits that give it back. The
 // records are read again from the file a block at a time, and the text
-// handed on in pieces, so that the export needs little memory at any size.
+// made in pieces, so that the export needs little memory at any size.
 // With the data file's events, each record also has its wall_time (ISO 8601,
 // its recording's start plus its time) and the mark placed after it, if any;
-// a recording the events do not tell of leaves both empty. Throws
-// std::runtime_error when the file no longer holds the records indexed.
+// a recording the events do not tell of leaves both empty.
+class CsvExport {
+ public:
+  // The records selected now; what the events tell of them is taken now.
+  CsvExport(const Recordings& recordings, const Selection& selection, const EventsLog* events);
+
+  // Appends the next piece to text: the header first, then the records of
+  // whole blocks until it holds at least piece_bytes. Returns false once
+  // everything has been given. The recordings are those given at the start,
+  // perhaps grown since; throws std::runtime_error when the file no longer
+  // holds the records indexed.
+  bool next_piece(const Recordings& recordings, std::string& text, std::size_t piece_bytes);
+  // The share of the selected records given so far, 0 to 1.
+  double share_done() const;
+
+ private:
+  // The records selected of one recording, with what its events tell.
+  struct Part {
+    std::size_t recording = 0;
+    RecordRange range;
+    std::optional<event_lines::WallTime> start;
+    std::map<std::size_t, std::string> marks;  // by the record they follow
+  };
+
+  void write_block(const Recording& recording, const Part& part, std::string& text);
+
+  std::vector<Part> parts_;
+  int columns_ = 1;
+  bool with_events_ = false;
+  bool header_given_ = false;
+  std::size_t part_ = 0;
+  std::size_t block_ = 0;  // the next block of the part's recording
+  std::size_t total_ = 0;
+  std::size_t done_ = 0;
+  BlockRecords records_;
+};
+
+// The whole export, handed on in pieces, telling the work how far it has
+// got after each; throws std::runtime_error as CsvExport does.
 void write_csv(console::ByteSink& out, const Recordings& recordings, const Selection& selection, LongWork& work,
                const EventsLog* events = nullptr);
 

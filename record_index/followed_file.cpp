@@ -15,7 +15,7 @@ FollowedFile::FollowedFile(HostFiles& files, const std::string& path)
 }
 
 void FollowedFile::catch_up() {
-  if (!reader_.behind()) reader_.look();
+  if (!reader_.behind() && reader_.look()) ++starts_;
   while (reader_.behind()) reader_.read_step();
   if (!index_kept_) file_->keep_index(saved_index(recordings_, reader_, file_->data()));
   index_kept_ = true;

@@ -28,6 +28,9 @@ class FollowedFile {
   // None while no events file stands beside the data file.
   const EventsLog* events() const { return events_file_->size() > 0 ? &events_.log() : nullptr; }
   const std::string& path() const { return path_; }
+  // How often the data file was found replaced or cut short, and read anew:
+  // what was read of it before holds no more.
+  std::uint64_t starts() const { return starts_; }
 
  private:
   std::string path_;
@@ -37,6 +40,7 @@ class FollowedFile {
   std::unique_ptr<console::DataSource> events_file_;
   EventsFeed events_;
   bool index_kept_ = false;
+  std::uint64_t starts_ = 0;
 };
 
 }  // namespace record_index

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "outlets/web/answer_pieces.h"
 #include "outlets/web/credentials.h"
 #include "outlets/web/watched_program.h"
 
@@ -36,14 +38,15 @@ struct RouterSettings {
 inline constexpr std::size_t head_limit = 8 * 1024;
 
 // The answer to a request. A stream, the data file or the review's answers
-// are made by the server;
-// every other answer is a text here.
+// are made by the server; every other answer is a text here.
 struct Answer {
   enum class Kind { text, event_stream, data_file, review };
   unsigned status = 200;
   Kind kind = Kind::text;
   std::string content_type = "text/plain; charset=utf-8";
   std::string body;
+  // The body made as the client reads it, in place of body, when given.
+  std::shared_ptr<AnswerPieces> pieces;
   std::vector<std::pair<std::string, std::string>> headers;
   bool close_connection = false;
   bool asks_login = false;  // 401 with a Basic challenge

@@ -5,14 +5,10 @@
 #include "json/json_text.h"
 #include "outlets/web/review_json.h"
 #include "record_index/columns.h"
-#include "record_index/csv_export.h"
+#include "outlets/web/csv_download.h"
 
 namespace outlets::web {
 namespace {
-
-// A CSV answer is made whole before it is sent: this many records (some
-// tens of megabytes) at the most.
-constexpr std::size_t most_csv_records = 1'000'000;
 
 Answer json_answer(unsigned status, std::string body) {
   Answer answer;
@@ -21,18 +17,6 @@ Answer json_answer(unsigned status, std::string body) {
   answer.body = std::move(body) + "\n";
   return answer;
 }
-
-// The text gathered whole; an answer's size is limited before.
-class TextSink : public console::ByteSink {
- public:
-  void write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
-
-class NoWork : public record_index::LongWork {
- public:
-  void step(double) override {}
-};
 
 // "NAME-recN-FROM-TO.csv", in characters safe in a header and a file name.
 std::string csv_file_name(const std::string& name, std::size_t number, double from, double to) {
@@ -65,7 +49,7 @@ void Review::follow(const std::string& path, const std::string& name, std::uint6
 record_index::FollowedFile* Review::read_on(Entry& entry) {
   if (!files_) return nullptr;
   try {
-    if (!entry.file) entry.file = std::make_unique<record_index::FollowedFile>(*files_, entry.path);
+    if (!entry.file) entry.file = std::make_shared<record_index::FollowedFile>(*files_, entry.path);
     entry.file->catch_up();
     entry.fault.clear();
   } catch (const std::exception& error) {
@@ -91,7 +75,7 @@ std::string Review::board() {
   if (!entries_.empty()) {
     Entry& entry = entries_.front();
     try {
-      if (files_ && !entry.file) entry.file = std::make_unique<record_index::FollowedFile>(*files_, entry.path);
+      if (files_ && !entry.file) entry.file = std::make_shared<record_index::FollowedFile>(*files_, entry.path);
     } catch (const std::exception& error) {
       entry.fault = error.what();
     }
@@ -135,16 +119,9 @@ Answer Review::history(const HistoryQuery& query, bool csv) {
   const std::size_t first = recording.first_record_from(from);
   const std::size_t records = std::max(first, recording.first_record_after(to)) - first;
   if (csv) {
-    if (records > most_csv_records) {
-      throw BadQuery("the span holds " + std::to_string(records) + " records, more than " +
-                     std::to_string(most_csv_records) + " for one CSV: choose a shorter one");
-    }
-    TextSink text;
-    NoWork work;
-    record_index::write_csv(text, recordings, {number, from, to}, work, file->events());
     Answer answer;
     answer.content_type = "text/csv; charset=utf-8";
-    answer.body = std::move(text.text);
+    answer.pieces = std::make_shared<CsvDownload>(entry.file, record_index::Selection{number, from, to});
     answer.headers.emplace_back("Content-Disposition",
                                 "attachment; filename=\"" + csv_file_name(entry.name, number, from, to) + "\"");
     return answer;

@@ -17,7 +17,8 @@ namespace outlets::web {
 // The review of recordings: /recordings, /history and /history.csv, read
 // from the data files themselves on the server's thread. Each file is read
 // on, as far as its whole lines go, when a request comes: an answer holds
-// the records the file held at that moment.
+// the records the file held at that moment. A span's CSV is made as its
+// client reads it, of any length.
 class Review {
  public:
   // files: none, when nothing is reviewed. paths: the files to review from
@@ -41,7 +42,8 @@ class Review {
   struct Entry {
     std::string name;
     std::string path;
-    std::unique_ptr<record_index::FollowedFile> file;
+    // Shared with the downloads of its records while they last.
+    std::shared_ptr<record_index::FollowedFile> file;
     std::string fault;  // why it cannot be read, while it cannot
   };
 

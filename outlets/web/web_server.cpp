@@ -52,6 +52,9 @@ constexpr auto request_head_time = std::chrono::seconds(10);
 // What the kernel holds for a stream its client does not read: the
 // program's own queue for the stream holds the rest, within its limit.
 constexpr int stream_send_buffer = 32 * 1024;
+// The same for a download its client does not read, with room to keep a
+// distant client's transfer going at pace.
+constexpr int download_send_buffer = 256 * 1024;
 constexpr auto keep_alive_period = std::chrono::seconds(15);
 constexpr int reconnect_milliseconds = 2000;
 constexpr std::size_t history_capacity = 16384;
@@ -102,6 +105,22 @@ struct Stream {
   Clock::time_point taken_at;
   bool suspended = false;
   bool hung_up = false;
+  bool given_up = false;
+};
+
+// One answer whose body is made as its client reads it.
+struct Download {
+  Download(ServerCore& server_in, MHD_Connection* connection_in, int socket_in,
+           std::shared_ptr<AnswerPieces> pieces_in, Clock::time_point now)
+      : server(server_in), connection(connection_in), socket(socket_in), pieces(std::move(pieces_in)), taken_at(now) {}
+
+  ServerCore& server;
+  MHD_Connection* connection;
+  int socket;
+  std::shared_ptr<AnswerPieces> pieces;
+  // As a stream's: when the library takes nothing for long, its client does
+  // not read.
+  Clock::time_point taken_at;
   bool given_up = false;
 };
 
@@ -179,8 +198,9 @@ struct ServerCore {
   void wake_streams();
   void send_keep_alive(Clock::time_point now);
   void cut_late_heads(Clock::time_point now);
-  void give_up_stalled_streams(Clock::time_point now);
+  void give_up_stalled_answers(Clock::time_point now);
   void drop(Stream& stream);
+  void reset(int socket, MHD_Connection* connection);
   int wait_milliseconds(Clock::time_point now) const;
   void take_requests(Clock::time_point now);
   void begin_closing(std::optional<events::RecordingEnd> how, Clock::time_point now);
@@ -200,7 +220,9 @@ struct ServerCore {
   MHD_Response* make_response(MHD_Connection* connection, const Request& request, const Answer& answer);
   MHD_Response* open_stream(MHD_Connection* connection, const Request& request);
   MHD_Response* open_data_file();
+  MHD_Response* open_download(MHD_Connection* connection, std::shared_ptr<AnswerPieces> pieces);
   ssize_t read_stream(Stream& stream, char* buffer, std::size_t max);
+  ssize_t read_download(Download& download, char* buffer, std::size_t max);
   void suspend(Stream& stream);
   void resume(Stream& stream);
   void forget(Stream& stream);
@@ -221,6 +243,7 @@ struct ServerCore {
   std::size_t cut_connections = 0;
   ConnectionTable table{connection_limits, settings.credentials.has_value()};
   std::unordered_map<MHD_Connection*, Stream> streams;
+  std::unordered_map<MHD_Connection*, Download> downloads;
   std::uint16_t port = 0;
   std::unique_ptr<MHD_Daemon, DaemonStop> daemon;
   Clock::time_point next_keep_alive{};
@@ -291,6 +314,16 @@ ssize_t on_stream_read(void* cls, std::uint64_t, char* buffer, std::size_t max) 
 void on_stream_end(void* cls) {
   auto& stream = *static_cast<Stream*>(cls);
   stream.server.forget(stream);
+}
+
+ssize_t on_download_read(void* cls, std::uint64_t, char* buffer, std::size_t max) {
+  auto& download = *static_cast<Download*>(cls);
+  return download.server.read_download(download, buffer, max);
+}
+
+void on_download_end(void* cls) {
+  auto& download = *static_cast<Download*>(cls);
+  download.server.downloads.erase(download.connection);
 }
 
 // Tags of what wakes the server thread, besides a stream's hang-up.
@@ -404,7 +437,7 @@ void ServerCore::run() {
     }
     if (!streams.empty() && now >= next_keep_alive) send_keep_alive(now);
     cut_late_heads(now);
-    give_up_stalled_streams(now);
+    give_up_stalled_answers(now);
     MHD_run(daemon.get());
   }
   // Those that had no time to end are reset when the library closes them.
@@ -455,6 +488,9 @@ int ServerCore::wait_milliseconds(Clock::time_point now) const {
   if (closing_until && !streams.empty()) sooner(*closing_until);
   for (const auto& [connection, stream] : streams) {
     if (!stream.suspended && !stream.given_up) sooner(stream.taken_at + settings.give_up_after);
+  }
+  for (const auto& [connection, download] : downloads) {
+    if (!download.given_up) sooner(download.taken_at + settings.give_up_after);
   }
   for (const auto& [library_connection, connection] : connections) {
     if (connection.head_due) sooner(*connection.head_due);
@@ -633,6 +669,7 @@ MHD_Response* ServerCore::make_response(MHD_Connection* connection, const Reques
                                                 const Answer& answer) {
   const bool head = request.method == "HEAD";
   if (answer.kind == Answer::Kind::event_stream && !head) return open_stream(connection, request);
+  if (answer.pieces && !head) return open_download(connection, answer.pieces);
   if (answer.kind == Answer::Kind::data_file) {
     if (MHD_Response* file = open_data_file()) return file;
     const std::string missing = "The data file cannot be read\n";
@@ -694,6 +731,33 @@ MHD_Response* ServerCore::open_data_file() {
   return response;
 }
 
+MHD_Response* ServerCore::open_download(MHD_Connection* connection, std::shared_ptr<AnswerPieces> pieces) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return nullptr;
+  const auto [place, added] =
+      downloads.try_emplace(connection, *this, connection, info->connect_fd, std::move(pieces), Clock::now());
+  if (!added) return nullptr;
+  setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &download_send_buffer, sizeof download_send_buffer);
+  MHD_Response* response =
+      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 32 * 1024, &on_download_read, &place->second,
+                                        &on_download_end);
+  if (!response) downloads.erase(place);
+  return response;
+}
+
+// A body that cannot be made whole ends the answer as an error: the
+// library cuts the connection off rather than end the body cleanly.
+ssize_t ServerCore::read_download(Download& download, char* buffer, std::size_t max) {
+  download.taken_at = Clock::now();
+  if (download.given_up) return MHD_CONTENT_READER_END_WITH_ERROR;
+  try {
+    const std::size_t count = download.pieces->fill(buffer, max);
+    return count > 0 ? static_cast<ssize_t>(count) : MHD_CONTENT_READER_END_OF_STREAM;
+  } catch (const std::exception&) {
+    return MHD_CONTENT_READER_END_WITH_ERROR;
+  }
+}
+
 ssize_t ServerCore::read_stream(Stream& stream, char* buffer, std::size_t max) {
   stream.taken_at = Clock::now();
   if (stream.hung_up || stream.events.full(history)) return MHD_CONTENT_READER_END_WITH_ERROR;
@@ -716,23 +780,33 @@ void ServerCore::resume(Stream& stream) {
   MHD_resume_connection(stream.connection);
 }
 
-// A stream with something to send that its client has not let the library
-// send for long is given up.
-void ServerCore::give_up_stalled_streams(Clock::time_point now) {
+// A stream or a download with something to send that its client has not
+// let the library send for long is given up.
+void ServerCore::give_up_stalled_answers(Clock::time_point now) {
   for (auto& [connection, stream] : streams) {
     if (!stream.suspended && !stream.given_up && now >= stream.taken_at + settings.give_up_after) drop(stream);
   }
+  for (auto& [connection, download] : downloads) {
+    if (!download.given_up && now >= download.taken_at + settings.give_up_after) {
+      download.given_up = true;
+      reset(download.socket, download.connection);
+    }
+  }
+}
+
+void ServerCore::drop(Stream& stream) {
+  if (stream.given_up) return;
+  stream.given_up = true;
+  resume(stream);
+  reset(stream.socket, stream.connection);
 }
 
 // Reset, so that the kernel lets go of what it holds for the client at
 // once, and the client learns of it, though it reads nothing.
-void ServerCore::drop(Stream& stream) {
-  if (stream.given_up) return;
-  stream.given_up = true;
-  const linger reset{1, 0};
-  setsockopt(stream.socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  resume(stream);
-  if (Connection* record = connection_record(stream.connection)) cut(*record);
+void ServerCore::reset(int socket, MHD_Connection* connection) {
+  const linger reset_at_close{1, 0};
+  setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset_at_close, sizeof reset_at_close);
+  if (Connection* record = connection_record(connection)) cut(*record);
 }
 
 void ServerCore::forget(Stream& stream) {

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -248,6 +255,35 @@ TEST(ReviewServer, ServesSeveralFilesAndReadsAReplacedOneAnew) {
   EXPECT_EQ(fetch(viewer.port(), "/events").status, 404);
   viewer.terminate();
   EXPECT_EQ(viewer.wait_for_exit(10s), 0);
+}
+
+// A span of more than a million records, taken by a client that reads
+// slowly and pauses: the CSV comes whole, in chunks, byte for byte the
+// viewer's export of the same span.
+TEST(ReviewServer, TheSpansCsvOfAnyLengthComesWholeToASlowReader) {
+  TempDir dir;
+  setenv("XDG_CACHE_HOME", dir.path("cache").c_str(), 1);
+  std::string text;
+  for (int i = 0; i < 1'050'000; ++i) text += record_line(i * 0.02, i % 1000 * 1.5, std::nullopt);
+  dir.write("long.dat", text);
+  const std::string file = dir.path("long.dat");
+  ServedProgram viewer(CHARTVIEW_BINARY, {"--serve=127.0.0.1:0", file}, dir);
+  ASSERT_NE(viewer.port(), 0) << viewer.read_err();
+  LoopbackClient client(viewer.port(), 8192);
+  client.send(get_request("/history.csv?recording=1&from=100&to=20100"));
+  const auto end = std::chrono::steady_clock::now() + 120s;
+  for (int reads = 1; client.receive_some(end); ++reads) {
+    if (reads == 50) std::this_thread::sleep_for(3s);
+    if (reads % 200 == 0) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(client.status(), 200);
+  bool ended = false;
+  const std::string csv = client.dechunked_body(ended);
+  EXPECT_TRUE(ended);
+  const std::string expected =
+      command_output(std::string(CHARTVIEW_BINARY) + " --csv=- --recording=1 --from=100 --to=20100 " + file);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1'000'002);
+  EXPECT_TRUE(csv == expected) << csv.size() << " bytes served, " << expected.size() << " exported";
 }
 
 }  // namespace

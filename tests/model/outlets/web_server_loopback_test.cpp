@@ -24,7 +24,9 @@
 
 #include "outlets/web/credentials.h"
 #include "outlets/web/web_server.h"
+#include "platform/files/record_files.h"
 #include "tests/loopback_client.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -263,6 +265,36 @@ TEST(WebServerLoopback, AStreamThatIsNotReadIsGivenUp) {
   EXPECT_TRUE(stuck.hung_up()) << "still open after " << scans << " scans";
   EXPECT_LT(std::chrono::steady_clock::now() - start, 12s) << "given up only once its scans left the history";
   EXPECT_LE(most_held, 128 * 1024) << "bytes the kernel held for it";
+}
+
+// A client that stops reading a span's CSV is given up as a stalled stream
+// is, the kernel holding little of it meanwhile; others are answered.
+TEST(WebServerLoopback, ADownloadThatIsNotReadIsGivenUp) {
+  TempDir dir;
+  std::string records;
+  for (int i = 0; i < 400'000; ++i) records += std::to_string(10000 + i) + ".00     1.500 \r\n";
+  dir.write("run.dat", records);
+  platform::RecordFiles files;
+  ServerSettings settings = loopback_settings();
+  settings.give_up_after = 2s;
+  settings.files = &files;
+  settings.review_paths = {dir.path("run.dat")};
+  settings.live = false;
+  WebServer server(settings);
+  const std::uint16_t port = port_of(server);
+  LoopbackClient stuck(port, 4096);
+  stuck.send(get_request("/history.csv"));
+  ASSERT_TRUE(stuck.receive_until("\r\n\r\n", 5s));
+  const auto start = std::chrono::steady_clock::now();
+  int most_held = 0;
+  while (!stuck.hung_up() && std::chrono::steady_clock::now() < start + 20s) {
+    std::this_thread::sleep_for(100ms);
+    most_held = std::max(most_held, server_send_queue(port, stuck.local_port()).value_or(0));
+  }
+  EXPECT_TRUE(stuck.hung_up());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+  EXPECT_LE(most_held, 1024 * 1024) << "bytes the kernel held for it";
+  EXPECT_EQ(get(port, "/recordings").status, 200);
 }
 
 // A request of exactly `size` bytes, its head padded by one header.

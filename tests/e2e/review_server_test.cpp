@@ -286,6 +286,40 @@ TEST(ReviewServer, TheSpansCsvOfAnyLengthComesWholeToASlowReader) {
   EXPECT_TRUE(csv == expected) << csv.size() << " bytes served, " << expected.size() << " exported";
 }
 
+// Another process cuts the recorder's data file short, again and again,
+// while the review reads it: the recording goes on, and every request is
+// answered or cut off, never the program ended.
+TEST(ReviewServer, ARecordingGoesOnThoughItsDataFileIsCutShortWhileItIsReviewed) {
+  TempDir dir;
+  std::string earlier;
+  for (int i = 0; i < 300'000; ++i) earlier += record_line(i * 0.05, i % 700, -(i % 300));
+  dir.write("run.dat", earlier);
+  const std::string data = dir.path("run.dat");
+  ServedProgram recorder(CHARTREC_BINARY,
+                         {"--record", "--file=" + data, "--rate=20", "--channels=0,1", "--serve=127.0.0.1:0"}, dir);
+  ASSERT_NE(recorder.port(), 0) << recorder.read_err();
+  std::atomic<bool> cutting{true};
+  std::thread cutter([&] {
+    while (cutting) {
+      if (truncate(data.c_str(), 1000) != 0) ADD_FAILURE() << "cannot cut " << data;
+      std::this_thread::sleep_for(2ms);
+      std::ofstream(data, std::ios::binary | std::ios::app) << earlier;
+    }
+  });
+  const auto until = std::chrono::steady_clock::now() + 8s;
+  while (std::chrono::steady_clock::now() < until && recorder.running()) {
+    for (const char* path : {"/recordings", "/history?columns=500", "/history.csv?recording=1"}) fetch(recorder.port(), path);
+  }
+  cutting = false;
+  cutter.join();
+  ASSERT_TRUE(recorder.running()) << recorder.read_err();
+  const Fetched status = fetch(recorder.port(), "/status");
+  EXPECT_EQ(status.status, 200);
+  EXPECT_NE(status.body.find("\"state\":\"recording\""), std::string::npos) << status.body;
+  recorder.terminate();
+  EXPECT_EQ(recorder.wait_for_exit(10s), 0) << recorder.read_err();
+}
+
 }  // namespace
 
 #endif

@@ -99,7 +99,7 @@
       averaging: reading.points_averaged,
       plusFullScaleMv: CHART.plusFullScaleMv,
       minusFullScaleMv: reading.bipolar ? CHART.minusFullScaleMv : 0,
-      verticalIndexMv: 1000,
+      verticalIndexMv: CHART.verticalIndexMv,
     };
   }
 

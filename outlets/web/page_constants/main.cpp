@@ -48,6 +48,7 @@ int main() {
             << "  axisRow: " << chart::time_axis_row << ",\n"
             << "  plusFullScaleMv: " << start_up.positive_full_scale * 1000.0 << ",\n"
             << "  minusFullScaleMv: " << start_up.negative_full_scale * 1000.0 << ",\n"
+            << "  verticalIndexMv: " << start_up.vertical_index * 1000.0 << ",\n"
             << "  background: " << css_colour(console::colour::black) << ",\n"
             << "  axis: " << css_colour(chart::axis_colour) << ",\n"
             << "  grid: " << css_colour(chart::grid_colour) << ",\n"

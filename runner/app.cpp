@@ -72,7 +72,7 @@ ProgramInput make_input(const ProgramInfo& program, const CommandLine& line, pla
     case BoardChoice::ports: return {platform::open_linux_ports(), nullptr};
     case BoardChoice::sigrok:
       return {std::make_unique<board::EmptyBus>(),
-              platform::open_sigrok_instrument(platform::parse_device_spec(line.options.sigrok_device))};
+              platform::open_sigrok_instrument(platform::parse_device_choice(line.options.sigrok_device))};
   }
   return {};
 }
@@ -259,9 +259,9 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
 
 // --list-devices: the instruments found, one line each, on standard output.
 int list_devices(const std::string& device) {
-  std::optional<platform::DeviceSpec> spec;
-  if (!device.empty()) spec = platform::parse_device_spec(device);
-  std::cout << platform::list_sigrok_devices(spec) << std::flush;
+  std::optional<platform::DeviceChoice> choice;
+  if (!device.empty()) choice = platform::parse_device_choice(device);
+  std::cout << platform::list_sigrok_devices(choice) << std::flush;
   return 0;
 }
 

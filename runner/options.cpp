@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "console/usage_error.h"
-#include "platform/sigrok/device_spec.h"
+#include "platform/sigrok/device_choice.h"
 
 namespace runner {
 namespace {
@@ -36,7 +36,7 @@ void parse_board(std::string_view value, HostOptions& options) {
   } else if (value.starts_with(sigrok_prefix)) {
     options.board = BoardChoice::sigrok;
     options.sigrok_device = std::string(value.substr(sigrok_prefix.size()));
-    platform::parse_device_spec(options.sigrok_device);
+    platform::parse_device_choice(options.sigrok_device);
   } else {
     throw console::UsageError("unknown board '" + std::string(value) + "' (sim, ports or sigrok:DRIVER[:KEY=VALUE]...)");
   }
@@ -150,7 +150,7 @@ void parse_host_argument(std::string_view text, BoardUse use, HostOptions& optio
     parse_board(required_value(argument), options);
   } else if (name == "--list-devices") {
     options.list_devices = std::string(argument.value.value_or(""));
-    if (!options.list_devices->empty()) platform::parse_device_spec(*options.list_devices);
+    if (!options.list_devices->empty()) platform::parse_device_choice(*options.list_devices);
   } else if (name == "--sim") {
     options.sim_wiring = std::string(required_value(argument));
   } else if (name == "--clock") {

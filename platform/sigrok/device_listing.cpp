@@ -35,20 +35,20 @@ std::string device_line(const sr_dev_driver* driver, const sr_dev_inst* device) 
   return line + "\n";
 }
 
-std::string lines_of(sr_dev_driver* driver, const DeviceSpec& spec) {
+std::string lines_of(sr_dev_driver* driver, const DeviceChoice& choice) {
   std::string text;
-  for (const sr_dev_inst* device : scan_devices(driver, spec)) text += device_line(driver, device);
+  for (const sr_dev_inst* device : scan_devices(driver, choice)) text += device_line(driver, device);
   return text;
 }
 
 }  // namespace
 
-std::string list_sigrok_devices(const std::optional<DeviceSpec>& spec) {
-  if (spec) return lines_of(spec_driver(*spec), *spec);
+std::string list_sigrok_devices(const std::optional<DeviceChoice>& choice) {
+  if (choice) return lines_of(chosen_driver(*choice), *choice);
   std::string text;
   for (sr_dev_driver* driver : all_drivers()) {
     if (sr_driver_init(context(), driver) != SR_OK) continue;
-    text += lines_of(driver, DeviceSpec{.driver = driver->name, .settings = {}, .channels = {}, .text = driver->name});
+    text += lines_of(driver, DeviceChoice{.driver = driver->name, .settings = {}, .channels = {}, .text = driver->name});
   }
   return text;
 }

@@ -36,10 +36,10 @@ class ScanOptions {
 
 }  // namespace
 
-sr_dev_driver* spec_driver(const DeviceSpec& spec) {
-  sr_dev_driver* driver = find_driver(spec.driver);
+sr_dev_driver* chosen_driver(const DeviceChoice& choice) {
+  sr_dev_driver* driver = find_driver(choice.driver);
   if (!driver) {
-    throw console::UsageError("no libsigrok driver '" + spec.driver + "' (--list-devices lists the devices found)");
+    throw console::UsageError("no libsigrok driver '" + choice.driver + "' (--list-devices lists the devices found)");
   }
   return driver;
 }
@@ -51,13 +51,13 @@ bool is_scan_key(const sr_dev_driver* driver, const std::string& key) {
   return std::find(keys.begin(), keys.end(), info->key) != keys.end();
 }
 
-std::vector<sr_dev_inst*> scan_devices(sr_dev_driver* driver, const DeviceSpec& spec) {
+std::vector<sr_dev_inst*> scan_devices(sr_dev_driver* driver, const DeviceChoice& choice) {
   ScanOptions options;
-  for (const auto& [key, text] : spec.settings) {
+  for (const auto& [key, text] : choice.settings) {
     if (!is_scan_key(driver, key)) continue;
     const sr_key_info* info = config_key(key);
     GVariant* value = value_of(*info, text);
-    if (!value) throw console::UsageError("sigrok:" + spec.driver + " cannot take " + key + "=" + text);
+    if (!value) throw console::UsageError("sigrok:" + choice.driver + " cannot take " + key + "=" + text);
     options.add(info->key, value);
   }
   std::vector<sr_dev_inst*> devices;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "board/reading.h"
-#include "platform/sigrok/device_spec.h"
+#include "platform/sigrok/device_choice.h"
 
 namespace platform {
 

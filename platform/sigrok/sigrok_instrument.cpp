@@ -37,15 +37,15 @@ std::string names(const std::vector<sr_channel*>& channels) {
 
 }  // namespace
 
-SigrokInstrument::SigrokInstrument(const DeviceSpec& spec) : spec_(spec), driver_(spec_driver(spec)) {
-  const std::vector<sr_dev_inst*> devices = scan_devices(driver_, spec);
+SigrokInstrument::SigrokInstrument(const DeviceChoice& choice) : choice_(choice), driver_(chosen_driver(choice)) {
+  const std::vector<sr_dev_inst*> devices = scan_devices(driver_, choice);
   if (devices.empty()) {
     const std::string said = last_message();
-    throw std::runtime_error("sigrok:" + spec.text + ": no device found" + (said.empty() ? "" : " (" + said + ")"));
+    throw std::runtime_error("sigrok:" + choice.text + ": no device found" + (said.empty() ? "" : " (" + said + ")"));
   }
   device_ = devices.front();
   const std::string conn = connection(device_);
-  description_ = spec.driver + " " + vendor_and_model(device_) + (conn.empty() ? "" : " at " + conn);
+  description_ = choice.driver + " " + vendor_and_model(device_) + (conn.empty() ? "" : " at " + conn);
   choose_channels();
   place_settings();
   if (const auto refusal = open_and_set_up()) throw std::runtime_error(*refusal);
@@ -57,13 +57,13 @@ SigrokInstrument::~SigrokInstrument() {
 }
 
 void SigrokInstrument::choose_channels() {
-  if (spec_.channels.empty()) {
+  if (choice_.channels.empty()) {
     channels_ = analog_channels(device_);
     if (channels_.size() > most_channels) channels_.resize(most_channels);
     if (channels_.empty()) throw std::runtime_error(description_ + " has no analog channel");
     return;
   }
-  for (const std::string& name : spec_.channels) {
+  for (const std::string& name : choice_.channels) {
     sr_channel* channel = channel_named(device_, name);
     if (!channel) {
       throw std::runtime_error(description_ + " has no channel " + name + " (analog: " +
@@ -79,10 +79,10 @@ void SigrokInstrument::choose_channels() {
 // Each key is set where the device takes it: on the device itself, or on
 // the channel groups of the chosen channels that offer it.
 void SigrokInstrument::place_settings() {
-  for (const auto& [name, text] : spec_.settings) {
+  for (const auto& [name, text] : choice_.settings) {
     if (is_scan_key(driver_, name)) continue;
     const sr_key_info* key = config_key(name);
-    if (!key) throw console::UsageError("sigrok:" + spec_.driver + " takes no key '" + name + "'");
+    if (!key) throw console::UsageError("sigrok:" + choice_.driver + " takes no key '" + name + "'");
     Setting setting{key, text, {}};
     if (!offers(device_, nullptr, key->key, SR_CONF_SET)) {
       for (const sr_channel* channel : channels_) {
@@ -91,10 +91,10 @@ void SigrokInstrument::place_settings() {
           if (!placed && offers(device_, group, key->key, SR_CONF_SET)) setting.groups.push_back(group);
         }
       }
-      if (setting.groups.empty()) throw console::UsageError("sigrok:" + spec_.driver + " takes no key '" + name + "'");
+      if (setting.groups.empty()) throw console::UsageError("sigrok:" + choice_.driver + " takes no key '" + name + "'");
     }
     GVariant* value = value_of(*key, text);
-    if (!value) throw console::UsageError("sigrok:" + spec_.driver + " cannot take " + name + "=" + text);
+    if (!value) throw console::UsageError("sigrok:" + choice_.driver + " cannot take " + name + "=" + text);
     g_variant_unref(g_variant_ref_sink(value));
     settings_.push_back(setting);
   }
@@ -306,8 +306,8 @@ std::optional<std::string> SigrokInstrument::named(const std::optional<std::stri
 
 bool sigrok_available() { return true; }
 
-std::unique_ptr<board::Instrument> open_sigrok_instrument(const DeviceSpec& spec) {
-  return std::make_unique<SigrokInstrument>(spec);
+std::unique_ptr<board::Instrument> open_sigrok_instrument(const DeviceChoice& choice) {
+  return std::make_unique<SigrokInstrument>(choice);
 }
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/instrument.h"
-#include "platform/sigrok/device_spec.h"
+#include "platform/sigrok/device_choice.h"
 #include "platform/sigrok/sample_handoff.h"
 
 namespace platform {
@@ -22,7 +22,7 @@ namespace platform {
 class SigrokInstrument final : public board::Instrument {
  public:
   // See open_sigrok_instrument.
-  explicit SigrokInstrument(const DeviceSpec& spec);
+  explicit SigrokInstrument(const DeviceChoice& choice);
   ~SigrokInstrument() override;
   SigrokInstrument(const SigrokInstrument&) = delete;
   SigrokInstrument& operator=(const SigrokInstrument&) = delete;
@@ -38,7 +38,7 @@ class SigrokInstrument final : public board::Instrument {
   std::optional<std::string> failure(double reader_interval) override;
 
  private:
-  // A configuration key the spec sets, and where: the device (no group) or
+  // A configuration key the --board value sets, and where: the device (no group) or
   // the groups of the chosen channels that offer it.
   struct Setting {
     const sr_key_info* key;
@@ -63,7 +63,7 @@ class SigrokInstrument final : public board::Instrument {
   void take_analog(const sr_datafeed_analog& analog);
   int channel_index(const sr_channel* channel) const;
 
-  DeviceSpec spec_;
+  DeviceChoice choice_;
   sr_dev_driver* driver_ = nullptr;
   sr_dev_inst* device_ = nullptr;
   std::string description_;

@@ -12,8 +12,8 @@ namespace {
 
 bool sigrok_available() { return false; }
 
-std::unique_ptr<board::Instrument> open_sigrok_instrument(const DeviceSpec& /*spec*/) { built_without(); }
+std::unique_ptr<board::Instrument> open_sigrok_instrument(const DeviceChoice& /*choice*/) { built_without(); }
 
-std::string list_sigrok_devices(const std::optional<DeviceSpec>& /*spec*/) { built_without(); }
+std::string list_sigrok_devices(const std::optional<DeviceChoice>& /*choice*/) { built_without(); }
 
 }  // namespace platform

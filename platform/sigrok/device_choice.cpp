@@ -1,4 +1,4 @@
-#include "platform/sigrok/device_spec.h"
+#include "platform/sigrok/device_choice.h"
 
 #include <algorithm>
 
@@ -33,10 +33,10 @@ std::vector<std::string> channel_names(std::string_view text, std::string_view v
 
 }  // namespace
 
-DeviceSpec parse_device_spec(std::string_view text) {
+DeviceChoice parse_device_choice(std::string_view text) {
   const std::vector<std::string_view> items = split(text, ':');
-  DeviceSpec spec{.driver = std::string(items.front()), .settings = {}, .channels = {}, .text = std::string(text)};
-  if (spec.driver.empty()) malformed(text, "DRIVER[:KEY=VALUE]...");
+  DeviceChoice choice{.driver = std::string(items.front()), .settings = {}, .channels = {}, .text = std::string(text)};
+  if (choice.driver.empty()) malformed(text, "DRIVER[:KEY=VALUE]...");
   std::vector<std::string_view> keys;
   for (std::size_t i = 1; i < items.size(); ++i) {
     const std::size_t equals = items[i].find('=');
@@ -48,12 +48,12 @@ DeviceSpec parse_device_spec(std::string_view text) {
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) malformed(text, std::string(key) + " given twice");
     keys.push_back(key);
     if (key == "channels") {
-      spec.channels = channel_names(text, value);
+      choice.channels = channel_names(text, value);
     } else {
-      spec.settings.emplace_back(key, value);
+      choice.settings.emplace_back(key, value);
     }
   }
-  return spec;
+  return choice;
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 // An instrument as the command line names it after "sigrok:":
 // DRIVER[:KEY=VALUE]..., the keys being libsigrok's scan and configuration
 // options and our own "channels".
-struct DeviceSpec {
+struct DeviceChoice {
   std::string driver;
   // Every KEY=VALUE but channels, in the order given.
   std::vector<std::pair<std::string, std::string>> settings;
@@ -27,6 +27,6 @@ inline constexpr std::size_t most_channels = 2;
 // Reads DRIVER[:KEY=VALUE]...; throws console::UsageError when it is
 // malformed (no driver, an item without '=', an empty key, a key given twice,
 // more than two channels).
-DeviceSpec parse_device_spec(std::string_view text);
+DeviceChoice parse_device_choice(std::string_view text);
 
 }  // namespace platform

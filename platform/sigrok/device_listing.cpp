@@ -48,7 +48,8 @@ std::string list_sigrok_devices(const std::optional<DeviceChoice>& choice) {
   std::string text;
   for (sr_dev_driver* driver : all_drivers()) {
     if (sr_driver_init(context(), driver) != SR_OK) continue;
-    text += lines_of(driver, DeviceChoice{.driver = driver->name, .settings = {}, .channels = {}, .text = driver->name});
+    const DeviceChoice driver_only{.driver = driver->name, .settings = {}, .channels = {}, .text = driver->name};
+    text += lines_of(driver, driver_only);
   }
   return text;
 }

@@ -91,7 +91,9 @@ void SigrokInstrument::place_settings() {
           if (!placed && offers(device_, group, key->key, SR_CONF_SET)) setting.groups.push_back(group);
         }
       }
-      if (setting.groups.empty()) throw console::UsageError("sigrok:" + choice_.driver + " takes no key '" + name + "'");
+      if (setting.groups.empty()) {
+        throw console::UsageError("sigrok:" + choice_.driver + " takes no key '" + name + "'");
+      }
     }
     GVariant* value = value_of(*key, text);
     if (!value) throw console::UsageError("sigrok:" + choice_.driver + " cannot take " + name + "=" + text);

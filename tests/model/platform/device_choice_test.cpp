@@ -13,7 +13,8 @@ using platform::parse_device_choice;
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
 TEST(DeviceChoice, ReadsTheDriverItsSettingsInOrderAndItsChannels) {
-  const platform::DeviceChoice choice = parse_device_choice("uni-t-ut61e:conn=1a86.e008:channels=P1:serialcomm=2400/7o1");
+  const platform::DeviceChoice choice =
+      parse_device_choice("uni-t-ut61e:conn=1a86.e008:channels=P1:serialcomm=2400/7o1");
   EXPECT_EQ(choice.driver, "uni-t-ut61e");
   EXPECT_EQ(choice.settings, (Settings{{"conn", "1a86.e008"}, {"serialcomm", "2400/7o1"}}));
   EXPECT_EQ(choice.channels, (std::vector<std::string>{"P1"}));

@@ -2,6 +2,20 @@
 
 namespace events {
 
+std::string_view state_name(ProgramState state) {
+  switch (state) {
+    case ProgramState::menu:
+      return "menu";
+    case ProgramState::recording:
+      return "recording";
+    case ProgramState::paused:
+      return "paused";
+    case ProgramState::ended:
+      return "ended";
+  }
+  return "menu";
+}
+
 std::string_view end_cause_name(EndCause cause) {
   switch (cause) {
     case EndCause::exit_key:

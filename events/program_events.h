@@ -70,6 +70,10 @@ struct AlarmChange {
 
 enum class EndCause { exit_key, user_break, signal, fault };
 
+// The state's name wherever it is written for others to read: "menu",
+// "recording", "paused", "ended".
+std::string_view state_name(ProgramState state);
+
 // The cause's name wherever it is written for others to read: "exit_key",
 // "break", "signal", "fault".
 std::string_view end_cause_name(EndCause cause);

@@ -14,20 +14,6 @@ constexpr double seconds_between_statuses = 1.0;
 // not miss it.
 constexpr double watchdog_messages_per_interval = 4.0;
 
-std::string state_name(events::ProgramState state) {
-  switch (state) {
-    case events::ProgramState::menu:
-      return "menu";
-    case events::ProgramState::recording:
-      return "recording";
-    case events::ProgramState::paused:
-      return "paused";
-    case events::ProgramState::ended:
-      return "ended";
-  }
-  return "running";
-}
-
 std::string volts_text(float volts) {
   char text[32];
   std::snprintf(text, sizeof text, "%.5f V", static_cast<double>(volts));
@@ -55,7 +41,7 @@ void ServiceNotifier::tell(const events::ProgramEvent& event) {
 // The end of a recording told its cause just before; the line keeps it.
 void ServiceNotifier::on(events::ProgramState state) {
   const bool ended = state == events::ProgramState::ended;
-  if (!ended || !state_.starts_with("ended")) state_ = state_name(state);
+  if (!ended || !state_.starts_with("ended")) state_ = std::string(events::state_name(state));
   // The meter measures without a recording.
   if (state == events::ProgramState::recording && !recording_told_) state_ = "measuring";
   status_changed(true);

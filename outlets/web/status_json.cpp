@@ -37,20 +37,6 @@ void write_end(json::JsonText& json, const events::RecordingEnd& end) {
 
 }  // namespace
 
-std::string_view state_name(events::ProgramState state) {
-  switch (state) {
-    case events::ProgramState::menu:
-      return "menu";
-    case events::ProgramState::recording:
-      return "recording";
-    case events::ProgramState::paused:
-      return "paused";
-    case events::ProgramState::ended:
-      return "ended";
-  }
-  return "menu";
-}
-
 void write_meter_reading(json::JsonText& json, const events::MeterReading& reading) {
   json.begin_object();
   json.key("number").number(reading.number);
@@ -71,7 +57,7 @@ std::string status_json(const WatchedProgram& program) {
   json.key("program").string(program.program_name);
   json.key("version").string(program.version);
   const bool held = program.paused && program.state != events::ProgramState::ended;
-  json.key("state").string(state_name(held ? events::ProgramState::paused : program.state));
+  json.key("state").string(events::state_name(held ? events::ProgramState::paused : program.state));
   json.key("run").string(program.run);
   json.key("recording").number(program.recordings);
   json.key("settings");

@@ -9,8 +9,6 @@
 
 namespace outlets::web {
 
-std::string_view state_name(events::ProgramState state);
-
 // /status and the data of a stream's `state` event: all the page shows.
 std::string status_json(const WatchedProgram& program);
 // /status of a viewer's server: the program, the PC and the board.

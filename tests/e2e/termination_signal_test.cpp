@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/exec_arguments.h"
 #include "tests/temp_dir.h"
 
 #if defined(CHARTREC_BINARY) && defined(VOLTMON_BINARY)
@@ -20,15 +21,10 @@ namespace {
 // what follows and then holds back every key.
 pid_t start_waiting_program(const std::string& binary, const std::string& wiring, const std::string& keys,
                             const TempDir& dir) {
-  std::vector<std::string> arguments = {binary, "--display=headless", "--sim=" + wiring,
-                                        "--keys=" + keys + "{wait 600}", "--screen-dump=" + dir.path("end")};
   const pid_t child = fork();
   if (child == 0) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    exec_arguments({binary, "--display=headless", "--sim=" + wiring, "--keys=" + keys + "{wait 600}",
+                    "--screen-dump=" + dir.path("end")});
   }
   return child;
 }

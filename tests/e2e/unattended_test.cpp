@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chart/data_record.h"
+#include "tests/exec_arguments.h"
 #include "tests/temp_dir.h"
 
 #if defined(CHARTREC_BINARY) && defined(VOLTMON_BINARY)
@@ -38,11 +39,7 @@ pid_t start_unattended(std::vector<std::string> arguments, const TempDir& dir,
     dup2(in, STDIN_FILENO);
     dup2(in, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    exec_arguments(std::move(arguments));
   }
   return child;
 }

@@ -65,8 +65,10 @@ const makeReview = (live) => {
     $('file-choice').hidden = state.files.length < 2;
     fillSelect(files, state.files.map((f, i) => [String(i), f.name]), String(view.file));
     const shown = shownRecording();
+    // An ongoing recording's length grows after the list was read: it is
+    // named as ongoing instead.
     fillSelect($('recording-select'), recordingsOf(view.file).map((r) =>
-      [String(r.number), `${r.number}: ${VIEW.elapsedText(r.end - r.start, 0)}${r.ongoing ? ' (recording)' : ''}`]),
+      [String(r.number), `${r.number}: ${r.ongoing ? 'recording now' : VIEW.elapsedText(r.end - r.start, 0)}`]),
     shown ? String(shown.number) : '');
   }
 

@@ -1,7 +1,8 @@
-"""Runs the data file recipes of the README and of chartrec's manual page on
-recordings that chartrec makes, and checks the values each recipe reads.
+"""Runs the data file recipes of the files' page of the manual and of
+chartrec's manual page on recordings that chartrec makes, and checks the
+values each recipe reads.
 
-Usage: data_file_recipes_test.py CHARTREC README MANUAL_PAGE
+Usage: data_file_recipes_test.py CHARTREC FILES_PAGE MANUAL_PAGE
 """
 
 import os
@@ -12,14 +13,30 @@ import tempfile
 
 import numpy as np
 
-from recipe_support import check, manual_examples, readme_blocks, report, run_python as run_recipe
+from recipe_support import check, manual_examples, markdown_blocks, report, run_python as run_recipe
 
-chartrec, readme_path, manual_path = sys.argv[1:4]
+chartrec, page_path, manual_path = sys.argv[1:4]
 
 
 def record(folder, sim, keys):
     subprocess.run([chartrec, "--display=headless", "--clock=virtual", "--sim=" + sim, "--keys=" + keys],
                    cwd=folder, check=True)
+
+
+# The demo instrument's square wave of 20 V on two channels, one sample a
+# scan: its -20000 mV readings are too wide for their field.
+demo_beyond_the_field = "sigrok:demo:analog_channels=2:logic_channels=0:samplerate=10:amplitude=20"
+
+
+def record_over_wide_readings(folder):
+    """Two channels of readings that overflow their fields, from the demo
+    instrument on the real clock; False where the build has no instruments."""
+    if subprocess.run([chartrec, "--list-devices"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+        print("chartrec reads no instruments: the over-wide readings are not tried")
+        return False
+    subprocess.run([chartrec, "--display=headless", "--board=" + demo_beyond_the_field, "--channels=0,1",
+                    "--keys={Enter}over-wide.txt{Enter}{wait 3}E{Esc}"], cwd=folder, check=True)
+    return True
 
 
 def make_recordings(folder):
@@ -30,6 +47,15 @@ def make_recordings(folder):
     record(folder, "ch1=dc:-2.5", "012" + "3600{Enter}{Enter}long.txt{Enter}{wait 100900}E{Esc}")
 
 
+def field_width(text, places):
+    """A field's width with its blank: its places, or the number whole after
+    the overflow mark when it does not fit them."""
+    over_wide = text.startswith("%")
+    number = text[1:] if over_wide else text
+    check(over_wide == (len(number) > places), f"% mark on {text!r}")
+    return (len(text) if over_wide else places) + 1
+
+
 def read_records(path):
     """The file's records as rows of numbers, checking the layout on the way."""
     with open(path, "rb") as file:
@@ -38,14 +64,11 @@ def read_records(path):
     check(lines[-1] == "", f"{path}: does not end with CR LF")
     rows = []
     for line in lines[:-1]:
-        over_wide = line.startswith("%")
-        channels = (len(line) - (2 if over_wide else 0) - 9) // 10
-        check(channels in (1, 2) and len(line) == 9 + 10 * channels + (2 if over_wide else 0),
-              f"{path}: record of unexpected length: {line!r}")
-        check("\n" not in line and "\r" not in line, f"{path}: stray line end in {line!r}")
-        time = float(line.split()[0].lstrip("%"))
-        check(over_wide == (time >= 100000), f"{path}: % mark on {line!r}")
-        rows.append([time] + [float(field) for field in line.split()[1:]])
+        fields = line.split()
+        check(len(fields) in (2, 3) and "\n" not in line, f"{path}: not a record: {line!r}")
+        width = field_width(fields[0], 8) + sum(field_width(field, 9) for field in fields[1:])
+        check(len(line) == width and line.endswith(" "), f"{path}: fields out of place in {line!r}")
+        rows.append([float(field.lstrip("%")) for field in fields])
     return np.array(rows)
 
 
@@ -68,8 +91,8 @@ def check_known_values(appended, long):
     check(np.allclose(long[:, 1], -2500, atol=0.01), "long recording's readings")
 
 
-def readme_recipes():
-    return readme_blocks(readme_path, "The data file", ("python", "gnuplot"))
+def page_recipes():
+    return markdown_blocks(page_path, "The data file", ("python", "gnuplot"))
 
 
 def manual_recipes():
@@ -130,14 +153,15 @@ def run_gnuplot(recipe, folder, rows, name, shown):
         shown.update(matches)
 
 
-def fits_fixed_widths(rows):
-    return rows.shape[1] == 3 and rows[:, 0].max() < 100000
+def fits_fixed_widths(path, rows):
+    with open(path, "rb") as file:
+        return rows.shape[1] == 3 and b"%" not in file.read()
 
 
 def main():
-    recipes = [("README.md", kind, code) for kind, code in readme_recipes()]
+    recipes = [("files.md", kind, code) for kind, code in page_recipes()]
     recipes += [("chartrec.1", kind, code) for kind, code in manual_recipes()]
-    for source, least_python, least_gnuplot in (("README.md", 3, 2), ("chartrec.1", 2, 1)):
+    for source, least_python, least_gnuplot in (("files.md", 3, 2), ("chartrec.1", 2, 1)):
         kinds = [kind for where, kind, _ in recipes if where == source]
         check(kinds.count("python") >= least_python and kinds.count("gnuplot") >= least_gnuplot,
               f"{source}: recipes missing: {kinds}")
@@ -145,13 +169,16 @@ def main():
     folder = tempfile.mkdtemp()
     try:
         make_recordings(folder)
-        files = {name: read_records(os.path.join(folder, name)) for name in ("appended.txt", "long.txt")}
+        names = ["appended.txt", "long.txt"] + (["over-wide.txt"] if record_over_wide_readings(folder) else [])
+        files = {name: read_records(os.path.join(folder, name)) for name in names}
         check_known_values(files["appended.txt"], files["long.txt"])
+        if "over-wide.txt" in files:
+            check((files["over-wide.txt"][:, 1:] < -9999.9995).any(), "no over-wide reading from the demo instrument")
         for file_name, rows in files.items():
             shown = set()
             for number, (source, kind, code) in enumerate(recipes):
                 name = f"{source} {kind} recipe {number} on {file_name}"
-                if "widths=" in code and not fits_fixed_widths(rows):
+                if "widths=" in code and not fits_fixed_widths(os.path.join(folder, file_name), rows):
                     continue
                 work = os.path.join(folder, "run")
                 os.makedirs(work)

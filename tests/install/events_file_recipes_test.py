@@ -1,8 +1,8 @@
-"""Runs the events file recipes of the README and of chartrec's manual page on
+"""Runs the events file recipes of the files' page of the manual and of chartrec's manual page on
 two recordings that chartrec makes into one data file, with marks and an
 alarm, and checks what each recipe joins.
 
-Usage: events_file_recipes_test.py CHARTREC README MANUAL_PAGE
+Usage: events_file_recipes_test.py CHARTREC FILES_PAGE MANUAL_PAGE
 """
 
 import json
@@ -14,9 +14,9 @@ import tempfile
 
 import pandas as pd
 
-from recipe_support import check, manual_examples, readme_blocks, report, run_python
+from recipe_support import check, manual_examples, markdown_blocks, report, run_python
 
-chartrec, readme_path, manual_path = sys.argv[1:4]
+chartrec, page_path, manual_path = sys.argv[1:4]
 
 
 def record(folder, start, keys):
@@ -32,7 +32,7 @@ def make_recording(folder):
 
 
 def recipes():
-    found = [("README.md", code) for _, code in readme_blocks(readme_path, "The events file", ("python",))]
+    found = [("files.md", code) for _, code in markdown_blocks(page_path, "The events file", ("python",))]
     return found + [("chartrec.1", code) for code in manual_examples(manual_path, "THE EVENTS FILE")]
 
 
@@ -67,7 +67,7 @@ def check_recipe(name, namespace, times, events):
 
 def main():
     found = recipes()
-    check(sorted(source for source, _ in found) == ["README.md", "chartrec.1"], f"recipes found: {found}")
+    check(sorted(source for source, _ in found) == ["chartrec.1", "files.md"], f"recipes found: {found}")
     folder = tempfile.mkdtemp()
     try:
         make_recording(folder)

@@ -1,6 +1,6 @@
 """What the recipe tests share: failures collected as they are found, the
-recipes found in a part of the README or of a manual page, and a recipe run
-in a folder of its own."""
+recipes found in a part of a manual page, in Markdown or in man's roff, and
+a recipe run in a folder of its own."""
 
 import os
 import re
@@ -27,8 +27,8 @@ def section(text, start, end):
     return text[begin: stop if stop >= 0 else len(text)]
 
 
-def readme_blocks(path, heading, kinds):
-    """The code blocks of those kinds under a heading of the README, as
+def markdown_blocks(path, heading, kinds):
+    """The code blocks of those kinds under a heading of a Markdown page, as
     (kind, code)."""
     with open(path) as file:
         part = section(file.read(), f"\n## {heading}\n", "\n## ")

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree, checks its control fields
-# and contents, unpacks it into a scratch root and runs the programs there.
+# and contents, unpacks it into a scratch root and runs the programs there;
+# then checks how the package recipe, packaging/build-package, configures
+# and builds.
 # Usage: debian_package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
 version=$2
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -73,5 +76,43 @@ grep -qF " -- $(field Maintainer)  " <<<"$changelog" || fail "changelog's entry 
 # to the text editors.
 ! grep -q '^MimeType=.*text/plain' "$root"/usr/share/applications/*.desktop ||
   fail "a desktop entry claims every text/plain file"
+
+# The recipe, with stand-ins for cmake and cpack that keep their arguments
+# one to a line: a Release build of the programs alone with Debian's
+# hardened flags, then the package.
+stand_ins=$scratch/bin
+recipe_build=$scratch/recipe
+mkdir -p "$stand_ins" "$recipe_build"
+for tool in cmake cpack; do
+  printf '#!/bin/sh\n{ echo "%s $PWD"; printf "%%s\\n" "$@"; echo; } >>"%s"\n' "$tool" "$scratch/calls" \
+    >"$stand_ins/$tool"
+done
+chmod +x "$stand_ins"/*
+PATH="$stand_ins:$PATH" "$source_dir/packaging/build-package" "$recipe_build" >/dev/null ||
+  fail "the package recipe failed"
+calls=$(cat "$scratch/calls")
+configure=$(awk -v RS= 'NR == 1' <<<"$calls")
+for wanted in -DCMAKE_BUILD_TYPE=Release -DMODEL627_TESTS=OFF; do
+  grep -qxF -- "$wanted" <<<"$configure" || fail "the recipe configures without $wanted: $configure"
+done
+compiler_flags=$(grep '^-DCMAKE_CXX_FLAGS=' <<<"$configure") || fail "the recipe gives no compiler flags"
+linker_flags=$(grep '^-DCMAKE_EXE_LINKER_FLAGS=' <<<"$configure") || fail "the recipe gives no linker flags"
+for wanted in -D_FORTIFY_SOURCE= -fstack-protector-strong -Werror=format-security; do
+  grep -qF -- "$wanted" <<<"$compiler_flags" || fail "compiler flags lack $wanted: $compiler_flags"
+done
+for wanted in -z,relro -z,now; do
+  grep -qF -- "$wanted" <<<"$linker_flags" || fail "linker flags lack $wanted: $linker_flags"
+done
+grep -qx -- "--build" <<<"$calls" || fail "the recipe builds nothing: $calls"
+grep -qx "cpack $recipe_build" <<<"$calls" && grep -qx DEB <<<"$calls" ||
+  fail "the recipe makes no Debian package in its build folder: $calls"
+
+# The recipe's configuration, made for real, needs none of the tests'
+# packages and has none of their targets.
+mapfile -t arguments < <(sed -n '2,/^$/p' "$scratch/calls" | sed '$d')
+cmake "${arguments[@]}" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+      >"$scratch/configure.log" 2>&1 || fail "the recipe does not configure: $(tail -5 "$scratch/configure.log")"
+targets=$(cmake --build "$recipe_build" --target help)
+! grep -E '_tests$|^\.\.\. benchmarks$' <<<"$targets" || fail "the recipe configures the tests"
 
 echo "package $package is complete"

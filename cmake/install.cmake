@@ -1,6 +1,6 @@
 # What `cmake --install` puts in place: the programs, their manual pages,
-# a desktop entry and an icon for each program's window, and the README,
-# licence, copyright and changelog.
+# a desktop entry and an icon for each program's window, and the README with
+# the manual's pages beside it, licence, copyright and changelog.
 include(GNUInstallDirs)
 include(cmake/copyright.cmake)
 
@@ -44,6 +44,8 @@ add_custom_target(model627_compressed_docs ALL DEPENDS ${model627_compressed})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${model627_doc}/copyright
               ${model627_doc}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's links to the manual's pages hold in the installed copy too.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The services that record unattended, in the system's unit folder, and
 # their example options files and the drop-in for real ports beside the

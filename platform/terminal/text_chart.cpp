@@ -5,6 +5,7 @@
 
 #include "console/cp437.h"
 #include "platform/picture/screen_changes.h"
+#include "platform/terminal/plot_labels.h"
 
 namespace platform {
 namespace {
@@ -30,6 +31,19 @@ ChartTextCell text_cell(const Screen& screen, int screen_row, int column) {
   return {character, cell.colour};
 }
 
+// A change in a row that holds text may move that text's cells anywhere
+// along the plot rows it covers.
+void widen_to_labels(const Screen& screen, const TextChartLayout& layout, std::vector<ColumnSpan>& rows) {
+  for (int screen_row = 1; screen_row < chart::first_text_row; ++screen_row) {
+    if (!row_holds_text(screen, screen_row)) continue;
+    const PlotRows covered = plot_rows_of_screen_row(layout, screen_row);
+    for (int row = covered.first; row <= covered.last; ++row) {
+      ColumnSpan& span = rows[std::size_t(row - 1)];
+      if (!span.empty()) span.add(1, layout.plot_columns);
+    }
+  }
+}
+
 }  // namespace
 
 void TextChart::forget() { shown_.clear(); }
@@ -41,6 +55,7 @@ void TextChart::lay_out(const TextChartLayout& layout) {
 }
 
 ChartTextCell TextChart::plot_cell(const Screen& screen, int row, int column) const {
+  if (const std::optional<ChartTextCell> label = plot_label_cell(screen, layout_, row, column)) return *label;
   const std::uint8_t* plane = screen.pixel_row(0);
   if (glyphs_ == ChartGlyphs::half_blocks) {
     const BlockCell blocks = pack_block_cell(plane, Screen::chart_width, layout_.block_dots(row, column));
@@ -98,6 +113,7 @@ std::vector<ChangedChartCell> TextChart::update(const Screen& screen, console::S
       }
     }
   }
+  widen_to_labels(screen, layout_, rows);
   for (int row = 1; row <= layout_.rows(); ++row) {
     const ColumnSpan& span = rows[std::size_t(row - 1)];
     if (span.empty()) continue;

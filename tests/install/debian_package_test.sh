@@ -41,7 +41,8 @@ for path in ./usr/bin/chartrec ./usr/bin/voltmon ./usr/bin/chartview \
             ./usr/share/applications/chartview.desktop \
             ./usr/share/icons/hicolor/scalable/apps/chartrec.svg ./usr/share/icons/hicolor/scalable/apps/voltmon.svg \
             ./usr/share/icons/hicolor/scalable/apps/chartview.svg \
-            ./usr/share/doc/model627/README.md ./usr/share/doc/model627/LICENSE \
+            ./usr/share/doc/model627/README.md ./usr/share/doc/model627/docs/files.md \
+            ./usr/share/doc/model627/LICENSE \
             ./usr/share/doc/model627/copyright ./usr/share/doc/model627/changelog.gz \
             ./usr/lib/systemd/system/chartrec@.service ./usr/lib/systemd/system/voltmon@.service \
             ./usr/share/doc/model627/examples/chartrec-example.conf \

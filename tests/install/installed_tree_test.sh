@@ -36,6 +36,12 @@ done
 for doc in README.md LICENSE copyright changelog.gz; do
   [ -s "$prefix/share/doc/model627/$doc" ] || fail "share/doc/model627/$doc missing"
 done
+# The manual's pages that the README links lie beside it.
+pages=$(grep -o '](docs/[^)#]*' "$prefix/share/doc/model627/README.md" | cut -c3- | sort -u)
+[ -n "$pages" ] || fail "the installed README links no page of the manual"
+for page in $pages; do
+  [ -s "$prefix/share/doc/model627/$page" ] || fail "share/doc/model627/$page, linked from the README, missing"
+done
 
 # The installed programs run from an unrelated folder with a bare
 # environment: a recording into a file, the meter's exit, and the viewer's

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "console/screen.h"
@@ -29,6 +30,9 @@ struct ShownChart {
     screen.move_cursor(row, column);
     screen.set_colour(colour);
     screen.put_character(std::uint8_t(character));
+  }
+  void print(int row, int column, const std::string& text, std::uint8_t colour) {
+    for (std::size_t i = 0; i < text.size(); ++i) print(row, column + int(i), text[i], colour);
   }
 
   fakes::FakeGlyphs glyphs;
@@ -165,6 +169,43 @@ TEST(TextChart, FillsTheLeastTerminalAndALargerOne) {
   large.print(27, 1, '0', 10);
   // Plot row 9 holds pixel rows 92 to 103, in dots of about 2.9 pixels.
   EXPECT_EQ(large.update(), (Changes{{9, 1, {U'\u2804', 10}}, {37, 1, {U'0', 10}}}));
+}
+
+// Text above the chart's text rows (a mark's number beside its line) is
+// drawn as its characters, not as dots of its pixels: in the least terminal
+// each in its own cell, the line beside it in dots, and a trace drawn over
+// it later hides nothing.
+TEST(TextChart, TextInThePlotIsDrawnAsItsCharacters) {
+  ShownChart least(platform::ChartGlyphs::braille, TextChartLayout::filling(80, 24));
+  least.screen.draw_line(31, 0, 31, 399, 14);  // a mark's line in column 4
+  least.print(1, 5, "12", 14);
+  least.print(2, 5, "BACK", 12);
+  least.screen.draw_line(32, 8, 47, 8, 10);  // a trace across the number
+  const Changes drawn = least.update();
+  const auto at = [&](int row, int column) {
+    for (const ChangedChartCell& change : drawn) {
+      if (change.row == row && change.column == column) return change.cell;
+    }
+    return ChartTextCell{U'?', 0};
+  };
+  EXPECT_EQ(at(1, 4), (ChartTextCell{U'\u28B8', 14}));
+  EXPECT_EQ(at(1, 5), (ChartTextCell{U'1', 14}));
+  EXPECT_EQ(at(1, 6), (ChartTextCell{U'2', 14}));
+  EXPECT_EQ(at(2, 5), (ChartTextCell{U'B', 12}));
+  EXPECT_EQ(at(2, 8), (ChartTextCell{U'K', 12}));
+}
+
+// In a larger terminal the cells are narrower than the characters: the text
+// takes one cell each from where it begins, the rest of its place blank; a
+// character put before it moves the whole of it.
+TEST(TextChart, TextInAFinerPlotStaysTogether) {
+  ShownChart large(platform::ChartGlyphs::braille, TextChartLayout::filling(160, 50));
+  large.print(1, 5, "12", 14);  // pixels 32 to 47: plot columns 9 to 12
+  EXPECT_EQ(large.update(), (Changes{{1, 9, {U'1', 14}}, {1, 10, {U'2', 14}}}));
+  large.print(1, 4, '3', 14);
+  EXPECT_EQ(large.update(), (Changes{{1, 7, {U'3', 14}}, {1, 8, {U'1', 14}}, {1, 9, {U'2', 14}}, {1, 10, {}}}));
+  large.print(1, 4, "   ", 0);
+  EXPECT_EQ(large.update(), (Changes{{1, 7, {}}, {1, 8, {}}, {1, 9, {}}}));
 }
 
 }  // namespace

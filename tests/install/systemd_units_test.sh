@@ -52,4 +52,16 @@ for program in chartrec voltmon; do
   "$prefix/bin/$program" --options="$examples/$program-example.conf" "$start" --help >/dev/null ||
     fail "$program-example.conf is refused"
 done
+
+# The example records moving inputs, not a flat line: both channels of its
+# data file take many values.
+example_run=$scratch/example
+mkdir "$example_run"
+(cd "$example_run" &&
+  "$prefix/bin/chartrec" --options="$examples/chartrec-example.conf" --serve=127.0.0.1:0 --display=headless \
+    --clock=virtual --record '--keys={wait 20}E{Esc}' 2>/dev/null) || fail "the example options did not record"
+for field in 2 3; do
+  values=$(awk -v f="$field" '{ print $f }' "$example_run/example.dat" | sort -u | wc -l)
+  [ "$values" -ge 10 ] || fail "the example's channel $((field - 2)) takes $values values: $(head -3 "$example_run/example.dat")"
+done
 echo "service units pass"

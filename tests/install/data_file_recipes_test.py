@@ -101,7 +101,10 @@ def manual_recipes():
 
 
 def same_rows(read, expected):
-    read = np.asarray(read, dtype=float)
+    try:
+        read = np.asarray(read, dtype=float)
+    except (TypeError, ValueError):  # a field read as text
+        return False
     return read.shape == expected.shape and np.allclose(read, expected, rtol=0, atol=1e-6)
 
 

@@ -11,6 +11,11 @@ if(TARGET chartrec AND MODEL627_SYSTEM_PYTHON)
            COMMAND ${MODEL627_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/tests/install/events_file_recipes_test.py
                    $<TARGET_FILE:chartrec> ${PROJECT_SOURCE_DIR}/docs/files.md ${PROJECT_SOURCE_DIR}/man/chartrec.1)
   set_tests_properties(events_file_recipes PROPERTIES LABELS e2e)
+  # The README's first recording, its keys on the run command's board.
+  add_test(NAME first_recording
+           COMMAND ${MODEL627_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/tests/install/first_recording_test.py
+                   $<TARGET_FILE:chartrec> ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/scripts/run)
+  set_tests_properties(first_recording PROPERTIES LABELS e2e)
 endif()
 
 # Every relative link of the README and the manual's pages leads to a file,

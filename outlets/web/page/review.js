@@ -6,8 +6,9 @@
 // keys as the viewer's, and the view's state in the URL.
 //
 // `live` is what the page knows of the program: live.picture() (the newest
-// scans as a picture, or null), live.settings() and live.recording() (the
-// run and number of the recording that the program writes, or null).
+// scans as a picture, or null), live.settings(), live.recording() (the
+// run and number of the recording that the program writes, or null) and
+// live.emptyText() (what a live chart without scans waits for).
 const makeReview = (live) => {
   const COLUMNS = CHART.columns;
   // A recording being written is looked at again this often while its
@@ -64,11 +65,15 @@ const makeReview = (live) => {
     const files = $('file-select');
     $('file-choice').hidden = state.files.length < 2;
     fillSelect(files, state.files.map((f, i) => [String(i), f.name]), String(view.file));
+    // One file is named, though there is nothing to choose.
+    $('file-only').hidden = state.files.length !== 1;
+    const only = state.files.length === 1 ? `File ${state.files[0].name}` : '';
+    if ($('file-only').textContent !== only) $('file-only').textContent = only;
     const shown = shownRecording();
-    // An ongoing recording's length grows after the list was read: it is
-    // named as ongoing instead.
+    // Each recording by its number and length; an ongoing one's length grows
+    // after the list was read: it is named as ongoing instead.
     fillSelect($('recording-select'), recordingsOf(view.file).map((r) =>
-      [String(r.number), `${r.number}: ${r.ongoing ? 'recording now' : VIEW.elapsedText(r.end - r.start, 0)}`]),
+      [String(r.number), `${r.number} (${r.ongoing ? 'recording now' : `${VIEW.elapsedText(r.end - r.start, 0)} long`})`]),
     shown ? String(shown.number) : '');
   }
 
@@ -215,6 +220,7 @@ const makeReview = (live) => {
     const picture = currentPicture();
     state.picture = picture;
     showControls();
+    showKeyAndNote(picture);
     if (!picture) return;
     CHART_DRAWING.draw(parts, picture);
     showCaption(picture);
@@ -222,9 +228,23 @@ const makeReview = (live) => {
     showReadout();
   }
 
+  // Which colour is which channel, for those the chart shows; a live chart
+  // with nothing to show says what it waits for.
+  function showKeyAndNote(picture) {
+    const shown = [0, 1].map((channel) => Boolean(picture && picture.channels[channel].length > 0));
+    shown.forEach((on, channel) => { $(`key-${channel}`).hidden = !on; });
+    $('chart-key').hidden = !shown.some(Boolean);
+    const note = (view.live || !state.available) && !shown.some(Boolean) ? live.emptyText() : '';
+    if ($('chart-note').textContent !== note) $('chart-note').textContent = note;
+    $('chart-note').hidden = !note;
+  }
+
+  // "30 s", "2.5 min": a span across the chart.
+  const spanText = (seconds) => (seconds < 60 ? `${seconds} s` : `${seconds / 60} min`);
+
   function showCaption(picture) {
     const form = picture.wall ? 'wall-clock time' : 'elapsed time';
-    const what = view.live || !state.available ? 'The newest scans, newest at the right' :
+    const what = view.live || !state.available ? `The newest scans, ${spanText(picture.to - picture.from)} across` :
       `Recording ${state.answer.recording}, ${state.answer.records} records from ` +
       `${VIEW.elapsedText(picture.from)} to ${VIEW.elapsedText(picture.to)}`;
     $('chart-caption').textContent = `${what}; time as ${form}, readings in millivolts; ` +

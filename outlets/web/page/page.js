@@ -487,6 +487,7 @@
 
   // What the live chart waits for while it has no scans.
   function emptyText() {
+    if (document.body.classList.contains('archive')) return 'No recordings in this file.';
     if (page.program === 'voltmon') return page.state === 'recording' ? 'Waiting for the first reading…' :
       'No readings: the meter shows them while it measures.';
     if (page.state === 'menu') return 'No recording yet: the chart starts with the next recording.';

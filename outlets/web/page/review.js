@@ -228,13 +228,15 @@ const makeReview = (live) => {
     showReadout();
   }
 
-  // Which colour is which channel, for those the chart shows; a live chart
-  // with nothing to show says what it waits for.
+  // Which colour is which channel, for those the chart shows; a chart with
+  // nothing to show says why, or what it waits for.
   function showKeyAndNote(picture) {
     const shown = [0, 1].map((channel) => Boolean(picture && picture.channels[channel].length > 0));
     shown.forEach((on, channel) => { $(`key-${channel}`).hidden = !on; });
     $('chart-key').hidden = !shown.some(Boolean);
-    const note = (view.live || !state.available) && !shown.some(Boolean) ? live.emptyText() : '';
+    const reviewed = state.available && !view.live && shownRecording();
+    let note = '';
+    if (!shown.some(Boolean)) note = !reviewed ? live.emptyText() : state.answer ? 'No records in this span.' : '';
     if ($('chart-note').textContent !== note) $('chart-note').textContent = note;
     $('chart-note').hidden = !note;
   }

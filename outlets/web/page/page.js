@@ -397,7 +397,8 @@
   function showConnection(live) {
     $('connection').classList.toggle('live', live);
     $('connection').classList.toggle('idle', live && !recordsNow());
-    show('connection', !live ? 'Reconnecting…' : recordsNow() ? 'Live' : 'Connected: not recording');
+    const idle = page.program === 'voltmon' ? 'Connected: not measuring' : 'Connected: not recording';
+    show('connection', !live ? 'Reconnecting…' : recordsNow() ? 'Live' : idle);
   }
 
   async function fetchStatus() {

@@ -72,9 +72,9 @@ const makeReview = (live) => {
     const shown = shownRecording();
     // Each recording by its number and length; an ongoing one's length grows
     // after the list was read: it is named as ongoing instead.
-    fillSelect($('recording-select'), recordingsOf(view.file).map((r) =>
-      [String(r.number), `${r.number} (${r.ongoing ? 'recording now' : `${VIEW.elapsedText(r.end - r.start, 0)} long`})`]),
-    shown ? String(shown.number) : '');
+    const length = (r) => (r.ongoing ? 'recording now' : `${VIEW.elapsedText(r.end - r.start, 0)} long`);
+    const options = recordingsOf(view.file).map((r) => [String(r.number), `${r.number} (${length(r)})`]);
+    fillSelect($('recording-select'), options, shown ? String(shown.number) : '');
   }
 
   function fillSelect(select, options, chosen) {

@@ -3,7 +3,6 @@ through its driver): it keeps up with the data file, draws the chart in the
 recorder's colours, and finds the program again after it was restarted."""
 
 import os
-import re
 import struct
 import tempfile
 import time
@@ -52,17 +51,8 @@ for (let i = 0; i < pixels.length; i += 4) {
 return columns.size;
 """
 
-# The same, with the seconds across the chart that its caption names
-# ("The newest scans, 30 s across"), read at the same moment.
-TRACE_0_COLUMNS_AND_SPAN = TRACE_0_COLUMNS.replace(
-    "return columns.size;",
-    "return [columns.size, document.getElementById('chart-caption').textContent];")
-
-
-def seconds_across(caption):
-    """The live chart's span, as its caption names it."""
-    found = re.search(r"([0-9.]+) (s|min) across", caption)
-    return float(found.group(1)) * (60 if found.group(2) == "min" else 1)
+# Seconds of recording in one column of the page's chart (five minutes across).
+COLUMN_SECONDS = 300 / 640
 
 
 def single(value):
@@ -253,10 +243,10 @@ class LivePage(unittest.TestCase):
         # Only the second recording is charted: no more columns than its time
         # spans. The page is read before the file, which can only have grown.
         scans = int(text_of(self.browser, "scans"))
-        columns, caption = self.browser.execute_script(TRACE_0_COLUMNS_AND_SPAN)
+        columns = self.browser.execute_script(TRACE_0_COLUMNS)
         second = served.records(os.path.join(program.folder, "second.txt"))
         self.assertLessEqual(scans, len(second))
-        self.assertLessEqual(columns, second[-1][0] / (seconds_across(caption) / 640) + 3)
+        self.assertLessEqual(columns, second[-1][0] / COLUMN_SECONDS + 3)
         self.assertGreater(columns, 0)
 
     def test_shows_marks_and_the_alarms_that_are_on(self):

@@ -66,7 +66,7 @@ const makeReview = (live) => {
     $('file-choice').hidden = state.files.length < 2;
     fillSelect(files, state.files.map((f, i) => [String(i), f.name]), String(view.file));
     // One file is named, though there is nothing to choose.
-    $('file-only').hidden = state.files.length !== 1;
+    hide('file-only', state.files.length !== 1);
     const only = state.files.length === 1 ? `File ${state.files[0].name}` : '';
     if ($('file-only').textContent !== only) $('file-only').textContent = only;
     const shown = shownRecording();
@@ -232,13 +232,18 @@ const makeReview = (live) => {
   // nothing to show says why, or what it waits for.
   function showKeyAndNote(picture) {
     const shown = [0, 1].map((channel) => Boolean(picture && picture.channels[channel].length > 0));
-    shown.forEach((on, channel) => { $(`key-${channel}`).hidden = !on; });
-    $('chart-key').hidden = !shown.some(Boolean);
+    shown.forEach((on, channel) => hide(`key-${channel}`, !on));
+    hide('chart-key', !shown.some(Boolean));
     const reviewed = state.available && !view.live && shownRecording();
     let note = '';
     if (!shown.some(Boolean)) note = !reviewed ? live.emptyText() : state.answer ? 'No records in this span.' : '';
     if ($('chart-note').textContent !== note) $('chart-note').textContent = note;
-    $('chart-note').hidden = !note;
+    hide('chart-note', !note);
+  }
+
+  // Touches the page only for a change: the chart is drawn at every frame.
+  function hide(id, hidden) {
+    if ($(id).hidden !== hidden) $(id).hidden = hidden;
   }
 
   // "30 s", "2.5 min": a span across the chart.

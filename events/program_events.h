@@ -83,6 +83,12 @@ struct RecordingEnd {
   std::string fault_message;  // with EndCause::fault
 };
 
+// The program has ended, and how (its cause told as a recording's end
+// tells it): the last event a program tells, once every other is told.
+struct ProgramEnd {
+  RecordingEnd how;
+};
+
 // One readout line of the meter.
 struct MeterReading {
   std::int64_t number = 0;  // readout lines since the start
@@ -113,7 +119,7 @@ struct LoopTurn {};
 
 // Anything a program tells, as one value that can be kept or passed on.
 using ProgramEvent = std::variant<ProgramState, PauseChange, RecordingStart, ChartRestart, Scan, Mark, AlarmChange,
-                                  RecordingEnd, MeterReading, LoopTurn>;
+                                  RecordingEnd, MeterReading, LoopTurn, ProgramEnd>;
 
 // Who hears a program's events. A listener takes the events it needs and
 // lets the others pass.

@@ -1,6 +1,5 @@
 #include "runner/app.h"
 
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -141,12 +140,12 @@ BodyEnd end_as_asked(console::Console& console) {
   return {1, "it stopped before its end"};
 }
 
-// The program body and its three ways of ending, each told to `ended` (as
-// a recording's end tells its cause) before the report that may wait for a
-// key.
+// The program body and its three ways of ending, each told to the listeners
+// as the program's end (its cause as a recording's end tells it) before the
+// report that may wait for a key.
 BodyEnd run_body(const ProgramInfo& program, console::Console& console, const ProgramInput& input,
-                 events::ProgramEvents& listeners, const StartedDisplay& display,
-                 const std::function<void(const events::RecordingEnd&)>& ended) {
+                 events::ProgramEvents& listeners, const StartedDisplay& display) {
+  const auto ended = [&listeners](events::RecordingEnd how) { listeners.tell(events::ProgramEnd{std::move(how)}); };
   try {
     call_body(program, console, input, listeners);
   } catch (const console::ProgramEnd& end) {
@@ -245,10 +244,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
   if (notifier) listeners.add(*notifier);
   console.on_pause([&listeners](bool paused) { listeners.events().tell(events::PauseChange{paused}); });
-  const BodyEnd end = run_body(program, console, input, listeners.events(), display,
-                               [&](const events::RecordingEnd& how) {
-                                 if (web_server) web_server->program_ended(how);
-                               });
+  const BodyEnd end = run_body(program, console, input, listeners.events(), display);
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   // Where no screen is left to read, the reason for an end that is not

@@ -16,10 +16,17 @@
 class LoopbackClient {
  public:
   // `receive_buffer`, when given, keeps what the server can send ahead of
-  // the client's reads that small.
-  explicit LoopbackClient(std::uint16_t port, int receive_buffer = 0)
+  // the client's reads that small; `source`, when given, is the loopback
+  // address it connects from.
+  explicit LoopbackClient(std::uint16_t port, int receive_buffer = 0, const char* source = nullptr)
       : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     if (receive_buffer > 0) setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    if (source) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      inet_pton(AF_INET, source, &from.sin_addr);
+      bind(socket_, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

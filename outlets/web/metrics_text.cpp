@@ -150,6 +150,12 @@ std::string metrics_text(const WatchedProgram& program) {
   Family(out, program.program_name, "web_events_lost_total", "counter",
          "Events of the program the web server fell too far behind to take; what it shows misses them.")
       .sample(double(program.events_lost));
+  Family(out, program.program_name, "web_failed_logins_total", "counter",
+         "Requests to the web server whose login was wrong.")
+      .sample(double(program.failed_logins));
+  Family(out, program.program_name, "web_held_logins_total", "counter",
+         "Requests with a login refused unread (429) while their address was held after wrong logins.")
+      .sample(double(program.held_logins));
   if (program.program_name == "voltmon") {
     meter_metrics(out, program);
   } else {

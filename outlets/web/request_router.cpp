@@ -115,8 +115,14 @@ bool logged_in(const Request& request, const RouterSettings& settings) {
 
 Answer route(const Request& request, const RouterSettings& settings, const WatchedProgram& program) {
   if (request.head_bytes > head_limit) return refusal(431, "Request head larger than 8 KiB");
+  if (request.nul_in_target) return refusal(400, "A NUL byte in the path or the query");
   if (settings.loopback && request.host && !names_loopback(*request.host)) {
     return refusal(421, "This server answers only to localhost");
+  }
+  if (request.login && request.login_held) {
+    Answer answer = refusal(429, "Too many wrong logins from this address: try again later");
+    answer.headers.emplace_back("Retry-After", std::to_string(request.login_held->count()));
+    return answer;
   }
   if (!logged_in(request, settings)) {
     Answer answer = text_answer(401, "Log in to see this");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -20,8 +21,12 @@ struct Request {
   std::string_view path;  // decoded, without the query
   std::optional<std::string_view> host;
   std::size_t head_bytes = 0;
+  // A %00 in its path or query, which would cut them short.
+  bool nul_in_target = false;
   // From an Authorization: Basic header, decoded.
   std::optional<std::pair<std::string, std::string>> login;
+  // How long its address is still held for wrong logins, if it is.
+  std::optional<std::chrono::seconds> login_held;
   bool within_limit = true;     // its connection holds a place among the server's
   bool room_for_stream = true;  // among the streams, were it to become one
 };
@@ -52,8 +57,8 @@ struct Answer {
   bool asks_login = false;  // 401 with a Basic challenge
 };
 
-// Decides the answer: the head's size, the Host and login checks, the
-// limits, then the path.
+// Decides the answer: the head's size and target, the Host and login
+// checks, the limits, then the path.
 Answer route(const Request& request, const RouterSettings& settings, const WatchedProgram& program);
 
 // Whether the request may be answered as far as its login goes.

@@ -59,6 +59,10 @@ struct WatchedProgram {
   // Events the server could not take since the program started: it fell
   // behind by the whole handoff.
   std::uint64_t events_lost = 0;
+  // Requests whose login was wrong, and those with a login refused unread
+  // while their address was held for wrong logins.
+  std::uint64_t failed_logins = 0;
+  std::uint64_t held_logins = 0;
 
   bool has_data_file() const { return !data_file_path.empty(); }
 

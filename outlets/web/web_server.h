@@ -37,10 +37,11 @@ struct ServerCore;
 
 // The live view of one program over HTTP: the page, /events, /metrics,
 // /status and /recording, and the review of its recordings (/recordings,
-// /history, /history.csv), read from the data file on the server's thread. It listens from construction to destruction on a
-// thread of its own that sleeps until a request or an event wakes it. It only
-// reads: the program tells it what happens through listener(), whose calls
-// return at once whatever the clients do.
+// /history, /history.csv), read from the data file on the server's thread.
+// It listens from construction to destruction on a thread of its own that
+// sleeps until a request or an event wakes it. It only reads: the program
+// tells it what happens through listener(), whose calls return at once
+// whatever the clients do.
 class WebServer {
  public:
   // Listens; throws std::runtime_error when it cannot.
@@ -49,13 +50,12 @@ class WebServer {
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
 
+  // Where the program tells what happens. Once it tells its end
+  // (events::ProgramEnd), each stream is sent what waits for it and the
+  // program's end, then ended cleanly, within two seconds at the most; the
+  // destructor waits for that. Without that event, the destructor tells the
+  // end without a cause.
   events::ProgramEvents& listener();
-  // The program has ended, and how (its cause told as a recording's end
-  // tells it); called once every event is handed over. Each stream is sent
-  // what waits for it and the program's end, then ended cleanly, within two
-  // seconds at the most; the destructor waits for that. Without this call,
-  // the destructor tells the end without a cause.
-  void program_ended(const events::RecordingEnd& how);
   // Where it listens, e.g. "http://127.0.0.1:8627/".
   std::string url() const;
 

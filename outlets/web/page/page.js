@@ -4,10 +4,14 @@
 // /events as it comes, drawn as the recorder draws its chart; the chart
 // reviews any span of the recordings (review.js) where the server has them.
 (() => {
-  // One column of the chart (CHART, from constants.js) per time slice.
+  // The chart (CHART, from constants.js) shows a recording whole while it
+  // is young, across the shortest live span that holds it, and the newest
+  // SHOWN_SECONDS once it is older. The newest scans are kept in slices of
+  // one column of the shortest span, which make up the columns of each.
   const COLUMNS = CHART.columns;
-  const SHOWN_SECONDS = 300;
-  const COLUMN_SECONDS = SHOWN_SECONDS / COLUMNS;
+  const SHOWN_SECONDS = VIEW.LIVE_SPANS[VIEW.LIVE_SPANS.length - 1];
+  const SLICE_SECONDS = VIEW.LIVE_SPANS[0] / COLUMNS;
+  const SLICES_KEPT = SHOWN_SECONDS / SLICE_SECONDS;
 
   const STATUS_EVERY_MS = 2000;
   const STATUS_LIMIT_MS = 3000;
@@ -154,9 +158,11 @@
 
   function showStatus(view) {
     page.newestId = view.newestId;
+    const stateChanged = page.state !== view.state;
     page.state = view.state;
     showProgram(view.program, view.version);
     show('state', view.state);
+    if (stateChanged && isLive()) showConnection(true);
     showSettings(view.settings);
     // A status older than the stream's newest scan has an older file size.
     showFile(view.fileName, view.newestId >= page.lastId ? view.fileBytes : page.fileBytes);
@@ -195,7 +201,7 @@
     });
   }
 
-  // The traces, one entry per time slice of COLUMN_SECONDS: the first, lowest,
+  // The traces, one entry per time slice of SLICE_SECONDS: the first, lowest,
   // highest and last reading of each channel in it, so a fast recording
   // costs no more to draw than a slow one.
   const trace = {
@@ -206,7 +212,7 @@
       this.newest = 0;
     },
     add(elapsed, millivolts) {
-      const column = Math.floor(elapsed / COLUMN_SECONDS);
+      const column = Math.floor(elapsed / SLICE_SECONDS);
       let slice = this.columns.get(column);
       if (!slice) {
         slice = { first: [], low: [], high: [], last: [], tFirst: elapsed, tLast: elapsed };
@@ -226,27 +232,41 @@
       this.newest = Math.max(this.newest, column);
       // Map keys keep their order of insertion, which is the order of time.
       for (const old of this.columns.keys()) {
-        if (old > this.newest - COLUMNS) break;
+        if (old > this.newest - SLICES_KEPT) break;
         this.columns.delete(old);
       }
     },
   };
 
-  // The newest scans as the chart's picture (see chart_drawing.js).
+  // The newest scans as the chart's picture (see chart_drawing.js): the
+  // slices merged into the columns of the live span.
   function livePicture() {
     if (!page.settings && trace.columns.size === 0) return null;
-    const from = (trace.newest - COLUMNS + 1) * COLUMN_SECONDS;
+    const span = VIEW.liveSpan((trace.newest + 1) * SLICE_SECONDS);
+    const slicesPerColumn = Math.round(span / VIEW.LIVE_SPANS[0]);
+    const first = Math.max(0, Math.floor(trace.newest / slicesPerColumn) - COLUMNS + 1);
+    const from = (first * span) / COLUMNS;
     const channels = [[], []];
-    for (const [column, slice] of trace.columns) {
+    for (const [slice, at] of trace.columns) {
+      const x = Math.floor(slice / slicesPerColumn) - first;
+      if (x < 0) continue;
       [0, 1].forEach((channel) => {
-        if (!isNumber(slice.last[channel])) return;
-        channels[channel].push({ x: column - trace.newest + COLUMNS - 1, low: slice.low[channel],
-          high: slice.high[channel], first: slice.first[channel], last: slice.last[channel],
-          tFirst: slice.tFirst, tLast: slice.tLast });
+        if (!isNumber(at.last[channel])) return;
+        const placed = channels[channel];
+        const column = placed[placed.length - 1];
+        if (column && column.x === x) {
+          column.low = Math.min(column.low, at.low[channel]);
+          column.high = Math.max(column.high, at.high[channel]);
+          column.last = at.last[channel];
+          column.tLast = at.tLast;
+        } else {
+          placed.push({ x, low: at.low[channel], high: at.high[channel], first: at.first[channel],
+            last: at.last[channel], tFirst: at.tFirst, tLast: at.tLast });
+        }
       });
     }
     const marks = page.marks.map((m) => ({ t: m.elapsed, label: String(m.number) }));
-    return { from, to: from + SHOWN_SECONDS, channels, marks, alarms: [] };
+    return { from, to: from + span, channels, marks, alarms: [] };
   }
 
   // The alarms that are on, or none.
@@ -262,7 +282,7 @@
     // A stream tells the recording's marks again when it (re)opens.
     if (page.marks.some((m) => m.elapsed === mark.elapsed && m.number === mark.mark)) return;
     page.marks.push({ elapsed: mark.elapsed, number: mark.mark });
-    const oldest = (trace.newest - COLUMNS) * COLUMN_SECONDS;
+    const oldest = (trace.newest + 1) * SLICE_SECONDS - SHOWN_SECONDS;
     page.marks = page.marks.filter((m) => m.elapsed >= oldest);
     scheduleDraw();
   }
@@ -370,9 +390,15 @@
     if (!isLive()) showConnection(true);
   }
 
+  // Connected, the badge says whether there is anything live to follow: a
+  // recording (or the meter's readings) or none, once it has ended.
+  const recordsNow = () => page.state === 'recording' || page.state === 'paused' || page.state === '';
+
   function showConnection(live) {
     $('connection').classList.toggle('live', live);
-    show('connection', live ? 'Live' : 'Reconnecting…');
+    $('connection').classList.toggle('idle', live && !recordsNow());
+    const idle = page.program === 'voltmon' ? 'Connected: not measuring' : 'Connected: not recording';
+    show('connection', !live ? 'Reconnecting…' : recordsNow() ? 'Live' : idle);
   }
 
   async function fetchStatus() {
@@ -460,8 +486,20 @@
     });
   }
 
+  // What the live chart waits for while it has no scans.
+  function emptyText() {
+    if (document.body.classList.contains('archive')) return 'No recordings in this file.';
+    if (page.program === 'voltmon') return page.state === 'recording' ? 'Waiting for the first reading…' :
+      'No readings: the meter shows them while it measures.';
+    if (page.state === 'menu') return 'No recording yet: the chart starts with the next recording.';
+    if (page.state === 'recording' || page.state === 'paused') return 'Waiting for the first scan…';
+    if (page.state.startsWith('ended')) return 'The program has ended.';
+    return 'Waiting for the program…';
+  }
+
   const review = makeReview({
     picture: livePicture,
+    emptyText,
     settings: () => page.settings,
     // The recording the program writes now, if any.
     recording: () => (page.program === 'chartrec' && page.recording > 0 && ['recording', 'paused'].includes(page.state) ?

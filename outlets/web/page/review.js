@@ -6,8 +6,9 @@
 // keys as the viewer's, and the view's state in the URL.
 //
 // `live` is what the page knows of the program: live.picture() (the newest
-// scans as a picture, or null), live.settings() and live.recording() (the
-// run and number of the recording that the program writes, or null).
+// scans as a picture, or null), live.settings(), live.recording() (the
+// run and number of the recording that the program writes, or null) and
+// live.emptyText() (what a live chart without scans waits for).
 const makeReview = (live) => {
   const COLUMNS = CHART.columns;
   // A recording being written is looked at again this often while its
@@ -64,12 +65,16 @@ const makeReview = (live) => {
     const files = $('file-select');
     $('file-choice').hidden = state.files.length < 2;
     fillSelect(files, state.files.map((f, i) => [String(i), f.name]), String(view.file));
+    // One file is named, though there is nothing to choose.
+    hide('file-only', state.files.length !== 1);
+    const only = state.files.length === 1 ? `File ${state.files[0].name}` : '';
+    if ($('file-only').textContent !== only) $('file-only').textContent = only;
     const shown = shownRecording();
-    // An ongoing recording's length grows after the list was read: it is
-    // named as ongoing instead.
-    fillSelect($('recording-select'), recordingsOf(view.file).map((r) =>
-      [String(r.number), `${r.number}: ${r.ongoing ? 'recording now' : VIEW.elapsedText(r.end - r.start, 0)}`]),
-    shown ? String(shown.number) : '');
+    // Each recording by its number and length; an ongoing one's length grows
+    // after the list was read: it is named as ongoing instead.
+    const length = (r) => (r.ongoing ? 'recording now' : `${VIEW.elapsedText(r.end - r.start, 0)} long`);
+    const options = recordingsOf(view.file).map((r) => [String(r.number), `${r.number} (${length(r)})`]);
+    fillSelect($('recording-select'), options, shown ? String(shown.number) : '');
   }
 
   function fillSelect(select, options, chosen) {
@@ -215,6 +220,7 @@ const makeReview = (live) => {
     const picture = currentPicture();
     state.picture = picture;
     showControls();
+    showKeyAndNote(picture);
     if (!picture) return;
     CHART_DRAWING.draw(parts, picture);
     showCaption(picture);
@@ -222,9 +228,30 @@ const makeReview = (live) => {
     showReadout();
   }
 
+  // Which colour is which channel, for those the chart shows; a chart with
+  // nothing to show says why, or what it waits for.
+  function showKeyAndNote(picture) {
+    const shown = [0, 1].map((channel) => Boolean(picture && picture.channels[channel].length > 0));
+    shown.forEach((on, channel) => hide(`key-${channel}`, !on));
+    hide('chart-key', !shown.some(Boolean));
+    const reviewed = state.available && !view.live && shownRecording();
+    let note = '';
+    if (!shown.some(Boolean)) note = !reviewed ? live.emptyText() : state.answer ? 'No records in this span.' : '';
+    if ($('chart-note').textContent !== note) $('chart-note').textContent = note;
+    hide('chart-note', !note);
+  }
+
+  // Touches the page only for a change: the chart is drawn at every frame.
+  function hide(id, hidden) {
+    if ($(id).hidden !== hidden) $(id).hidden = hidden;
+  }
+
+  // "30 s", "2.5 min": a span across the chart.
+  const spanText = (seconds) => (seconds < 60 ? `${seconds} s` : `${seconds / 60} min`);
+
   function showCaption(picture) {
     const form = picture.wall ? 'wall-clock time' : 'elapsed time';
-    const what = view.live || !state.available ? 'The newest scans, newest at the right' :
+    const what = view.live || !state.available ? `The newest scans, ${spanText(picture.to - picture.from)} across` :
       `Recording ${state.answer.recording}, ${state.answer.records} records from ` +
       `${VIEW.elapsedText(picture.from)} to ${VIEW.elapsedText(picture.to)}`;
     $('chart-caption').textContent = `${what}; time as ${form}, readings in millivolts; ` +

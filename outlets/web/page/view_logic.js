@@ -214,9 +214,19 @@ const VIEW = (() => {
       `longer than the ${Number(settings.interval.toPrecision(7))} s interval`;
   }
 
+  // The live chart's spans across, shortest first: each a whole number of
+  // the shortest, so that the slices of the shortest make up its columns.
+  const LIVE_SPANS = [30, 60, 150, 300];
+
+  // The live span that shows a recording `seconds` long whole, from its
+  // start; past the longest, the longest, its newest scans at the right.
+  function liveSpan(seconds) {
+    return LIVE_SPANS.find((span) => seconds <= span) || LIVE_SPANS[LIVE_SPANS.length - 1];
+  }
+
   return Object.freeze({
     elapsedText, parseWall, wallText, timeTicks, valueTicks, clampSpan, zoomSpan, panSpan, viewFromQuery,
-    queryOfView, placedColumns, settleReason, SHORTEST_SPAN,
+    queryOfView, placedColumns, settleReason, liveSpan, SHORTEST_SPAN, LIVE_SPANS,
   });
 })();
 

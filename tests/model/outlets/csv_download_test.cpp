@@ -49,6 +49,7 @@ TEST(CsvDownload, IsTheExportOfItsSpanOrEndsCutOff) {
   };
   const Case cases[] = {{"untouched", Change::none, true},
                         {"cut short", Change::cut_short, false},
+                        {"replaced, not looked at again", Change::replaced, false},
                         {"replaced, looked at again", Change::replaced, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

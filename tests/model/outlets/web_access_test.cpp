@@ -13,6 +13,7 @@
 #include "outlets/web/basic_login.h"
 #include "outlets/web/credentials.h"
 #include "outlets/web/host_header.h"
+#include "outlets/web/login_throttle.h"
 #include "outlets/web/request_router.h"
 #include "tests/temp_dir.h"
 
@@ -195,11 +196,59 @@ TEST(WebAccess, RequestsAreCheckedInOrderBeforeTheirPath) {
   cases.back().request.method = "PUT";
   cases.push_back({"login needed before the limit is told", good(), &beyond, 401});
   cases.back().request.within_limit = false;
+  cases.push_back({"a NUL in the path or the query", good(), &loopback, 400});
+  cases.back().request.nul_in_target = true;
+  cases.push_back({"a login from an address held for wrong ones", good(), &beyond, 429});
+  cases.back().request.login.emplace("lab", "s3cret");
+  cases.back().request.login_held = std::chrono::seconds(2);
+  cases.push_back({"held, but no login to refuse", good(), &beyond, 401});
+  cases.back().request.login_held = std::chrono::seconds(2);
   for (const Case& c : cases) {
     const Answer answer = outlets::web::route(c.request, *c.settings, program);
     EXPECT_EQ(answer.status, c.status) << c.what;
     EXPECT_EQ(answer.asks_login, c.status == 401) << c.what;
   }
+}
+
+// A guesser's address is held ever longer; no other address is held for
+// it, and a right login or a long quiet lets it go.
+TEST(WebAccess, WrongLoginsHoldTheirAddressEverLonger) {
+  using outlets::web::LoginThrottle;
+  using namespace std::chrono_literals;
+  LoginThrottle throttle;
+  const LoginThrottle::Clock::time_point start{};
+  for (int n = 0; n < LoginThrottle::free_failures; ++n) {
+    EXPECT_FALSE(throttle.held("guesser", start)) << n;
+    throttle.failed("guesser", start);
+  }
+  EXPECT_FALSE(throttle.held("guesser", start));
+  throttle.failed("guesser", start);
+  EXPECT_EQ(throttle.held("guesser", start), 1s);
+  EXPECT_FALSE(throttle.held("guesser", start + 1s));
+  throttle.failed("guesser", start + 1s);
+  EXPECT_EQ(throttle.held("guesser", start + 1s), 2s);
+  for (int n = 0; n < 20; ++n) throttle.failed("guesser", start + 2s);
+  EXPECT_EQ(throttle.held("guesser", start + 2s), LoginThrottle::longest_hold);
+  EXPECT_FALSE(throttle.held("colleague", start + 2s));
+  throttle.succeeded("guesser");
+  EXPECT_FALSE(throttle.held("guesser", start + 2s));
+
+  for (int n = 0; n <= LoginThrottle::free_failures; ++n) throttle.failed("returns", start);
+  const auto later = start + LoginThrottle::forgotten_after;
+  throttle.failed("returns", later);
+  EXPECT_FALSE(throttle.held("returns", later)) << "failures long past still counted";
+}
+
+// However many addresses guess, the table keeps to its limit and a new
+// guesser is still held.
+TEST(WebAccess, TheThrottleKeepsToItsLimit) {
+  using outlets::web::LoginThrottle;
+  LoginThrottle throttle;
+  const LoginThrottle::Clock::time_point start{};
+  for (std::size_t n = 0; n < 3 * LoginThrottle::address_limit; ++n) throttle.failed(std::to_string(n), start);
+  for (int n = 0; n <= LoginThrottle::free_failures; ++n) throttle.failed("last", start);
+  EXPECT_TRUE(throttle.held("last", start));
+  EXPECT_LE(throttle.tracked(), LoginThrottle::address_limit);
 }
 
 TEST(WebAccess, EventsAndMetricsAnswerInTheirFormats) {

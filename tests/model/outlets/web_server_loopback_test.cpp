@@ -163,7 +163,7 @@ TEST(WebServerLoopback, EveryStreamIsToldTheProgramsEndBeforeItCloses) {
   program.tell(events::RecordingEnd{events::EndCause::exit_key, ""});
   program.tell(events::ProgramState::menu);
   program.tell(events::ProgramState::ended);
-  server->program_ended({events::EndCause::signal, ""});
+  program.tell(events::ProgramEnd{{events::EndCause::signal, ""}});
   const auto ending = std::chrono::steady_clock::now();
   std::thread reader([&] { reading.receive_until_closed(10s); });
   server.reset();
@@ -295,6 +295,75 @@ TEST(WebServerLoopback, ADownloadThatIsNotReadIsGivenUp) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
   EXPECT_LE(most_held, 1024 * 1024) << "bytes the kernel held for it";
   EXPECT_EQ(get(port, "/recordings").status, 200);
+}
+
+// A NUL decoded from the path or the query would cut it short, and the
+// request be answered as another: it is refused, and the next request on
+// the same connection is read as itself.
+TEST(WebServerLoopback, ANulInThePathOrTheQueryIsRefused) {
+  TempDir dir;
+  dir.write("run.dat", "1.00     1.500 \r\n2.00     1.600 \r\n3.00     1.700 \r\n");
+  platform::RecordFiles files;
+  ServerSettings settings = loopback_settings();
+  settings.files = &files;
+  settings.review_paths = {dir.path("run.dat")};
+  settings.live = false;
+  WebServer server(settings);
+  const std::uint16_t port = port_of(server);
+  struct Case {
+    const char* path;
+    int status;
+  };
+  const Case cases[] = {
+      {"/history?from=1", 200},        {"/history?from=1%00abc", 400}, {"/history?from%00x=1", 400},
+      {"/", 200},                      {"/%00", 400},                  {"/status%00.html", 400},
+      {"/status?note=%01", 200},       {"/history?from=%31", 200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(get(port, c.path).status, c.status) << c.path;
+
+  LoopbackClient client(port);
+  client.send("GET /%00 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + get_request("/status"));
+  client.receive_until_closed(5s);
+  EXPECT_EQ(client.status(), 400);
+}
+
+// Wrong logins from one address hold it, refused unread with 429, while the
+// right login from another is answered at once; /metrics counts both.
+TEST(WebServerLoopback, WrongLoginsAreSlowedForTheirAddressAlone) {
+  ServerSettings settings = loopback_settings();
+  settings.credentials = outlets::web::Credentials{"lab", "s3cret"};
+  WebServer server(settings);
+  const std::uint16_t port = port_of(server);
+  const std::string wrong = "Authorization: Basic bGFiOmd1ZXNz\r\n";  // lab:guess
+  const std::string right = "Authorization: Basic bGFiOnMzY3JldA==\r\n";  // lab:s3cret
+  struct Told {
+    int status;
+    std::string received;
+  };
+  const auto from = [&](const char* source, const std::string& login, std::string_view path = "/status") {
+    LoopbackClient client(port, 0, source);
+    client.send(get_request(path, login));
+    client.receive_until_closed(5s);
+    return Told{client.status(), client.received()};
+  };
+  int refused = 0;
+  int held = 0;
+  for (int n = 0; n < 30; ++n) {
+    const Told guess = from("127.0.0.2", wrong);
+    if (guess.status == 401) ++refused;
+    if (guess.status == 429) {
+      ++held;
+      EXPECT_NE(guess.received.find("Retry-After: "), std::string::npos);
+    }
+  }
+  EXPECT_GE(refused, 6);
+  EXPECT_EQ(refused + held, 30);
+  EXPECT_GE(held, 1) << "every wrong login was checked";
+  EXPECT_EQ(from("127.0.0.1", right).status, 200) << "another address was held too";
+  if (from("127.0.0.2", right).status == 429) ++held;
+  const std::string metrics = from("127.0.0.1", right, "/metrics").received;
+  EXPECT_EQ(metric(metrics, "chartrec_web_failed_logins_total"), refused) << metrics;
+  EXPECT_EQ(metric(metrics, "chartrec_web_held_logins_total"), held) << metrics;
 }
 
 // A request of exactly `size` bytes, its head padded by one header.

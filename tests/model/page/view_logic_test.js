@@ -85,3 +85,10 @@ test('missed scans are put down to the settle waits only where two channels need
   }
   assert.match(VIEW.settleReason(cases[0][0], settle), /0\.3 s .* 0\.1 s/);
 });
+
+test('the live chart\'s span shows a short recording whole and grows with it to five minutes', () => {
+  const cases = [[0, 30], [29.9, 30], [30, 30], [30.1, 60], [61, 150], [150, 150], [299, 300], [301, 300], [86400, 300]];
+  for (const [seconds, span] of cases) assert.strictEqual(VIEW.liveSpan(seconds), span, String(seconds));
+  const shortest = VIEW.LIVE_SPANS[0];
+  for (const span of VIEW.LIVE_SPANS) assert.ok(Number.isInteger(span / shortest), String(span));
+});

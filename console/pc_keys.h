@@ -57,20 +57,18 @@ inline constexpr PcKey break_key{"Break", std::nullopt, std::nullopt, KeyEvent{K
                                  std::nullopt};
 inline constexpr PcKey num_lock{"NumLock", std::nullopt, std::nullopt, KeyEvent{KeyEvent::Kind::ctrl_numlock, 0},
                                 std::nullopt};
+// Of the letters only C is named, for the break that Ctrl+C gives.
+inline constexpr PcKey letter_c{"C", std::nullopt, std::nullopt, typed(3), std::nullopt};
 
 }  // namespace pc_keys
 
 // Every named key, the function keys in order.
 std::span<const PcKey> named_pc_keys();
 
-// The key a name stands for, as a key script writes it: "Left", "Ctrl+Left",
-// "Shift+Tab", "Alt+F4", or Ctrl or Alt with a letter ("Ctrl+C", "Alt+X");
-// names are read in either case. None for a name without a key.
+// The key a name stands for, as a key script writes it: a row's name, after
+// "Shift+", "Ctrl+" or "Alt+" for the key with that modifier ("Ctrl+Left",
+// "Alt+F4", "Ctrl+C"), in either case. None for a name without a key.
 std::optional<KeyEvent> named_key(std::string_view name);
-
-// A name that named_key reads back as `key`, the plainest first: a row's
-// key with its modifier, or Ctrl with a letter; none for any other key.
-std::optional<std::string> key_name(KeyEvent key);
 
 // The keys' names as --help lists them for a key script.
 std::string key_names_text();

@@ -8,7 +8,8 @@ namespace {
 constexpr std::size_t help_column = 24;
 constexpr std::size_t line_width = 80;
 
-// The words of `text` on lines of at most `width`, each after `indent`.
+// The words of `text` from `first_column` on, on lines of at most
+// line_width columns, each further line after `indent`.
 std::string wrapped(std::string_view text, std::size_t first_column, std::string_view indent) {
   std::string lines;
   std::size_t column = first_column;

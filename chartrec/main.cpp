@@ -12,12 +12,8 @@ int main(int argc, char** argv) {
                           board::Instrument* instrument) {
     chartrec::run_chartrec(console, ports, listeners, start, instrument);
   };
-  program.options.owns = chartrec::is_start_option;
-  program.options.take = [&start](std::string_view name, std::optional<std::string_view> value) {
-    chartrec::take_start_option(start, name, value);
-  };
+  program.options = runner::options_of_table(chartrec::start_option_heading, chartrec::start_option_table(start));
   program.options.starts_at_once = [&start] { return start.record; };
   program.options.check = [&start] { chartrec::check_start_options(start); };
-  program.options.usage = std::string(chartrec::start_option_usage);
   return runner::run_program(argc, argv, program);
 }

@@ -1,9 +1,12 @@
 #include "chartrec/start_options.h"
 
 #include <limits>
+#include <sstream>
 #include <variant>
 
+#include "chart/millivolts_text.h"
 #include "chart/scale_keys.h"
+#include "chart/scales.h"
 #include "chartrec/interval_entry.h"
 #include "console/entry_conversion.h"
 #include "console/key.h"
@@ -19,15 +22,6 @@ constexpr std::int16_t most_averaged = 5000;
 [[noreturn]] void refuse(std::string_view name, std::string_view value, std::string_view range) {
   throw console::UsageError("option " + std::string(name) + "=" + std::string(value) + " is out of range: " +
                             std::string(range));
-}
-
-std::string_view needed_value(std::string_view name, std::optional<std::string_view> value) {
-  if (!value) throw console::UsageError("option " + std::string(name) + " needs a value");
-  return *value;
-}
-
-void take_no_value(std::string_view name, std::optional<std::string_view> value) {
-  if (value) throw console::UsageError("option " + std::string(name) + " takes no value");
 }
 
 // Menu keys "0" and "1": each channel on or off.
@@ -120,44 +114,86 @@ std::string file_prompt_name(std::string_view value) {
   return std::get<std::string>(name);
 }
 
+// The settings' start-up values as --help gives them.
+std::string shown(float value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
 }  // namespace
 
-bool is_start_option(std::string_view name) {
-  for (std::string_view option : {"--channels", "--interval", "--rate", "--averaging", "--address", "--full-scale",
-                                  "--vertical-index", "--horizontal-index", "--file", "--record"}) {
-    if (name == option) return true;
-  }
-  return false;
+std::vector<console::Option> start_option_table(StartOptions& options) {
+  Settings& s = options.settings;
+  const Settings start_up;
+  using console::OptionValue;
+  return {
+      {.name = "--channels",
+       .argument = "0|1|0,1",
+       .help = "the channels recorded",
+       .default_value = "0",
+       .read = [&s](std::string_view value) { take_channels(s, value); }},
+      {.name = "--interval",
+       .argument = "SECONDS",
+       .help = "seconds between scans, 0 for the shortest",
+       .default_value = shown(start_up.plot_interval),
+       .read = [&s](std::string_view value) { take_interval(s, value); }},
+      {.name = "--rate",
+       .argument = "HZ",
+       .help = "scans per second, the interval 1/HZ",
+       .read = [&s](std::string_view value) { take_rate(s, value); }},
+      {.name = "--averaging",
+       .argument = "N",
+       .help = "conversions averaged per reading, 1 to 5000",
+       .default_value = std::to_string(start_up.averaging_count),
+       .read = [&s](std::string_view value) { take_averaging(s, value); }},
+      {.name = "--address",
+       .argument = "N",
+       .help = "the board's base address, decimal or hexadecimal as 0x230",
+       .default_value = std::to_string(StartOptions{}.base_address),
+       .read = [&options](std::string_view value) { options.base_address = board::base_address_option(value); }},
+      {.name = "--full-scale",
+       .argument = "PLUS,MINUS",
+       .help = "millivolts at the chart's top and bottom, PLUS above MINUS",
+       .default_value = chart::whole_millivolts(start_up.scales.positive_full_scale) + "," +
+                        chart::whole_millivolts(start_up.scales.negative_full_scale),
+       .read = [&s](std::string_view value) { take_full_scale(s.scales, value); }},
+      {.name = "--vertical-index",
+       .argument = "MV",
+       .help = "millivolts per grid division, above 0",
+       .default_value = chart::whole_millivolts(start_up.scales.vertical_index),
+       .read =
+           [&s](std::string_view value) {
+             take_index(s.scales, "--vertical-index", 'V', value, "millivolts per division above 0");
+           }},
+      {.name = "--horizontal-index",
+       .argument = "SECONDS",
+       .help = "seconds per grid division, above 0",
+       .default_value = "automatic",
+       .read =
+           [&s](std::string_view value) {
+             take_index(s.scales, "--horizontal-index", 'H', value, "seconds per division above 0");
+           }},
+      {.name = "--record",
+       .value = OptionValue::none,
+       .help = "start recording at once: no menu; a board that does not answer ends the program with status 1; "
+               "without a display or key script, run unattended until a termination signal, which ends the "
+               "recording as its exit key does (status 0)",
+       .read = [&options](std::string_view) { options.record = true; }},
+      {.name = "--file",
+       .argument = "NAME",
+       .help = "the data file --record appends to, read as the file prompt reads a name",
+       .default_value = "no file",
+       .read =
+           [&options](std::string_view value) {
+             options.data_file = file_prompt_name(value);
+             options.data_file_given = true;
+           }},
+  };
 }
 
 void take_start_option(StartOptions& options, std::string_view name, std::optional<std::string_view> value) {
-  Settings& s = options.settings;
-  if (name == "--record") {
-    take_no_value(name, value);
-    options.record = true;
-    return;
-  }
-  const std::string_view text = needed_value(name, value);
-  if (name == "--channels") {
-    take_channels(s, text);
-  } else if (name == "--interval") {
-    take_interval(s, text);
-  } else if (name == "--rate") {
-    take_rate(s, text);
-  } else if (name == "--averaging") {
-    take_averaging(s, text);
-  } else if (name == "--address") {
-    options.base_address = board::base_address_option(text);
-  } else if (name == "--full-scale") {
-    take_full_scale(s.scales, text);
-  } else if (name == "--vertical-index") {
-    take_index(s.scales, name, 'V', text, "millivolts per division above 0");
-  } else if (name == "--horizontal-index") {
-    take_index(s.scales, name, 'H', text, "seconds per division above 0");
-  } else if (name == "--file") {
-    options.data_file = file_prompt_name(text);
-    options.data_file_given = true;
-  }
+  console::take_option(start_option_table(options), name, value);
 }
 
 void check_start_options(const StartOptions& options) {
@@ -166,25 +202,6 @@ void check_start_options(const StartOptions& options) {
   }
 }
 
-const std::string_view start_option_usage =
-    "Program settings, each as its menu entry or recording key takes it:\n"
-    "  --channels=0|1|0,1    the channels recorded (default 0)\n"
-    "  --interval=SECONDS    seconds between scans, 0 for the shortest (default 0.1)\n"
-    "  --rate=HZ             scans per second, the interval 1/HZ\n"
-    "  --averaging=N         conversions averaged per reading, 1 to 5000 (default 1)\n"
-    "  --address=N           the board's base address, decimal or hexadecimal as\n"
-    "                        0x230 (default 560)\n"
-    "  --full-scale=PLUS,MINUS\n"
-    "                        millivolts at the chart's top and bottom, PLUS above\n"
-    "                        MINUS (default 5000,-5000)\n"
-    "  --vertical-index=MV   millivolts per grid division, above 0 (default 1000)\n"
-    "  --horizontal-index=SECONDS\n"
-    "                        seconds per grid division, above 0 (default automatic)\n"
-    "  --record              start recording at once: no menu; a board that does not\n"
-    "                        answer ends the program with status 1; without a display\n"
-    "                        or key script, run unattended until a termination signal,\n"
-    "                        which ends the recording as its exit key does (status 0)\n"
-    "  --file=NAME           the data file --record appends to, read as the file\n"
-    "                        prompt reads a name (default: no file)\n";
+const std::string_view start_option_heading = "Program settings, each as its menu entry or recording key takes it:";
 
 }  // namespace chartrec

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chartrec/recorder.h"
+#include "console/option_table.h"
 
 namespace chartrec {
 
@@ -22,16 +24,17 @@ struct StartOptions {
   bool data_file_given = false;
 };
 
-// Whether "--name" is one of the recorder's own options.
-bool is_start_option(std::string_view name);
-// Takes one of them as its menu entry or recording key would take the
-// value, and stores what that would store; throws console::UsageError,
-// naming the option and its range, for a value the entry would not take.
+// The recorder's own options, each read into `options` as its menu entry or
+// recording key would take the value; a value the entry would not take is a
+// console::UsageError naming the option and its range. A new option is a
+// new row.
+std::vector<console::Option> start_option_table(StartOptions& options);
+// Takes one of them by its name, through its row.
 void take_start_option(StartOptions& options, std::string_view name, std::optional<std::string_view> value);
 // Throws console::UsageError for options that do not go together.
 void check_start_options(const StartOptions& options);
 
-// The lines --help prints for them.
-extern const std::string_view start_option_usage;
+// The line --help prints above them.
+extern const std::string_view start_option_heading;
 
 }  // namespace chartrec

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/grid.h"
+#include "chart/millivolts_text.h"
 #include "chart/scales.h"
 #include "chart/single_precision.h"
 
@@ -39,30 +40,76 @@ std::string file_name_of(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-const std::string_view usage_description =
-    "Shows a data file of the chart recorder in its chart, whole or zoomed: the\n"
-    "last recording of FILE at first. Keys: Left/Right cursor, PgUp/PgDn or\n"
-    "Ctrl+Left/Ctrl+Right pan, + and - zoom, Home/End, P/M full scales and V/H grid\n"
-    "divisions as in the recorder, A fit the full scales, N/B next and previous\n"
-    "recording, ]/[ next and previous mark and W wall-clock times (with an events\n"
-    "file beside FILE), E or Esc end.\n"
-    "\n"
-    "  --follow              keep reading records as the recorder appends them\n"
-    "  --png=OUT.png         draw the view into a picture, without a display\n"
-    "  --csv=OUT.csv         write the records as CSV, without a display; either\n"
-    "                        to standard output when OUT is -\n"
-    "  --recording=N         show recording N (from 1; default the last)\n"
-    "  --from=S, --to=S      show the times from S to S seconds (default the whole\n"
-    "                        recording)\n"
-    "  --plus=MV, --minus=MV full scales in millivolts (default 5000 and -5000)\n"
-    "  --serve[=[ADDRESS:]PORT]\n"
-    "                        serve the files' recordings to a browser instead,\n"
-    "                        read-only, on 127.0.0.1:8627 by default, until\n"
-    "                        SIGTERM, SIGINT or SIGHUP (one or more FILEs)\n"
-    "  --serve-auth=FILE     HTTP Basic credentials, one line user:password, in a\n"
-    "                        file others cannot read; needed to serve beyond\n"
-    "                        this machine\n"
-    "\n";
+std::vector<console::Option> argument_table(Arguments& arguments) {
+  using console::OptionValue;
+  const chart::Scales start_up;
+  const auto number_into = [](std::optional<double>& number, std::string_view name) {
+    return [&number, name](std::string_view value) { number = number_of(name, value); };
+  };
+  return {
+      {.name = "--follow",
+       .value = OptionValue::none,
+       .help = "keep reading records as the recorder appends them",
+       .read = [&arguments](std::string_view) { arguments.follow = true; }},
+      {.name = "--png",
+       .argument = "OUT.png",
+       .help = "draw the view into a picture, without a display; to standard output when OUT.png is -",
+       .read = [&arguments](std::string_view value) { arguments.png = file_name_of("--png", value); }},
+      {.name = "--csv",
+       .argument = "OUT.csv",
+       .help = "write the records as CSV, without a display; to standard output when OUT.csv is -",
+       .read = [&arguments](std::string_view value) { arguments.csv = file_name_of("--csv", value); }},
+      {.name = "--recording",
+       .argument = "N",
+       .help = "show recording N, from 1",
+       .default_value = "the last",
+       .read = [&arguments](std::string_view value) { arguments.recording = recording_number(value); }},
+      {.name = "--from",
+       .argument = "S",
+       .help = "show the times from S seconds",
+       .default_value = "the recording's start",
+       .read = number_into(arguments.from, "--from")},
+      {.name = "--to",
+       .argument = "S",
+       .help = "show the times to S seconds",
+       .default_value = "the recording's end",
+       .read = number_into(arguments.to, "--to")},
+      {.name = "--plus",
+       .argument = "MV",
+       .help = "the full scale at the chart's top, in millivolts",
+       .default_value = chart::whole_millivolts(start_up.positive_full_scale),
+       .read = number_into(arguments.plus, "--plus")},
+      {.name = "--minus",
+       .argument = "MV",
+       .help = "the full scale at the chart's bottom, in millivolts",
+       .default_value = chart::whole_millivolts(start_up.negative_full_scale),
+       .read = number_into(arguments.minus, "--minus")},
+      {.name = "--serve",
+       .argument = "[ADDRESS:]PORT",
+       .value = OptionValue::optional,
+       .help = "serve the files' recordings to a browser instead, read-only, until SIGTERM, SIGINT or SIGHUP (one "
+               "or more FILEs)",
+       .default_value = "127.0.0.1:8627",
+       .read = [&arguments](std::string_view value) { arguments.serve = std::string(value); }},
+      {.name = "--serve-auth",
+       .argument = "FILE",
+       .help = "HTTP Basic credentials, one line user:password, in a file others cannot read; needed to serve "
+               "beyond this machine",
+       .read = [&arguments](std::string_view value) { arguments.serve_auth = file_name_of("--serve-auth", value); }},
+  };
+}
+
+std::string usage_description() {
+  Arguments scratch;
+  return "Shows a data file of the chart recorder in its chart, whole or zoomed: the\n"
+         "last recording of FILE at first. Keys: Left/Right cursor, PgUp/PgDn or\n"
+         "Ctrl+Left/Ctrl+Right pan, + and - zoom, Home/End, P/M full scales and V/H grid\n"
+         "divisions as in the recorder, A fit the full scales, N/B next and previous\n"
+         "recording, ]/[ next and previous mark and W wall-clock times (with an events\n"
+         "file beside FILE), E or Esc end.\n"
+         "\n" +
+         console::option_lines(argument_table(scratch)) + "\n";
+}
 
 bool take_argument(Arguments& arguments, std::string_view text) {
   if (!text.starts_with("-")) {
@@ -70,33 +117,9 @@ bool take_argument(Arguments& arguments, std::string_view text) {
     return true;
   }
   const std::size_t equals = text.find('=');
-  const std::string_view name = text.substr(0, equals);
-  const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
-  if (name == "--follow") {
-    if (equals != std::string_view::npos) throw console::UsageError("option --follow takes no value");
-    arguments.follow = true;
-  } else if (name == "--png") {
-    arguments.png = file_name_of(name, value);
-  } else if (name == "--csv") {
-    arguments.csv = file_name_of(name, value);
-  } else if (name == "--recording") {
-    arguments.recording = recording_number(value);
-  } else if (name == "--from") {
-    arguments.from = number_of(name, value);
-  } else if (name == "--to") {
-    arguments.to = number_of(name, value);
-  } else if (name == "--plus") {
-    arguments.plus = number_of(name, value);
-  } else if (name == "--minus") {
-    arguments.minus = number_of(name, value);
-  } else if (name == "--serve") {
-    arguments.serve = std::string(value);
-  } else if (name == "--serve-auth") {
-    arguments.serve_auth = file_name_of(name, value);
-  } else {
-    return false;
-  }
-  return true;
+  const std::optional<std::string_view> value =
+      equals == std::string_view::npos ? std::nullopt : std::optional(text.substr(equals + 1));
+  return console::take_option(argument_table(arguments), text.substr(0, equals), value);
 }
 
 void check_arguments(const Arguments& arguments) {

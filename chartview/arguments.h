@@ -9,6 +9,7 @@
 #include "record_index/csv_export.h"
 #include "record_index/recordings.h"
 #include "chartview/view.h"
+#include "console/option_table.h"
 #include "console/usage_error.h"
 
 namespace chartview {
@@ -30,6 +31,10 @@ struct Arguments {
   std::optional<double> minus;
 };
 
+// The viewer's own options, each read into `arguments`. A new option is a
+// new row.
+std::vector<console::Option> argument_table(Arguments& arguments);
+
 // Takes the argument when it is the viewer's own (the file, or one of its
 // options) and returns whether it was; any other belongs to the host.
 bool take_argument(Arguments& arguments, std::string_view text);
@@ -46,6 +51,6 @@ record_index::Selection requested_selection(const Arguments& arguments);
 
 // The lines that --help shows for them.
 inline constexpr std::string_view usage_operands = " FILE...";
-extern const std::string_view usage_description;
+std::string usage_description();
 
 }  // namespace chartview

@@ -40,7 +40,7 @@ constexpr std::string_view program_name = "chartview";
 const console::ProgramIdentity identity{.name = std::string(program_name), .watches_break_keys = true};
 
 runner::ProgramUsage program_usage() {
-  return {std::string(chartview::usage_operands), std::string(chartview::usage_description)};
+  return {std::string(chartview::usage_operands), chartview::usage_description()};
 }
 
 // The viewer as the runner starts it: a program of the console alone.

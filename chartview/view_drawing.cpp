@@ -150,16 +150,17 @@ void draw_restart(console::Console& c, const View& view, const record_index::Eve
 constexpr int back_colour = light_red;
 
 std::string duration_text(double seconds) {
+  constexpr auto seconds_a_day = static_cast<long long>(console::seconds_per_day);
   const long long whole = std::llround(std::max(seconds, 0.0));
   char text[32];
   if (whole < 60) {
     std::snprintf(text, sizeof text, "%llds", whole);
   } else if (whole < 3600) {
     std::snprintf(text, sizeof text, "%lldm %02llds", whole / 60, whole % 60);
-  } else if (whole < 86400) {
+  } else if (whole < seconds_a_day) {
     std::snprintf(text, sizeof text, "%lldh %02lldm", whole / 3600, whole / 60 % 60);
   } else {
-    std::snprintf(text, sizeof text, "%lldd %02lldh", whole / 86400, whole / 3600 % 24);
+    std::snprintf(text, sizeof text, "%lldd %02lldh", whole / seconds_a_day, whole / 3600 % 24);
   }
   return text;
 }

@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/types.h"
+
 namespace event_lines {
 namespace {
 
-constexpr std::int64_t hundredths_a_day = 8'640'000;
+constexpr std::int64_t hundredths_a_day = console::hundredths_per_day;
 
 double local_seconds_of(const std::chrono::year_month_day& date, int hour, int minute, int second, int hundredth) {
   const auto days = static_cast<double>(std::chrono::sys_days(date).time_since_epoch().count());
-  return days * 86400.0 + hour * 3600.0 + minute * 60.0 + second + hundredth / 100.0;
+  return days * console::seconds_per_day + hour * 3600.0 + minute * 60.0 + second + hundredth / 100.0;
 }
 
 // A fixed-width field of decimal digits.

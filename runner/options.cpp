@@ -2,8 +2,10 @@
 
 #include <chrono>
 
+#include "console/pc_keys.h"
 #include "console/usage_error.h"
 #include "platform/sigrok/device_choice.h"
+#include "runner/options_file.h"
 
 namespace runner {
 namespace {
@@ -87,11 +89,6 @@ Argument split_argument(std::string_view text) {
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-std::string_view required_value(const Argument& argument) {
-  if (!argument.value) throw console::UsageError("option " + std::string(argument.name) + " needs a value");
-  return *argument.value;
-}
-
 bool parse_on_off(std::string_view name, std::string_view value) {
   if (value == "on") return true;
   if (value == "off") return false;
@@ -106,15 +103,15 @@ events::AlarmRule parse_alarm(std::string_view value) {
   return *rule;
 }
 
-bool is_board_option(std::string_view name) {
-  return name == "--board" || name == "--sim" || name == "--list-devices";
+std::string file_name_of(std::string_view name, std::string_view value) {
+  if (value.empty()) throw console::UsageError("option " + std::string(name) + " needs a file name");
+  return std::string(value);
 }
 
-// Events files and alarms belong to the programs that record.
-bool is_recording_option(std::string_view name) { return name == "--events" || name == "--alarm"; }
-
-// Only the programs that use the board have something live to serve.
-bool is_serve_option(std::string_view name) { return name == "--serve" || name == "--serve-auth"; }
+std::string default_serve_address() {
+  const outlets::web::ServeAddress address;
+  return address.address + ":" + std::to_string(address.port);
+}
 
 // An instrument samples in real time: a virtual clock would race past it.
 void check_board_options(const HostOptions& options) {
@@ -123,55 +120,150 @@ void check_board_options(const HostOptions& options) {
   }
 }
 
+bool takes(BoardUse use, HostOptionUse option_use) { return option_use == HostOptionUse::every_program || use == BoardUse::board; }
+
+// Why a program without the board does not take an option that needs it.
+std::string_view not_taken_reason(HostOptionUse option_use) {
+  switch (option_use) {
+    case HostOptionUse::board: return "this program uses no board";
+    case HostOptionUse::recording: return "this program makes no recordings";
+    case HostOptionUse::serving: return "this program has nothing live to serve";
+    case HostOptionUse::every_program: break;
+  }
+  return {};
+}
+
 }  // namespace
 
+std::vector<HostOption> host_option_table(HostOptions& o) {
+  using console::OptionValue;
+  using enum HostOptionUse;
+  const auto flag = [](bool& set) { return [&set](std::string_view) { set = true; }; };
+  const auto read_board = [&o](std::string_view value) { parse_board(value, o); };
+  return {
+      {every_program,
+       {.name = "--display",
+        .argument = "auto|window|terminal|headless",
+        .help = "how the console is shown; in the terminal, Ctrl+\\ is Ctrl+Break",
+        .default_value = "auto: a window when a graphical display is reachable, else the terminal",
+        .read = [&o](std::string_view value) { o.display = parse_display(value); }}},
+      {every_program,
+       {.name = "--chart",
+        .argument = "auto|sixel|text",
+        .help = "how the terminal shows the chart: a sixel picture, or text (braille dots in colour, the text rows "
+                "as text)",
+        .default_value = "auto: sixel where the terminal says it draws it, else text",
+        .read = [&o](std::string_view value) { o.chart = parse_chart(value); }}},
+      {board,
+       {.name = "--board",
+        .argument = "sim|ports",
+        .help = "simulated board, or real I/O ports",
+        .default_value = "sim",
+        .read = read_board}},
+      {board,
+       {.name = "--board",
+        .argument = "sigrok:DRIVER[:KEY=VALUE]...",
+        .help = "an instrument that libsigrok drives, read in place of the board: KEY is a scan option (conn, "
+                "serialcomm), a setting the device offers (samplerate, ...) or channels=A0,A1 (its analog channels "
+                "read as channels 0 and 1; default its first two); e.g. sigrok:demo, "
+                "sigrok:fluke-dmm:conn=/dev/ttyUSB0",
+        .read = read_board}},
+      {board,
+       {.name = "--list-devices",
+        .argument = "DRIVER[:KEY=VALUE]...",
+        .value = OptionValue::optional,
+        .help = "list the instruments found, one line each, and exit; without a driver, those found with no "
+                "connection given",
+        .read =
+            [&o](std::string_view value) {
+              o.list_devices = std::string(value);
+              if (!value.empty()) platform::parse_device_choice(value);
+            }}},
+      {board,
+       {.name = "--sim",
+        .argument = "WIRING",
+        .help = "the simulated board's wiring, comma-separated key=value: base=560, clock=3.58M|895k|224k, ch0=/ch1= "
+                "dc:V, sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET], noise=COUNTS, "
+                "din=0|1|toggle:SECONDS, busy=normal|stuck|stuck:SECONDS, trace=FILE",
+        .read = [&o](std::string_view value) { o.sim_wiring = std::string(value); }}},
+      {recording,
+       {.name = "--events",
+        .argument = "on|off",
+        .help = "with a data file NAME, what happens during each recording goes to NAME.events",
+        .default_value = "on",
+        .read = [&o](std::string_view value) { o.events_file = parse_on_off("--events", value); }}},
+      {recording,
+       {.name = "--alarm",
+        .argument = "CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS]",
+        .help = "an alarm on channel 0 or 1, on beyond the threshold, off once back by the hysteresis (default 0); "
+                "each change is an event, and coming on rings the bell; may be given more than once",
+        .read = [&o](std::string_view value) { o.alarms.push_back(parse_alarm(value)); }}},
+      {serving,
+       {.name = "--serve",
+        .argument = "[ADDRESS:]PORT",
+        .value = OptionValue::optional,
+        .help = "serve a live view, /metrics for Prometheus, /status, /events and /recording over HTTP; port 0 "
+                "picks a free one",
+        .default_value = default_serve_address(),
+        .read = [&o](std::string_view value) { o.serve = outlets::web::parse_serve_address(value); }}},
+      {serving,
+       {.name = "--serve-auth",
+        .argument = "FILE",
+        .help = "HTTP Basic credentials, one line user:password, in a file others cannot read; needed to serve "
+                "beyond loopback",
+        .read = [&o](std::string_view value) { o.serve_auth = file_name_of("--serve-auth", value); }}},
+      {every_program,
+       {.name = "--clock",
+        .argument = "real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]",
+        .help = "host clock; virtual time passes only as the program waits",
+        .default_value = "real",
+        .read = [&o](std::string_view value) { parse_clock(value, o); }}},
+      {every_program,
+       {.name = "--keys",
+        .argument = "SCRIPT",
+        .help = "keys typed in order: plain characters, " + console::key_names_text() +
+                "; {wait S}, {dump FILE}, {{ for a brace; a headless run ends as by Ctrl+Break when they run out",
+        .read = [&o](std::string_view value) { o.key_script = std::string(value); }}},
+      {every_program,
+       {.name = "--screen-dump",
+        .argument = "FILE",
+        .help = "at exit, write the screen to FILE.txt and FILE.png",
+        .read = [&o](std::string_view value) { o.screen_dump = file_name_of("--screen-dump", value); }}},
+      {every_program,
+       {.name = "--help",
+        .value = OptionValue::none,
+        .help = "show this help and exit",
+        .read = flag(o.help),
+        .short_name = "-h"}},
+      {every_program,
+       {.name = "--version",
+        .value = OptionValue::none,
+        .help = "show the version and exit",
+        .read = flag(o.version),
+        .short_name = "-V"}},
+  };
+}
+
+std::vector<console::Option> host_options_taken(BoardUse use, HostOptions& options) {
+  std::vector<console::Option> taken;
+  for (HostOption& row : host_option_table(options)) {
+    if (takes(use, row.use)) taken.push_back(std::move(row.option));
+  }
+  return taken;
+}
+
 void parse_host_argument(std::string_view text, BoardUse use, HostOptions& options) {
-  Argument argument = split_argument(text);
-  const std::string_view name = argument.name;
-  if (use == BoardUse::none && is_board_option(name)) {
-    throw console::UsageError("option " + std::string(name) + " is not taken: this program uses no board");
+  const Argument argument = split_argument(text);
+  std::vector<console::Option> taken;
+  for (HostOption& row : host_option_table(options)) {
+    if (takes(use, row.use)) {
+      taken.push_back(std::move(row.option));
+    } else if (row.option.name == argument.name) {
+      throw console::UsageError("option " + std::string(argument.name) + " is not taken: " +
+                                std::string(not_taken_reason(row.use)));
+    }
   }
-  if (use == BoardUse::none && is_recording_option(name)) {
-    throw console::UsageError("option " + std::string(name) + " is not taken: this program makes no recordings");
-  }
-  if (use == BoardUse::none && is_serve_option(name)) {
-    throw console::UsageError("option " + std::string(name) + " is not taken: this program has nothing live to serve");
-  }
-  const bool help = name == "--help" || name == "-h";
-  const bool version = name == "--version" || name == "-V";
-  if (help || version) {
-    if (argument.value) throw console::UsageError("option " + std::string(name) + " takes no value");
-    (help ? options.help : options.version) = true;
-  } else if (name == "--display") {
-    options.display = parse_display(required_value(argument));
-  } else if (name == "--chart") {
-    options.chart = parse_chart(required_value(argument));
-  } else if (name == "--board") {
-    parse_board(required_value(argument), options);
-  } else if (name == "--list-devices") {
-    options.list_devices = std::string(argument.value.value_or(""));
-    if (!options.list_devices->empty()) platform::parse_device_choice(*options.list_devices);
-  } else if (name == "--sim") {
-    options.sim_wiring = std::string(required_value(argument));
-  } else if (name == "--clock") {
-    parse_clock(required_value(argument), options);
-  } else if (name == "--keys") {
-    options.key_script = std::string(required_value(argument));
-  } else if (name == "--screen-dump") {
-    std::string_view file = required_value(argument);
-    if (file.empty()) throw console::UsageError("option --screen-dump needs a file name");
-    options.screen_dump = std::string(file);
-  } else if (name == "--events") {
-    options.events_file = parse_on_off(name, required_value(argument));
-  } else if (name == "--alarm") {
-    options.alarms.push_back(parse_alarm(required_value(argument)));
-  } else if (name == "--serve") {
-    options.serve = outlets::web::parse_serve_address(argument.value.value_or(""));
-  } else if (name == "--serve-auth") {
-    std::string_view file = required_value(argument);
-    if (file.empty()) throw console::UsageError("option --serve-auth needs a file name");
-    options.serve_auth = std::string(file);
-  } else {
+  if (!console::take_option(taken, argument.name, argument.value)) {
     throw console::UsageError("unknown option '" + std::string(text) + "'");
   }
 }
@@ -231,72 +323,17 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
     text += "Without the program settings below, the program starts from its start-up\n"
             "values; the other options choose how the machine around it is provided.\n\n";
     text += settings_usage;
-    text += "  --options=FILE        more of these options, one per line; a line that\n"
-            "                        starts with # is a comment; later options win\n"
-            "\nHost options:\n";
+    text += console::option_lines(std::span(&options_file_option(), 1));
+    text += "\nHost options:\n";
   } else {
     text += use == BoardUse::board ? "Options choose how the machine around the program is provided; the program's\n"
                                      "own settings always start from their start-up values.\n"
                                    : "Host options choose how the program is shown and the clock it runs on.\n";
     text += "\n";
   }
+  HostOptions scratch;
+  text += console::option_lines(host_options_taken(use, scratch));
   text +=
-      "  --display=auto|window|terminal|headless\n"
-      "                        how the console is shown (default auto: a window when\n"
-      "                        a graphical display is reachable, else the terminal)\n"
-      "                        in the terminal, Ctrl+\\ is Ctrl+Break\n"
-      "  --chart=auto|sixel|text\n"
-      "                        how the terminal shows the chart: a sixel picture, or\n"
-      "                        text (braille dots in colour, the text rows as text);\n"
-      "                        default auto: sixel where the terminal says it draws\n"
-      "                        it, else text\n";
-  if (use == BoardUse::board) {
-    text +=
-        "  --board=sim|ports     simulated board, or real I/O ports (default sim)\n"
-        "  --board=sigrok:DRIVER[:KEY=VALUE]...\n"
-        "                        an instrument that libsigrok drives, read in place of\n"
-        "                        the board: KEY is a scan option (conn, serialcomm), a\n"
-        "                        setting the device offers (samplerate, ...) or\n"
-        "                        channels=A0,A1 (its analog channels read as channels\n"
-        "                        0 and 1; default its first two); e.g. sigrok:demo,\n"
-        "                        sigrok:fluke-dmm:conn=/dev/ttyUSB0\n"
-        "  --list-devices[=DRIVER[:KEY=VALUE]...]\n"
-        "                        list the instruments found, one line each, and exit;\n"
-        "                        without a driver, those found with no connection given\n"
-        "  --sim=WIRING          the simulated board's wiring, comma-separated key=value:\n"
-        "                        base=560, clock=3.58M|895k|224k, ch0=/ch1= dc:V,\n"
-        "                        sine|square|triangle:AMP:HZ[:OFFSET] or noise:RMS[:OFFSET],\n"
-        "                        noise=COUNTS, din=0|1|toggle:SECONDS,\n"
-        "                        busy=normal|stuck|stuck:SECONDS, trace=FILE\n"
-        "  --events=on|off       with a data file NAME, what happens during each\n"
-        "                        recording goes to NAME.events (default on)\n"
-        "  --alarm=CHANNEL:above|below:MILLIVOLTS[:HYSTERESIS]\n"
-        "                        an alarm on channel 0 or 1, on beyond the threshold,\n"
-        "                        off once back by the hysteresis (default 0); each\n"
-        "                        change is an event, and coming on rings the bell;\n"
-        "                        may be given more than once\n"
-        "  --serve[=[ADDRESS:]PORT]\n"
-        "                        serve a live view, /metrics for Prometheus, /status,\n"
-        "                        /events and /recording over HTTP (default\n"
-        "                        127.0.0.1:8627; port 0 picks a free one)\n"
-        "  --serve-auth=FILE     HTTP Basic credentials, one line user:password, in a\n"
-        "                        file others cannot read; needed to serve beyond\n"
-        "                        loopback\n";
-  }
-  text +=
-      "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]\n"
-      "                        host clock; virtual time passes only as the program\n"
-      "                        waits (default real)\n"
-      "  --keys=SCRIPT         keys typed in order: plain characters, {Enter} {Esc}\n"
-      "                        {Backspace} {Tab} {Space} {Left} {Right} {Up} {Down}\n"
-      "                        {Home} {End} {PgUp} {PgDn} {Insert} {Delete} {F1}..{F12}\n"
-      "                        {Ctrl+C} {Ctrl+Break} {Ctrl+Left} {Ctrl+Right}\n"
-      "                        {Ctrl+End} {Ctrl+NumLock}, {wait S}, {dump FILE}, {{ for\n"
-      "                        a brace; a headless run ends as by Ctrl+Break when they\n"
-      "                        run out\n"
-      "  --screen-dump=FILE    at exit, write the screen to FILE.txt and FILE.png\n"
-      "  -h, --help            show this help and exit\n"
-      "  -V, --version         show the version and exit\n"
       "\n"
       "Exit status: 0 normal end, 1 fault report, break or a display that cannot\n"
       "show the chart, 2 usage error or a host that cannot start.\n";

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/option_table.h"
 #include "console/types.h"
 #include "events/alarm.h"
 #include "platform/terminal/chart_choice.h"
@@ -42,6 +43,22 @@ struct HostOptions {
   bool help = false;
   bool version = false;
 };
+
+// Which programs take a host option: every one, or only those that use the
+// board (and so record, and have something live to serve).
+enum class HostOptionUse { every_program, board, recording, serving };
+
+// One row of the host options' table.
+struct HostOption {
+  HostOptionUse use;
+  console::Option option;
+};
+
+// The host options, each read into `options`: the one table from which the
+// parser and --help work. A new host option is a new row here.
+std::vector<HostOption> host_option_table(HostOptions& options);
+// The rows a program takes, in the table's order.
+std::vector<console::Option> host_options_taken(BoardUse use, HostOptions& options);
 
 // Parses the arguments after the program name; throws UsageError.
 HostOptions parse_options(std::span<const std::string_view> arguments, BoardUse use = BoardUse::board);

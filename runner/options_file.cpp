@@ -34,6 +34,15 @@ bool names_options_file(std::string_view argument) {
 
 }  // namespace
 
+const console::Option& options_file_option() {
+  static const console::Option row{
+      .name = options_option,
+      .argument = "FILE",
+      .help = "more of these options, one per line; a line that starts with # is a comment; later options win",
+  };
+  return row;
+}
+
 std::vector<PlacedArgument> options_in_text(std::string_view text, const std::string& file) {
   std::vector<PlacedArgument> options;
   std::size_t number = 0;

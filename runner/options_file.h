@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/option_table.h"
+
 namespace runner {
 
 // One argument, and where it was given: empty for the command line, else
@@ -13,6 +15,10 @@ struct PlacedArgument {
   std::string text;
   std::string place;
 };
+
+// The row of --options, which this reader takes before any other option is
+// read, and only on the command line.
+const console::Option& options_file_option();
 
 // The arguments with every --options=FILE replaced by the options the file
 // holds: one long option per line, blank lines and lines that start with

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "console/option_table.h"
 
 namespace runner {
 
@@ -27,5 +30,11 @@ struct ProgramOptions {
   // The lines --help prints for them.
   std::string usage;
 };
+
+// The options of a program that declares them as rows of a table, each read
+// into the program's own settings: the rows' names are its own, each taken
+// through its row, and --help lists them under `heading`. The caller adds
+// starts_at_once and check.
+ProgramOptions options_of_table(std::string_view heading, std::vector<console::Option> table);
 
 }  // namespace runner

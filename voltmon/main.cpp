@@ -12,11 +12,7 @@ int main(int argc, char** argv) {
                           board::Instrument* instrument) {
     voltmon::run_voltmon(console, ports, listeners, start, instrument);
   };
-  program.options.owns = voltmon::is_start_option;
-  program.options.take = [&start](std::string_view name, std::optional<std::string_view> value) {
-    voltmon::take_start_option(start, name, value);
-  };
+  program.options = runner::options_of_table(voltmon::start_option_heading, voltmon::start_option_table(start));
   program.options.starts_at_once = [&start] { return start.measure; };
-  program.options.usage = std::string(voltmon::start_option_usage);
   return runner::run_program(argc, argv, program);
 }

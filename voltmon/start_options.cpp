@@ -41,49 +41,54 @@ std::int16_t output_code_option(std::string_view value) {
 
 }  // namespace
 
-bool is_start_option(std::string_view name) {
-  for (std::string_view option : {"--address", "--points", "--channel", "--input-range", "--output-code", "--measure"}) {
-    if (name == option) return true;
-  }
-  return false;
+std::vector<console::Option> start_option_table(StartOptions& options) {
+  const StartOptions start_up;
+  return {
+      {.name = "--address",
+       .argument = "N",
+       .help = "the board's base address that the address question offers, decimal or hexadecimal as 0x230",
+       .default_value = std::to_string(start_up.base_address),
+       .read = [&options](std::string_view value) { options.base_address = board::base_address_option(value); }},
+      {.name = "--points",
+       .argument = "N",
+       .help = "conversions averaged per readout, 1 to 32767",
+       .default_value = std::to_string(start_up.points_to_average),
+       .read = [&options](std::string_view value) { options.points_to_average = points_option(value); }},
+      {.name = "--channel",
+       .argument = "0|1",
+       .help = "the input channel",
+       .default_value = std::to_string(start_up.input_channel),
+       .read =
+           [&options](std::string_view value) {
+             if (value != "0" && value != "1") refuse("--channel", value, "0 or 1");
+             options.input_channel = value == "0" ? std::int16_t{0} : std::int16_t{1};
+           }},
+      {.name = "--input-range",
+       .argument = "bipolar|unipolar",
+       .help = "-5 to +5 V, or 0 to +5 V",
+       .default_value = "bipolar",
+       .read =
+           [&options](std::string_view value) {
+             if (value != "bipolar" && value != "unipolar") refuse("--input-range", value, "bipolar or unipolar");
+             options.input_mode = value == "bipolar" ? bipolar : unipolar;
+           }},
+      {.name = "--output-code",
+       .argument = "N",
+       .help = "the digital output code, kept as its remainder by 16",
+       .default_value = std::to_string(start_up.digital_output_code),
+       .read = [&options](std::string_view value) { options.digital_output_code = output_code_option(value); }},
+      {.name = "--measure",
+       .value = console::OptionValue::none,
+       .help = "measure at once: no address question; a board that does not answer ends the program with status 1; "
+               "without a display or key script, run unattended until a termination signal ends it (status 0)",
+       .read = [&options](std::string_view) { options.measure = true; }},
+  };
 }
 
 void take_start_option(StartOptions& options, std::string_view name, std::optional<std::string_view> value) {
-  if (name == "--measure") {
-    if (value) throw console::UsageError("option --measure takes no value");
-    options.measure = true;
-    return;
-  }
-  if (!value) throw console::UsageError("option " + std::string(name) + " needs a value");
-  const std::string_view text = *value;
-  if (name == "--address") {
-    options.base_address = board::base_address_option(text);
-  } else if (name == "--points") {
-    options.points_to_average = points_option(text);
-  } else if (name == "--channel") {
-    if (text != "0" && text != "1") refuse(name, text, "0 or 1");
-    options.input_channel = text == "0" ? std::int16_t{0} : std::int16_t{1};
-  } else if (name == "--input-range") {
-    if (text != "bipolar" && text != "unipolar") refuse(name, text, "bipolar or unipolar");
-    options.input_mode = text == "bipolar" ? bipolar : unipolar;
-  } else if (name == "--output-code") {
-    options.digital_output_code = output_code_option(text);
-  }
+  console::take_option(start_option_table(options), name, value);
 }
 
-const std::string_view start_option_usage =
-    "Program settings, each as its menu item takes it:\n"
-    "  --address=N           the board's base address that the address question\n"
-    "                        offers, decimal or hexadecimal as 0x230 (default 560)\n"
-    "  --points=N            conversions averaged per readout, 1 to 32767 (default 1)\n"
-    "  --channel=0|1         the input channel (default 0)\n"
-    "  --input-range=bipolar|unipolar\n"
-    "                        -5 to +5 V, or 0 to +5 V (default bipolar)\n"
-    "  --output-code=N       the digital output code, kept as its remainder by 16\n"
-    "                        (default 0)\n"
-    "  --measure             measure at once: no address question; a board that does\n"
-    "                        not answer ends the program with status 1; without a\n"
-    "                        display or key script, run unattended until a\n"
-    "                        termination signal ends it (status 0)\n";
+const std::string_view start_option_heading = "Program settings, each as its menu item takes it:";
 
 }  // namespace voltmon

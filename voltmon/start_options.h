@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 #include "board/register_map.h"
+#include "console/option_table.h"
 
 namespace voltmon {
 
@@ -23,14 +25,14 @@ struct StartOptions {
   bool measure = false;
 };
 
-// Whether "--name" is one of the meter's own options.
-bool is_start_option(std::string_view name);
-// Takes one of them as its menu item would take the value, and stores what
-// the item would store; throws console::UsageError, naming the option and
-// its range, for a value the item would not take.
+// The meter's own options, each read into `options` as its menu item would
+// take the value; a value the item would not take is a console::UsageError
+// naming the option and its range. A new option is a new row.
+std::vector<console::Option> start_option_table(StartOptions& options);
+// Takes one of them by its name, through its row.
 void take_start_option(StartOptions& options, std::string_view name, std::optional<std::string_view> value);
 
-// The lines --help prints for them.
-extern const std::string_view start_option_usage;
+// The line --help prints above them.
+extern const std::string_view start_option_heading;
 
 }  // namespace voltmon

@@ -5,7 +5,7 @@
 
 namespace outlets::web {
 
-// A file of the live page, built into the program from host/web/page/.
+// A file of the live page, built into the program from outlets/web/page/.
 struct PageFile {
   std::string_view name;  // "index.html", "page.css", ...
   std::string_view bytes;

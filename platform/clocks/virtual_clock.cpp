@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::int64_t microseconds_per_hundredth = 10'000;
 constexpr std::int64_t microseconds_per_second = 1'000'000;
-constexpr std::int64_t microseconds_per_day = 86'400 * microseconds_per_second;
+constexpr std::int64_t microseconds_per_day = std::int64_t{console::hundredths_per_day} * microseconds_per_hundredth;
 
 std::int64_t to_microseconds(const console::DateTime& t) {
   using namespace std::chrono;

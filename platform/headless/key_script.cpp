@@ -6,54 +6,13 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 #include "console/usage_error.h"
 
 namespace platform {
 namespace {
 
 using console::KeyEvent;
-
-struct NamedKey {
-  std::string_view name;
-  KeyEvent key;
-};
-
-// PC scan codes for keys without a character.
-const NamedKey named_keys[] = {
-    {"Enter", KeyEvent::character(13)},
-    {"Esc", KeyEvent::character(27)},
-    {"Backspace", KeyEvent::character(8)},
-    {"Tab", KeyEvent::character(9)},
-    {"Space", KeyEvent::character(32)},
-    {"Ctrl+C", KeyEvent::character(3)},
-    {"Left", KeyEvent::extended(75)},
-    {"Right", KeyEvent::extended(77)},
-    {"Up", KeyEvent::extended(72)},
-    {"Down", KeyEvent::extended(80)},
-    {"Home", KeyEvent::extended(71)},
-    {"End", KeyEvent::extended(79)},
-    {"PgUp", KeyEvent::extended(73)},
-    {"PgDn", KeyEvent::extended(81)},
-    {"Insert", KeyEvent::extended(82)},
-    {"Delete", KeyEvent::extended(83)},
-    {"F1", KeyEvent::extended(59)},
-    {"F2", KeyEvent::extended(60)},
-    {"F3", KeyEvent::extended(61)},
-    {"F4", KeyEvent::extended(62)},
-    {"F5", KeyEvent::extended(63)},
-    {"F6", KeyEvent::extended(64)},
-    {"F7", KeyEvent::extended(65)},
-    {"F8", KeyEvent::extended(66)},
-    {"F9", KeyEvent::extended(67)},
-    {"F10", KeyEvent::extended(68)},
-    {"F11", KeyEvent::extended(133)},
-    {"F12", KeyEvent::extended(134)},
-    {"Ctrl+Left", KeyEvent::extended(115)},
-    {"Ctrl+Right", KeyEvent::extended(116)},
-    {"Ctrl+End", KeyEvent::extended(117)},
-    {"Ctrl+Break", KeyEvent{KeyEvent::Kind::ctrl_break, 0}},
-    {"Ctrl+NumLock", KeyEvent{KeyEvent::Kind::ctrl_numlock, 0}},
-};
 
 bool same_name(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -80,9 +39,7 @@ double wait_seconds(std::string_view text, std::string_view item) {
 
 // The item named between braces.
 ScriptItem braced_item(std::string_view item) {
-  for (const NamedKey& named : named_keys) {
-    if (same_name(item, named.name)) return key_item(named.key);
-  }
+  if (const std::optional<KeyEvent> key = console::named_key(item)) return key_item(*key);
   if (std::optional<std::string_view> seconds = after_word(item, "wait")) {
     return ScriptItem{ScriptItem::Kind::wait, {}, wait_seconds(*seconds, item), {}};
   }

@@ -25,6 +25,10 @@ std::vector<std::string> channel_names(std::string_view text, std::string_view v
   std::vector<std::string> names;
   for (std::string_view name : split(value, ',')) {
     if (name.empty()) malformed(text, "an empty channel name");
+    // A channel read twice would wait for samples the device sends once.
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      malformed(text, "channel " + std::string(name) + " given twice");
+    }
     names.emplace_back(name);
   }
   if (names.size() > most_channels) malformed(text, "at most two channels");

@@ -50,6 +50,31 @@ std::optional<double> number_of(const std::string& text) {
   return value;
 }
 
+// The multiple that a size's suffix stands for, as libsigrok reads it.
+double size_multiple(char suffix) {
+  switch (suffix) {
+    case 'k': case 'K': return 1e3;
+    case 'm': case 'M': return 1e6;
+    case 'g': case 'G': return 1e9;
+    case 't': case 'T': return 1e12;
+    default: return 1.0;
+  }
+}
+
+// A size ("20k", "1.5M") as libsigrok reads it, but only where that reading
+// is the number written: libsigrok takes a negative number and one beyond
+// 64 bits without a word, and the device is then given some other value.
+std::optional<std::uint64_t> size_of(const std::string& text) {
+  if (text.empty() || !g_ascii_isdigit(text.front())) return std::nullopt;
+  std::uint64_t size = 0;
+  if (sr_parse_sizestring(text.c_str(), &size) != SR_OK) return std::nullopt;
+  char* end = nullptr;
+  const double written = g_ascii_strtod(text.c_str(), &end) * size_multiple(*end);
+  constexpr double beyond_64_bits = 18446744073709551616.0;
+  if (!(written < beyond_64_bits)) return std::nullopt;
+  return size;
+}
+
 GVariant* rational_of(const std::string& text, int (*parse)(const char*, std::uint64_t*, std::uint64_t*)) {
   std::uint64_t p = 0;
   std::uint64_t q = 0;
@@ -120,9 +145,8 @@ const sr_key_info* config_key(std::string_view name) {
 GVariant* value_of(const sr_key_info& key, const std::string& text) {
   switch (key.datatype) {
     case SR_T_UINT64: {
-      std::uint64_t size = 0;
-      if (text.empty() || sr_parse_sizestring(text.c_str(), &size) != SR_OK) return nullptr;
-      return g_variant_new_uint64(size);
+      const std::optional<std::uint64_t> size = size_of(text);
+      return size ? g_variant_new_uint64(*size) : nullptr;
     }
     case SR_T_INT32: {
       const std::optional<double> number = number_of(text);

@@ -7,20 +7,16 @@ namespace platform {
 
 using console::KeyEvent;
 
-PcKey pc_key::function(int number) {
-  const auto n = std::uint8_t(number - 1);
-  if (number <= 10) return {std::uint8_t(59 + n), std::uint8_t(84 + n), std::uint8_t(94 + n), std::uint8_t(104 + n)};
-  const auto m = std::uint8_t(number - 11);
-  return {std::uint8_t(133 + m), std::uint8_t(135 + m), std::uint8_t(137 + m), std::uint8_t(139 + m)};
-}
+const PcKey& pc_key::function(int number) { return console::pc_keys::function_keys[number - 1]; }
 
-KeyEvent with_modifier(PcKey key, int modifier) {
+// Every key with a modifier number has all four codes.
+KeyEvent with_modifier(const PcKey& key, int modifier) {
   const int held = modifier > 1 ? modifier - 1 : 0;
   const bool shift = held & 1, alt = held & 2, ctrl = held & 4;
-  if (ctrl) return KeyEvent::extended(key.ctrl);
-  if (alt) return KeyEvent::extended(key.alt);
-  if (shift) return KeyEvent::extended(key.shift);
-  return KeyEvent::extended(key.plain);
+  if (ctrl) return *key.ctrl;
+  if (alt) return *key.alt;
+  if (shift) return *key.shift;
+  return *key.plain;
 }
 
 namespace {
@@ -41,10 +37,10 @@ std::optional<KeyEvent> key_from_character(char32_t character) {
 
 std::optional<KeyEvent> alt_key_from_character(char32_t character) {
   switch (character) {
-    case enter: case line_feed: return KeyEvent::extended(28);
-    case tab: return KeyEvent::extended(165);
-    case backspace: case del: return KeyEvent::extended(14);
-    case esc: return KeyEvent::extended(1);
+    case enter: case line_feed: return console::pc_keys::enter.alt;
+    case tab: return console::pc_keys::tab.alt;
+    case backspace: case del: return console::pc_keys::backspace.alt;
+    case esc: return console::pc_keys::esc.alt;
     case ctrl_backslash: return ctrl_break;
     default: break;
   }

@@ -3,37 +3,32 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/pc_keys.h"
 #include "console/types.h"
 
 namespace platform {
 
-// A PC key without a character: its scan code alone and with Shift, Ctrl or
-// Alt held (Shift does not change these keys on a PC).
-struct PcKey {
-  std::uint8_t plain;
-  std::uint8_t shift;
-  std::uint8_t ctrl;
-  std::uint8_t alt;
-};
+using console::PcKey;
 
+// The keys that escape sequences name, from the console's one table.
 namespace pc_key {
-inline constexpr PcKey up{72, 72, 141, 152};
-inline constexpr PcKey down{80, 80, 145, 160};
-inline constexpr PcKey left{75, 75, 115, 155};
-inline constexpr PcKey right{77, 77, 116, 157};
-inline constexpr PcKey home{71, 71, 119, 151};
-inline constexpr PcKey end{79, 79, 117, 159};
-inline constexpr PcKey page_up{73, 73, 132, 153};
-inline constexpr PcKey page_down{81, 81, 118, 161};
-inline constexpr PcKey insert{82, 82, 146, 162};
-inline constexpr PcKey del{83, 83, 147, 163};
+inline constexpr const PcKey& up = console::pc_keys::up;
+inline constexpr const PcKey& down = console::pc_keys::down;
+inline constexpr const PcKey& left = console::pc_keys::left;
+inline constexpr const PcKey& right = console::pc_keys::right;
+inline constexpr const PcKey& home = console::pc_keys::home;
+inline constexpr const PcKey& end = console::pc_keys::end;
+inline constexpr const PcKey& page_up = console::pc_keys::page_up;
+inline constexpr const PcKey& page_down = console::pc_keys::page_down;
+inline constexpr const PcKey& insert = console::pc_keys::insert;
+inline constexpr const PcKey& del = console::pc_keys::del;
 // F1 to F12.
-PcKey function(int number);
+const PcKey& function(int number);
 }  // namespace pc_key
 
 // The key as typed with the modifiers of an xterm-style modifier number
 // (2 Shift, 3 Alt, 5 Ctrl, ... : 1 plus a bit each for Shift, Alt, Ctrl).
-console::KeyEvent with_modifier(PcKey key, int modifier);
+console::KeyEvent with_modifier(const PcKey& key, int modifier);
 
 // A typed character (Esc and escape sequences aside) as a PC key: control
 // characters keep their codes, except that a line feed (the keypad's Enter

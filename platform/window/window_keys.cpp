@@ -6,6 +6,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_alt_keys.h"
+#include "console/pc_keys.h"
 
 namespace platform {
 
@@ -28,36 +29,27 @@ Modifiers modifiers_of(std::uint16_t mod) {
 
 // What a key gives alone and with Shift, Ctrl or Alt (Alt first, then Ctrl,
 // then Shift, as the PC's keyboard handler checks them).
-struct Variants {
-  KeyEvent plain, shift, ctrl, alt;
-};
-
-KeyEvent pick(const Variants& variants, const Modifiers& held) {
-  if (held.alt) return variants.alt;
-  if (held.ctrl) return variants.ctrl;
-  if (held.shift) return variants.shift;
-  return variants.plain;
+std::optional<KeyEvent> pick(const console::PcKey& key, const Modifiers& held) {
+  if (held.alt) return key.alt;
+  if (held.ctrl) return key.ctrl;
+  if (held.shift) return key.shift;
+  return key.plain;
 }
 
-constexpr Variants extended(std::uint8_t plain, std::uint8_t shift, std::uint8_t ctrl, std::uint8_t alt) {
-  return {{KeyEvent::Kind::extended, plain},
-          {KeyEvent::Kind::extended, shift},
-          {KeyEvent::Kind::extended, ctrl},
-          {KeyEvent::Kind::extended, alt}};
-}
+namespace pc = console::pc_keys;
 
-constexpr std::pair<SDL_Scancode, Variants> function_and_cursor_keys[] = {
-    {SDL_SCANCODE_F1, extended(59, 84, 94, 104)},     {SDL_SCANCODE_F2, extended(60, 85, 95, 105)},
-    {SDL_SCANCODE_F3, extended(61, 86, 96, 106)},     {SDL_SCANCODE_F4, extended(62, 87, 97, 107)},
-    {SDL_SCANCODE_F5, extended(63, 88, 98, 108)},     {SDL_SCANCODE_F6, extended(64, 89, 99, 109)},
-    {SDL_SCANCODE_F7, extended(65, 90, 100, 110)},    {SDL_SCANCODE_F8, extended(66, 91, 101, 111)},
-    {SDL_SCANCODE_F9, extended(67, 92, 102, 112)},    {SDL_SCANCODE_F10, extended(68, 93, 103, 113)},
-    {SDL_SCANCODE_F11, extended(133, 135, 137, 139)}, {SDL_SCANCODE_F12, extended(134, 136, 138, 140)},
-    {SDL_SCANCODE_HOME, extended(71, 71, 119, 151)},  {SDL_SCANCODE_UP, extended(72, 72, 141, 152)},
-    {SDL_SCANCODE_PAGEUP, extended(73, 73, 132, 153)}, {SDL_SCANCODE_LEFT, extended(75, 75, 115, 155)},
-    {SDL_SCANCODE_RIGHT, extended(77, 77, 116, 157)}, {SDL_SCANCODE_END, extended(79, 79, 117, 159)},
-    {SDL_SCANCODE_DOWN, extended(80, 80, 145, 160)},  {SDL_SCANCODE_PAGEDOWN, extended(81, 81, 118, 161)},
-    {SDL_SCANCODE_INSERT, extended(82, 82, 146, 162)}, {SDL_SCANCODE_DELETE, extended(83, 83, 147, 163)},
+constexpr std::pair<SDL_Scancode, const console::PcKey*> function_and_cursor_keys[] = {
+    {SDL_SCANCODE_F1, &pc::function_keys[0]},   {SDL_SCANCODE_F2, &pc::function_keys[1]},
+    {SDL_SCANCODE_F3, &pc::function_keys[2]},   {SDL_SCANCODE_F4, &pc::function_keys[3]},
+    {SDL_SCANCODE_F5, &pc::function_keys[4]},   {SDL_SCANCODE_F6, &pc::function_keys[5]},
+    {SDL_SCANCODE_F7, &pc::function_keys[6]},   {SDL_SCANCODE_F8, &pc::function_keys[7]},
+    {SDL_SCANCODE_F9, &pc::function_keys[8]},   {SDL_SCANCODE_F10, &pc::function_keys[9]},
+    {SDL_SCANCODE_F11, &pc::function_keys[10]}, {SDL_SCANCODE_F12, &pc::function_keys[11]},
+    {SDL_SCANCODE_HOME, &pc::home},             {SDL_SCANCODE_UP, &pc::up},
+    {SDL_SCANCODE_PAGEUP, &pc::page_up},        {SDL_SCANCODE_LEFT, &pc::left},
+    {SDL_SCANCODE_RIGHT, &pc::right},           {SDL_SCANCODE_END, &pc::end},
+    {SDL_SCANCODE_DOWN, &pc::down},             {SDL_SCANCODE_PAGEDOWN, &pc::page_down},
+    {SDL_SCANCODE_INSERT, &pc::insert},         {SDL_SCANCODE_DELETE, &pc::del},
 };
 
 // With Num Lock off the keypad is a second set of cursor keys (without the
@@ -73,13 +65,13 @@ constexpr std::pair<SDL_Scancode, SDL_Scancode> keypad_cursor_keys[] = {
 constexpr KeyEvent character(std::uint8_t code) { return {KeyEvent::Kind::character, code}; }
 constexpr KeyEvent scan(std::uint8_t code) { return {KeyEvent::Kind::extended, code}; }
 
+// The keypad's Enter is Enter, but for its own Alt code.
+constexpr console::PcKey keypad_enter{"Enter", pc::enter.plain, pc::enter.shift, pc::enter.ctrl, scan(166)};
+
 // Keys whose character is a control code, which arrives as no text input.
-constexpr std::pair<SDL_Keycode, Variants> control_character_keys[] = {
-    {SDLK_RETURN, {character(13), character(13), character(10), scan(28)}},
-    {SDLK_KP_ENTER, {character(13), character(13), character(10), scan(166)}},
-    {SDLK_ESCAPE, {character(27), character(27), character(27), scan(1)}},
-    {SDLK_BACKSPACE, {character(8), character(8), character(127), scan(14)}},
-    {SDLK_TAB, {character(9), scan(15), scan(148), scan(165)}},
+constexpr std::pair<SDL_Keycode, const console::PcKey*> control_character_keys[] = {
+    {SDLK_RETURN, &pc::enter}, {SDLK_KP_ENTER, &keypad_enter}, {SDLK_ESCAPE, &pc::esc},
+    {SDLK_BACKSPACE, &pc::backspace}, {SDLK_TAB, &pc::tab},
 };
 
 // Ctrl with a key other than a letter.
@@ -116,7 +108,7 @@ std::optional<KeyEvent> cursor_or_function_key(SDL_Scancode key, const Modifiers
       key = *cursor_key;
     }
   }
-  if (const auto variants = look_up(function_and_cursor_keys, key)) return pick(*variants, held);
+  if (const auto pc_key = look_up(function_and_cursor_keys, key)) return pick(**pc_key, held);
   return std::nullopt;
 }
 
@@ -136,7 +128,7 @@ std::optional<KeyEvent> key_event_for(const SDL_Keysym& key) {
   const Modifiers held = modifiers_of(key.mod);
   if (auto event = break_or_pause_key(key.scancode, held)) return event;
   if (auto event = cursor_or_function_key(key.scancode, held)) return event;
-  if (const auto variants = look_up(control_character_keys, key.sym)) return pick(*variants, held);
+  if (const auto pc_key = look_up(control_character_keys, key.sym)) return pick(**pc_key, held);
   if (held.alt || held.ctrl) return combination(key.sym, held);
   return std::nullopt;
 }

@@ -29,7 +29,7 @@ TEST(DeviceChoice, ReadsTheDriverItsSettingsInOrderAndItsChannels) {
 
 TEST(DeviceChoice, RefusesAMalformedSpecAsAUsageError) {
   for (const char* text : {"", ":conn=x", "demo:", "demo:conn", "demo:=1", "demo:a=1:a=2", "demo:channels=A0,,A1",
-                           "demo:channels=A0,A1,A2", "demo:channels="}) {
+                           "demo:channels=A0,A1,A2", "demo:channels=", "demo:channels=A0,A0"}) {
     EXPECT_THROW(parse_device_choice(text), console::UsageError) << text;
   }
 }

@@ -25,6 +25,12 @@ namespace outlets {
 // run ends: at the next scan on time, before any other event, or once the
 // run has lasted a minute of the recording.
 //
+// Each line tells the data file's whole records at its moment. Those the
+// file held before the recording are counted beside the program when there
+// are more than a few (EarlierRecords); until then the recording's lines
+// are held, and written at the first event after the count, or at the
+// recording's end, which waits for it.
+//
 // A file that cannot be opened or written is a fault, as for the data file.
 class EventsFileWriter : public events::ProgramEvents {
  public:

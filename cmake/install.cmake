@@ -48,14 +48,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${mo
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The services that record unattended, in the system's unit folder, and
-# their example options files and the drop-in for real ports beside the
-# documentation.
+# their example options files and the drop-ins for real ports and for
+# instruments beside the documentation.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/chartrec@.service
               ${PROJECT_SOURCE_DIR}/packaging/systemd/voltmon@.service
         DESTINATION lib/systemd/system)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/chartrec-example.conf
               ${PROJECT_SOURCE_DIR}/packaging/systemd/voltmon-example.conf
               ${PROJECT_SOURCE_DIR}/packaging/systemd/ports.conf
+              ${PROJECT_SOURCE_DIR}/packaging/systemd/instruments.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 add_test(NAME systemd_units COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/systemd_units_test.sh ${PROJECT_BINARY_DIR})

@@ -86,8 +86,10 @@ struct Missed {
 
 struct Ended {
   Moment at;
-  std::string cause;    // as events::end_cause_name names it
-  std::string message;  // a fault's; told only with "fault"
+  // None when the line names no cause this program knows (a newer
+  // program's) or none at all.
+  std::optional<events::EndCause> cause;
+  std::string message;  // a fault's; told only with events::EndCause::fault
   bool operator==(const Ended&) const = default;
 };
 

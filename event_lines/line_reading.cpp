@@ -156,7 +156,9 @@ std::variant<EventLine, LineFault> event_of(const std::string& event, const Memb
     return Missed{at, line.whole_number("scans").value_or(0), line.whole_number("last_record").value_or(0),
                   line.number("last_elapsed").value_or(0.0)};
   }
-  if (event == "end") return Ended{at, line.text("cause").value_or(""), line.text("message").value_or("")};
+  if (event == "end") {
+    return Ended{at, events::end_cause_named(line.text("cause").value_or("")), line.text("message").value_or("")};
+  }
   return OtherEvent{at, event};
 }
 

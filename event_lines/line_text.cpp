@@ -43,8 +43,8 @@ void add_members(JsonText& line, const Missed& missed) {
 }
 
 void add_members(JsonText& line, const Ended& ended) {
-  line.key("cause").string(ended.cause);
-  if (ended.cause == events::end_cause_name(events::EndCause::fault)) line.key("message").string(ended.message);
+  if (ended.cause) line.key("cause").string(events::end_cause_name(*ended.cause));
+  if (ended.cause == events::EndCause::fault) line.key("message").string(ended.message);
 }
 
 void add_members(JsonText&, const OtherEvent&) {}

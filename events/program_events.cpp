@@ -30,4 +30,11 @@ std::string_view end_cause_name(EndCause cause) {
   return "fault";
 }
 
+std::optional<EndCause> end_cause_named(std::string_view name) {
+  for (const EndCause cause : {EndCause::exit_key, EndCause::user_break, EndCause::signal, EndCause::fault}) {
+    if (end_cause_name(cause) == name) return cause;
+  }
+  return std::nullopt;
+}
+
 }  // namespace events

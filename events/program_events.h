@@ -77,6 +77,9 @@ std::string_view state_name(ProgramState state);
 // The cause's name wherever it is written for others to read: "exit_key",
 // "break", "signal", "fault".
 std::string_view end_cause_name(EndCause cause);
+// The cause that name names; none for a name no cause has (a newer
+// program's).
+std::optional<EndCause> end_cause_named(std::string_view name);
 
 struct RecordingEnd {
   EndCause cause = EndCause::exit_key;

@@ -10,8 +10,6 @@
 #include "console/cp437.h"
 #include "runner/command_line.h"
 #include "runner/display_back_ends.h"
-#include "runner/service_notifier.h"
-#include "platform/service/service_manager.h"
 #include "platform/error_line.h"
 #include "platform/signals/signal_action.h"
 #include "platform/headless/key_script.h"
@@ -121,8 +119,8 @@ std::string last_text_row(const console::Screen& screen) {
 }
 
 // A break asked for by a signal, by the display itself, or typed.
-std::string break_cause(const StartedDisplay& display) {
-  if (platform::termination_requested().load()) return "a termination signal (SIGTERM, SIGHUP or SIGINT) ended it";
+std::string break_cause(const StartedDisplay& display, events::EndCause cause) {
+  if (cause == events::EndCause::signal) return "a termination signal (SIGTERM, SIGHUP or SIGINT) ended it";
   if (const char* own = display.own_end_request()) return own;
   return "Ctrl+Break ended it";
 }
@@ -144,10 +142,12 @@ BodyEnd end_as_asked(console::Console& console) {
 // as the program's end (its cause as a recording's end tells it) before the
 // report that may wait for a key.
 BodyEnd run_body(const ProgramInfo& program, console::Console& console, const ProgramInput& input,
-                 events::ProgramEvents& listeners, const StartedDisplay& display) {
-  const auto ended = [&listeners](events::RecordingEnd how) { listeners.tell(events::ProgramEnd{std::move(how)}); };
+                 ProgramListeners& listeners, const StartedDisplay& display) {
+  const auto ended = [&listeners](events::RecordingEnd how) {
+    listeners.events().tell(events::ProgramEnd{std::move(how)});
+  };
   try {
-    call_body(program, console, input, listeners);
+    call_body(program, console, input, listeners.events());
   } catch (const console::ProgramEnd& end) {
     ended({events::EndCause::exit_key, ""});
     if (end.outcome() == console::ProgramOutcome::success) return {};
@@ -157,10 +157,10 @@ BodyEnd run_body(const ProgramInfo& program, console::Console& console, const Pr
     console.report_fault(fault.message());
     return {1, fault.message()};
   } catch (const console::UserBreak&) {
-    const bool signalled = platform::termination_requested().load();
-    ended({signalled ? events::EndCause::signal : events::EndCause::user_break, ""});
-    if (display.unattended && signalled) return end_as_asked(console);
-    std::string why = break_cause(display);
+    const events::EndCause cause = listeners.cause_of(events::EndCause::user_break);
+    ended({cause, ""});
+    if (display.unattended && cause == events::EndCause::signal) return end_as_asked(console);
+    std::string why = break_cause(display, cause);
     console.report_break();
     return {1, why};
   }
@@ -181,16 +181,6 @@ void check_someone_types(const HostOptions& options, const ProgramInfo& program)
                             ": nobody types in a headless run");
 }
 
-// The service manager that started the program hears what its listeners
-// hear; without one nobody is added.
-std::unique_ptr<ServiceNotifier> service_notifier(const platform::ServiceManager& manager,
-                                                  console::FileSystem& files) {
-  if (!manager.listening()) return nullptr;
-  return std::make_unique<ServiceNotifier>([&manager](std::string_view message) { manager.notify(message); },
-                                           manager.watchdog_interval(),
-                                           [&files] { return files.monotonic_seconds(); });
-}
-
 // The live web view, when asked for; it listens before the display starts, so
 // that an address in use or a bad credentials file ends the program at once.
 // Its review reads the recorder's data file through the files given.
@@ -205,9 +195,7 @@ std::unique_ptr<outlets::web::WebServer> start_web_server(const HostOptions& opt
     settings.alarms = options.alarms;
     settings.files = &record_files;
     if (!options.serve_auth.empty()) settings.credentials = outlets::web::load_credentials(options.serve_auth);
-    auto server = std::make_unique<outlets::web::WebServer>(settings);
-    std::cerr << program_name << ": serving " << server->url() << '\n';
-    return server;
+    return std::make_unique<outlets::web::WebServer>(settings);
   } catch (const std::runtime_error& error) {
     throw platform::HostUnavailable(error.what());
   }
@@ -233,18 +221,13 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   platform::RecordFiles record_files;
   const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name, record_files);
   DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart,
-                         starts_at_once(program)};
+                         starts_at_once(program), web_server ? name + ": serving " + web_server->url() : ""};
   const StartedDisplay display = make_display(line.options.display, context);
   platform::PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
-  ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
-                             machine_facts(line, name));
-  if (web_server) listeners.add(web_server->listener());
-  const platform::ServiceManager service_manager;
-  const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
-  if (notifier) listeners.add(*notifier);
-  console.on_pause([&listeners](bool paused) { listeners.events().tell(events::PauseChange{paused}); });
-  const BodyEnd end = run_body(program, console, input, listeners.events(), display);
+  ProgramListeners listeners(line.options, console, files, *clock, machine_facts(line, name),
+                             web_server ? &web_server->listener() : nullptr);
+  const BodyEnd end = run_body(program, console, input, listeners, display);
   display.display->program_ended();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   // Where no screen is left to read, the reason for an end that is not

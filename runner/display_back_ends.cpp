@@ -1,11 +1,16 @@
 #include "runner/display_back_ends.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
+#include <iostream>
 
 #include "platform/headless/headless_host.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/host_unavailable.h"
+#include "platform/signals/wake_up.h"
 #include "platform/window/window_host.h"
 
 namespace runner {
@@ -70,6 +75,23 @@ const char* display_name(DisplayChoice choice) {
   return "auto";
 }
 
+// Long enough to read an address, short enough not to be a wait.
+constexpr std::chrono::seconds notice_in_view{3};
+
+// The notice on standard error; where that is the terminal the display
+// takes over, left in view for a moment (a termination signal cuts it
+// short) before the screen covers it.
+void show_notice(const DisplayContext& context, DisplayChoice chosen) {
+  if (context.notice.empty()) return;
+  std::cerr << context.notice << std::endl;
+  if (chosen != DisplayChoice::terminal || isatty(STDERR_FILENO) != 1) return;
+  const auto until = std::chrono::steady_clock::now() + notice_in_view;
+  for (auto now = std::chrono::steady_clock::now(); now < until && !context.terminate.load();
+       now = std::chrono::steady_clock::now()) {
+    platform::wait_for_input_or_wake_up(-1, until - now);
+  }
+}
+
 }  // namespace
 
 std::span<const DisplayBackEnd> display_back_ends() { return built_in_back_ends; }
@@ -78,8 +100,11 @@ StartedDisplay make_display(DisplayChoice choice, DisplayContext& context,
                             std::span<const DisplayBackEnd> back_ends) {
   for (const DisplayBackEnd& back_end : back_ends) {
     const bool chosen = choice == DisplayChoice::automatic ? back_end.reachable() : back_end.choice == choice;
-    if (chosen) return back_end.create(context);
+    if (!chosen) continue;
+    show_notice(context, back_end.choice);
+    return back_end.create(context);
   }
+  show_notice(context, DisplayChoice::headless);
   if (choice == DisplayChoice::automatic && context.starts_at_once) return create_headless(context);
   if (choice == DisplayChoice::automatic) {
     throw platform::HostUnavailable(

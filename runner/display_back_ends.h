@@ -29,6 +29,10 @@ struct DisplayContext {
   // where no display is reachable, or headless without a key script, it
   // runs unattended.
   bool starts_at_once = false;
+  // A line for the user before the display starts (the live view's
+  // address), on standard error; a terminal that the display is about to
+  // take over shows it for a moment first.
+  std::string notice = {};
 };
 
 // A started display as the console uses it: the object that shows the

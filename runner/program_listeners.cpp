@@ -2,18 +2,39 @@
 
 #include <utility>
 
+#include "platform/clocks/local_time_offset.h"
 #include "platform/signals/termination.h"
 
 namespace runner {
+namespace {
 
-ProgramListeners::ProgramListeners(const HostOptions& options, console::FileSystem& files, console::Clock& clock,
-                                   std::function<void()> bell, event_lines::MachineFacts machine)
-    : alarms_(options.alarms, listeners_, std::move(bell)),
+// The service manager that started the program hears what its listeners
+// hear, paced by the file system's monotonic clock; without one nobody is
+// added.
+std::unique_ptr<outlets::ServiceNotifier> service_notifier(const platform::ServiceManager& manager,
+                                                           console::FileSystem& files) {
+  if (!manager.listening()) return nullptr;
+  return std::make_unique<outlets::ServiceNotifier>(
+      [&manager](std::string_view message) { manager.notify(message); }, manager.watchdog_interval(),
+      [&files] { return files.monotonic_seconds(); });
+}
+
+}  // namespace
+
+ProgramListeners::ProgramListeners(const HostOptions& options, console::Console& console, console::FileSystem& files,
+                                   console::Clock& clock, event_lines::MachineFacts machine,
+                                   events::ProgramEvents* live_view)
+    : notifier_(service_notifier(service_manager_, files)),
+      alarms_(options.alarms, listeners_, [&console] { console.beep(); }),
       signalled_ends_(alarms_, [] { return platform::termination_requested().load(); }) {
   if (options.events_file) {
-    file_writer_ = std::make_unique<outlets::EventsFileWriter>(files, clock, std::move(machine));
+    file_writer_ = std::make_unique<outlets::EventsFileWriter>(files, clock, platform::local_utc_offset_minutes,
+                                                               std::move(machine));
     listeners_.add(*file_writer_);
   }
+  if (live_view) listeners_.add(*live_view);
+  if (notifier_) listeners_.add(*notifier_);
+  console.on_pause([this](bool paused) { events().tell(events::PauseChange{paused}); });
 }
 
 }  // namespace runner

@@ -14,6 +14,9 @@ class SignalledEnds : public events::ProgramEvents {
   SignalledEnds(events::ProgramEvents& listener, std::function<bool()> signalled);
 
   void tell(const events::ProgramEvent& event) override;
+  // How an end told as `told` is heard: the one place that tells a break
+  // that a signal caused from one typed.
+  events::EndCause cause_of(events::EndCause told) const;
   bool takes_marks() const override { return listener_.takes_marks(); }
 
  private:

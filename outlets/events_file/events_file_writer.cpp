@@ -1,7 +1,5 @@
 #include "outlets/events_file/events_file_writer.h"
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
 #include "chart/data_record.h"
@@ -9,7 +7,6 @@
 #include "console/fault.h"
 #include "event_lines/line_text.h"
 #include "event_lines/wall_time.h"
-#include "outlets/events_file/local_time_offset.h"
 #include "outlets/events_file/previous_recording.h"
 
 namespace outlets {
@@ -18,21 +15,6 @@ namespace {
 // A run of late scans is written by the time it spans this much of the
 // recording, so that a recording that stays behind still reports it.
 constexpr float longest_missed_run_seconds = 60.0f;
-
-// The whole records (line feeds) among the first bytes of the data file.
-std::int64_t records_in(console::FileSystem& files, const std::string& path, std::uint64_t bytes) {
-  const std::unique_ptr<console::HostFile> file = files.open_for_update(path);
-  std::array<std::uint8_t, 65536> block{};
-  std::int64_t records = 0;
-  for (std::uint64_t offset = 0; offset < bytes;) {
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), bytes - offset));
-    const std::size_t got = file->read_at(offset, block.data(), wanted);
-    if (got == 0) break;
-    records += std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got), '\n');
-    offset += got;
-  }
-  return records;
-}
 
 // The elapsed time of the last whole record among the data file's first
 // bytes; none when its last line is no record.
@@ -54,43 +36,71 @@ std::optional<double> last_record_elapsed(console::FileSystem& files, const std:
 
 }  // namespace
 
-EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock,
+EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock, UtcOffset utc_offset,
                                    event_lines::MachineFacts machine)
-    : files_(files), clock_(clock), machine_(std::move(machine)) {}
+    : files_(files), clock_(clock), utc_offset_(std::move(utc_offset)), machine_(std::move(machine)) {}
 
-event_lines::Moment EventsFileWriter::now(float elapsed, std::int64_t record) {
+event_lines::WallTime EventsFileWriter::wall_time_now() {
   const console::DateTime t = clock_.now();
-  return {event_lines::wall_time_text(event_lines::wall_time_of(t, local_utc_offset_minutes(t))), elapsed, record};
+  return event_lines::wall_time_of(t, utc_offset_(t));
 }
 
-void EventsFileWriter::write(const event_lines::EventLine& line) { lines_->append(event_lines::line_text(line)); }
+event_lines::Moment EventsFileWriter::now(float elapsed, std::int64_t record) {
+  return {event_lines::wall_time_text(wall_time_now()), elapsed, record};
+}
+
+// Held until the data file's earlier records are counted.
+void EventsFileWriter::write(event_lines::EventLine line) {
+  if (!records_before_) {
+    held_.push_back(std::move(line));
+    return;
+  }
+  std::visit([this](auto& event) { event.at.record += *records_before_; }, line);
+  if (auto* missed = std::get_if<event_lines::Missed>(&line)) missed->last_record += *records_before_;
+  lines_->append(event_lines::line_text(line));
+}
 
 void EventsFileWriter::tell(const events::ProgramEvent& event) {
+  if (lines_ && !records_before_) {
+    if (const std::optional<std::int64_t> counted = earlier_records_->counted()) write_held(*counted);
+  }
   std::visit([this](const auto& e) { on(e); }, event);
 }
 
+// The records the data file held before the recording are counted on from
+// here; until they are known the recording's lines are held, counted from
+// the recording's start.
 void EventsFileWriter::on(const events::RecordingStart& start) {
-  lines_.reset();
-  missed_.reset();
+  close();
   if (start.data_file_path.empty() || !files_.is_regular_file(start.data_file_path)) return;
-  records_before_ = records_ = records_in(files_, start.data_file_path, start.data_file_bytes_before);
+  records_ = 0;
   elapsed_ = 0.0f;
   // Synced on the file system's clock, as the data file is.
   const std::string path = event_lines::events_file_path(start.data_file_path);
   lines_ = std::make_unique<AppendedLines>(files_.open_for_update(path),
                                            [&files = files_] { return files.monotonic_seconds(); });
-  const console::DateTime t = clock_.now();
-  const std::optional<double> gap = unclean_gap(
-      lines_->last_line(), records_,
-      last_record_elapsed(files_, start.data_file_path, start.data_file_bytes_before),
-      event_lines::utc_seconds(event_lines::wall_time_of(t, local_utc_offset_minutes(t))));
-  write(event_lines::Start{.at = now(0.0f, records_),
+  previous_ = {lines_->last_line(), last_record_elapsed(files_, start.data_file_path, start.data_file_bytes_before),
+               event_lines::utc_seconds(wall_time_now())};
+  earlier_records_ = std::make_unique<EarlierRecords>(files_.open_for_update(start.data_file_path),
+                                                      start.data_file_bytes_before);
+  write(event_lines::Start{.at = now(0.0f, 0),
                            .format = event_lines::newest_format,
                            .machine = machine_,
                            .settings = start.settings,
                            .data_file = console::cp437_text_to_utf8(start.data_file_name),
                            .data_file_bytes_before = start.data_file_bytes_before,
-                           .unclean_gap = gap});
+                           .unclean_gap = std::nullopt});
+  if (const std::optional<std::int64_t> counted = earlier_records_->counted()) write_held(*counted);
+}
+
+// The held lines, their records counted from the data file's start; the
+// start line tells how the recording before it ended, which the count
+// shows.
+void EventsFileWriter::write_held(std::int64_t records_before) {
+  records_before_ = records_before;
+  std::get<event_lines::Start>(held_.front()).unclean_gap =
+      unclean_gap(previous_.last_line, records_before, previous_.last_record_elapsed, previous_.utc_seconds);
+  for (const event_lines::EventLine& line : std::exchange(held_, {})) write(line);
 }
 
 void EventsFileWriter::on(const events::ChartRestart& restart) {
@@ -101,7 +111,7 @@ void EventsFileWriter::on(const events::ChartRestart& restart) {
 
 void EventsFileWriter::on(const events::Scan& scan) {
   if (!lines_) return;
-  records_ = records_before_ + scan.data_file_records;
+  records_ = scan.data_file_records;
   elapsed_ = scan.elapsed;
   if (scan.missed) {
     note_late_scan();
@@ -137,19 +147,30 @@ void EventsFileWriter::on(const events::AlarmChange& change) {
 }
 
 // Told while the program ends, also through a fault of this very file: a
-// line that cannot be written then is given up, and the file closed.
+// line that cannot be written then is given up, and the file closed. The
+// count of the earlier records is waited for only here, when the recording
+// is over.
 void EventsFileWriter::on(const events::RecordingEnd& end) {
   if (!lines_) return;
-  std::unique_ptr<AppendedLines> lines = std::move(lines_);
-  const event_lines::Ended ended{now(elapsed_, records_), std::string(events::end_cause_name(end.cause)),
+  const event_lines::Ended ended{now(elapsed_, records_), end.cause,
                                  end.cause == events::EndCause::fault ? end.fault_message : std::string()};
   try {
-    if (missed_) lines->append(event_lines::line_text(*std::exchange(missed_, std::nullopt)));
-    lines->append(event_lines::line_text(ended));
-    lines->sync();
+    if (!records_before_) write_held(earlier_records_->wait());
+    write_missed_run();
+    write(ended);
+    lines_->sync();
   } catch (const console::Fault&) {
     // The fault that ends the program is already being reported.
   }
+  close();
+}
+
+void EventsFileWriter::close() {
+  lines_.reset();
+  earlier_records_.reset();
+  records_before_.reset();
+  held_.clear();
+  missed_.reset();
 }
 
 }  // namespace outlets

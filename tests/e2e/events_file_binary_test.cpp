@@ -95,7 +95,7 @@ TEST(EventsFileBinary, MarksAlarmsAndEndsOfARecordingOnTheVirtualClock) {
   EXPECT_TRUE(time.ends_with("+00:00"));
   EXPECT_EQ(record(start), 0u);
   EXPECT_EQ(kind(events.back()), "end");
-  EXPECT_EQ(std::get<event_lines::Ended>(events.back()).cause, "exit_key");
+  EXPECT_EQ(std::get<event_lines::Ended>(events.back()).cause, events::EndCause::exit_key);
   EXPECT_EQ(record(events.back()), records.size());
 
   std::vector<double> marks;
@@ -262,7 +262,7 @@ TEST(EventsFileBinary, ATerminationSignalIsTheRecordingsEnd) {
   const std::vector<EventLine> events = events_of(dir.read("run.dat.events"));
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(kind(events.back()), "end");
-  EXPECT_EQ(std::get<event_lines::Ended>(events.back()).cause, "signal");
+  EXPECT_EQ(std::get<event_lines::Ended>(events.back()).cause, events::EndCause::signal);
   EXPECT_EQ(record(events.back()), records_of(dir.read("run.dat")).size());
 }
 

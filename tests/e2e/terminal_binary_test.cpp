@@ -270,6 +270,21 @@ TEST_F(TerminalBinary, TerminationSignalEndsWithoutWaitingForAKey) {
   expect_terminal_restored(pane, dir);
 }
 
+// The live view's address stays in view for a moment before the menu covers
+// it, and is on the terminal again once the program has given it back.
+TEST_F(TerminalBinary, TheLiveViewsAddressIsReadBeforeTheMenu) {
+  TmuxPane pane(pane_command(CHARTREC_BINARY, "--serve=127.0.0.1:0", dir), 80, 25);
+  const auto address_shown = [](const Rows& r) { return shows_row(r, "chartrec: serving http://127.0.0.1:"); };
+  ASSERT_TRUE(pane.wait_for(address_shown));
+  ASSERT_TRUE(pane.wait_for(menu_shown));
+  EXPECT_FALSE(contains(pane.rows(), "serving")) << "the menu's screen is its own";
+  const pid_t program = program_in(pane);
+  ASSERT_GT(program, 0);
+  kill(program, SIGTERM);
+  EXPECT_EQ(exit_status(dir), 1);
+  EXPECT_TRUE(address_shown(pane.rows()));
+  expect_terminal_restored(pane, dir);
+}
 
 std::size_t count(const std::string& text, std::string_view part) {
   std::size_t n = 0;

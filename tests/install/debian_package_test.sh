@@ -46,7 +46,8 @@ for path in ./usr/bin/chartrec ./usr/bin/voltmon ./usr/bin/chartview \
             ./usr/share/doc/model627/copyright ./usr/share/doc/model627/changelog.gz \
             ./usr/lib/systemd/system/chartrec@.service ./usr/lib/systemd/system/voltmon@.service \
             ./usr/share/doc/model627/examples/chartrec-example.conf \
-            ./usr/share/doc/model627/examples/voltmon-example.conf ./usr/share/doc/model627/examples/ports.conf; do
+            ./usr/share/doc/model627/examples/voltmon-example.conf ./usr/share/doc/model627/examples/ports.conf \
+            ./usr/share/doc/model627/examples/instruments.conf; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
 done
 # Manual pages are installed compressed only.

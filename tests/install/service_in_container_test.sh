@@ -4,7 +4,9 @@
 # starts the installed unit with an options file, is told READY once the
 # first record is in, shows its STATUS line, starts it again after kill -9,
 # and stops it with exit status 0; the data file's folder then holds two
-# recordings, the second telling the unclean end.
+# recordings, the second telling the unclean end. With the instruments
+# drop-in the unit lists the instruments (the instrument library starts,
+# USB included) and reads what only its groups may read.
 # Usage: service_in_container_test.sh BUILD_DIR
 # Exit status 77 (skipped) where no container can be booted here.
 set -euo pipefail
@@ -46,6 +48,19 @@ systemctl stop chartrec@lab1
 systemctl show -p ExecMainStatus --value chartrec@lab1 >/out/stop_status
 cp /var/lib/model627/lab1.dat /var/lib/model627/lab1.dat.events /out/
 journalctl --no-pager -u chartrec@lab1
+# The unit with the instruments drop-in, its program listing the devices.
+printf 'for the group dialout only\n' >/run/dialout-only
+chgrp dialout /run/dialout-only
+chmod 0640 /run/dialout-only
+drop_ins=/etc/systemd/system/chartrec@devices.service.d
+mkdir -p "$drop_ins"
+cp /opt/m627/share/doc/model627/examples/instruments.conf "$drop_ins/"
+printf '[Service]\nType=oneshot\nExecStart=\nExecStart=/opt/m627/bin/chartrec --list-devices\nExecStart=/bin/cat /run/dialout-only\nStandardOutput=file:/out/devices\n' \
+  >"$drop_ins/list.conf"
+systemctl daemon-reload
+systemctl start chartrec@devices
+systemctl show -p ExecMainStatus --value chartrec@devices >/out/devices_status
+journalctl --no-pager -u chartrec@devices
 systemctl poweroff
 CHECK
 chmod +x "$units/check.sh"
@@ -74,4 +89,7 @@ grep -q '"previous_end":"unclean","gap":' <<<"$events" || fail "the unclean end 
 tail -n1 <<<"$events" | grep -q '"event":"end".*"cause":"signal"' || fail "no end by the stop: $events"
 records=$(tr -d '\r' <"$out/lab1.dat" | grep -cvE '^ +[0-9.]+ +-?[0-9.]+ $' || true)
 [ "$records" = 0 ] || fail "$records lines of the data file are not whole records"
-echo "chartrec@lab1 ran in a container: started, restarted after kill -9, stopped with status 0"
+[ "$(cat "$out/devices_status")" = 0 ] || { cat "$out/log"; fail "--list-devices with instruments.conf: status $(cat "$out/devices_status")"; }
+grep -q '^sigrok:demo ' "$out/devices" || fail "no demo device listed with instruments.conf: $(cat "$out/devices")"
+grep -q '^for the group dialout only$' "$out/devices" || fail "the group dialout is not the unit's: $(cat "$out/devices")"
+echo "chartrec@lab1 ran in a container: started, restarted after kill -9, stopped with status 0; listed the instruments with instruments.conf"

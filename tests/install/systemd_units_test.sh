@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The service units as an administrator checks them, installed into a
 # scratch prefix: systemd-analyze verify finds nothing to say, and
-# systemd-analyze security rates each unit 2.0 or lower, with the drop-in
-# for real ports too. The example options files are ones the programs take.
+# systemd-analyze security rates each unit 2.0 or lower, with each drop-in
+# (real ports, instruments) too. The example options files are ones the programs take.
 # Usage: systemd_units_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -14,7 +14,10 @@ highest_exposure=2.0
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 examples=$prefix/share/doc/model627/examples
-[ -f "$examples/ports.conf" ] || fail "the ports drop-in is not installed"
+drop_ins=(ports.conf instruments.conf)
+for drop_in in "${drop_ins[@]}"; do
+  [ -f "$examples/$drop_in" ] || fail "the drop-in $drop_in is not installed"
+done
 
 # The rating systemd-analyze gives a unit file.
 exposure() {
@@ -38,13 +41,19 @@ for program in chartrec voltmon; do
   [ -n "$score" ] || fail "no exposure level for $program@.service"
   awk -v s="$score" -v m="$highest_exposure" 'BEGIN { exit !(s <= m) }' ||
     fail "$program@.service is rated $score, above $highest_exposure"
-  mkdir "$unit.d"
-  cp "$examples/ports.conf" "$unit.d/"
-  with_ports=$(exposure "$unit")
-  awk -v s="$with_ports" -v m="$highest_exposure" 'BEGIN { exit !(s <= m) }' ||
-    fail "$program@.service with ports.conf is rated $with_ports, above $highest_exposure"
-  rm -r "$unit.d"
-  echo "$program@.service: exposure $score, with ports.conf $with_ports"
+  rated="exposure $score"
+  for drop_in in "${drop_ins[@]}"; do
+    mkdir "$unit.d"
+    cp "$examples/$drop_in" "$unit.d/"
+    said=$(MANPATH=$prefix/share/man systemd-analyze verify "$unit" 2>&1) || fail "verify with $drop_in: $said"
+    [ -z "$said" ] || fail "verify $program@.service with $drop_in says: $said"
+    with_drop_in=$(exposure "$unit")
+    awk -v s="$with_drop_in" -v m="$highest_exposure" 'BEGIN { exit !(s <= m) }' ||
+      fail "$program@.service with $drop_in is rated $with_drop_in, above $highest_exposure"
+    rm -r "$unit.d"
+    rated+=", with $drop_in $with_drop_in"
+  done
+  echo "$program@.service: $rated"
 
   # The example options file is one the program takes (--help reads the
   # whole command line first).

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/fault.h"
@@ -12,7 +15,7 @@
 #include "outlets/events_file/appended_lines.h"
 #include "outlets/events_file/previous_recording.h"
 #include "outlets/events_file/events_file_writer.h"
-#include "outlets/events_file/local_time_offset.h"
+#include "platform/clocks/local_time_offset.h"
 #include "platform/files/posix_file_system.h"
 #include "tests/fakes.h"
 #include "tests/temp_dir.h"
@@ -55,7 +58,7 @@ TEST(WallTime, LocalTimeWithItsOffsetFromUtc) {
   };
   for (const Case& c : cases) {
     const LocalZone zone(c.zone);
-    const int offset = outlets::local_utc_offset_minutes(c.t);
+    const int offset = platform::local_utc_offset_minutes(c.t);
     EXPECT_EQ(event_lines::wall_time_text(event_lines::wall_time_of(c.t, offset)), c.text) << c.zone;
   }
 }
@@ -213,7 +216,8 @@ struct EventsFileWriting : ::testing::Test {
   TempDir dir;
   fakes::FakeHost clock;
   platform::PosixFileSystem files;
-  outlets::EventsFileWriter writer{files, clock, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}};
+  outlets::EventsFileWriter writer{
+      files, clock, platform::local_utc_offset_minutes, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}};
 };
 
 TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
@@ -347,6 +351,103 @@ TEST_F(EventsFileWriting, AnEventsFileThatCannotBeOpenedIsAFault) {
   } catch (const console::Fault& fault) {
     EXPECT_EQ(fault.message(), console::fault_message::path_file_access_error);
   }
+}
+
+// The host's files, the data file's reads counted on the test's own thread
+// and held on any other thread until the test lets them go.
+class WatchedDataFile : public console::FileSystem {
+ public:
+  explicit WatchedDataFile(std::string data_file) : data_file_(std::move(data_file)) {}
+
+  std::unique_ptr<console::HostFile> open_for_update(const std::string& path) override {
+    std::unique_ptr<console::HostFile> file = files_.open_for_update(path);
+    if (path != data_file_) return file;
+    return std::make_unique<Watched>(std::move(file), *this);
+  }
+  bool is_regular_file(const std::string& path) override { return files_.is_regular_file(path); }
+  double monotonic_seconds() override { return files_.monotonic_seconds(); }
+
+  void let_go() {
+    const std::lock_guard lock(mutex_);
+    let_go_ = true;
+    changed_.notify_all();
+  }
+
+  std::uint64_t bytes_read_by_the_test = 0;
+
+ private:
+  class Watched : public console::HostFile {
+   public:
+    Watched(std::unique_ptr<console::HostFile> file, WatchedDataFile& owner) : file_(std::move(file)), owner_(owner) {}
+    std::uint64_t size() override { return file_->size(); }
+    std::size_t read_at(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
+      if (std::this_thread::get_id() == owner_.test_thread_) {
+        owner_.bytes_read_by_the_test += size;
+      } else {
+        std::unique_lock lock(owner_.mutex_);
+        owner_.changed_.wait(lock, [this] { return owner_.let_go_; });
+      }
+      return file_->read_at(offset, data, size);
+    }
+    std::size_t write(const std::uint8_t* data, std::size_t size) override { return file_->write(data, size); }
+    void seek(std::uint64_t offset) override { file_->seek(offset); }
+    void truncate(std::uint64_t size) override { file_->truncate(size); }
+    void sync() override { file_->sync(); }
+
+   private:
+    std::unique_ptr<console::HostFile> file_;
+    WatchedDataFile& owner_;
+  };
+
+  platform::PosixFileSystem files_;
+  std::string data_file_;
+  std::thread::id test_thread_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool let_go_ = false;
+};
+
+// A recording appended to a long data file starts at once: the records
+// before it are counted beside the program, which goes on recording, and
+// its lines, held until the count is known, carry the data file's records.
+TEST_F(EventsFileWriting, AStartAfterALongDataFileReadsOnlyItsEnd) {
+  const std::string record = "    5.00  1.000  2.000 \r\n";
+  constexpr std::int64_t records_before = 200000;
+  std::string data;
+  data.reserve(record.size() * records_before);
+  for (std::int64_t i = 0; i < records_before; ++i) data += record;
+  dir.write("run.dat", data);
+  // The recording before ended without its end event, its last line a mark
+  // at 9:59:00 before its records.
+  dir.write("run.dat.events",
+            R"({"event":"mark","time":"2026-03-07T09:59:00.00+00:00","elapsed":0.00,"record":0,"mark":1,"scan":0})"
+            "\n");
+  WatchedDataFile watched(dir.path("run.dat"));
+  outlets::EventsFileWriter long_file_writer{
+      watched, clock, platform::local_utc_offset_minutes, {"chartrec", "1.0.0", "sim", ""}};
+  // Lets the count go before the writer waits for it, whatever fails.
+  struct LetGo {
+    WatchedDataFile& files;
+    ~LetGo() { files.let_go(); }
+  } let_go{watched};
+
+  long_file_writer.tell(start_of("run.dat"));
+  long_file_writer.tell(scan(1, 1));
+  long_file_writer.tell(events::Mark{2, 1, 0.0f});
+  EXPECT_LT(watched.bytes_read_by_the_test, 2 * outlets::EarlierRecords::counted_at_once);
+  EXPECT_EQ(lines("run.dat.events").size(), 1u) << "lines written before the count is known";
+  watched.let_go();
+  long_file_writer.tell(events::RecordingEnd{events::EndCause::exit_key, ""});
+
+  const std::vector<std::string> written = lines("run.dat.events");
+  ASSERT_EQ(written.size(), 4u);
+  EXPECT_NE(written[1].find(R"("record":200000,)"), std::string::npos) << written[1];
+  // Last seen 5 s after its start, 55 s before this one.
+  EXPECT_NE(written[1].find(R"("previous_end":"unclean","gap":55.00)"), std::string::npos) << written[1];
+  EXPECT_NE(written[2].find(R"("event":"mark","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":200001,)"),
+            std::string::npos)
+      << written[2];
+  EXPECT_NE(written[3].find(R"("record":200001,"cause":"exit_key")"), std::string::npos) << written[3];
 }
 
 }  // namespace

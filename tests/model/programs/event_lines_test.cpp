@@ -32,8 +32,8 @@ TEST(EventLines, ALineWrittenReadsBackAsTheSameEvent) {
       AlarmChanged{at, {1, events::AlarmKind::below, -250.0f, true, -312.5f, 122, 12.3f}},
       AlarmChanged{at, {0, events::AlarmKind::above, 4999.999f, false, 0.125f, 7, 12.3f}},
       Missed{at, 3, 130, 14.75},
-      Ended{at, "fault", "Disk \"full\"\n\\"},
-      Ended{at, "signal", ""},
+      Ended{at, events::EndCause::fault, "Disk \"full\"\n\\"},
+      Ended{at, events::EndCause::signal, ""},
       OtherEvent{at, "future"},
   };
   for (const EventLine& line : lines) {
@@ -117,7 +117,8 @@ TEST(EventLines, AThinLineReadsWithDefaults) {
       {R"( {"event":"restart","elapsed":25e-1,"record":25} )", Restart{at, {}}},
       {R"({"event":"mark","elapsed":2.5,"record":25,"mark":12})", MarkPlaced{at, 0, 0}},
       {R"({"event":"end","elapsed":2.5,"record":25,"message":"\u00e9\ud83d\ude00\/"})",
-       Ended{at, "", "\xc3\xa9\xf0\x9f\x98\x80/"}},
+       Ended{at, std::nullopt, "\xc3\xa9\xf0\x9f\x98\x80/"}},
+      {R"({"event":"end","elapsed":2.5,"record":25,"cause":"unplugged"})", Ended{at, std::nullopt, ""}},
       {R"({"event":"alarm","elapsed":2.5,"record":25,"channel":0,"active":true})", OtherEvent{at, "alarm"}},
       {R"({"event":"alarm","elapsed":2.5,"record":25,"channel":2,"kind":"above","active":true})",
        OtherEvent{at, "alarm"}},

@@ -1,8 +1,8 @@
-#include "outlets/events_file/local_time_offset.h"
+#include "platform/clocks/local_time_offset.h"
 
 #include <ctime>
 
-namespace outlets {
+namespace platform {
 
 int local_utc_offset_minutes(const console::DateTime& t) {
   std::tm local{};
@@ -17,4 +17,4 @@ int local_utc_offset_minutes(const console::DateTime& t) {
   return static_cast<int>(local.tm_gmtoff / 60);
 }
 
-}  // namespace outlets
+}  // namespace platform

@@ -2,10 +2,10 @@
 
 #include "console/types.h"
 
-namespace outlets {
+namespace platform {
 
 // The offset from UTC of the machine's local time at that local date and
 // time (the clocks give local time; a virtual one is read the same way).
 int local_utc_offset_minutes(const console::DateTime& t);
 
-}  // namespace outlets
+}  // namespace platform

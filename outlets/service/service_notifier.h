@@ -9,7 +9,7 @@
 
 #include "events/program_events.h"
 
-namespace runner {
+namespace outlets {
 
 // Tells the service manager what the program's listeners hear: READY=1
 // once the first scan is whole in the data file (or the first readout line
@@ -21,6 +21,9 @@ namespace runner {
 // monotonic clock, whatever clock the program runs on.
 class ServiceNotifier : public events::ProgramEvents {
  public:
+  // What the status line says the program is doing.
+  enum class Activity { starting, menu, measuring, recording, paused, ended };
+
   using Send = std::function<void(std::string_view message)>;
   using Seconds = std::function<double()>;
 
@@ -36,7 +39,14 @@ class ServiceNotifier : public events::ProgramEvents {
   void on(const events::RecordingEnd& end);
   void on(const events::MeterReading& reading);
   void on(events::LoopTurn);
-  void on(const auto&) {}
+  // Events the status line does not tell; every event is named here, so
+  // that a new one is a choice to make.
+  void on(const events::ChartRestart&) {}
+  void on(const events::Mark&) {}
+  void on(const events::AlarmChange&) {}
+  void on(const events::ProgramEnd&) {}
+  void set_activity(Activity activity);
+  std::string activity_text() const;
   void become_ready();
   void status_changed(bool at_once);
   std::string status_line() const;
@@ -51,8 +61,10 @@ class ServiceNotifier : public events::ProgramEvents {
   bool ready_ = false;
   bool recording_told_ = false;
 
-  // What the status line tells.
-  std::string state_ = "starting";
+  // What the status line tells; an end keeps the recording's end cause
+  // when one was told.
+  Activity activity_ = Activity::starting;
+  std::optional<events::EndCause> end_cause_;
   std::string data_file_;
   std::int64_t scans_ = 0;
   std::int64_t missed_ = 0;
@@ -60,4 +72,4 @@ class ServiceNotifier : public events::ProgramEvents {
   std::optional<events::MeterReading> reading_;
 };
 
-}  // namespace runner
+}  // namespace outlets

@@ -1,4 +1,4 @@
-#include "runner/service_notifier.h"
+#include "outlets/service/service_notifier.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 struct Notified {
   std::vector<std::string> sent;
   double seconds = 100.0;
-  runner::ServiceNotifier notifier{[this](std::string_view message) { sent.emplace_back(message); }, 4s,
-                                   [this] { return seconds; }};
+  outlets::ServiceNotifier notifier{[this](std::string_view message) { sent.emplace_back(message); }, 4s,
+                                    [this] { return seconds; }};
 
   std::vector<std::string> take() { return std::exchange(sent, {}); }
 };

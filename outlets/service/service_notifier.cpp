@@ -1,4 +1,4 @@
-#include "runner/service_notifier.h"
+#include "outlets/service/service_notifier.h"
 
 #include <cstdio>
 #include <limits>
@@ -6,7 +6,7 @@
 
 #include "console/cp437.h"
 
-namespace runner {
+namespace outlets {
 namespace {
 
 constexpr double seconds_between_statuses = 1.0;
@@ -40,17 +40,31 @@ void ServiceNotifier::tell(const events::ProgramEvent& event) {
 
 // The end of a recording told its cause just before; the line keeps it.
 void ServiceNotifier::on(events::ProgramState state) {
-  const bool ended = state == events::ProgramState::ended;
-  if (!ended || !state_.starts_with("ended")) state_ = std::string(events::state_name(state));
-  // The meter measures without a recording.
-  if (state == events::ProgramState::recording && !recording_told_) state_ = "measuring";
+  switch (state) {
+    case events::ProgramState::menu:
+      set_activity(Activity::menu);
+      break;
+    case events::ProgramState::recording:
+      // The meter measures without a recording.
+      set_activity(recording_told_ ? Activity::recording : Activity::measuring);
+      break;
+    case events::ProgramState::paused:
+      set_activity(Activity::paused);
+      break;
+    case events::ProgramState::ended:
+      if (activity_ != Activity::ended) set_activity(Activity::ended);
+      break;
+  }
   status_changed(true);
-  if (ended) send_("STOPPING=1");
+  if (state == events::ProgramState::ended) send_("STOPPING=1");
 }
 
 void ServiceNotifier::on(const events::PauseChange& change) {
-  if (change.paused) state_ = "paused";
-  else state_ = reading_ ? "measuring" : "recording";
+  if (change.paused) {
+    set_activity(Activity::paused);
+  } else {
+    set_activity(reading_ ? Activity::measuring : Activity::recording);
+  }
   status_changed(true);
 }
 
@@ -70,13 +84,14 @@ void ServiceNotifier::on(const events::Scan& scan) {
 }
 
 void ServiceNotifier::on(const events::RecordingEnd& end) {
-  state_ = "ended by " + std::string(events::end_cause_name(end.cause));
+  set_activity(Activity::ended);
+  end_cause_ = end.cause;
   status_changed(true);
 }
 
 void ServiceNotifier::on(const events::MeterReading& reading) {
   reading_ = reading;
-  state_ = "measuring";
+  set_activity(Activity::measuring);
   if (!ready_) return become_ready();
   status_changed(false);
 }
@@ -115,17 +130,42 @@ void ServiceNotifier::status_changed(bool at_once) {
   last_status_ = now;
 }
 
+// A new activity forgets the end cause of the one before.
+void ServiceNotifier::set_activity(Activity activity) {
+  activity_ = activity;
+  end_cause_.reset();
+}
+
+std::string ServiceNotifier::activity_text() const {
+  switch (activity_) {
+    case Activity::starting:
+      return "starting";
+    case Activity::menu:
+      return "menu";
+    case Activity::measuring:
+      return "measuring";
+    case Activity::recording:
+      return "recording";
+    case Activity::paused:
+      return "paused";
+    case Activity::ended:
+      return end_cause_ ? "ended by " + std::string(events::end_cause_name(*end_cause_)) : "ended";
+  }
+  return "ended";
+}
+
 std::string ServiceNotifier::status_line() const {
-  if (state_ == "starting") return "starting: presence test and calibration";
-  if (state_ == "measuring" && !reading_) return "measuring";
+  if (activity_ == Activity::starting) return "starting: presence test and calibration";
+  if (activity_ == Activity::measuring && !reading_) return "measuring";
+  const std::string activity = activity_text();
   if (reading_) {
-    return state_ + ": " + std::to_string(reading_->number) + " readouts, channel " +
+    return activity + ": " + std::to_string(reading_->number) + " readouts, channel " +
            std::to_string(reading_->channel) + ", last " + volts_text(reading_->volts);
   }
-  if (state_ == "menu") return state_;
-  std::string line = state_ + ": " + std::to_string(scans_) + " scans, " + std::to_string(missed_) + " missed";
+  if (activity_ == Activity::menu) return activity;
+  std::string line = activity + ": " + std::to_string(scans_) + " scans, " + std::to_string(missed_) + " missed";
   if (data_file_.empty()) return line + ", no data file";
   return line + ", " + data_file_ + " " + std::to_string(data_file_bytes_) + " bytes";
 }
 
-}  // namespace runner
+}  // namespace outlets

@@ -30,6 +30,8 @@ class DataReader {
   bool read_step();
   // Whether there are bytes that no step has looked at yet.
   bool behind() const;
+  // How many bytes no step has looked at yet.
+  std::uint64_t unread_bytes() const { return behind() ? source_.size() - examined_to_ : 0; }
   // The share of the file's bytes read so far, 0 to 1.
   double share_read() const;
   // No more bytes will come: a last line without its line end was cut short

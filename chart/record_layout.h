@@ -80,7 +80,7 @@ class RecordLayout {
     const std::uint64_t three = 0x30 * ones;
     return zero_bytes(((word & tens) ^ three) | (((word + 6 * ones) & tens) ^ three));
   }
-  // The first `count` bytes (at most 7), whole or their high bits.
+  // The first `count` bytes (at most 7).
   static std::uint64_t first_bytes(unsigned count) { return (std::uint64_t{1} << (8 * count)) - 1; }
   // Eight digit values, the first the most significant, as a number.
   static std::uint64_t eight_digits(std::uint64_t values) {
@@ -88,33 +88,38 @@ class RecordLayout {
     values = (values * 100 + (values >> 16)) & 0x0000FFFF0000FFFFu;
     return (values * 10000 + (values >> 32)) & 0xFFFFFFFFu;
   }
-  // The digits among the first `count` bytes of word (the rest zeroed), as
-  // a number.
-  static std::uint64_t number_of(std::uint64_t word, std::uint64_t digits, unsigned count) {
-    return eight_digits((word & (0x0F * ones) & digits) << (8 * (8 - count)));
-  }
 
-  static bool read_field(const char* line, const Columns& columns, double& value) {
+  [[gnu::always_inline]] static bool read_field(const char* line, const Columns& columns, double& value) {
     static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
     static constexpr std::uint64_t integer_powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const unsigned width = columns.point - columns.start;
-    const std::uint64_t whole = load(line + columns.start);
+    const unsigned decimals = columns.decimals;
+    const std::uint64_t whole = load(line + columns.start) & first_bytes(width);
+    const std::uint64_t fraction = load(line + columns.point + 1) & first_bytes(decimals);
+    // The whole part: blanks, then perhaps a "-", then digits up to the
+    // point; the decimals all digits.
     const std::uint64_t part = first_bytes(width) & high_bits;
-    // Blanks, then perhaps a "-", then digits up to the point.
-    const std::uint64_t not_digits = part & ~digit_bytes(whole);
-    // The bytes before the digits: the byte above the part's last non-digit.
-    const unsigned prefix = static_cast<unsigned>(63 - std::countl_zero((not_digits << 8) | 0x80)) / 8;
-    const std::uint64_t prefix_bits = first_bytes(prefix) & high_bits;
-    const std::uint64_t sign = zero_bytes(whole ^ ('-' * ones)) & ((std::uint64_t{0x80} << (8 * prefix)) >> 8);
-    if (((zero_bytes(whole ^ (' ' * ones)) | sign) & prefix_bits) != prefix_bits) return false;
-    const std::uint64_t decimals_word = load(line + columns.point + 1);
-    const std::uint64_t decimal_bits = first_bytes(columns.decimals) & high_bits;
-    if ((digit_bytes(decimals_word) & decimal_bits) != decimal_bits) return false;
-    const std::uint64_t integer = number_of(whole, first_bytes(width) & ~first_bytes(prefix), width);
-    const std::uint64_t fraction = number_of(decimals_word, first_bytes(columns.decimals), columns.decimals);
-    value = static_cast<double>(integer * integer_powers[columns.decimals] + fraction) /
-            powers_of_ten[columns.decimals];
-    if (sign != 0) value = -value;
+    const std::uint64_t digits = digit_bytes(whole) & part;
+    const std::uint64_t others = part & ~digits;
+    const std::uint64_t minus = zero_bytes(whole ^ ('-' * ones)) & part;
+    const std::uint64_t blanks = zero_bytes(whole ^ (' ' * ones)) & part;
+    const std::uint64_t decimal_bits = first_bytes(decimals) & high_bits;
+    const bool sound = (blanks | minus | digits) == part && (others & ~(digits - 1)) == 0 &&
+                       (minus & (minus - 1)) == 0 && (blanks & ~(minus - 1)) == 0 &&
+                       (digit_bytes(fraction) & decimal_bits) == decimal_bits;
+    if (!sound) return false;
+    const std::uint64_t whole_digits = whole & (0x0F * ones) & ((digits >> 7) * 0xFF);
+    const std::uint64_t fraction_digits = fraction & (0x0F * ones);
+    std::uint64_t number;
+    if (width + decimals <= 8) {
+      number = eight_digits((whole_digits | (fraction_digits << (8 * width))) << (8 * (8 - width - decimals)));
+    } else {
+      number = eight_digits(whole_digits << (8 * (8 - width))) * integer_powers[decimals] +
+               eight_digits(fraction_digits << (8 * (8 - decimals)));
+    }
+    // Below 2^53, so that the signed conversion, the quicker, is exact.
+    value = static_cast<double>(static_cast<std::int64_t>(number)) / powers_of_ten[decimals];
+    if (minus != 0) value = -value;
     return true;
   }
 

@@ -15,9 +15,8 @@ namespace record_index {
 // Reads a data file's lines into recordings a step at a time, each step
 // parsed in pieces on every processor while the next step is read: the file
 // may be far larger than memory, and a step is short enough for keys and
-// signals to be seen between steps. A line is
-// read once its line end (LF, or CR LF) has come; lines that are not records
-// are counted. An end-of-file mark (code 26) ends the data: nothing after it
+// signals to be seen between steps. A line is read once its line end (LF,
+// or CR LF) has come; lines that are not records are counted. An end-of-file mark (code 26) ends the data: nothing after it
 // is read. A line far longer than any record is garbage, skipped as it comes.
 class DataReader {
  public:

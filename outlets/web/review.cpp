@@ -12,8 +12,10 @@ namespace outlets::web {
 namespace {
 
 // At most this much of a data file is read on the server's thread for one
-// request, a few milliseconds' work; more is read on the worker.
-constexpr std::uint64_t most_bytes_read_here = std::uint64_t{8} << 20;
+// request (a million records, some milliseconds' work from the page cache),
+// so that a short file's span is answered at once; more is read on the
+// worker.
+constexpr std::uint64_t most_bytes_read_here = std::uint64_t{32} << 20;
 
 Answer json_answer(unsigned status, std::string body) {
   Answer answer;

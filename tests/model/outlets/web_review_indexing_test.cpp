@@ -87,11 +87,11 @@ Reply get(std::uint16_t port, std::string_view path) {
   return {client.status(), client.body()};
 }
 
-// Some 9 MB of records: more than the server reads on its own thread.
+// Some 37 MB of records: more than the server reads on its own thread.
 std::string month_like_records() {
   std::string text;
   char line[64];
-  for (int i = 0; i < 300'000; ++i) {
+  for (int i = 0; i < 1'200'000; ++i) {
     std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
     text += line;
   }
@@ -128,11 +128,11 @@ TEST(WebReviewIndexing, TheServerAnswersWhileALargeFileIsIndexed) {
     if (indexed.body.find(R"("indexing":false)") != std::string::npos) break;
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_NE(indexed.body.find(R"("records":300000)"), std::string::npos) << indexed.body;
+  EXPECT_NE(indexed.body.find(R"("records":1200000)"), std::string::npos) << indexed.body;
   EXPECT_NE(indexed.body.find(R"("indexing":false)"), std::string::npos) << indexed.body;
   const Reply answered = get(port, "/history?columns=10");
   EXPECT_EQ(answered.status, 200);
-  EXPECT_NE(answered.body.find(R"("records":300000)"), std::string::npos) << answered.body;
+  EXPECT_NE(answered.body.find(R"("records":1200000)"), std::string::npos) << answered.body;
 }
 
 }  // namespace

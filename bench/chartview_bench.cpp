@@ -144,8 +144,7 @@ bool shows_spike(const DataFile& file, const std::string& picture) {
 // process, against `wc -l` of the same (page-cached) file.
 void ChartviewFirstPicture(benchmark::State& state) {
   const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
-  const ChildRun wc = run_child({"wc", "-l", file.path()}, scratch("wc.txt"));
-  std::remove(scratch("wc.txt").c_str());
+  const double wc_l = bench_support::wc_l_seconds(file.path());
   Canvas canvas;
   double seconds = 0.0;
   for (auto _ : state) {
@@ -160,18 +159,20 @@ void ChartviewFirstPicture(benchmark::State& state) {
     benchmark::DoNotOptimize(canvas.console.screen().pixel(320, 200));
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
-  state.counters["wc_l_s"] = wc.wall_seconds;
-  state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wc.wall_seconds;
+  state.counters["wc_l_s"] = wc_l;
+  state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wc_l;
   state.counters["target_times_wc_l"] = 5;
 }
 BENCHMARK(ChartviewFirstPicture)->Arg(10'000'000)->Arg(47'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->UseRealTime();
 
 // The built viewer exporting the whole-file picture as a user runs it: its
-// wall time, its peak memory, and the same again for a second open, which
-// takes up the index the first one kept (in a cache folder of its own).
+// wall time with the index cache cold beside `wc -l` of the same file, its
+// peak memory, and the same again for a second open, which takes up the
+// index the first one kept (in a cache folder of its own).
 void ChartviewBinaryPicture(benchmark::State& state) {
   const DataFile& file = data_file(static_cast<std::size_t>(state.range(0)));
+  const double wc_l = bench_support::wc_l_seconds(file.path());
   const std::string cache = scratch("cache");
   setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   ChildRun first, second;
@@ -187,6 +188,9 @@ void ChartviewBinaryPicture(benchmark::State& state) {
   std::filesystem::remove_all(cache);
   if (first.status != 0 || second.status != 0) state.SkipWithError("chartview failed");
   state.counters["first_s"] = first.wall_seconds;
+  state.counters["wc_l_s"] = wc_l;
+  state.counters["first_times_wc_l"] = first.wall_seconds / wc_l;
+  state.counters["target_times_wc_l"] = 5;
   state.counters["reopen_s"] = second.wall_seconds;
   state.counters["peak_MB"] = first.peak_megabytes;
   state.counters["target_peak_MB"] = 256;

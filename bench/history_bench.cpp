@@ -3,7 +3,8 @@
 // there for later runs, served by `chartview --serve` with its index kept in
 // a cache folder beside the file. /history at 1,280 columns over loopback,
 // the first answer after a cold start with the index cache, the server's
-// memory, and ten clients panning beside a recording at the fastest interval.
+// memory, and ten clients panning beside a recording at the fastest interval;
+// and the first indexing of 10 M and 47 M records beside `wc -l`.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,26 +35,41 @@ const double month_seconds = static_cast<double>(month_records - 1) * bench_supp
 
 std::filesystem::path kept_folder() { return std::filesystem::temp_directory_path() / "model627-bench"; }
 
-// The month's file, written whole beside its final name first.
+// A file of so many records, written whole beside its final name first.
+std::string kept_file(std::size_t records) {
+  std::filesystem::create_directories(kept_folder());
+  const std::filesystem::path file = kept_folder() / ("month-" + std::to_string(records) + ".dat");
+  if (!std::filesystem::exists(file)) {
+    const std::string part = file.string() + ".part";
+    bench_support::write_month_file(part, records, records / 3);
+    std::filesystem::rename(part, file);
+  }
+  return file.string();
+}
+
 const std::string& month_file() {
-  static const std::string path = [] {
-    std::filesystem::create_directories(kept_folder());
-    const std::filesystem::path file = kept_folder() / "month-47000000.dat";
-    if (!std::filesystem::exists(file)) {
-      const std::string part = file.string() + ".part";
-      bench_support::write_month_file(part, month_records, month_records / 3);
-      std::filesystem::rename(part, file);
-    }
-    return file.string();
-  }();
+  static const std::string path = kept_file(month_records);
   return path;
 }
 
-// The viewer serving the month's file with the index cache beside it.
-std::unique_ptr<ServedProgram> serve_month(const TempDir& folder) {
+// The viewer serving a file with the index cache beside it.
+std::unique_ptr<ServedProgram> serve_month(const TempDir& folder, const std::string& file = month_file()) {
   setenv("XDG_CACHE_HOME", (kept_folder() / "cache").c_str(), 1);
   return std::make_unique<ServedProgram>(CHARTVIEW_BINARY,
-                                         std::vector<std::string>{"--serve=127.0.0.1:0", month_file()}, folder);
+                                         std::vector<std::string>{"--serve=127.0.0.1:0", file}, folder);
+}
+
+// Asks for the recordings until the file is indexed; false when it is not
+// within the limit.
+bool wait_indexed(int port, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    const auto recordings = bench_support::http_get(port, "/recordings", limit);
+    if (!recordings) return false;
+    if (recordings->find(R"("indexing":false)") != std::string::npos) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
 }
 
 std::string history_path(double from, double to) {
@@ -93,7 +109,7 @@ void HistoryColdStart(benchmark::State& state) {
   {
     auto viewer = serve_month(folder);
     const auto started = std::chrono::steady_clock::now();
-    if (!viewer->port() || !bench_support::http_get(viewer->port(), "/recordings", 600s)) {
+    if (!viewer->port() || !wait_indexed(viewer->port(), 600s)) {
       state.SkipWithError("the viewer did not serve");
       return;
     }
@@ -119,13 +135,62 @@ void HistoryColdStart(benchmark::State& state) {
 }
 BENCHMARK(HistoryColdStart)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
+// A file indexed by the server for the first time, the index cache cold:
+// from the start of the viewer until /recordings has the file's recordings,
+// beside `wc -l` of the same file; and /metrics meanwhile (the viewer has
+// none: the same loopback round trip to /status stands for it).
+void HistoryFirstIndexing(benchmark::State& state) {
+  const std::string file = kept_file(static_cast<std::size_t>(state.range(0)));
+  const double wc_l = bench_support::wc_l_seconds(file);
+  TempDir folder;
+  double seconds = 0.0;
+  std::vector<double> answers_ms;
+  for (auto _ : state) {
+    std::filesystem::remove_all(kept_folder() / "cache");
+    const auto started = std::chrono::steady_clock::now();
+    auto viewer = serve_month(folder, file);
+    if (!viewer->port()) {
+      state.SkipWithError("the viewer did not serve");
+      return;
+    }
+    std::atomic<bool> indexed{false};
+    std::thread watcher([&] {
+      while (!indexed.load()) {
+        const auto asked = std::chrono::steady_clock::now();
+        if (bench_support::http_get(viewer->port(), "/status", request_limit)) {
+          answers_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+        }
+        std::this_thread::sleep_for(2ms);
+      }
+    });
+    indexed = wait_indexed(viewer->port(), 600s);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const bool ok = indexed.load();
+    indexed = true;
+    watcher.join();
+    if (!ok) {
+      state.SkipWithError("not indexed");
+      return;
+    }
+    viewer->terminate();
+    viewer->wait_for_exit(10s);
+  }
+  state.counters["indexed_s"] = seconds / static_cast<double>(state.iterations());
+  state.counters["wc_l_s"] = wc_l;
+  state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wc_l;
+  state.counters["target_times_wc_l"] = 5;
+  state.counters["status_p99_ms_meanwhile"] = percentile(answers_ms, 0.99);
+}
+BENCHMARK(HistoryFirstIndexing)->Arg(10'000'000)->Arg(47'000'000)->Iterations(3)->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 // Answers at 1,280 columns over spans from the whole month to a minute, one
 // client after the other; and the memory the answers cost the server beyond
 // what it held once started.
 void HistoryAnswers(benchmark::State& state) {
   TempDir folder;
   auto viewer = serve_month(folder);
-  if (!viewer->port() || !bench_support::http_get(viewer->port(), "/recordings", 600s)) {
+  if (!viewer->port() || !wait_indexed(viewer->port(), 600s)) {
     state.SkipWithError("the viewer did not serve");
     return;
   }
@@ -156,7 +221,7 @@ void HistoryPanningBesideARecording(benchmark::State& state) {
   for (auto _ : state) {
     TempDir folder;
     auto viewer = serve_month(folder);
-    if (!viewer->port() || !bench_support::http_get(viewer->port(), "/recordings", 600s)) {
+    if (!viewer->port() || !wait_indexed(viewer->port(), 600s)) {
       state.SkipWithError("the viewer did not serve");
       return;
     }

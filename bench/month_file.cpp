@@ -1,8 +1,16 @@
 #include "bench/month_file.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
+
+extern char** environ;
 
 namespace bench_support {
 
@@ -26,6 +34,25 @@ void write_month_file(const std::string& path, std::size_t records, std::size_t 
   }
   std::fwrite(block.data(), 1, block.size(), out);
   std::fclose(out);
+}
+
+double wc_l_seconds(const std::string& path) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("wc"), const_cast<char*>("-l"), const_cast<char*>(path.c_str()), nullptr};
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  return best;
 }
 
 }  // namespace bench_support

@@ -14,4 +14,8 @@ inline constexpr double fastest_plot_interval = 0.054945;
 // at record `spike`.
 void write_month_file(const std::string& path, std::size_t records, std::size_t spike);
 
+// The wall time of `wc -l` over the file, the best of a few runs: what
+// reading it from the page cache costs, for the indexing to be measured by.
+double wc_l_seconds(const std::string& path);
+
 }  // namespace bench_support

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "chart/record_layout.h"
+
 namespace chart {
 
 // One scan as a data file holds it: the elapsed time in seconds and the
@@ -36,19 +38,49 @@ std::optional<DataRecord> read_data_record(std::string_view line);
 // before it is part of the line end), or nothing.
 std::optional<DataRecord> record_of_line(std::string_view line);
 
+// Reads the line at `line`, with `available` bytes from it in memory, at
+// sight when it has the layout (the bytes past a line near the end are read
+// from a padded copy).
+inline bool read_at_sight(const RecordLayout& layout, const char* line, std::size_t available, DataRecord& record) {
+  double values[RecordLayout::most_fields] = {};
+  if (available >= RecordLayout::reach) {
+    if (!layout.read(line, values)) return false;
+  } else {
+    char padded[RecordLayout::reach] = {};
+    std::memcpy(padded, line, available);
+    if (!layout.read(padded, values)) return false;
+  }
+  record = DataRecord{values[0], {}, layout.fields() - 1};
+  for (int channel = 0; channel < record.channels; ++channel) {
+    record.millivolts[channel] = static_cast<float>(values[channel + 1]);
+  }
+  return true;
+}
+
 // Calls take(record, line_start, line_end) for each record among whole lines
 // (every line ended by LF) and skipped() for each line that is not one;
-// offsets count from the start of bytes.
+// offsets count from the start of bytes. A line of the last record's layout
+// is read at sight; any other by the general reader, and a record it reads
+// lends its layout to the lines after it.
 template <typename Take, typename Skipped>
 void for_each_record(std::string_view bytes, Take&& take, Skipped&& skipped) {
   const char* const data = bytes.data();
+  std::optional<RecordLayout> layout;
+  DataRecord record;
   std::size_t start = 0;
   while (start < bytes.size()) {
+    if (layout && layout->length() <= bytes.size() - start &&
+        read_at_sight(*layout, data + start, bytes.size() - start, record)) {
+      take(record, start, start + layout->length());
+      start += layout->length();
+      continue;
+    }
     const void* found = std::memchr(data + start, '\n', bytes.size() - start);
     if (found == nullptr) return;
     const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    if (const auto record = record_of_line(bytes.substr(start, end - start))) {
-      take(*record, start, end + 1);
+    if (const auto read = record_of_line(bytes.substr(start, end - start))) {
+      take(*read, start, end + 1);
+      if (auto learnt = RecordLayout::of_line(bytes.substr(start, end + 1 - start))) layout = learnt;
     } else {
       skipped();
     }

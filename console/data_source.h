@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace console {
@@ -25,6 +26,15 @@ class DataSource {
   // cut short since the last look); valid until the next call of bytes or
   // look.
   virtual std::string_view bytes(std::uint64_t offset, std::uint64_t length) = 0;
+  // The same bytes copied into `into`, returning how many there were: a
+  // reader that keeps them while it reads more calls this, from another
+  // thread if it likes while nothing else is called on the source. It may
+  // end what bytes returned before.
+  virtual std::size_t copy(std::uint64_t offset, std::uint64_t length, char* into) {
+    const std::string_view got = bytes(offset, length);
+    if (!got.empty()) std::memcpy(into, got.data(), got.size());
+    return got.size();
+  }
 };
 
 // Where an export's bytes go, in order; write throws std::runtime_error when

@@ -1,7 +1,8 @@
 #include "record_index/data_reader.h"
 
 #include <algorithm>
-#include <thread>
+#include <cstring>
+#include <vector>
 
 #include "record_index/blocks.h"
 #include "chart/data_record.h"
@@ -11,21 +12,51 @@ namespace record_index {
 namespace {
 
 constexpr char end_of_file_mark = 26;
-// Some hundredths of a second of parsing on two cores: keys and signals are
+// Some thousandths of a second of parsing on two cores: keys and signals are
 // seen between steps.
 constexpr std::uint64_t step_bytes = std::uint64_t{8} << 20;
-// Below this a second thread costs more than it saves.
+// Below this the workers cost more than they save.
 constexpr std::size_t least_parallel_bytes = std::size_t{1} << 20;
+// A step is parsed in pieces of about this size, taken by whichever worker
+// is free: they end even when one processor is busy with something else.
+constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 
 std::size_t after_last_line_end(std::string_view bytes) {
   const std::size_t found = bytes.rfind('\n');
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
+// Whole lines cut into pieces of about piece_bytes, each ending at a line end.
+std::vector<std::string_view> pieces_of(std::string_view lines) {
+  std::vector<std::string_view> pieces;
+  while (!lines.empty()) {
+    std::size_t cut = lines.size();
+    if (lines.size() > piece_bytes + piece_bytes / 2) {
+      const void* found = std::memchr(lines.data() + piece_bytes, '\n', lines.size() - piece_bytes);
+      if (found != nullptr) cut = static_cast<std::size_t>(static_cast<const char*>(found) - lines.data()) + 1;
+    }
+    pieces.push_back(lines.substr(0, cut));
+    lines.remove_prefix(cut);
+  }
+  return pieces;
+}
+
 }  // namespace
+
+void DataReader::StepBytes::read(console::DataSource& source, std::uint64_t from, std::uint64_t length) {
+  if (length > capacity) {
+    memory.reset();
+    memory = std::make_unique_for_overwrite<char[]>(length);
+    capacity = length;
+  }
+  offset = from;
+  asked = length;
+  got = source.copy(from, length, memory.get());
+}
 
 bool DataReader::look() {
   if (source_.look() != console::DataSource::Change::started) return false;
+  ahead_ = false;
   recordings_.start_over();
   read_to_ = 0;
   examined_to_ = 0;
@@ -58,38 +89,60 @@ bool DataReader::skip_long_line() {
   return !skipping_;
 }
 
-void DataReader::index(std::string_view lines, std::uint64_t offset) {
+const DataReader::StepBytes& DataReader::step_from_read_to(std::uint64_t end) {
+  const bool read_ahead = ahead_ && steps_[1 - current_].offset == read_to_;
+  ahead_ = false;
+  if (read_ahead) {
+    current_ = 1 - current_;
+  } else {
+    steps_[current_].read(source_, read_to_, end - read_to_);
+  }
+  return steps_[current_];
+}
+
+// Each piece is indexed on its own and their blocks are added in order; the
+// next step, when there is one, is read meanwhile into the other buffer.
+void DataReader::index(std::string_view lines, std::uint64_t offset, std::optional<Range> next) {
   if (lines.size() < least_parallel_bytes) {
     recordings_.add(index_lines(lines, offset));
     return;
   }
-  const std::size_t split = after_last_line_end(lines.substr(0, lines.size() / 2));
-  const std::string_view first = lines.substr(0, split);
-  const std::string_view second = lines.substr(split);
-  IndexedLines first_indexed;
-  std::thread helper([&] { first_indexed = index_lines(first, offset); });
-  IndexedLines second_indexed = index_lines(second, offset + split);
-  helper.join();
-  recordings_.add(first_indexed);
-  recordings_.add(second_indexed);
+  const std::vector<std::string_view> pieces = pieces_of(lines);
+  std::vector<IndexedLines> indexed(pieces.size());
+  StepBytes& other = steps_[1 - current_];
+  const std::size_t reading = next ? 1 : 0;
+  workers_.run(pieces.size() + reading, [&](std::size_t task) {
+    if (task < reading) {
+      other.read(source_, next->offset, next->length);
+      return;
+    }
+    const std::string_view piece = pieces[task - reading];
+    indexed[task - reading] = index_lines(piece, offset + static_cast<std::uint64_t>(piece.data() - lines.data()));
+  });
+  for (const IndexedLines& piece : indexed) recordings_.add(piece);
+  ahead_ = next.has_value();
 }
 
 bool DataReader::read_step() {
   if (!behind()) return false;
   if (skipping_ && !skip_long_line()) return true;
-  const std::uint64_t end = std::min(source_.size(), read_to_ + step_bytes);
-  std::string_view bytes = source_.bytes(read_to_, end - read_to_);
-  examined_to_ = end;
+  const StepBytes& step = step_from_read_to(std::min(source_.size(), read_to_ + step_bytes));
+  std::string_view bytes = step.bytes();
+  examined_to_ = step.offset + step.asked;
   if (const std::size_t mark = bytes.find(end_of_file_mark); mark != std::string_view::npos) {
     bytes = bytes.substr(0, mark);
     ended_ = true;
   }
   const std::size_t whole = after_last_line_end(bytes);
-  index(bytes.substr(0, whole), read_to_);
-  read_to_ += whole;
   const std::size_t rest = bytes.size() - whole;
   // A line end may still come after a CR: room is left for it.
   const bool garbage = rest > 0 && (ended_ || rest > chart::longest_record_line + 1);
+  std::optional<Range> next;
+  if (const std::uint64_t from = read_to_ + whole; !ended_ && !garbage && from < source_.size()) {
+    next = Range{from, std::min(source_.size() - from, step_bytes)};
+  }
+  index(bytes.substr(0, whole), read_to_, next);
+  read_to_ += whole;
   // The line the mark cut short, or one too long to be a record.
   if (garbage) recordings_.count_unreadable_line();
   if (garbage && !ended_) {
@@ -100,6 +153,7 @@ bool DataReader::read_step() {
 }
 
 void DataReader::resume(const Position& position) {
+  ahead_ = false;
   read_to_ = position.read_to;
   examined_to_ = position.examined_to;
   ended_ = position.ended;

@@ -4,9 +4,20 @@
 
 namespace record_index {
 
+namespace {
+
+struct Unwatched : LongWork {
+  void step(double) override {}
+};
+
+}  // namespace
+
 FollowedFile::FollowedFile(HostFiles& files, const std::string& path)
+    : FollowedFile(files, path, files.open_data_file(path)) {}
+
+FollowedFile::FollowedFile(HostFiles& files, const std::string& path, std::unique_ptr<HostDataFile> data_file)
     : path_(path),
-      file_(files.open_data_file(path)),
+      file_(std::move(data_file)),
       recordings_(file_->data()),
       reader_(file_->data(), recordings_),
       events_file_(files.open_events_file(event_lines::events_file_path(path))),
@@ -15,8 +26,18 @@ FollowedFile::FollowedFile(HostFiles& files, const std::string& path)
 }
 
 void FollowedFile::catch_up() {
+  look();
+  Unwatched work;
+  read_on(work);
+}
+
+std::uint64_t FollowedFile::look() {
   if (!reader_.behind() && reader_.look()) ++starts_;
-  while (reader_.behind()) reader_.read_step();
+  return reader_.unread_bytes();
+}
+
+void FollowedFile::read_on(LongWork& work) {
+  read_whole_file(reader_, work);
   if (!index_kept_) file_->keep_index(saved_index(recordings_, reader_, file_->data()));
   index_kept_ = true;
   events_.read_new();

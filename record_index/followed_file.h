@@ -18,9 +18,17 @@ class FollowedFile {
  public:
   // Throws std::runtime_error when the data file cannot be opened.
   FollowedFile(HostFiles& files, const std::string& path);
+  // With the data file at path opened already.
+  FollowedFile(HostFiles& files, const std::string& path, std::unique_ptr<HostDataFile> data_file);
 
   // Reads whatever has come since the last time.
   void catch_up();
+  // The same in two halves, so that the first tells how long the second
+  // takes: looks at the data file again and returns how many of its bytes
+  // are still to be read (all of them when it was found read anew)...
+  std::uint64_t look();
+  // ... and reads them, telling the work how far it has got.
+  void read_on(LongWork& work);
   // Only the events file.
   void catch_up_events() { events_.read_new(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "event_lines/event_line.h"
 #include "json/json_text.h"
 #include "outlets/web/review_json.h"
 #include "record_index/columns.h"
@@ -9,6 +10,12 @@
 
 namespace outlets::web {
 namespace {
+
+// At most this much of a data file is read on the server's thread for one
+// request (a million records, some milliseconds' work from the page cache),
+// so that a short file's span is answered at once; more is read on the
+// worker.
+constexpr std::uint64_t most_bytes_read_here = std::uint64_t{32} << 20;
 
 Answer json_answer(unsigned status, std::string body) {
   Answer answer;
@@ -32,26 +39,67 @@ std::string csv_file_name(const std::string& name, std::size_t number, double fr
          json::shortest_decimal(to) + ".csv";
 }
 
+// A file of which nothing has been read yet: the client is to ask again.
+Answer still_indexing(std::size_t file) {
+  Answer answer = json_answer(503, error_json("file " + std::to_string(file) + " is being indexed", true));
+  answer.headers.emplace_back("Retry-After", "1");
+  return answer;
+}
+
 }  // namespace
 
 Review::Review(record_index::HostFiles* files, std::vector<std::string> paths, std::string host)
     : files_(files), host_(std::move(host)) {
-  for (std::string& path : paths) entries_.push_back({path, path, nullptr, {}});
+  for (std::string& path : paths) entries_.push_back({path, path, nullptr, {}, nullptr});
+  if (files_) worker_ = std::make_unique<IndexingWorker>(*files_);
 }
 
 void Review::follow(const std::string& path, const std::string& name, std::uint64_t start_offset) {
   ongoing_from_ = start_offset;
   if (entries_.size() == 1 && entries_.front().path == path) return;
+  forget_entries();
+  entries_.push_back({name, path, nullptr, {}, nullptr});
+}
+
+void Review::forget_entries() {
+  for (Entry& entry : entries_) {
+    if (entry.indexing) IndexingWorker::cancel(*entry.indexing);
+  }
   entries_.clear();
-  entries_.push_back({name, path, nullptr, {}});
+}
+
+// The worker's reading, once done, takes the place of what was read here.
+void Review::take_indexed(Entry& entry) {
+  if (!entry.indexing || !entry.indexing->done()) return;
+  entry.file = entry.indexing->file();
+  entry.fault = entry.file ? std::string() : entry.indexing->fault();
+  entry.indexing.reset();
+}
+
+void Review::read_on_here(Entry& entry) {
+  if (!entry.file) {
+    std::unique_ptr<record_index::HostDataFile> opened = files_->open_data_file(entry.path);
+    if (opened->data().size() > most_bytes_read_here) {
+      entry.indexing = worker_->index(entry.path, std::move(opened));
+      return;
+    }
+    entry.file = std::make_shared<record_index::FollowedFile>(*files_, entry.path, std::move(opened));
+  } else if (entry.file->look() > most_bytes_read_here) {
+    // Read anew from its start beside the one read so far, which the
+    // answers hold meanwhile (none, when the file was read anew).
+    entry.indexing = worker_->index(entry.path, nullptr);
+    return;
+  }
+  entry.file->catch_up();
+  entry.fault.clear();
 }
 
 record_index::FollowedFile* Review::read_on(Entry& entry) {
   if (!files_) return nullptr;
+  take_indexed(entry);
+  if (entry.indexing) return entry.file.get();
   try {
-    if (!entry.file) entry.file = std::make_shared<record_index::FollowedFile>(*files_, entry.path);
-    entry.file->catch_up();
-    entry.fault.clear();
+    read_on_here(entry);
   } catch (const std::exception& error) {
     entry.file.reset();
     entry.fault = error.what();
@@ -59,31 +107,31 @@ record_index::FollowedFile* Review::read_on(Entry& entry) {
   return entry.file.get();
 }
 
-const std::string& Review::board_of(const record_index::FollowedFile& file) {
-  if (const record_index::EventsLog* events = file.events()) {
-    for (auto told = events->recordings.rbegin(); told != events->recordings.rend(); ++told) {
-      if (!told->board.empty()) {
-        board_ = board_text(*told);
-        break;
-      }
+const std::string& Review::board_of(const record_index::EventsLog* events) {
+  if (!events) return board_;
+  for (auto told = events->recordings.rbegin(); told != events->recordings.rend(); ++told) {
+    if (!told->board.empty()) {
+      board_ = board_text(*told);
+      break;
     }
   }
   return board_;
 }
 
+// Only the events file, which is short: the data file is left to the
+// requests that need it.
 std::string Review::board() {
-  if (!entries_.empty()) {
-    Entry& entry = entries_.front();
-    try {
-      if (files_ && !entry.file) entry.file = std::make_shared<record_index::FollowedFile>(*files_, entry.path);
-    } catch (const std::exception& error) {
-      entry.fault = error.what();
-    }
-    if (entry.file) {
-      entry.file->catch_up_events();
-      board_of(*entry.file);
-    }
+  if (entries_.empty() || !files_) return board_;
+  const std::string path = event_lines::events_file_path(entries_.front().path);
+  if (board_events_.path != path || !board_events_.feed) {
+    board_events_.feed.reset();
+    board_events_.path = path;
+    board_events_.file = files_->open_events_file(path);
+    board_events_.feed = std::make_unique<record_index::EventsFeed>(*board_events_.file);
+  } else {
+    board_events_.feed->read_new();
   }
+  if (board_events_.file->size() > 0) board_of(&board_events_.feed->log());
   return board_;
 }
 
@@ -95,8 +143,9 @@ std::string Review::recordings() {
     if (const record_index::FollowedFile* file = read_on(entries_[i])) {
       reviewed.recordings = &file->recordings();
       reviewed.events = file->events();
-      if (i == 0) board_of(*file);
+      if (i == 0) board_of(file->events());
     }
+    if (entries_[i].indexing) reviewed.indexed = entries_[i].indexing->share();
     if (i == 0) reviewed.ongoing_from = ongoing_from_;
   }
   return recordings_json(files, host_, board_);
@@ -106,6 +155,7 @@ Answer Review::history(const HistoryQuery& query, bool csv) {
   if (query.file >= entries_.size()) throw BadQuery("there is no file " + std::to_string(query.file));
   Entry& entry = entries_[query.file];
   const record_index::FollowedFile* file = read_on(entry);
+  if (entry.indexing && (!file || file->recordings().count() == 0)) return still_indexing(query.file);
   if (!file) throw BadQuery("file " + std::to_string(query.file) + " cannot be read: " + entry.fault);
   const record_index::Recordings& recordings = file->recordings();
   const std::size_t number = query.recording.value_or(recordings.count());
@@ -127,7 +177,8 @@ Answer Review::history(const HistoryQuery& query, bool csv) {
     return answer;
   }
   HistoryAnswer history{query.file, number, &recording, record_index::events_of(file->events(), recording),
-                        from, to, records, record_index::summarize_columns(recording, from, to, query.columns)};
+                        from, to, records, record_index::summarize_columns(recording, from, to, query.columns),
+                        entry.indexing != nullptr};
   return json_answer(200, history_json(history));
 }
 

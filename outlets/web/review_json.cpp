@@ -139,7 +139,10 @@ std::string recordings_json(const std::vector<ReviewedFile>& files, const std::s
   for (const ReviewedFile& file : files) {
     json.begin_object().key("name").string(file.name).key("recordings").begin_array();
     for (std::size_t i = 0; file.recordings && i < file.recordings->count(); ++i) write_recording(json, file, i);
-    json.end_array().end_object();
+    json.end_array();
+    json.key("indexing").boolean(file.indexed.has_value());
+    if (file.indexed) json.key("indexed").decimal(static_cast<float>(*file.indexed), 2);
+    json.end_object();
   }
   json.end_array();
   json.key("host").string(host);
@@ -171,13 +174,16 @@ std::string history_json(const HistoryAnswer& answer) {
   write_marks(json, answer);
   json.key("alarms");
   write_alarms(json, answer);
+  json.key("indexing").boolean(answer.indexing);
   json.end_object();
   return json.text();
 }
 
-std::string error_json(const std::string& why) {
+std::string error_json(const std::string& why, bool indexing) {
   json::JsonText json;
-  json.begin_object().key("error").string(why).end_object();
+  json.begin_object().key("error").string(why);
+  if (indexing) json.key("indexing").boolean(true);
+  json.end_object();
   return json.text();
 }
 

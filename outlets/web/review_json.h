@@ -17,6 +17,9 @@ struct ReviewedFile {
   const record_index::EventsLog* events = nullptr;  // none without an events file
   // Where the recording that runs now starts in the file; none when none runs.
   std::optional<std::uint64_t> ongoing_from;
+  // While the file is being indexed, the share read so far: its recordings
+  // are those read before.
+  std::optional<double> indexed;
 };
 
 // The recorded channels' numbers, as the recording's start tells them or,
@@ -40,10 +43,12 @@ struct HistoryAnswer {
   double to = 0.0;
   std::size_t records = 0;  // in the span
   std::vector<record_index::ColumnSummary> columns;
+  bool indexing = false;  // the file is being read anew: this is what was read before
 };
 std::string history_json(const HistoryAnswer& answer);
 
-// {"error":"why"}
-std::string error_json(const std::string& why);
+// {"error":"why"}, and "indexing":true when the answer is to come once the
+// file has been indexed.
+std::string error_json(const std::string& why, bool indexing = false);
 
 }  // namespace outlets::web

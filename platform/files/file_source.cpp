@@ -121,6 +121,16 @@ std::string_view FileSource::bytes(std::uint64_t offset, std::uint64_t length) {
   return {read_.get(), read_at(offset, read_.get(), wanted)};
 }
 
+std::size_t FileSource::copy(std::uint64_t offset, std::uint64_t length, char* into) {
+  if (offset >= size_) return 0;
+  const auto wanted = static_cast<std::size_t>(std::min(length, size_ - offset));
+  if (streamed_) {
+    std::memcpy(into, stream_.data() + offset, wanted);
+    return wanted;
+  }
+  return read_at(offset, into, wanted);
+}
+
 // Returns how many bytes there were: fewer than asked once the file was cut
 // short.
 std::size_t FileSource::read_at(std::uint64_t offset, char* into, std::size_t length) const {

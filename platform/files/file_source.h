@@ -33,6 +33,8 @@ class FileSource : public console::DataSource {
   // Fewer bytes than the last look told of when the file was cut short
   // since: the next look tells that it started again.
   std::string_view bytes(std::uint64_t offset, std::uint64_t length) override;
+  // Straight from the file, leaving the last read's bytes alone.
+  std::size_t copy(std::uint64_t offset, std::uint64_t length, char* into) override;
 
   // The file open now, as the system tells files apart.
   const struct stat& identity() const { return identity_; }

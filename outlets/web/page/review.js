@@ -14,6 +14,8 @@ const makeReview = (live) => {
   // A recording being written is looked at again this often while its
   // whole span is shown, so that its newest scans join the view.
   const ONGOING_EVERY_MS = 2000;
+  // A file the server is still indexing is asked for again this often.
+  const INDEXING_EVERY_MS = 1000;
   const ZOOM_STEP = 2;
   const WHEEL_STEP = 1.25;
   // A drag shorter than this many chart columns is a click.
@@ -35,6 +37,7 @@ const makeReview = (live) => {
     asked: 0, // the number of the latest /history request
     controller: null,
     refreshTimer: 0,
+    indexingTimer: 0,
     picture: null, // what the chart shows now
     cursor: null, // the chart column under the pointer or moved by keys
     drag: null,
@@ -96,6 +99,7 @@ const makeReview = (live) => {
   }
 
   async function loadRecordings() {
+    clearTimeout(state.indexingTimer);
     try {
       const answer = await fetchJson('/recordings');
       state.files = answer.files || [];
@@ -105,9 +109,20 @@ const makeReview = (live) => {
       state.available = false;
     }
     if (view.file >= state.files.length) view.file = 0;
+    showIndexing();
     if (view.live === null || (view.live && !canFollow())) view.live = canFollow();
     showControls();
     askHistory();
+  }
+
+  // While the server indexes the file shown, the list is asked for again.
+  function showIndexing() {
+    const file = state.files[view.file];
+    const indexing = Boolean(file && file.indexing);
+    const share = indexing && isNumber(file.indexed) ? ` ${Math.round(file.indexed * 100)} %` : '';
+    $('review-indexing').textContent = indexing ? `indexing\u2026${share}` : '';
+    $('review-indexing').hidden = !indexing;
+    if (indexing) state.indexingTimer = setTimeout(loadRecordings, INDEXING_EVERY_MS);
   }
 
   function showWhere(host, board) {

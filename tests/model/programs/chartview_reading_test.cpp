@@ -180,6 +180,51 @@ struct NoStop : record_index::LongWork {
   void step(double) override {}
 };
 
+// A file of several steps, read whole (each step read while the one before
+// is parsed), reads as the same file grown a piece at a time; one that grows
+// or is written anew while a step is read ahead reads as its final bytes.
+TEST(ChartviewDataFile, StepsReadAheadReadAsTheFileStands) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < 700000; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
+    text += line;
+    if (i % 99999 == 0) text += "garbage\r\n";
+    if (i == 350000) text += std::string(5000, 'x') + "\r\n";
+  }
+  ASSERT_GT(text.size(), std::size_t{20} << 20);
+  const FileReading whole = [&] {
+    MemorySource file(text);
+    return summary(read_text(file));
+  }();
+  EXPECT_EQ(whole, read_in_pieces(text, (std::size_t{1} << 20) + 7));
+  ASSERT_EQ(whole.times.size(), 1u);
+  EXPECT_EQ(whole.times[0].size(), 700000u);
+  EXPECT_EQ(whole.unreadable, 9);
+
+  const std::size_t half = text.rfind('\n', text.size() / 2) + 1;
+  MemorySource growing(text.substr(0, half));
+  Recordings grown(growing);
+  record_index::DataReader reader(growing, grown);
+  ASSERT_TRUE(reader.read_step());
+  growing.append(std::string_view(text).substr(half));
+  reader.look();
+  while (reader.behind()) reader.read_step();
+  reader.finish();
+  EXPECT_EQ(summary(grown), whole);
+
+  MemorySource replaced(text);
+  Recordings anew(replaced);
+  record_index::DataReader rereader(replaced, anew);
+  ASSERT_TRUE(rereader.read_step());
+  replaced.replace(text.substr(half));
+  EXPECT_TRUE(rereader.look());
+  while (rereader.behind()) rereader.read_step();
+  rereader.finish();
+  MemorySource second_half(text.substr(half));
+  EXPECT_EQ(summary(anew), summary(read_text(second_half)));
+}
+
 TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
   MemorySource file(
       "    0.00  1234.500 \r\n    0.10    -0.125 \r\n"

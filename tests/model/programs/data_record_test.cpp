@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/data_record.h"
+#include "chart/record_layout.h"
 #include "chartrec/data_file.h"
 #include "tests/fakes.h"
 #include "tests/record_fields.h"
@@ -171,6 +172,113 @@ TEST(DataRecord, WhatTheRecorderWritesTheViewerReads) {
       EXPECT_NEAR(read.millivolts[channel], written, tolerance(written, 3)) << "channel " << channel;
     }
   }
+}
+
+// The records that a text's lines read as: each line's end and its numbers
+// (-0 told from 0), or no end and no numbers for a line that is not one.
+struct LineReadings {
+  std::vector<std::size_t> ends;
+  std::vector<double> values;
+  friend bool operator==(const LineReadings&, const LineReadings&) = default;
+};
+
+void add_reading(LineReadings& readings, const std::optional<Record>& record, std::size_t end) {
+  readings.ends.push_back(record ? end : 0);
+  if (!record) return;
+  readings.values.insert(readings.values.end(), {record->elapsed, double(record->channels)});
+  for (int channel = 0; channel < record->channels; ++channel) readings.values.push_back(record->millivolts[channel]);
+  readings.values.push_back(std::signbit(record->elapsed) + 2 * std::signbit(record->millivolts[0]) +
+                            4 * std::signbit(record->millivolts[1]));
+}
+
+LineReadings line_by_line(const std::string& text) {
+  LineReadings readings;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    add_reading(readings, chart::record_of_line(std::string_view(text).substr(start, end - start)), end + 1);
+  }
+  return readings;
+}
+
+LineReadings in_one_pass(const std::string& text) {
+  LineReadings readings;
+  chart::for_each_record(
+      text, [&](const Record& record, std::size_t, std::size_t end) { add_reading(readings, record, end); },
+      [&] { add_reading(readings, std::nullopt, 0); });
+  return readings;
+}
+
+// A line of the last record's layout is read at sight: each form it
+// reads that way, and each it leaves to the general reader, reads as the
+// general reader reads it on its own.
+TEST(DataRecord, LinesReadAtSightReadAsTheGeneralReaderReadsThem) {
+  struct Case {
+    const char* layout;  // the line that lends its layout
+    const char* line;
+    bool at_sight;
+  };
+  const Case cases[] = {
+      {"    1.50  1234.000 \r\n", "   12.34 -5000.000 \r\n", true},
+      {"    1.50  1234.000  -500.000 \r\n", "99999.99     0.001    -0.000 \r\n", true},
+      {"    1.50  1234.000 \n", "    0.00    -1.250 \n", true},
+      {"%100000.00  1000.000 \r\n", "%549450.55    -0.125 \r\n", true},
+      {"%100000.00  1000.000 \r\n", "%  9450.55    -0.125 \r\n", true},
+      {"    3.00 %100000.500 \r\n", "    3.05 %-99999.250 \r\n", true},
+      {"    1.50     1.000 \r\n", "   -0.05     -.500 \r\n", true},
+      {"    1.50     1.000 \r\n", "    1.55      .500 \r\n", true},
+      {"1.5 2.25\n", "7.5 0.25\n", true},
+      {"    1.50     1.000 \r\n", "    1.55     1.000  \n", false},
+      {"    1.50     1.000 \r\n", "    1.55  - 12.000 \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55    --1.000 \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55   -1-1.000 \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55   1 1.000 \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55\t    1.000 \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55  1E+3.000 \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55     1.00x \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55     1.000 \r\r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55 \n   1.000 \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55   \xfa\x31\x31.000 \r\n", false},
+      {"    1.50     1.000 \r\n", "    1.55     1.\xff\x30\x30 \r\n", false},
+      {"    1.50     1.000 \r\n", "   12345     1.000 \r\n", false},
+      {"%1.0E+10     2.000 \r\n", "%1.0E+11     3.000 \r\n", false},
+      {"12345678.5 1.0\n", "12345678.5 1.0\n", false},
+      {"1.12345678 1.0\n", "1.12345678 1.0\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("after \"") + c.layout + "\": \"" + c.line + '"');
+    const std::optional<chart::RecordLayout> layout = chart::RecordLayout::of_line(c.layout);
+    double values[chart::RecordLayout::most_fields];
+    std::string padded = c.line;
+    padded.resize(chart::RecordLayout::reach);
+    EXPECT_EQ(layout && layout->length() == std::strlen(c.line) && layout->read(padded.data(), values), c.at_sight);
+    const std::string text = std::string(c.layout) + c.line + c.layout;
+    EXPECT_EQ(in_one_pass(text), line_by_line(text));
+  }
+}
+
+// Records in the recorder's layout, with any byte changed now and then (a
+// line end among them), one channel or two, in their own width or the
+// overflow form: one pass over the whole text, most of it read at sight,
+// reads each line as the general reader reads it alone.
+TEST(DataRecord, ATextReadInOnePassReadsAsItsLinesOneByOne) {
+  std::mt19937 random(43);
+  const std::string alphabet = " -.0123456789%e\t\r\n\xfa\xff";
+  std::string text;
+  for (int i = 0; i < 40000; ++i) {
+    char line[96];
+    const double time = std::uniform_int_distribution<int>(-99999, 99999999)(random) / 100.0;
+    const double reading = std::uniform_int_distribution<int>(-99999999, 99999999)(random) / 1000.0;
+    const bool overflow = time > 99999.99;
+    const char* form = i % 5000 < 2500 ? (overflow ? "%%%.2f %9.3f \r\n" : "%8.2f %9.3f \r\n")
+                                       : (overflow ? "%%%.2f %9.3f %9.3f \n" : "%8.2f %9.3f %9.3f \n");
+    std::snprintf(line, sizeof line, form, time, reading, -reading / 7);
+    std::string record = line;
+    if (i % 7 == 0) {
+      record[std::uniform_int_distribution<std::size_t>(0, record.size() - 1)(random)] =
+          alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+    }
+    text += record;
+  }
+  EXPECT_EQ(in_one_pass(text), line_by_line(text));
 }
 
 // Without a data file the recorder writes nothing, and no file appears.

@@ -1,0 +1,68 @@
+#include "chart/record_layout.h"
+
+#include <bit>
+
+namespace chart {
+
+namespace {
+
+constexpr unsigned most_whole_bytes = 7;
+constexpr unsigned most_decimals = 7;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return static_cast<unsigned>(c - '0') <= 9u; }
+
+// Past the digits from `at`.
+std::size_t after_digits(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
+std::optional<RecordLayout> RecordLayout::of_line(std::string_view line) {
+  if constexpr (std::endian::native != std::endian::little) return std::nullopt;
+  if (line.size() > longest_line || line.empty() || line.back() != '\n') return std::nullopt;
+  std::string_view body = line.substr(0, line.size() - 1);
+  if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+  RecordLayout layout;
+  layout.length_ = line.size();
+  layout.words_ = (line.size() + 7) / 8;
+  std::array<bool, longest_line> changes{};
+  std::size_t at = 0;
+  std::size_t previous_end = 0;
+  while (true) {
+    while (at < body.size() && is_blank(body[at])) ++at;
+    if (at == body.size()) break;
+    if (layout.fields_ == most_fields) return std::nullopt;
+    const bool overflow = body[at] == '%';
+    // The whole-number part takes the blanks before the number, but for the
+    // one that ends the field before.
+    std::size_t start = overflow ? at + 1 : (layout.fields_ == 0 ? 0 : previous_end + 1);
+    std::size_t digits_from = overflow ? at + 1 : at;
+    if (digits_from < body.size() && body[digits_from] == '-') ++digits_from;
+    const std::size_t point = after_digits(body, digits_from);
+    if (point == digits_from || point >= body.size() || body[point] != '.') return std::nullopt;
+    const std::size_t end = after_digits(body, point + 1);
+    if (end < body.size() && !is_blank(body[end])) return std::nullopt;
+    const std::size_t decimals = end - point - 1;
+    if (point - start > most_whole_bytes || decimals == 0 || decimals > most_decimals) return std::nullopt;
+    for (std::size_t i = start; i < end; ++i) changes[i] = i != point;
+    layout.columns_[static_cast<std::size_t>(layout.fields_)] = {static_cast<std::uint8_t>(start),
+                                                                 static_cast<std::uint8_t>(point),
+                                                                 static_cast<std::uint8_t>(decimals)};
+    ++layout.fields_;
+    previous_end = end;
+    at = end;
+  }
+  if (layout.fields_ < 2) return std::nullopt;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (changes[i]) continue;
+    const std::size_t shift = 8 * (i % 8);
+    layout.fixed_bytes_[i / 8] |= std::uint64_t{static_cast<unsigned char>(line[i])} << shift;
+    layout.fixed_mask_[i / 8] |= std::uint64_t{0xFF} << shift;
+  }
+  return layout;
+}
+
+}  // namespace chart

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace chart {
+
+// The columns of a record's line as the recorder writes it: each field
+// right-aligned in its own width, so that line after line the blanks, the
+// decimal points and the line end stand in the same columns and only the
+// digits, the leading blanks and the signs change. Learnt from one line
+// that the general reader took as a record, it reads the lines of the same
+// shape at sight, eight bytes at a time; any other line is left to the
+// general reader, which reads every number the same.
+class RecordLayout {
+ public:
+  static constexpr int most_fields = 3;
+  // A line longer than this is not learnt.
+  static constexpr std::size_t longest_line = 64;
+  // Bytes a reading at sight may look at from a line's start: a line with
+  // fewer bytes after its start in memory is read from a padded copy.
+  static constexpr std::size_t reach = longest_line + 16;
+
+  // The layout of one whole line (its LF included), which must be a record;
+  // none when its fields do not all have the plain form (blanks, perhaps "%"
+  // or "-", whole digits, a point, 1 to 7 decimals), its line is too long,
+  // or the machine keeps words with their high byte first.
+  static std::optional<RecordLayout> of_line(std::string_view line);
+
+  // The line's length, its LF included.
+  std::size_t length() const { return length_; }
+  int fields() const { return fields_; }
+
+  // Reads the line at `line` (which has reach bytes readable) into values
+  // when it has this layout: exactly the numbers the general reader reads.
+  bool read(const char* line, double* values) const {
+    std::uint64_t wrong = 0;
+    for (std::size_t word = 0; word < words_; ++word) {
+      wrong |= (load(line + 8 * word) ^ fixed_bytes_[word]) & fixed_mask_[word];
+    }
+    if (wrong != 0) return false;
+    for (int field = 0; field < fields_; ++field) {
+      if (!read_field(line, columns_[field], values[field])) return false;
+    }
+    return true;
+  }
+
+ private:
+  // A field's whole-number part starts at `start` (after any "%"), with its
+  // leading blanks and sign; its point stands at `point`.
+  struct Columns {
+    std::uint8_t start = 0;
+    std::uint8_t point = 0;
+    std::uint8_t decimals = 0;
+  };
+
+  static constexpr std::uint64_t ones = 0x0101010101010101u;
+  static constexpr std::uint64_t high_bits = 0x8080808080808080u;
+
+  static std::uint64_t load(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
+  // The high bit of each byte that is zero.
+  static std::uint64_t zero_bytes(std::uint64_t word) {
+    const std::uint64_t low7 = ~high_bits;
+    return ~(((word & low7) + low7) | word | low7);
+  }
+  // The high bit of each byte that is a digit. A byte from 0xFA up may
+  // carry into the next and hide its digit, never make one: a hidden digit
+  // only sends the line to the general reader.
+  static std::uint64_t digit_bytes(std::uint64_t word) {
+    const std::uint64_t tens = 0xF0 * ones;
+    const std::uint64_t three = 0x30 * ones;
+    return zero_bytes(((word & tens) ^ three) | (((word + 6 * ones) & tens) ^ three));
+  }
+  // The first `count` bytes (at most 7).
+  static std::uint64_t first_bytes(unsigned count) { return (std::uint64_t{1} << (8 * count)) - 1; }
+  // Eight digit values, the first the most significant, as a number.
+  static std::uint64_t eight_digits(std::uint64_t values) {
+    values = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FFu;
+    values = (values * 100 + (values >> 16)) & 0x0000FFFF0000FFFFu;
+    return (values * 10000 + (values >> 32)) & 0xFFFFFFFFu;
+  }
+
+  [[gnu::always_inline]] static bool read_field(const char* line, const Columns& columns, double& value) {
+    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    static constexpr std::uint64_t integer_powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const unsigned width = columns.point - columns.start;
+    const unsigned decimals = columns.decimals;
+    const std::uint64_t whole = load(line + columns.start) & first_bytes(width);
+    const std::uint64_t fraction = load(line + columns.point + 1) & first_bytes(decimals);
+    // The whole part: blanks, then perhaps a "-", then digits up to the
+    // point; the decimals all digits.
+    const std::uint64_t part = first_bytes(width) & high_bits;
+    const std::uint64_t digits = digit_bytes(whole) & part;
+    const std::uint64_t others = part & ~digits;
+    const std::uint64_t minus = zero_bytes(whole ^ ('-' * ones)) & part;
+    const std::uint64_t blanks = zero_bytes(whole ^ (' ' * ones)) & part;
+    const std::uint64_t decimal_bits = first_bytes(decimals) & high_bits;
+    const bool sound = (blanks | minus | digits) == part && (others & ~(digits - 1)) == 0 &&
+                       (minus & (minus - 1)) == 0 && (blanks & ~(minus - 1)) == 0 &&
+                       (digit_bytes(fraction) & decimal_bits) == decimal_bits;
+    if (!sound) return false;
+    const std::uint64_t whole_digits = whole & (0x0F * ones) & ((digits >> 7) * 0xFF);
+    const std::uint64_t fraction_digits = fraction & (0x0F * ones);
+    std::uint64_t number;
+    if (width + decimals <= 8) {
+      number = eight_digits((whole_digits | (fraction_digits << (8 * width))) << (8 * (8 - width - decimals)));
+    } else {
+      number = eight_digits(whole_digits << (8 * (8 - width))) * integer_powers[decimals] +
+               eight_digits(fraction_digits << (8 * (8 - decimals)));
+    }
+    // Below 2^53, so that the signed conversion, the quicker, is exact.
+    value = static_cast<double>(static_cast<std::int64_t>(number)) / powers_of_ten[decimals];
+    if (minus != 0) value = -value;
+    return true;
+  }
+
+  static constexpr std::size_t most_words = longest_line / 8;
+
+  std::size_t length_ = 0;
+  std::size_t words_ = 0;
+  int fields_ = 0;
+  std::array<Columns, most_fields> columns_{};
+  std::array<std::uint64_t, most_words> fixed_bytes_{};
+  std::array<std::uint64_t, most_words> fixed_mask_{};
+};
+
+}  // namespace chart

@@ -31,6 +31,7 @@
 #include "platform/host_unavailable.h"
 #include "platform/clocks/virtual_clock.h"
 #include "outlets/web/web_server.h"
+#include "runner/shipping.h"
 #include "platform/files/record_files.h"
 
 namespace runner {
@@ -241,6 +242,8 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
                              machine_facts(line, name));
   if (web_server) listeners.add(web_server->listener());
+  const std::unique_ptr<outlets::ship::Shipper> shipper = start_shipper(line.options, name, record_files);
+  if (shipper) listeners.add(*shipper);
   const platform::ServiceManager service_manager;
   const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
   if (notifier) listeners.add(*notifier);
@@ -250,6 +253,7 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
                                  if (web_server) web_server->program_ended(how);
                                });
   display.display->program_ended();
+  if (shipper) shipper->finish();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   // Where no screen is left to read, the reason for an end that is not
   // normal is told here.

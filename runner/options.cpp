@@ -111,7 +111,7 @@ bool is_board_option(std::string_view name) {
 }
 
 // Events files and alarms belong to the programs that record.
-bool is_recording_option(std::string_view name) { return name == "--events" || name == "--alarm"; }
+bool is_recording_option(std::string_view name) { return name == "--events" || name == "--alarm" || name == "--ship"; }
 
 // Only the programs that use the board have something live to serve.
 bool is_serve_option(std::string_view name) { return name == "--serve" || name == "--serve-auth"; }
@@ -167,6 +167,8 @@ void parse_host_argument(std::string_view text, BoardUse use, HostOptions& optio
     options.alarms.push_back(parse_alarm(required_value(argument)));
   } else if (name == "--serve") {
     options.serve = outlets::web::parse_serve_address(argument.value.value_or(""));
+  } else if (name == "--ship") {
+    options.ship = parse_ship_url(required_value(argument));
   } else if (name == "--serve-auth") {
     std::string_view file = required_value(argument);
     if (file.empty()) throw console::UsageError("option --serve-auth needs a file name");
@@ -186,7 +188,16 @@ void check_serve_options(const std::optional<outlets::web::ServeAddress>& serve,
   }
 }
 
+std::string parse_ship_url(std::string_view value) {
+  if (!(value.starts_with("http://") || value.starts_with("https://")) || value.find_first_of(" \t\r\n") != value.npos) {
+    throw console::UsageError("malformed --ship '" + std::string(value) + "' (http://HOST:PORT/write)");
+  }
+  return std::string(value);
+}
+
 void check_host_options(const HostOptions& options) {
+  // A record's wall-clock time comes from its recording's start in the events file.
+  if (!options.ship.empty() && !options.events_file) throw console::UsageError("--ship needs --events=on");
   check_serve_options(options.serve, options.serve_auth);
   check_board_options(options);
 }
@@ -281,7 +292,10 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
         "                        127.0.0.1:8627; port 0 picks a free one)\n"
         "  --serve-auth=FILE     HTTP Basic credentials, one line user:password, in a\n"
         "                        file others cannot read; needed to serve beyond\n"
-        "                        loopback\n";
+        "                        loopback\n"
+        "  --ship=URL            ship every record, mark and alarm of the data file to\n"
+        "                        a time-series store's InfluxDB line protocol URL\n"
+        "                        (http://HOST:8428/write), from NAME.ship onwards\n";
   }
   text +=
       "  --clock=real|virtual[:YYYY-MM-DDTHH:MM:SS.cc]\n"

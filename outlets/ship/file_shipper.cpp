@@ -12,12 +12,13 @@ constexpr std::uint64_t read_span = std::uint64_t{1} << 20;
 // The refused lines named in the log; later ones are only counted.
 constexpr std::int64_t named_skips = 20;
 
-// The whole lines of bytes, each with its offset within them.
+// Hands take the whole lines of bytes, each with its offset within them,
+// until it takes one no more; returns the bytes of the lines taken.
 template <typename Take>
 std::size_t for_each_line(std::string_view bytes, Take&& take) {
   std::size_t start = 0;
   for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n', start)) {
-    if (!take(bytes.substr(start, end - start), start, end + 1)) return end + 1;
+    if (!take(bytes.substr(start, end - start), start, end + 1)) return start;
     start = end + 1;
   }
   return start;
@@ -159,11 +160,13 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
   while (lines < max_lines && offset < counted_to_) {
     const std::string_view bytes = data.bytes(offset, std::min(read_span, counted_to_ - offset));
     const std::size_t taken = for_each_line(bytes, [&](std::string_view line, std::size_t start, std::size_t end) {
+      const std::optional<RecordFields> record = record_fields(line);
+      if (record && lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
       Piece piece;
       piece.text_begin = batch.text.size();
       piece.data_end = offset + end;
       piece.file_lines = 1;
-      if (const std::optional<RecordFields> record = record_fields(line)) {
+      if (record) {
         piece.record = true;
         if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
           piece.ms = timestamp_ms(recording->start_ms, record->elapsed);
@@ -176,7 +179,7 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
       piece.text_end = batch.text.size();
       batch.pieces.push_back(piece);
       lines += static_cast<std::size_t>(piece.lines);
-      return lines < max_lines;
+      return true;
     });
     if (taken == 0) return;
     offset += taken;

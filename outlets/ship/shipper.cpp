@@ -149,6 +149,7 @@ bool Shipper::open_requested(std::unique_ptr<FileShipper>& file) {
     const std::lock_guard lock(mutex_);
     path.swap(requested_path_);
   }
+  if (!path && !unopened_path_.empty()) path = unopened_path_;
   if (!path || (file && file->path() == *path)) return file != nullptr;
   if (file) keep_position(*file, true);
   file.reset();
@@ -159,9 +160,13 @@ bool Shipper::open_requested(std::unique_ptr<FileShipper>& file) {
     status_.file = *path;
     status_.skipped_lines = 0;
   } catch (const std::runtime_error& error) {
-    log_(std::string("cannot ship: ") + error.what());
+    // Tried again with the next news, and told once.
+    if (unopened_path_ != *path) log_(std::string("cannot ship yet: ") + error.what());
+    unopened_path_ = *path;
+    return false;
   }
-  return file != nullptr;
+  unopened_path_.clear();
+  return true;
 }
 
 void Shipper::post_batch(FileShipper& file) {

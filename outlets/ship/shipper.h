@@ -79,6 +79,7 @@ class Shipper final : public events::ProgramEvents {
   std::optional<std::chrono::steady_clock::time_point> pending_since_;
   std::chrono::milliseconds retry_wait_;
   bool checkpoint_failing_ = false;
+  std::string unopened_path_;
   std::thread thread_;
 };
 

@@ -31,13 +31,18 @@ StoreAnswer::Kind kind_of(long status) {
 struct StoreClient::Curl {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
+  // No "Expect: 100-continue": the lines go at once, without a round trip
+  // first.
+  curl_slist* headers = nullptr;
   Curl() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi = curl_multi_init();
     easy = curl_easy_init();
-    if (multi == nullptr || easy == nullptr) throw std::runtime_error("cannot start libcurl");
+    headers = curl_slist_append(curl_slist_append(nullptr, "Expect:"), "Content-Type: text/plain; charset=utf-8");
+    if (multi == nullptr || easy == nullptr || headers == nullptr) throw std::runtime_error("cannot start libcurl");
   }
   ~Curl() {
+    curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
     curl_multi_cleanup(multi);
   }
@@ -65,6 +70,7 @@ StoreAnswer StoreClient::post(std::string_view lines) {
   curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(easy, CURLOPT_POSTFIELDS, lines.data());
   curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(lines.size()));
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, curl_->headers);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keep_answer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer_text);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, post_timeout_ms);
@@ -78,6 +84,8 @@ StoreAnswer StoreClient::post(std::string_view lines) {
   CURLcode result = CURLE_OK;
   while (running > 0 && !interrupted_) {
     curl_multi_perform(curl_->multi, &running);
+    // Waits for the socket, libcurl's own next timeout (when sooner) or an
+    // interruption.
     if (running > 0) curl_multi_poll(curl_->multi, nullptr, 0, 1000, nullptr);
   }
   int queued = 0;

@@ -19,6 +19,7 @@
 #include "chartview/viewer.h"
 #include "runner/app.h"
 #include "runner/recordings_server.h"
+#include "runner/shipping.h"
 #include "platform/error_line.h"
 #include "event_lines/event_line.h"
 #include "platform/files/export_file.h"
@@ -227,10 +228,12 @@ int main(int argc, char** argv) {
     chartview::check_arguments(arguments);
     refuse_export_over_input(arguments);
     if (arguments.serve) runner::check_recordings_serving(serving_of(arguments));
+    if (arguments.ship) runner::parse_ship_url(*arguments.ship);
   } catch (const console::UsageError& error) {
     return usage_error(error.what());
   }
   if (arguments.serve) return runner::serve_recordings(program_name, serving_of(arguments));
+  if (arguments.ship) return runner::backfill(program_name, *arguments.ship, chartview::given_files(arguments));
   const bool exports = !arguments.png.empty() || !arguments.csv.empty();
   // A termination signal ends the viewer as a break at any stage: opening the
   // file, reading it, an export.

@@ -71,13 +71,17 @@ void Shipper::ship(const std::string& path) {
   wake_.notify_one();
 }
 
-void Shipper::finish() {
+void Shipper::end_when_shipped() {
   {
     const std::lock_guard lock(mutex_);
     finishing_ = true;
     end_deadline_ = Clock::now() + settings_.end_grace;
   }
   wake_.notify_all();
+}
+
+void Shipper::finish() {
+  end_when_shipped();
   std::unique_lock lock(mutex_);
   // The thread ends by itself once everything is acknowledged; a post still
   // going at the deadline is broken off.
@@ -103,6 +107,7 @@ void Shipper::run() {
     stopping_ = true;
   }
   wake_.notify_all();
+  settings_.on_end();
 }
 
 void Shipper::ship_files() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,8 @@ struct ShipSettings {
   // At the program's end, what is written still goes to the store within
   // this; what does not stays in the data file for the next start.
   std::chrono::milliseconds end_grace{5000};
+  // Called from the thread as it ends.
+  std::function<void()> on_end = [] {};
 };
 
 // Ships the data file the recording names, on its own thread: woken by the
@@ -50,6 +53,9 @@ class Shipper final : public events::ProgramEvents {
   // The program has ended: what it wrote goes to the store within the end's
   // grace, or stays for the next start; returns when the thread has ended.
   void finish();
+  // The same without waiting: the thread ends once everything written is
+  // acknowledged, or at the end's grace; then on_end is called from it.
+  void end_when_shipped();
   ShipStatus status() const;
 
  private:

@@ -110,5 +110,44 @@ class Shipped(unittest.TestCase):
         self.assert_store_holds(merged(first, second))
 
 
+@unittest.skipUnless(store.CHARTREC and store.CHARTVIEW, "needs CHARTREC_BINARY and CHARTVIEW_BINARY")
+@unittest.skipUnless(store.VICTORIA_METRICS, "needs victoria-metrics")
+class Backfilled(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="model627-backfill-")
+        self.store = Store(self.folder.name)
+        self.store.start()
+
+    def tearDown(self):
+        self.store.stop()
+        self.folder.cleanup()
+
+    def recording(self, name, wait):
+        path = os.path.join(self.folder.name, name)
+        subprocess.run([store.CHARTREC, "--display=headless", "--record", "--file=" + path, "--clock=virtual",
+                        "--keys={wait %d}" % wait], capture_output=True, timeout=120)
+        return path
+
+    def backfill(self, *files):
+        run = subprocess.run([store.CHARTVIEW, "--ship=" + self.store.write_url] + list(files),
+                             capture_output=True, text=True, timeout=120)
+        return run.returncode, run.stderr
+
+    def test_files_made_without_a_store_are_shipped_and_a_second_run_sends_only_what_came_since(self):
+        a = self.recording("a.dat", 300)
+        b = self.recording("b.dat", 100)
+        status, errors = self.backfill(a, b, os.path.join(self.folder.name, "missing.dat"))
+        self.assertEqual(status, 1, errors)
+        self.assertIn("missing.dat", errors)
+        self.assertIn("b.dat: 1000 of 1000 records shipped", errors)
+        # More recorded into a: only that goes the second time.
+        self.recording("a.dat", 50)
+        status, errors = self.backfill(a, b)
+        self.assertEqual(status, 0, errors)
+        self.assertIn("a.dat: 500 of 500 records shipped", errors)
+        self.assertIn("b.dat: nothing to ship beyond its checkpoint", errors)
+        Shipped.assert_store_holds(self, merged(expected_series(a), expected_series(b)))
+
+
 if __name__ == "__main__":
     unittest.main()

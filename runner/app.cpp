@@ -31,6 +31,7 @@
 #include "platform/host_unavailable.h"
 #include "platform/clocks/virtual_clock.h"
 #include "outlets/web/web_server.h"
+#include "outlets/ship/ship_report.h"
 #include "runner/shipping.h"
 #include "platform/files/record_files.h"
 
@@ -197,7 +198,8 @@ std::unique_ptr<ServiceNotifier> service_notifier(const platform::ServiceManager
 // that an address in use or a bad credentials file ends the program at once.
 // Its review reads the recorder's data file through the files given.
 std::unique_ptr<outlets::web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name,
-                                                          platform::RecordFiles& record_files) {
+                                                          platform::RecordFiles& record_files,
+                                                          const outlets::ship::Shipper* shipper) {
   if (!options.serve) return nullptr;
   try {
     outlets::web::ServerSettings settings;
@@ -206,6 +208,7 @@ std::unique_ptr<outlets::web::WebServer> start_web_server(const HostOptions& opt
     settings.version = MODEL627_VERSION;
     settings.alarms = options.alarms;
     settings.files = &record_files;
+    if (shipper) settings.ship_status = [shipper] { return shipper->status(); };
     if (!options.serve_auth.empty()) settings.credentials = outlets::web::load_credentials(options.serve_auth);
     auto server = std::make_unique<outlets::web::WebServer>(settings);
     std::cerr << program_name << ": serving " << server->url() << '\n';
@@ -233,7 +236,9 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const ProgramInput input = make_input(program, line, *clock);
   const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   platform::RecordFiles record_files;
-  const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name, record_files);
+  const std::unique_ptr<outlets::ship::Shipper> shipper = start_shipper(line.options, name, record_files);
+  const std::unique_ptr<outlets::web::WebServer> web_server =
+      start_web_server(line.options, name, record_files, shipper.get());
   DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart,
                          starts_at_once(program)};
   const StartedDisplay display = make_display(line.options.display, context);
@@ -242,11 +247,11 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   ProgramListeners listeners(line.options, files, *clock, [&console] { console.beep(); },
                              machine_facts(line, name));
   if (web_server) listeners.add(web_server->listener());
-  const std::unique_ptr<outlets::ship::Shipper> shipper = start_shipper(line.options, name, record_files);
   if (shipper) listeners.add(*shipper);
   const platform::ServiceManager service_manager;
   const std::unique_ptr<ServiceNotifier> notifier = service_notifier(service_manager, files);
   if (notifier) listeners.add(*notifier);
+  if (notifier && shipper) notifier->add_to_status([&shipper] { return outlets::ship::ship_summary(shipper->status()); });
   console.on_pause([&listeners](bool paused) { listeners.events().tell(events::PauseChange{paused}); });
   const BodyEnd end = run_body(program, console, input, listeners.events(), display,
                                [&](const events::RecordingEnd& how) {

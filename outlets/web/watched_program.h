@@ -9,6 +9,7 @@
 
 #include "events/alarm.h"
 #include "events/program_events.h"
+#include "outlets/ship/ship_status.h"
 
 namespace outlets::web {
 
@@ -59,6 +60,8 @@ struct WatchedProgram {
   // Events the server could not take since the program started: it fell
   // behind by the whole handoff.
   std::uint64_t events_lost = 0;
+  // The shipper's, as it was at the last /status or /metrics; none without one.
+  std::optional<ship::ShipStatus> ship;
 
   bool has_data_file() const { return !data_file_path.empty(); }
 

@@ -645,6 +645,7 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
   }
   request.within_limit = table.placed(table_id(connection));
   request.room_for_stream = table.room_for_stream(table_id(connection));
+  if (settings.ship_status) program.ship = settings.ship_status();
   Answer answer = route(request, router, program);
   if (answer.kind == Answer::Kind::review) {
     answer = review.answer(request.path, query_arguments(connection));

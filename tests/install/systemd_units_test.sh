@@ -2,7 +2,7 @@
 # The service units as an administrator checks them, installed into a
 # scratch prefix: systemd-analyze verify finds nothing to say, and
 # systemd-analyze security rates each unit 2.0 or lower, with the drop-in
-# for real ports too. The example options files are ones the programs take.
+# for real ports too, and chartrec's with the drop-in for a store. The example options files are ones the programs take.
 # Usage: systemd_units_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -45,6 +45,15 @@ for program in chartrec voltmon; do
     fail "$program@.service with ports.conf is rated $with_ports, above $highest_exposure"
   rm -r "$unit.d"
   echo "$program@.service: exposure $score, with ports.conf $with_ports"
+  if [ "$program" = chartrec ]; then
+    mkdir "$unit.d"
+    cp "$examples/store.conf" "$unit.d/"
+    with_store=$(exposure "$unit")
+    awk -v s="$with_store" -v m="$highest_exposure" 'BEGIN { exit !(s <= m) }' ||
+      fail "$program@.service with store.conf is rated $with_store, above $highest_exposure"
+    rm -r "$unit.d"
+    echo "$program@.service: with store.conf $with_store"
+  fi
 
   # The example options file is one the program takes (--help reads the
   # whole command line first).

@@ -77,16 +77,18 @@ Backfilled backfill_file(const std::string& name, const std::string& url, const 
     shipper.end_when_shipped();
     // On a terminal the progress line is drawn again twice a second.
     const timespec progress_interval{0, 500'000'000};
+    bool drawn = false;
     do {
       taken = terminal ? sigtimedwait(&signals, nullptr, &progress_interval) : sigwaitinfo(&signals, nullptr);
-      if (terminal) {
-        std::cerr << '\r' << name << ": " << progress_line(file, shipper.status(), seconds()) << "\x1b[K" << std::flush;
+      status = shipper.status();
+      if (terminal && status.file == file) {
+        std::cerr << '\r' << name << ": " << progress_line(file, status, seconds()) << "\x1b[K" << std::flush;
+        drawn = true;
       }
     } while (taken <= 0);
-    status = shipper.status();
+    if (drawn) std::cerr << '\n';
   }
   take_shipped_signal();
-  if (terminal) std::cerr << '\n';
   if (!terminal && status.file == file) platform::print_error_line(name, progress_line(file, status, seconds()));
   if (taken != shipped_signal) return Backfilled::stopped;
   return status.file == file && status.lag_records == 0 ? Backfilled::whole : Backfilled::not_whole;

@@ -160,7 +160,7 @@ void BackfillIntoTheStore(benchmark::State& state) {
     state.ResumeTiming();
     const auto began = std::chrono::steady_clock::now();
     while (shipper.behind()) {
-      if (shipper.post_next(client, 5000).kind != outlets::ship::StoreAnswer::Kind::acknowledged) {
+      if (shipper.post_next(client, static_cast<std::size_t>(state.range(1))).kind != outlets::ship::StoreAnswer::Kind::acknowledged) {
         state.SkipWithError("the store refused the records");
         break;
       }
@@ -172,6 +172,6 @@ void BackfillIntoTheStore(benchmark::State& state) {
     state.counters["lines_per_second"] = 2.0 * static_cast<double>(shipper.records_shipped()) / seconds;
   }
 }
-BENCHMARK(BackfillIntoTheStore)->Arg(2'000'000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BackfillIntoTheStore)->Args({2'000'000, 5000})->Args({2'000'000, 50'000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

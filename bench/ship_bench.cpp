@@ -13,7 +13,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -132,6 +135,53 @@ void ShipperCpuBesideA10HzRecording(benchmark::State& state) {
   }
 }
 BENCHMARK(ShipperCpuBesideA10HzRecording)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Many recorders on the virtual clock, each recording a span of its own
+// into one store, then a backfill of what the end's grace left unshipped:
+// the records the store took a second, and its size on disk per record.
+void ManyRecordersIntoOneStore(benchmark::State& state) {
+  const auto recorders = static_cast<int>(state.range(0));
+  const auto span_seconds = state.range(1);
+  for (auto _ : state) {
+    TempDir folder(BENCH_DISK_DIR);
+    const Store store(folder);
+    if (!store.running()) {
+      state.SkipWithError("victoria-metrics did not start");
+      break;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<pid_t> running;
+    std::vector<std::string> files;
+    for (int i = 0; i < recorders; ++i) {
+      files.push_back(folder.path("rig" + std::to_string(i) + ".dat"));
+      running.push_back(spawn({CHARTREC_BINARY, "--display=headless", "--record", "--clock=virtual",
+                               "--keys={wait " + std::to_string(span_seconds) + "}", "--file=" + files.back(),
+                               "--ship=" + store.write_url()}));
+    }
+    for (const pid_t pid : running) waitpid(pid, nullptr, 0);
+#ifdef CHARTVIEW_BINARY
+    std::vector<std::string> backfill{CHARTVIEW_BINARY, "--ship=" + store.write_url()};
+    backfill.insert(backfill.end(), files.begin(), files.end());
+    waitpid(spawn(backfill), nullptr, 0);
+#endif
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::uintmax_t records = 0;
+    for (const std::string& file : files) {
+      std::ifstream in(file);
+      records += static_cast<std::uintmax_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    }
+    waitpid(spawn({"curl", "-s", "-X", "POST", store.write_url().substr(0, store.write_url().size() - 6) + "/internal/force_flush"}), nullptr, 0);
+    std::this_thread::sleep_for(3s);
+    std::uintmax_t store_bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("store"))) {
+      if (entry.is_regular_file()) store_bytes += entry.file_size();
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["records_per_second"] = static_cast<double>(records) / seconds;
+    state.counters["store_bytes_per_record"] = static_cast<double>(store_bytes) / static_cast<double>(records);
+  }
+}
+BENCHMARK(ManyRecordersIntoOneStore)->Args({100, 3600})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 #endif
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -144,7 +145,8 @@ void ManyRecordersIntoOneStore(benchmark::State& state) {
   const auto span_seconds = state.range(1);
   for (auto _ : state) {
     TempDir folder(BENCH_DISK_DIR);
-    const Store store(folder);
+    auto store_running = std::make_unique<Store>(folder);
+    const Store& store = *store_running;
     if (!store.running()) {
       state.SkipWithError("victoria-metrics did not start");
       break;
@@ -170,8 +172,8 @@ void ManyRecordersIntoOneStore(benchmark::State& state) {
       std::ifstream in(file);
       records += static_cast<std::uintmax_t>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
     }
-    waitpid(spawn({"curl", "-s", "-X", "POST", store.write_url().substr(0, store.write_url().size() - 6) + "/internal/force_flush"}), nullptr, 0);
-    std::this_thread::sleep_for(3s);
+    // A store that stops writes everything it holds to its folder.
+    store_running.reset();
     std::uintmax_t store_bytes = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("store"))) {
       if (entry.is_regular_file()) store_bytes += entry.file_size();

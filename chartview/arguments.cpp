@@ -96,6 +96,11 @@ std::vector<console::Option> argument_table(Arguments& arguments) {
        .help = "HTTP Basic credentials, one line user:password, in a file others cannot read; needed to serve "
                "beyond this machine",
        .read = [&arguments](std::string_view value) { arguments.serve_auth = file_name_of("--serve-auth", value); }},
+      {.name = "--ship",
+       .argument = "URL",
+       .help = "ship the files' records, marks and alarms to a time-series store (http://HOST:8428/write), each "
+               "from its NAME.ship checkpoint, and exit (one or more FILEs)",
+       .read = [&arguments](std::string_view value) { arguments.ship = std::string(value); }},
   };
 }
 
@@ -124,7 +129,10 @@ bool take_argument(Arguments& arguments, std::string_view text) {
 
 void check_arguments(const Arguments& arguments) {
   if (arguments.file.empty()) throw console::UsageError("no data file given");
-  if (!arguments.serve && !arguments.more_files.empty()) {
+  if (arguments.ship && (arguments.serve || arguments.follow || !arguments.png.empty() || !arguments.csv.empty())) {
+    throw console::UsageError("--ship ships the files and exits: give it without --serve, --follow, --png or --csv");
+  }
+  if (!arguments.serve && !arguments.ship && !arguments.more_files.empty()) {
     throw console::UsageError("one data file only, not also '" + arguments.more_files.front() + "'");
   }
   if (arguments.serve && (!arguments.png.empty() || !arguments.csv.empty())) {
@@ -136,6 +144,12 @@ void check_arguments(const Arguments& arguments) {
   if (arguments.from && arguments.to && !(*arguments.to > *arguments.from)) {
     throw console::UsageError("--to must be later than --from");
   }
+}
+
+std::vector<std::string> given_files(const Arguments& arguments) {
+  std::vector<std::string> files{arguments.file};
+  files.insert(files.end(), arguments.more_files.begin(), arguments.more_files.end());
+  return files;
 }
 
 View requested_view(const record_index::Recordings& recordings, const Arguments& arguments) {

@@ -18,9 +18,10 @@ namespace chartview {
 // and the view they (or the display) start with; or serving the files.
 struct Arguments {
   std::string file;
-  std::vector<std::string> more_files;  // only for --serve
+  std::vector<std::string> more_files;  // only for --serve and --ship
   std::optional<std::string> serve;     // --serve's [ADDRESS:]PORT, perhaps empty
   std::string serve_auth;
+  std::optional<std::string> ship;      // --ship's store URL: ship the files instead
   bool follow = false;
   std::string png;
   std::string csv;
@@ -41,6 +42,9 @@ bool take_argument(Arguments& arguments, std::string_view text);
 // The file is given (several only to serve), and the full scales asked for
 // lie the right way round.
 void check_arguments(const Arguments& arguments);
+
+// The file and the more files, in the order given.
+std::vector<std::string> given_files(const Arguments& arguments);
 
 // The view asked for: the whole of the last recording between the
 // recorder's start-up full scales, unless the arguments choose otherwise.

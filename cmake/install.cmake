@@ -57,6 +57,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/chartrec-example.conf
               ${PROJECT_SOURCE_DIR}/packaging/systemd/voltmon-example.conf
               ${PROJECT_SOURCE_DIR}/packaging/systemd/ports.conf
               ${PROJECT_SOURCE_DIR}/packaging/systemd/instruments.conf
+              ${PROJECT_SOURCE_DIR}/packaging/systemd/store.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 add_test(NAME systemd_units COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/systemd_units_test.sh ${PROJECT_BINARY_DIR})

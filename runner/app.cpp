@@ -28,6 +28,8 @@
 #include "platform/host_unavailable.h"
 #include "platform/clocks/virtual_clock.h"
 #include "outlets/web/web_server.h"
+#include "outlets/ship/ship_report.h"
+#include "runner/shipping.h"
 #include "platform/files/record_files.h"
 
 namespace runner {
@@ -185,7 +187,8 @@ void check_someone_types(const HostOptions& options, const ProgramInfo& program)
 // that an address in use or a bad credentials file ends the program at once.
 // Its review reads the recorder's data file through the files given.
 std::unique_ptr<outlets::web::WebServer> start_web_server(const HostOptions& options, const std::string& program_name,
-                                                          platform::RecordFiles& record_files) {
+                                                          platform::RecordFiles& record_files,
+                                                          const outlets::ship::Shipper* shipper) {
   if (!options.serve) return nullptr;
   try {
     outlets::web::ServerSettings settings;
@@ -194,6 +197,7 @@ std::unique_ptr<outlets::web::WebServer> start_web_server(const HostOptions& opt
     settings.version = MODEL627_VERSION;
     settings.alarms = options.alarms;
     settings.files = &record_files;
+    if (shipper) settings.ship_status = [shipper] { return shipper->status(); };
     if (!options.serve_auth.empty()) settings.credentials = outlets::web::load_credentials(options.serve_auth);
     return std::make_unique<outlets::web::WebServer>(settings);
   } catch (const std::runtime_error& error) {
@@ -219,16 +223,19 @@ int run_on_host(const CommandLine& line, const ProgramInfo& program) {
   const ProgramInput input = make_input(program, line, *clock);
   const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   platform::RecordFiles record_files;
-  const std::unique_ptr<outlets::web::WebServer> web_server = start_web_server(line.options, name, record_files);
+  const std::unique_ptr<outlets::ship::Shipper> shipper = start_shipper(line.options, name, record_files);
+  const std::unique_ptr<outlets::web::WebServer> web_server =
+      start_web_server(line.options, name, record_files, shipper.get());
   DisplayContext context{*clock, glyphs, name, line.key_script, platform::termination_requested(), line.options.chart,
                          starts_at_once(program), web_server ? name + ": serving " + web_server->url() : ""};
   const StartedDisplay display = make_display(line.options.display, context);
   platform::PosixFileSystem files;
   console::Console console(display.console_host(), glyphs, files, program.identity);
   ProgramListeners listeners(line.options, console, files, *clock, machine_facts(line, name),
-                             web_server ? &web_server->listener() : nullptr);
+                             web_server ? &web_server->listener() : nullptr, shipper.get());
   const BodyEnd end = run_body(program, console, input, listeners, display);
   display.display->program_ended();
+  if (shipper) shipper->finish();
   if (!line.options.screen_dump.empty()) write_final_dump(line.options.screen_dump, console, glyphs, name);
   // Where no screen is left to read, the reason for an end that is not
   // normal is told here.

@@ -16,6 +16,7 @@
 #include "runner/app.h"
 #include "runner/long_work_progress.h"
 #include "runner/recordings_server.h"
+#include "runner/shipping.h"
 #include "runner/view_exports.h"
 #include "runner/viewed_files.h"
 
@@ -118,10 +119,12 @@ int chartview_main(int argc, char** argv) {
     chartview::check_arguments(arguments);
     refuse_export_over_input(arguments);
     if (arguments.serve) check_recordings_serving(serving_of(arguments));
+    if (arguments.ship) parse_ship_url(*arguments.ship);
   } catch (const console::UsageError& error) {
     return usage_error(error.what());
   }
   if (arguments.serve) return serve_recordings(viewer_identity().name, serving_of(arguments));
+  if (arguments.ship) return backfill(viewer_identity().name, *arguments.ship, chartview::given_files(arguments));
   return view_file(arguments, host_arguments);
 }
 

@@ -198,6 +198,12 @@ std::vector<HostOption> host_option_table(HostOptions& o) {
         .help = "an alarm on channel 0 or 1, on beyond the threshold, off once back by the hysteresis (default 0); "
                 "each change is an event, and coming on rings the bell; may be given more than once",
         .read = [&o](std::string_view value) { o.alarms.push_back(parse_alarm(value)); }}},
+      {recording,
+       {.name = "--ship",
+        .argument = "URL",
+        .help = "ship every record, mark and alarm of the data file to a time-series store's InfluxDB line protocol "
+                "URL (http://HOST:8428/write), from NAME.ship onwards",
+        .read = [&o](std::string_view value) { o.ship = parse_ship_url(value); }}},
       {serving,
        {.name = "--serve",
         .argument = "[ADDRESS:]PORT",
@@ -278,7 +284,16 @@ void check_serve_options(const std::optional<outlets::web::ServeAddress>& serve,
   }
 }
 
+std::string parse_ship_url(std::string_view value) {
+  if (!(value.starts_with("http://") || value.starts_with("https://")) || value.find_first_of(" \t\r\n") != value.npos) {
+    throw console::UsageError("malformed --ship '" + std::string(value) + "' (http://HOST:PORT/write)");
+  }
+  return std::string(value);
+}
+
 void check_host_options(const HostOptions& options) {
+  // A record's wall-clock time comes from its recording's start in the events file.
+  if (!options.ship.empty() && !options.events_file) throw console::UsageError("--ship needs --events=on");
   check_serve_options(options.serve, options.serve_auth);
   check_board_options(options);
 }

@@ -40,6 +40,7 @@ struct HostOptions {
   std::vector<events::AlarmRule> alarms;           // --alarm, each in the order given
   std::optional<outlets::web::ServeAddress> serve;             // --serve: the live web view, none without it
   std::string serve_auth;                          // --serve-auth: file of "user:password"
+  std::string ship;                                // --ship: the store's write URL, empty without it
   bool help = false;
   bool version = false;
 };
@@ -69,6 +70,9 @@ void check_host_options(const HostOptions& options);
 // throws UsageError when --serve reaches beyond this one without
 // --serve-auth, or --serve-auth comes without --serve.
 void check_serve_options(const std::optional<outlets::web::ServeAddress>& serve, const std::string& serve_auth);
+
+// A store's write URL for --ship: http:// or https://; throws UsageError.
+std::string parse_ship_url(std::string_view value);
 
 // Reads "YYYY-MM-DDTHH:MM:SS.cc" with every field in range; throws UsageError.
 console::DateTime parse_date_time(std::string_view text);

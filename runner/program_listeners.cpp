@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "outlets/ship/ship_report.h"
 #include "platform/clocks/local_time_offset.h"
 #include "platform/signals/termination.h"
 
@@ -23,7 +24,7 @@ std::unique_ptr<outlets::ServiceNotifier> service_notifier(const platform::Servi
 
 ProgramListeners::ProgramListeners(const HostOptions& options, console::Console& console, console::FileSystem& files,
                                    console::Clock& clock, event_lines::MachineFacts machine,
-                                   events::ProgramEvents* live_view)
+                                   events::ProgramEvents* live_view, outlets::ship::Shipper* shipper)
     : notifier_(service_notifier(service_manager_, files)),
       alarms_(options.alarms, listeners_, [&console] { console.beep(); }),
       signalled_ends_(alarms_, [] { return platform::termination_requested().load(); }) {
@@ -33,7 +34,11 @@ ProgramListeners::ProgramListeners(const HostOptions& options, console::Console&
     listeners_.add(*file_writer_);
   }
   if (live_view) listeners_.add(*live_view);
+  if (shipper) listeners_.add(*shipper);
   if (notifier_) listeners_.add(*notifier_);
+  if (notifier_ && shipper) {
+    notifier_->add_to_status([shipper] { return outlets::ship::ship_summary(shipper->status()); });
+  }
   console.on_pause([this](bool paused) { events().tell(events::PauseChange{paused}); });
 }
 

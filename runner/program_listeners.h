@@ -9,6 +9,7 @@
 #include "events/listeners.h"
 #include "outlets/events_file/events_file_writer.h"
 #include "outlets/service/service_notifier.h"
+#include "outlets/ship/shipper.h"
 #include "platform/service/service_manager.h"
 #include "runner/options.h"
 #include "runner/signalled_ends.h"
@@ -17,7 +18,8 @@ namespace runner {
 
 // Every listener of a program, composed here as its options and its host
 // ask: the events file writer (unless --events=off), the live view's
-// listener (with --serve), the service manager's notifier (when one
+// listener (with --serve), the shipper to a store (with --ship, whose state
+// the status line tells too), the service manager's notifier (when one
 // started the program), all behind the watch of the --alarm alarms, whose
 // changes every listener is told and which ring the console's bell; an end
 // that a termination signal caused told as the signal's. The console's
@@ -25,7 +27,8 @@ namespace runner {
 class ProgramListeners {
  public:
   ProgramListeners(const HostOptions& options, console::Console& console, console::FileSystem& files,
-                   console::Clock& clock, event_lines::MachineFacts machine, events::ProgramEvents* live_view);
+                   console::Clock& clock, event_lines::MachineFacts machine, events::ProgramEvents* live_view,
+                   outlets::ship::Shipper* shipper);
 
   // What the program tells.
   events::ProgramEvents& events() { return signalled_ends_; }

@@ -165,7 +165,9 @@ std::string ServiceNotifier::status_line() const {
   if (activity_ == Activity::menu) return activity;
   std::string line = activity + ": " + std::to_string(scans_) + " scans, " + std::to_string(missed_) + " missed";
   if (data_file_.empty()) return line + ", no data file";
-  return line + ", " + data_file_ + " " + std::to_string(data_file_bytes_) + " bytes";
+  line += ", " + data_file_ + " " + std::to_string(data_file_bytes_) + " bytes";
+  if (more_status_) line += "; " + more_status_();
+  return line;
 }
 
 }  // namespace outlets

@@ -30,6 +30,8 @@ class ServiceNotifier : public events::ProgramEvents {
   ServiceNotifier(Send send, std::optional<std::chrono::microseconds> watchdog_interval, Seconds monotonic_seconds);
 
   void tell(const events::ProgramEvent& event) override;
+  // What another part adds to a recording's status line, after a semicolon.
+  void add_to_status(std::function<std::string()> more) { more_status_ = std::move(more); }
 
  private:
   void on(events::ProgramState state);
@@ -70,6 +72,7 @@ class ServiceNotifier : public events::ProgramEvents {
   std::int64_t missed_ = 0;
   std::uint64_t data_file_bytes_ = 0;
   std::optional<events::MeterReading> reading_;
+  std::function<std::string()> more_status_;
 };
 
 }  // namespace outlets

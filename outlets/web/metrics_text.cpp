@@ -7,6 +7,7 @@
 
 #include "events/alarm.h"
 #include "json/json_text.h"
+#include "outlets/ship/ship_report.h"
 
 namespace outlets::web {
 namespace {
@@ -161,6 +162,7 @@ std::string metrics_text(const WatchedProgram& program) {
   } else {
     recorder_metrics(out, program);
   }
+  if (program.ship) ship::append_ship_metrics(out, *program.ship);
   return out;
 }
 

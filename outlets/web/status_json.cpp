@@ -2,6 +2,7 @@
 
 #include "console/cp437.h"
 #include "event_lines/events_json.h"
+#include "outlets/ship/ship_report.h"
 
 namespace outlets::web {
 namespace {
@@ -94,6 +95,7 @@ std::string status_json(const WatchedProgram& program) {
     json.null();
   }
   write_machine(json, program);
+  if (program.ship) ship::write_ship_json(json.key("ship"), *program.ship);
   json.end_object();
   return json.text();
 }

@@ -9,6 +9,7 @@
 
 #include "events/alarm.h"
 #include "events/program_events.h"
+#include "outlets/ship/ship_status.h"
 
 namespace outlets::web {
 
@@ -63,6 +64,8 @@ struct WatchedProgram {
   // while their address was held for wrong logins.
   std::uint64_t failed_logins = 0;
   std::uint64_t held_logins = 0;
+  // The shipper's, as it was at the last /status or /metrics; none without one.
+  std::optional<ship::ShipStatus> ship;
 
   bool has_data_file() const { return !data_file_path.empty(); }
 

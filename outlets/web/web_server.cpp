@@ -401,6 +401,7 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
   check_login(connection, request, router);
   request.within_limit = connections.placed(connection);
   request.room_for_stream = connections.room_for_stream(connection);
+  if (settings.ship_status) program.ship = settings.ship_status();
   Answer answer = route(request, router, program);
   if (answer.kind == Answer::Kind::review) {
     answer = review.answer(request.path, query_arguments(connection));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "events/program_events.h"
 #include "outlets/web/serve_address.h"
 #include "outlets/web/credentials.h"
+#include "outlets/ship/ship_status.h"
 #include "record_index/host_files.h"
 
 namespace outlets::web {
@@ -31,6 +33,8 @@ struct ServerSettings {
   // A viewer's server has no scans, metrics or data file of a recording
   // that runs.
   bool live = true;
+  // The shipper's status for /status and /metrics; none without a shipper.
+  std::function<ship::ShipStatus()> ship_status;
 };
 
 struct ServerCore;

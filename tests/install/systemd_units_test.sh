@@ -2,7 +2,7 @@
 # The service units as an administrator checks them, installed into a
 # scratch prefix: systemd-analyze verify finds nothing to say, and
 # systemd-analyze security rates each unit 2.0 or lower, with each drop-in
-# (real ports, instruments) too. The example options files are ones the programs take.
+# (real ports, instruments, a store) too. The example options files are ones the programs take.
 # Usage: systemd_units_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -14,7 +14,7 @@ highest_exposure=2.0
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 examples=$prefix/share/doc/model627/examples
-drop_ins=(ports.conf instruments.conf)
+drop_ins=(ports.conf instruments.conf store.conf)
 for drop_in in "${drop_ins[@]}"; do
   [ -f "$examples/$drop_in" ] || fail "the drop-in $drop_in is not installed"
 done

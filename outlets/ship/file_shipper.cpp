@@ -1,0 +1,260 @@
+#include "outlets/ship/file_shipper.h"
+
+#include <algorithm>
+
+#include "event_lines/event_line.h"
+
+namespace outlets::ship {
+namespace {
+
+// Files are read this many bytes at a time, however long they are.
+constexpr std::uint64_t read_span = std::uint64_t{1} << 20;
+// The refused lines named in the log; later ones are only counted.
+constexpr std::int64_t named_skips = 20;
+
+// Hands take the whole lines of bytes, each with its offset within them,
+// until it takes one no more; returns the bytes of the lines taken.
+template <typename Take>
+std::size_t for_each_line(std::string_view bytes, Take&& take) {
+  std::size_t start = 0;
+  for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n', start)) {
+    if (!take(bytes.substr(start, end - start), start, end + 1)) return start;
+    start = end + 1;
+  }
+  return start;
+}
+
+}  // namespace
+
+FileShipper::FileShipper(record_index::HostFiles& files, const std::string& data_path, SeriesTags tags, ShipLog log)
+    : path_(data_path),
+      checkpoint_path_(checkpoint_path(data_path)),
+      tags_(std::move(tags)),
+      log_(std::move(log)),
+      data_file_(files.open_data_file(data_path)),
+      events_file_(files.open_events_file(event_lines::events_file_path(data_path))) {
+  data_file_->data().look();
+  events_file_->look();
+  data_bytes_ = data_file_->data().size();
+  take_up_checkpoint();
+  read_events();
+  count_data_lines();
+}
+
+std::string FileShipper::events_first_line() {
+  const std::string_view head = events_file_->bytes(0, std::min<std::uint64_t>(events_file_->size(), head_span));
+  const std::size_t end = head.find('\n');
+  return std::string(end == std::string_view::npos ? std::string_view{} : head.substr(0, end));
+}
+
+void FileShipper::take_up_checkpoint() {
+  const std::optional<Checkpoint> kept = load_checkpoint(checkpoint_path_);
+  if (!kept) return;
+  console::DataSource& data = data_file_->data();
+  const bool same_file = kept->data_offset <= data.size() && kept->events_offset <= events_file_->size() &&
+                         identity_at(data, kept->data_offset, events_first_line()) == kept->identity;
+  if (!same_file) {
+    log_(path_ + " is not the file its checkpoint names (cut short or replaced): shipping it from its start");
+    return;
+  }
+  position_ = *kept;
+  kept_ = *kept;
+  counted_to_ = position_.data_offset;
+}
+
+void FileShipper::start_over(const std::string& why) {
+  log_(path_ + " " + why + ": shipping it from its start");
+  position_ = {};
+  events_ = {};
+  events_read_to_ = 0;
+  unsent_events_.clear();
+  counted_to_ = 0;
+  lines_seen_ = 0;
+  lines_acknowledged_ = 0;
+  newest_ms_ = 0;
+  behind_from_ms_.reset();
+}
+
+void FileShipper::look() {
+  console::DataSource& data = data_file_->data();
+  // The data file first: every record it holds by then has its recording's
+  // start in the events file read after it.
+  if (data.look() == console::DataSource::Change::started) start_over("was cut short or replaced");
+  data_bytes_ = data.size();
+  if (events_file_->look() == console::DataSource::Change::started && events_read_to_ > 0) {
+    events_ = {};
+    events_read_to_ = 0;
+    unsent_events_.clear();
+    position_.events_offset = 0;
+  }
+  read_events();
+  count_data_lines();
+}
+
+bool FileShipper::behind() const { return !unsent_events_.empty() || position_.data_offset < counted_to_; }
+
+void FileShipper::read_events() {
+  while (events_read_to_ < events_file_->size()) {
+    const std::string_view text =
+        events_file_->bytes(events_read_to_, std::min(read_span, events_file_->size() - events_read_to_));
+    const std::size_t taken = events_.take(text, events_read_to_, position_.events_offset, tags_, unsent_events_);
+    if (taken == 0) return;  // a line not yet whole
+    events_read_to_ += taken;
+  }
+}
+
+std::optional<std::int64_t> FileShipper::time_of_line(std::string_view line, std::uint64_t offset) const {
+  const std::optional<RecordFields> record = record_fields(line);
+  if (!record) return std::nullopt;
+  const RecordingStartTime* start = events_.start_of(offset);
+  if (start == nullptr) return std::nullopt;
+  return timestamp_ms(start->start_ms, record->elapsed);
+}
+
+void FileShipper::count_data_lines() {
+  console::DataSource& data = data_file_->data();
+  while (counted_to_ < data_bytes_) {
+    const std::uint64_t offset = counted_to_;
+    const std::string_view bytes = data.bytes(offset, std::min(read_span, data_bytes_ - offset));
+    const std::size_t whole = for_each_line(bytes, [&](std::string_view line, std::size_t start, std::size_t) {
+      ++lines_seen_;
+      if (const auto ms = time_of_line(line, offset + start)) {
+        newest_ms_ = *ms;
+        if (!behind_from_ms_) behind_from_ms_ = *ms;
+      }
+      return true;
+    });
+    if (whole == 0) return;  // a record not yet whole
+    counted_to_ += whole;
+  }
+}
+
+double FileShipper::seconds_behind() const {
+  if (lag_records() == 0 || !behind_from_ms_) return 0.0;
+  return std::max<double>(0.0, static_cast<double>(newest_ms_ - *behind_from_ms_) / 1000.0);
+}
+
+FileShipper::Batch FileShipper::next_batch(std::size_t max_lines) {
+  Batch batch;
+  std::uint64_t events_end = position_.events_offset;
+  for (const EventStoreLine& line : unsent_events_) {
+    if (batch.pieces.size() >= max_lines) break;
+    Piece piece;
+    piece.text_begin = batch.text.size();
+    batch.text += line.text;
+    piece.text_end = batch.text.size();
+    piece.lines = 1;
+    piece.data_end = position_.data_offset;
+    piece.events_end = events_end = line.end;
+    batch.pieces.push_back(piece);
+  }
+  add_data_pieces(batch, max_lines);
+  for (Piece& piece : batch.pieces) piece.events_end = std::max(piece.events_end, events_end);
+  return batch;
+}
+
+void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
+  console::DataSource& data = data_file_->data();
+  std::size_t lines = batch.pieces.size();
+  std::uint64_t offset = position_.data_offset;
+  while (lines < max_lines && offset < counted_to_) {
+    const std::string_view bytes = data.bytes(offset, std::min(read_span, counted_to_ - offset));
+    const std::size_t taken = for_each_line(bytes, [&](std::string_view line, std::size_t start, std::size_t end) {
+      const std::optional<RecordFields> record = record_fields(line);
+      if (record && lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
+      Piece piece;
+      piece.text_begin = batch.text.size();
+      piece.data_end = offset + end;
+      piece.file_lines = 1;
+      if (record) {
+        piece.record = true;
+        if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
+          piece.ms = timestamp_ms(recording->start_ms, record->elapsed);
+          piece.lines = append_record_lines(batch.text, tags_, *record, recording->channels, piece.ms);
+        } else if (untimed_records_++ == 0) {
+          log_(path_ + ": records before the first recording start in its events file have no wall-clock "
+                       "time: they are passed over, not shipped");
+        }
+      }
+      piece.text_end = batch.text.size();
+      batch.pieces.push_back(piece);
+      lines += static_cast<std::size_t>(piece.lines);
+      return true;
+    });
+    if (taken == 0) return;
+    offset += taken;
+  }
+}
+
+StoreAnswer FileShipper::post_next(StoreClient& store, std::size_t max_lines) {
+  const Batch batch = next_batch(max_lines);
+  if (batch.pieces.empty()) return {StoreAnswer::Kind::acknowledged, 0, {}};
+  return post_pieces(store, batch, 0, batch.pieces.size());
+}
+
+// A batch the store refuses as bad is halved until the line it refuses is
+// found: the lines around it are the store's, that one is passed over.
+StoreAnswer FileShipper::post_pieces(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end) {
+  const std::size_t text_begin = batch.pieces[begin].text_begin;
+  const std::string_view text =
+      std::string_view(batch.text).substr(text_begin, batch.pieces[end - 1].text_end - text_begin);
+  if (text.empty()) {
+    acknowledge(batch, begin, end);
+    return {StoreAnswer::Kind::acknowledged, 0, {}};
+  }
+  StoreAnswer answer = store.post(text);
+  if (answer.kind == StoreAnswer::Kind::acknowledged) {
+    acknowledge(batch, begin, end);
+    return answer;
+  }
+  if (answer.kind != StoreAnswer::Kind::bad_lines) return answer;
+  if (end - begin == 1) {
+    skip_line(batch, batch.pieces[begin], answer);
+    acknowledge(batch, begin, end);
+    return {StoreAnswer::Kind::acknowledged, 0, {}};
+  }
+  const std::size_t middle = begin + (end - begin) / 2;
+  answer = post_pieces(store, batch, begin, middle);
+  if (answer.kind != StoreAnswer::Kind::acknowledged) return answer;
+  return post_pieces(store, batch, middle, end);
+}
+
+void FileShipper::acknowledge(const Batch& batch, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const Piece& piece = batch.pieces[i];
+    lines_acknowledged_ += piece.file_lines;
+    if (piece.lines > 0 && piece.record) {
+      ++records_shipped_;
+      behind_from_ms_ = piece.ms;
+    }
+  }
+  position_.data_offset = batch.pieces[end - 1].data_end;
+  position_.events_offset = batch.pieces[end - 1].events_end;
+  std::erase_if(unsent_events_, [this](const EventStoreLine& line) { return line.end <= position_.events_offset; });
+}
+
+void FileShipper::skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer) {
+  ++skipped_lines_;
+  if (skipped_lines_ > named_skips) return;
+  std::string line = batch.text.substr(piece.text_begin, piece.text_end - piece.text_begin);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  std::string words = answer.message;
+  std::replace(words.begin(), words.end(), '\n', ' ');
+  log_("the store refused a line of " + path_ + " (HTTP 400: " + words + "); passed over: " + line +
+       (skipped_lines_ == named_skips ? " (later refused lines are only counted)" : ""));
+}
+
+void FileShipper::keep_position(bool now) {
+  if (position_.data_offset == kept_.data_offset && position_.events_offset == kept_.events_offset &&
+      kept_at_ != std::chrono::steady_clock::time_point{}) {
+    return;
+  }
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && time - kept_at_ < std::chrono::seconds(1)) return;
+  position_.identity = identity_at(data_file_->data(), position_.data_offset, events_first_line());
+  keep_checkpoint(checkpoint_path_, position_);
+  kept_ = position_;
+  kept_at_ = time;
+}
+
+}  // namespace outlets::ship

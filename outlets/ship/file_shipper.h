@@ -1,0 +1,107 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "outlets/ship/checkpoint.h"
+#include "outlets/ship/events_reading.h"
+#include "outlets/ship/line_protocol.h"
+#include "outlets/ship/store_client.h"
+#include "record_index/host_files.h"
+
+namespace outlets::ship {
+
+// Tells, one line at a time, what an administrator must know.
+using ShipLog = std::function<void(const std::string&)>;
+
+// One data file shipped to the store from its checkpoint: the data file is
+// the queue, and the checkpoint moves, durably, only past what the store
+// acknowledged. A file cut short or replaced is shipped again from its start.
+class FileShipper {
+ public:
+  // Throws std::runtime_error when the data file cannot be opened.
+  FileShipper(record_index::HostFiles& files, const std::string& data_path, SeriesTags tags, ShipLog log);
+
+  // Looks at the data file and its events file again.
+  void look();
+  // Whether the last look found records or events the store has not
+  // acknowledged.
+  bool behind() const;
+  // Posts the next batch of at most max_lines lines from the position;
+  // what the store acknowledges moves the position. Lines the store refuses
+  // as bad (400) are found, logged, counted and passed over, so that the
+  // queue goes on. Returns the answer that stopped it, or acknowledged.
+  StoreAnswer post_next(StoreClient& store, std::size_t max_lines);
+  // Makes the position durable: at once when asked, else when a second has
+  // passed since the last time.
+  void keep_position(bool now);
+
+  const Checkpoint& position() const { return position_; }
+  std::uint64_t file_bytes() const { return data_bytes_; }
+  // Records (data file lines) written beyond the position.
+  std::int64_t lag_records() const { return lines_seen_ - lines_acknowledged_; }
+  double seconds_behind() const;
+  std::int64_t records_shipped() const { return records_shipped_; }
+  std::int64_t skipped_lines() const { return skipped_lines_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  // A run of the batch acknowledged as one: a record's lines, an event's
+  // line, or data lines that are not records; the position after it.
+  struct Piece {
+    std::size_t text_begin = 0;
+    std::size_t text_end = 0;
+    int lines = 0;
+    std::uint64_t data_end = 0;
+    std::uint64_t events_end = 0;
+    std::int64_t file_lines = 0;  // data file lines it passes
+    bool record = false;
+    std::int64_t ms = 0;          // a record's time
+  };
+  struct Batch {
+    std::string text;
+    std::vector<Piece> pieces;
+  };
+
+  void take_up_checkpoint();
+  void start_over(const std::string& why);
+  void read_events();
+  void count_data_lines();
+  Batch next_batch(std::size_t max_lines);
+  void add_data_pieces(Batch& batch, std::size_t max_lines);
+  StoreAnswer post_pieces(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end);
+  void acknowledge(const Batch& batch, std::size_t begin, std::size_t end);
+  void skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer);
+  std::string events_first_line();
+  std::optional<std::int64_t> time_of_line(std::string_view line, std::uint64_t offset) const;
+
+  std::string path_;
+  std::string checkpoint_path_;
+  SeriesTags tags_;
+  ShipLog log_;
+  std::unique_ptr<record_index::HostDataFile> data_file_;
+  std::unique_ptr<console::DataSource> events_file_;
+  Checkpoint position_;
+  Checkpoint kept_;
+  std::chrono::steady_clock::time_point kept_at_{};
+  std::uint64_t data_bytes_ = 0;
+  EventsReading events_;
+  std::uint64_t events_read_to_ = 0;
+  std::vector<EventStoreLine> unsent_events_;
+  std::uint64_t counted_to_ = 0;
+  std::int64_t lines_seen_ = 0;
+  std::int64_t lines_acknowledged_ = 0;
+  std::int64_t newest_ms_ = 0;
+  std::optional<std::int64_t> behind_from_ms_;  // the last record acknowledged, or the first not
+  std::int64_t records_shipped_ = 0;
+  std::int64_t skipped_lines_ = 0;
+  std::int64_t untimed_records_ = 0;
+};
+
+}  // namespace outlets::ship

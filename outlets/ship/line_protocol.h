@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "events/program_events.h"
+
+// The store's line protocol (InfluxDB's, which VictoriaMetrics takes): one
+// line per value, its measurement and tags, its fields, a timestamp in
+// milliseconds since 1970 UTC.
+namespace outlets::ship {
+
+// What tells one recorder's series from another's.
+struct SeriesTags {
+  std::string host;
+  std::string file;  // the data file's name
+};
+
+// A data file's record as text: the elapsed time and the readings, each as
+// the file wrote it.
+struct RecordFields {
+  double elapsed = 0.0;
+  std::array<double, 2> millivolts{};
+  int readings = 0;
+};
+
+// The record one line holds (its LF removed), read as the other readers of
+// data files read it; none when the line is not a record.
+std::optional<RecordFields> record_fields(std::string_view line);
+
+// The milliseconds since 1970 UTC of a moment `elapsed` seconds after a
+// start, the elapsed time taken to the millisecond.
+std::int64_t timestamp_ms(std::int64_t start_ms, double elapsed);
+
+// One "chartrec" line per reading, its channel the one of `channels` that
+// recorded it (a record of one reading is of the one channel switched on).
+// Returns how many lines were appended.
+int append_record_lines(std::string& out, const SeriesTags& tags, const RecordFields& record,
+                        const std::array<bool, 2>& channels, std::int64_t ms);
+void append_mark_line(std::string& out, const SeriesTags& tags, int mark, std::int64_t scan, std::int64_t ms);
+void append_alarm_line(std::string& out, const SeriesTags& tags, const events::AlarmChange& change, std::int64_t ms);
+
+}  // namespace outlets::ship

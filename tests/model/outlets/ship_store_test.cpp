@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "event_lines/line_text.h"
+#include "outlets/ship/checkpoint.h"
+#include "outlets/ship/file_shipper.h"
+#include "outlets/ship/shipper.h"
+#include "platform/files/record_files.h"
+#include "tests/store_stub.h"
+#include "tests/temp_dir.h"
+
+namespace outlets::ship {
+namespace {
+
+constexpr std::int64_t start_ms = 1772874000000;  // 2026-03-07T09:00:00Z
+
+// A recording's data file and events file, written as the recorder writes
+// them: records of both channels every tenth of a second, reading
+// 1000 + the record's number millivolts on channel 0.
+class Recording {
+ public:
+  explicit Recording(std::string start_time = "2026-03-07T10:00:00.00+01:00") : start_time_(std::move(start_time)) {
+    event_lines::Start start;
+    start.at.time = start_time_;
+    start.settings.channel_on = {true, true};
+    start.data_file = "x.dat";
+    append(events_path(), event_lines::line_text(start) + "\n");
+  }
+  std::string path() const { return dir_.path("x.dat"); }
+  std::string events_path() const { return dir_.path("x.dat.events"); }
+
+  void add_records(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i, ++records_) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", records_ / 10.0, 1000.0 + records_, -records_ / 8.0);
+      text += line;
+    }
+    append(path(), text);
+  }
+  void add_mark(int mark) {
+    event_lines::MarkPlaced placed;
+    placed.at = {start_time_, records_ / 10.0, records_};
+    placed.mark = mark;
+    placed.scan = records_;
+    append(events_path(), event_lines::line_text(placed) + "\n");
+  }
+  // The store's lines of the record, as the shipper must send them.
+  static std::string record_lines(int record) {
+    char lines[256];
+    const long long ms = start_ms + record * 100;
+    std::snprintf(lines, sizeof lines,
+                  "chartrec,host=rig,file=x.dat,channel=0 reading_mv=%d %lld\n"
+                  "chartrec,host=rig,file=x.dat,channel=1 reading_mv=%g %lld\n",
+                  1000 + record, ms, -record / 8.0, ms);
+    return lines;
+  }
+  static std::string records_lines(int from, int to) {
+    std::string text;
+    for (int record = from; record < to; ++record) text += record_lines(record);
+    return text;
+  }
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  static void append(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << text;
+  }
+  TempDir dir_;
+  std::string start_time_;
+  int records_ = 0;
+};
+
+struct Logged {
+  std::vector<std::string> lines;
+  ShipLog log() {
+    return [this](const std::string& line) { lines.push_back(line); };
+  }
+};
+
+int acknowledge(const std::string&) { return 204; }
+
+class FileShipping : public ::testing::Test {
+ protected:
+  std::unique_ptr<FileShipper> shipper() {
+    return std::make_unique<FileShipper>(files, recording.path(), SeriesTags{"rig", "x.dat"}, logged.log());
+  }
+  // Posts batches until everything is shipped or the store fails a post.
+  static StoreAnswer ship_all(FileShipper& shipper, StoreClient& client, std::size_t max_lines) {
+    StoreAnswer answer;
+    do {
+      answer = shipper.post_next(client, max_lines);
+    } while (answer.kind == StoreAnswer::Kind::acknowledged && shipper.behind());
+    return answer;
+  }
+  Recording recording;
+  platform::RecordFiles files;
+  Logged logged;
+};
+
+TEST_F(FileShipping, ShipsEveryRecordInOrderInBatchesAndKeepsItsPlace) {
+  recording.add_records(12);
+  recording.add_mark(4);
+  recording.add_records(13);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  EXPECT_EQ(shipping->lag_records(), 25);
+  EXPECT_DOUBLE_EQ(shipping->seconds_behind(), 2.4);
+  EXPECT_EQ(ship_all(*shipping, client, 10).kind, StoreAnswer::Kind::acknowledged);
+  shipping->keep_position(true);
+
+  const std::string mark = "chartrec_mark,host=rig,file=x.dat mark=4i,scan=12i 1772874001200\n";
+  EXPECT_EQ(store.taken(), mark + Recording::records_lines(0, 25));
+  for (const std::string& body : store.bodies()) EXPECT_LE(std::count(body.begin(), body.end(), '\n'), 10);
+  EXPECT_EQ(shipping->lag_records(), 0);
+  EXPECT_EQ(shipping->records_shipped(), 25);
+  const auto kept = load_checkpoint(checkpoint_path(recording.path()));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->data_offset, std::filesystem::file_size(recording.path()));
+  EXPECT_EQ(kept->events_offset, std::filesystem::file_size(recording.events_path()));
+
+  // Started again, it goes on from its checkpoint with what came since.
+  recording.add_records(3);
+  shipping = shipper();
+  EXPECT_EQ(shipping->lag_records(), 3);
+  EXPECT_EQ(ship_all(*shipping, client, 10).kind, StoreAnswer::Kind::acknowledged);
+  EXPECT_EQ(store.taken(), mark + Recording::records_lines(0, 28));
+  EXPECT_TRUE(logged.lines.empty());
+}
+
+TEST_F(FileShipping, AFileCutShortOrReplacedIsShippedFromItsStart) {
+  struct Case {
+    const char* what;
+    bool same_start;   // the events file's start as before
+    int records_then;  // records of the file found at the name
+  };
+  const Case cases[] = {
+      {"another recording's file, longer than the position", false, 30},
+      {"the same records under another start", false, 20},
+      {"cut short", true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording first;
+    first.add_records(20);
+    StoreStub store(acknowledge);
+    StoreClient client(store.url());
+    {
+      FileShipper shipped(files, first.path(), {"rig", "x.dat"}, logged.log());
+      shipped.post_next(client, 100);
+      shipped.keep_position(true);
+    }
+    // Another file at the name: the checkpoint beside it is the old one's.
+    Recording second(c.same_start ? "2026-03-07T10:00:00.00+01:00" : "2026-03-08T10:00:00.00+01:00");
+    second.add_records(c.records_then);
+    std::filesystem::copy_file(second.path(), first.path(), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(second.events_path(), first.events_path(),
+                               std::filesystem::copy_options::overwrite_existing);
+    logged.lines.clear();
+    FileShipper again(files, first.path(), {"rig", "x.dat"}, logged.log());
+    EXPECT_EQ(again.lag_records(), c.records_then);
+    ASSERT_EQ(logged.lines.size(), 1u);
+    EXPECT_NE(logged.lines[0].find("shipping it from its start"), std::string::npos) << logged.lines[0];
+  }
+}
+
+TEST_F(FileShipping, AFileReplacedWhileShippedStartsOver) {
+  recording.add_records(10);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  ship_all(*shipping, client, 100);
+  Recording other("2026-03-08T10:00:00.00+01:00");
+  other.add_records(4);
+  std::filesystem::rename(other.path(), recording.path());
+  std::filesystem::rename(other.events_path(), recording.events_path());
+  shipping->look();
+  EXPECT_EQ(shipping->lag_records(), 4);
+  ship_all(*shipping, client, 100);
+  EXPECT_NE(store.taken().find("reading_mv=1003 1772960400300\n"), std::string::npos) << store.taken();
+}
+
+// What the store answers, and what becomes of the lines.
+TEST_F(FileShipping, StoreFailuresKeepTheQueueAndABadLineIsPassedOverAndNamed) {
+  struct Case {
+    const char* what;
+    int answer;  // to the first post of the records
+    StoreAnswer::Kind kind;
+  };
+  const Case cases[] = {
+      {"a server error", 500, StoreAnswer::Kind::unavailable},
+      {"too many requests", 429, StoreAnswer::Kind::unavailable},
+      {"no answer at all", StoreStub::close_silently, StoreAnswer::Kind::unavailable},
+      {"not the store's address", 404, StoreAnswer::Kind::refused},
+  };
+  recording.add_records(6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreStub store([&c](const std::string&) { return c.answer; });
+    StoreClient client(store.url());
+    auto shipping = shipper();
+    const StoreAnswer answer = shipping->post_next(client, 100);
+    EXPECT_EQ(answer.kind, c.kind);
+    EXPECT_EQ(answer.status, c.answer);
+    EXPECT_EQ(shipping->position().data_offset, 0u);
+    EXPECT_EQ(shipping->lag_records(), 6);
+    // Once the store takes them, every record goes, once, in order.
+    store.answer_with(acknowledge);
+    EXPECT_EQ(ship_all(*shipping, client, 100).kind, StoreAnswer::Kind::acknowledged);
+    EXPECT_EQ(store.taken(), Recording::records_lines(0, 6));
+  }
+  {
+    SCOPED_TRACE("a line the store refuses as bad");
+    const std::string bad = Recording::record_lines(4);
+    StoreStub store([&bad](const std::string& body) { return body.find(bad) == std::string::npos ? 204 : 400; });
+    StoreClient client(store.url());
+    auto shipping = shipper();
+    EXPECT_EQ(ship_all(*shipping, client, 100).kind, StoreAnswer::Kind::acknowledged);
+    EXPECT_EQ(store.taken(), Recording::records_lines(0, 4) + Recording::records_lines(5, 6));
+    EXPECT_EQ(shipping->skipped_lines(), 1);
+    EXPECT_EQ(shipping->lag_records(), 0);
+    ASSERT_EQ(logged.lines.size(), 1u);
+    EXPECT_NE(logged.lines[0].find("HTTP 400"), std::string::npos) << logged.lines[0];
+    EXPECT_NE(logged.lines[0].find(bad.substr(0, bad.find('\n'))), std::string::npos) << logged.lines[0];
+  }
+}
+
+ShipSettings quick_settings(const std::string& url) {
+  ShipSettings settings;
+  settings.url = url;
+  settings.host = "rig";
+  settings.batch_lines = 40;
+  settings.batch_wait = std::chrono::milliseconds(50);
+  settings.first_retry = std::chrono::milliseconds(20);
+  settings.longest_retry = std::chrono::milliseconds(80);
+  return settings;
+}
+
+TEST_F(FileShipping, TheThreadShipsWhatTheRecordingTellsAndDrainsAtTheEnd) {
+  int failures_left = 3;
+  StoreStub store([&failures_left](const std::string&) { return failures_left-- > 0 ? 503 : 204; });
+  Logged shipper_log;
+  {
+    Shipper shipper(quick_settings(store.url()), files, shipper_log.log());
+    // The recorder has opened its data file when it tells the start.
+    recording.add_records(3);
+    events::RecordingStart start;
+    start.data_file_path = recording.path();
+    shipper.tell(start);
+    for (int i = 1; i < 50; ++i) {
+      recording.add_records(3);
+      shipper.tell(events::Scan{});
+    }
+    shipper.finish();
+    const ShipStatus status = shipper.status();
+    EXPECT_EQ(status.lag_records, 0);
+    EXPECT_EQ(status.records_shipped, 150);
+    EXPECT_EQ(status.errors, 3);
+    EXPECT_TRUE(status.last_success);
+  }
+  EXPECT_EQ(store.taken(), Recording::records_lines(0, 150));
+  for (const std::string& body : store.bodies()) EXPECT_LE(std::count(body.begin(), body.end(), '\n'), 40);
+  // The outage is told once when it begins and once when it is over.
+  ASSERT_EQ(shipper_log.lines.size(), 2u);
+  EXPECT_NE(shipper_log.lines[0].find("HTTP 503"), std::string::npos) << shipper_log.lines[0];
+  EXPECT_EQ(load_checkpoint(checkpoint_path(recording.path()))->data_offset,
+            std::filesystem::file_size(recording.path()));
+}
+
+TEST_F(FileShipping, AStoreThatNeverAnswersDoesNotHoldTheEnd) {
+  recording.add_records(5);
+  StoreStub store([](const std::string&) { return StoreStub::hold; });
+  ShipSettings settings = quick_settings(store.url());
+  settings.end_grace = std::chrono::milliseconds(200);
+  Logged shipper_log;
+  Shipper shipper(settings, files, shipper_log.log());
+  shipper.ship(recording.path());
+  shipper.finish();
+  EXPECT_EQ(shipper.status().lag_records, 5);
+  EXPECT_FALSE(std::filesystem::exists(checkpoint_path(recording.path())) &&
+               load_checkpoint(checkpoint_path(recording.path()))->data_offset > 0);
+}
+
+}  // namespace
+}  // namespace outlets::ship

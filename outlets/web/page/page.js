@@ -69,6 +69,7 @@
       newestId: reading ? reading.number : status.scans || 0,
       host: status.host || '',
       board: status.board || '',
+      ship: status.ship || null,
     };
   }
 
@@ -166,6 +167,8 @@
     showSettings(view.settings);
     // A status older than the stream's newest scan has an older file size.
     showFile(view.fileName, view.newestId >= page.lastId ? view.fileBytes : page.fileBytes);
+    $('ship-fact').hidden = !view.ship;
+    show('ship', VIEW.shipText(view.ship));
     show('missed', String(view.missed));
     show('missed-reason', view.missed > 0 ? VIEW.settleReason(view.settings, CHART.settleSeconds) : '');
     if (view.host || view.board) review.showWhere(view.host, view.board);

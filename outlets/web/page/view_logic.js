@@ -224,7 +224,24 @@ const VIEW = (() => {
     return LIVE_SPANS.find((span) => seconds <= span) || LIVE_SPANS[LIVE_SPANS.length - 1];
   }
 
+  // After this long without an answer, a store that does not answer is
+  // told as such; shorter outages are retried unseen.
+  const STORE_QUIET_SECONDS = 30;
+
+  // What the page says of the shipper to a store: how far behind it is, and
+  // whether the store has stopped answering. Empty without a shipper.
+  function shipText(ship) {
+    if (!ship) return '';
+    const behind = `${ship.lag_records} record${ship.lag_records === 1 ? '' : 's'} to ship`;
+    if (ship.unanswered_seconds >= STORE_QUIET_SECONDS) {
+      const error = ship.last_error ? ` (${ship.last_error})` : '';
+      return `the store has not answered for ${Math.round(ship.unanswered_seconds)} s${error}; ${behind}`;
+    }
+    return ship.lag_records > 0 ? behind : 'all shipped';
+  }
+
   return Object.freeze({
+    shipText, STORE_QUIET_SECONDS,
     elapsedText, parseWall, wallText, timeTicks, valueTicks, clampSpan, zoomSpan, panSpan, viewFromQuery,
     queryOfView, placedColumns, settleReason, liveSpan, SHORTEST_SPAN, LIVE_SPANS,
   });

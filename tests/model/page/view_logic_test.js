@@ -92,3 +92,15 @@ test('the live chart\'s span shows a short recording whole and grows with it to 
   const shortest = VIEW.LIVE_SPANS[0];
   for (const span of VIEW.LIVE_SPANS) assert.ok(Number.isInteger(span / shortest), String(span));
 });
+
+test('the shipper is told as caught up, behind, or waiting on a store that does not answer', () => {
+  const quiet = VIEW.STORE_QUIET_SECONDS;
+  const cases = [
+    [null, /^$/],
+    [{ lag_records: 0, unanswered_seconds: 0, last_error: '' }, /^all shipped$/],
+    [{ lag_records: 1, unanswered_seconds: quiet - 1, last_error: 'no answer' }, /^1 record to ship$/],
+    [{ lag_records: 420, unanswered_seconds: quiet + 12, last_error: 'no answer' },
+      /^the store has not answered for 42 s \(no answer\); 420 records to ship$/],
+  ];
+  for (const [ship, text] of cases) assert.match(VIEW.shipText(ship), text, JSON.stringify(ship));
+});

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "outlets/ship/ship_report.h"
-#include "runner/service_notifier.h"
+#include "outlets/service/service_notifier.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(ShipStatusLine, TheServicesStatusLineEndsWithTheShippersState) {
   std::vector<std::string> sent;
   double seconds = 100.0;
   outlets::ship::ShipStatus shipping;
-  runner::ServiceNotifier notifier([&sent](std::string_view message) { sent.emplace_back(message); }, std::nullopt,
+  outlets::ServiceNotifier notifier([&sent](std::string_view message) { sent.emplace_back(message); }, std::nullopt,
                                    [&seconds] { return seconds; });
   notifier.add_to_status([&shipping] { return outlets::ship::ship_summary(shipping); });
   events::RecordingStart start;

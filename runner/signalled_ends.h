@@ -15,6 +15,7 @@ class SignalledEnds : public events::ProgramEvents {
 
   void tell(const events::ProgramEvent& event) override;
   bool takes_marks() const override { return listener_.takes_marks(); }
+  events::MarkRequests* mark_requests() override { return listener_.mark_requests(); }
 
  private:
   events::ProgramEvents& listener_;

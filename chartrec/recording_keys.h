@@ -16,4 +16,8 @@ enum class KeyOutcome {
 // place a mark when the listeners keep marks; other keys do nothing.
 KeyOutcome handle_recording_key(Recorder& r);
 
+// The marks asked for from outside since the last turn, placed as the
+// digit keys place theirs, with their notes, when the listeners keep marks.
+void place_requested_marks(Recorder& r);
+
 }  // namespace chartrec

@@ -48,6 +48,7 @@ std::optional<RecordingOutcome> wait_for_due_scan(Recorder& r) {
         case KeyOutcome::resume_scans: break;
       }
     }
+    place_requested_marks(r);
     r.elapsed_clock.update(r.console);
     const float elapsed_time = r.elapsed_clock.seconds();
     if (r.mark_notice.over_at(elapsed_time)) r.mark_notice.clear(r.console);

@@ -13,6 +13,7 @@
 #include "chart/layout.h"
 #include "chart/scaling.h"
 #include "chart/single_precision.h"
+#include "console/cp437.h"
 #include "event_lines/wall_time.h"
 
 namespace chartview {
@@ -115,21 +116,41 @@ void draw_alarm_span(console::Console& c, const View& view, const record_index::
   for (int y = 0; y <= chart::last_chart_row; y += alarm_hatch_rows) c.draw_line(left, y, right, y, alarm_colour);
 }
 
+// A note as the screen's characters show it: those it has no character
+// for as '?'.
+std::string pc_text_of(const std::string& utf8) {
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> point = console::decode_utf8(utf8, at);
+    if (!point) break;
+    const std::optional<std::uint8_t> code = console::cp437_from_unicode(*point);
+    text += code ? static_cast<char>(*code) : '?';
+  }
+  return text;
+}
+
 // A line down the chart at the mark's time, its number in the top text row
-// beside it (left of it at the right edge).
+// beside it (left of it at the right edge), and its note after the number
+// as far as the row has room.
 void draw_mark(console::Console& c, const View& view, const record_index::MarkEvent& mark) {
   const long x = std::lround(column_of(view, mark.place.elapsed));
   if (x < 0 || x > last_column) return;
   const int column = static_cast<int>(x);
   c.draw_line(column, 0, column, chart::last_chart_row, chart::mark_colour);
-  const std::string number = std::to_string(mark.number);
-  const int cells = static_cast<int>(number.size());
+  std::string label = std::to_string(mark.number);
+  const int cells = static_cast<int>(label.size());
+  const int row_cells = chart_columns / text_cell_width;
   // The first text cell wholly right of the line, else the cells wholly left.
   int cell = column / text_cell_width + 1;
-  if ((cell + cells) * text_cell_width > chart_columns) cell = column / text_cell_width - cells;
+  if ((cell + cells) * text_cell_width > chart_columns) {
+    cell = column / text_cell_width - cells;
+  } else if (!mark.note.empty() && cell + cells < row_cells) {
+    const std::string note = " " + pc_text_of(mark.note);
+    label += note.substr(0, static_cast<std::size_t>(row_cells - cell - cells));
+  }
   c.locate(1, cell + 1);
   c.set_color(chart::mark_colour);
-  c.print_text(number);
+  c.print_text(label);
 }
 
 // A restart of the recorder's chart (new scales or grid, the recording going

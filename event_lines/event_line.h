@@ -61,10 +61,13 @@ struct Restart {
   bool operator==(const Restart&) const = default;
 };
 
+// A mark placed from outside the program may have a note; a key's has
+// none, and its line no note member.
 struct MarkPlaced {
   Moment at;
   int mark = 0;
   std::int64_t scan = 0;
+  std::string note = {};
   bool operator==(const MarkPlaced&) const = default;
 };
 

@@ -149,7 +149,7 @@ std::variant<EventLine, LineFault> event_of(const std::string& event, const Memb
   if (event == "mark") {
     const std::optional<std::int64_t> mark = line.whole_number("mark");
     const int number = mark && *mark <= 9 ? static_cast<int>(*mark) : 0;
-    return MarkPlaced{at, number, line.whole_number("scan").value_or(0)};
+    return MarkPlaced{at, number, line.whole_number("scan").value_or(0), line.text("note").value_or("")};
   }
   if (event == "alarm") return alarm_of(line, at);
   if (event == "missed") {

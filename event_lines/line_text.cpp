@@ -33,6 +33,7 @@ void add_members(JsonText& line, const Restart& restart) {
 
 void add_members(JsonText& line, const MarkPlaced& mark) {
   line.key("mark").number(mark.mark).key("scan").number(mark.scan);
+  if (!mark.note.empty()) line.key("note").string(mark.note);
 }
 
 void add_members(JsonText& line, const AlarmChanged& alarm) { write_alarm_change_members(line, alarm.change); }

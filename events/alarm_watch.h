@@ -18,6 +18,7 @@ class AlarmWatch : public ProgramEvents {
 
   void tell(const ProgramEvent& event) override;
   bool takes_marks() const override { return listener_.takes_marks(); }
+  MarkRequests* mark_requests() override { return listener_.mark_requests(); }
 
  private:
   void check_alarms(const Scan& scan);

@@ -19,6 +19,12 @@ class Listeners : public ProgramEvents {
   bool takes_marks() const override {
     return std::any_of(listeners_.begin(), listeners_.end(), [](const ProgramEvents* l) { return l->takes_marks(); });
   }
+  MarkRequests* mark_requests() override {
+    for (ProgramEvents* listener : listeners_) {
+      if (MarkRequests* requests = listener->mark_requests()) return requests;
+    }
+    return nullptr;
+  }
 
  private:
   std::vector<ProgramEvents*> listeners_;

@@ -53,6 +53,7 @@ struct Mark {
   int number = 0;  // 1 to 9
   std::int64_t scan = 0;
   float elapsed = 0.0f;
+  std::string note = {};  // one line of UTF-8 given with a mark placed from outside; empty for a key's
 };
 
 enum class AlarmKind { above, below };
@@ -120,6 +121,8 @@ struct PauseChange {
 // so a listener does next to nothing with it.
 struct LoopTurn {};
 
+class MarkRequests;
+
 // Anything a program tells, as one value that can be kept or passed on.
 using ProgramEvent = std::variant<ProgramState, PauseChange, RecordingStart, ChartRestart, Scan, Mark, AlarmChange,
                                   RecordingEnd, MeterReading, LoopTurn, ProgramEnd>;
@@ -133,6 +136,9 @@ class ProgramEvents {
   // Whether a mark placed now would be kept: the digit keys place marks
   // only then.
   virtual bool takes_marks() const { return false; }
+  // Where marks asked for from outside the program wait for its loop, which
+  // places them as a key's; none where nobody can ask.
+  virtual MarkRequests* mark_requests() { return nullptr; }
 };
 
 // Nobody listening.

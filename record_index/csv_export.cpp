@@ -39,8 +39,21 @@ RecordRange selected_records(const Recording& recording, const Selection& select
   return range;
 }
 
+// A field as CSV keeps it whole: quoted, its quotes doubled, when it holds
+// a comma, a quote or a line break.
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
 // The marks by the record they follow, numbered from 0 in the recording; a
-// mark before the first record goes with it.
+// mark before the first record goes with it. Each is its number, and its
+// note after a colon when it has one.
 std::map<std::size_t, std::string> marks_by_record(const RecordingEvents& events) {
   std::map<std::size_t, std::string> marks;
   for (const MarkEvent& mark : events.marks) {
@@ -48,7 +61,9 @@ std::map<std::size_t, std::string> marks_by_record(const RecordingEvents& events
     std::string& text = marks[record];
     if (!text.empty()) text += ' ';
     text += std::to_string(mark.number);
+    if (!mark.note.empty()) text += ": " + mark.note;
   }
+  for (auto& [record, text] : marks) text = csv_field(text);
   return marks;
 }
 

@@ -63,7 +63,7 @@ void EventsLogReader::take_event(const event_lines::Restart& restart) {
 }
 
 void EventsLogReader::take_event(const event_lines::MarkPlaced& mark) {
-  if (mark.mark >= 1 && mark.mark <= 9) current().marks.push_back({place_of(mark.at), mark.mark});
+  if (mark.mark >= 1 && mark.mark <= 9) current().marks.push_back({place_of(mark.at), mark.mark, mark.note});
 }
 
 void EventsLogReader::take_event(const event_lines::AlarmChanged& alarm) {

@@ -23,6 +23,7 @@ struct EventPlace {
 struct MarkEvent {
   EventPlace place;
   int number = 0;
+  std::string note = {};  // empty: none
 };
 
 // An alarm that came on and went off (none: on to the recording's last

@@ -18,6 +18,7 @@ class SignalledEnds : public events::ProgramEvents {
   // that a signal caused from one typed.
   events::EndCause cause_of(events::EndCause told) const;
   bool takes_marks() const override { return listener_.takes_marks(); }
+  events::MarkRequests* mark_requests() override { return listener_.mark_requests(); }
 
  private:
   events::ProgramEvents& listener_;

@@ -137,7 +137,7 @@ void EventsFileWriter::write_missed_run() {
 void EventsFileWriter::on(const events::Mark& mark) {
   if (!lines_) return;
   write_missed_run();
-  write(event_lines::MarkPlaced{now(mark.elapsed, records_), mark.number, mark.scan});
+  write(event_lines::MarkPlaced{now(mark.elapsed, records_), mark.number, mark.scan, mark.note});
 }
 
 void EventsFileWriter::on(const events::AlarmChange& change) {

@@ -112,6 +112,8 @@ void recorder_metrics(std::string& out, const WatchedProgram& p) {
   Family(out, prefix, "stale_scans_total", "counter",
          "Scans of the current recording that found no new sample of an instrument and read its latest again.")
       .sample(double(p.stale_scans));
+  Family(out, prefix, "marks_total", "counter", "Marks placed in the current recording, from the keys or the page.")
+      .sample(double(p.marks));
   if (p.settings) {
     Family(out, prefix, "scan_interval_seconds", "gauge", "Time from one scan to the next.")
         .sample(decimal_value(p.settings->plot_interval));

@@ -106,6 +106,20 @@ Answer resource(const Request& request, const RouterSettings& settings, const Wa
   return text_answer(404, "Not found");
 }
 
+// The one write: its origin and body are checked where it is made.
+Answer mark_write(const Request& request, const RouterSettings& settings) {
+  if (!settings.live) return text_answer(404, "Not found: a viewer has no recording to mark");
+  if (request.method != "POST") {
+    Answer answer = refusal(405, "Only POST");
+    answer.headers.emplace_back("Allow", "POST");
+    return answer;
+  }
+  Answer answer;
+  answer.kind = Answer::Kind::mark_write;
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  return answer;
+}
+
 }  // namespace
 
 bool logged_in(const Request& request, const RouterSettings& settings) {
@@ -131,6 +145,7 @@ Answer route(const Request& request, const RouterSettings& settings, const Watch
   }
   // Counted once the login is known: those without make way first.
   if (!request.within_limit) return busy("Too many connections: try again later");
+  if (request.path == "/marks") return mark_write(request, settings);
   if (request.method != "GET" && request.method != "HEAD") {
     Answer answer = refusal(405, "Only GET and HEAD");
     answer.headers.emplace_back("Allow", "GET, HEAD");

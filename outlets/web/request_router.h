@@ -42,10 +42,10 @@ struct RouterSettings {
 
 inline constexpr std::size_t head_limit = 8 * 1024;
 
-// The answer to a request. A stream, the data file or the review's answers
-// are made by the server; every other answer is a text here.
+// The answer to a request. A stream, the data file, the review's answers
+// and a write's are made by the server; every other answer is a text here.
 struct Answer {
-  enum class Kind { text, event_stream, data_file, review };
+  enum class Kind { text, event_stream, data_file, review, mark_write };
   unsigned status = 200;
   Kind kind = Kind::text;
   std::string content_type = "text/plain; charset=utf-8";

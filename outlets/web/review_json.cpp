@@ -58,6 +58,7 @@ void write_marks(json::JsonText& json, const HistoryAnswer& answer) {
       write_wall(json, answer.told, mark.place.elapsed);
       json.key("number").number(mark.number);
       json.key("text").string(std::to_string(mark.number));
+      if (!mark.note.empty()) json.key("note").string(mark.note);
       json.end_object();
     }
   }

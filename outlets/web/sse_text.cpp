@@ -64,6 +64,7 @@ std::string mark_event(const events::Mark& mark) {
   json.key("mark").number(mark.number);
   json.key("scan").number(mark.scan);
   json.key("elapsed").decimal(mark.elapsed, 2);
+  if (!mark.note.empty()) json.key("note").string(mark.note);
   json.end_object();
   return event_text("mark", nullptr, json.text());
 }

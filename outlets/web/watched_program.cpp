@@ -32,6 +32,7 @@ void WatchedProgram::apply(const events::ProgramEvent& event) {
           scans = 0;
           missed_scans = 0;
           stale_scans = 0;
+          marks = 0;
           elapsed = 0.0f;
           millivolts = {};
           end.reset();
@@ -48,6 +49,8 @@ void WatchedProgram::apply(const events::ProgramEvent& event) {
             data_file_bytes = e.data_file_bytes;
             data_file_records = e.data_file_records;
           }
+        } else if constexpr (std::is_same_v<Event, events::Mark>) {
+          ++marks;
         } else if constexpr (std::is_same_v<Event, events::AlarmChange>) {
           for (WatchedAlarm& alarm : alarms) {
             const events::AlarmRule& r = alarm.rule;

@@ -48,6 +48,7 @@ struct WatchedProgram {
   std::int64_t scans = 0;         // scans of the current (or last) recording
   std::int64_t missed_scans = 0;  // of those, taken more than two intervals late
   std::int64_t stale_scans = 0;   // of those, reading an instrument's latest sample again
+  std::int64_t marks = 0;         // placed in the current (or last) recording, by key or page
   float elapsed = 0.0f;
   std::array<std::optional<float>, 2> millivolts{};
   std::optional<events::RecordingEnd> end;  // how the last recording ended

@@ -28,6 +28,7 @@
 #include "outlets/web/live_streams.h"
 #include "outlets/web/login_throttle.h"
 #include "outlets/web/loop_watch.h"
+#include "outlets/web/mark_writes.h"
 #include "outlets/web/request_router.h"
 #include "outlets/web/review.h"
 #include "outlets/web/sse_text.h"
@@ -101,6 +102,16 @@ Descriptor new_descriptor(int descriptor, const char* what) {
   return Descriptor(descriptor);
 }
 
+// The body of a write, kept up to its limit while it arrives.
+struct RequestBody {
+  std::string bytes;
+  bool too_large = false;
+};
+
+bool is_write(const char* url, const char* method) {
+  return std::strcmp(method, "POST") == 0 && std::strcmp(url, "/marks") == 0;
+}
+
 }  // namespace
 
 // The server's loop, and the parts it runs: the library's connections and
@@ -125,7 +136,9 @@ struct ServerCore {
   void take_requests(ServerClock::time_point now);
   void begin_closing(std::optional<events::RecordingEnd> how, ServerClock::time_point now);
   bool finished(ServerClock::time_point now) const;
-  MHD_Result answer(MHD_Connection* connection, const char* url, const char* method);
+  MHD_Result answer(MHD_Connection* connection, const char* url, const char* method,
+                    const RequestBody* body = nullptr);
+  Answer write_answer(MHD_Connection* connection, const RequestBody* body);
   MHD_Response* make_response(MHD_Connection* connection, const Request& request, const Answer& answer);
   MHD_Response* open_stream(MHD_Connection* connection);
   void check_login(MHD_Connection* connection, Request& request, const RouterSettings& router);
@@ -134,6 +147,7 @@ struct ServerCore {
   // where it could be lost were the ring full.
   struct ProgramSide : events::ProgramEvents {
     explicit ProgramSide(ServerCore& core_in) : core(core_in) {}
+    events::MarkRequests* mark_requests() override { return core.settings.live ? &core.mark_requests : nullptr; }
     void tell(const events::ProgramEvent& event) override {
       if (const auto* end = std::get_if<events::ProgramEnd>(&event)) {
         core.end(end->how);
@@ -155,6 +169,8 @@ struct ServerCore {
   LoginThrottle logins;
   LiveStreams streams{connections, loop_epoll, settings.give_up_after};
   Downloads downloads{connections, settings.give_up_after};
+  events::MarkRequests mark_requests;
+  MarkWrites mark_writes{mark_requests};
   // Those whose work the loop runs when it falls due.
   std::array<ServerPart*, 3> parts{&connections, &streams, &downloads};
   std::uint16_t port = 0;
@@ -178,29 +194,45 @@ struct ServerCore {
 namespace {
 
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                      const char*, const char*, std::size_t* upload_size, void** request_context) {
+                      const char*, const char* upload, std::size_t* upload_size, void** request_context) {
   auto& server = *static_cast<ServerCore*>(cls);
   const bool reads_nothing = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
   if (!*request_context) {
-    *request_context = cls;
     server.connections.request_began(connection);
+    if (is_write(url, method)) {
+      *request_context = new RequestBody;
+      return MHD_YES;
+    }
+    *request_context = cls;
     // The library keeps a connection open only for an answer given once the
     // whole request is in; a method that is refused anyway is answered now.
     return reads_nothing ? MHD_YES : server.answer(connection, url, method);
   }
+  auto* body = *request_context == cls ? nullptr : static_cast<RequestBody*>(*request_context);
   if (*upload_size != 0) {
-    // A body nothing here reads.
+    // A body only a write reads, and only up to its limit.
+    if (body && !body->too_large) {
+      if (body->bytes.size() + *upload_size > mark_body_limit) {
+        body->too_large = true;
+        body->bytes.clear();
+      } else {
+        body->bytes.append(upload, *upload_size);
+      }
+    }
     *upload_size = 0;
     return MHD_YES;
   }
-  return server.answer(connection, url, method);
+  return server.answer(connection, url, method, body);
 }
 
 MHD_Result on_accept(void* cls, const sockaddr*, socklen_t) {
   return static_cast<ServerCore*>(cls)->connections.takes_more() ? MHD_YES : MHD_NO;
 }
 
-void on_request_completed(void* cls, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+void on_request_completed(void* cls, MHD_Connection* connection, void** request_context,
+                          MHD_RequestTerminationCode) {
+  if (*request_context && *request_context != cls) delete static_cast<RequestBody*>(*request_context);
+  *request_context = nullptr;
   static_cast<ServerCore*>(cls)->connections.request_completed(connection);
 }
 
@@ -368,6 +400,7 @@ void ServerCore::take_events() {
 
 void ServerCore::on_event(const events::ProgramEvent& event) {
   program.apply(event);
+  if (const auto* mark = std::get_if<events::Mark>(&event)) mark_writes.mark_told(mark->number);
   if (const auto* start = std::get_if<events::RecordingStart>(&event)) {
     if (!start->data_file_path.empty()) {
       review.follow(start->data_file_path, console::cp437_text_to_utf8(start->data_file_name),
@@ -384,7 +417,8 @@ void ServerCore::on_event(const events::ProgramEvent& event) {
   streams.on_event(event, program);
 }
 
-MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method) {
+MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method,
+                              const RequestBody* body) {
   Request request;
   request.method = method;
   request.path = url;
@@ -406,6 +440,8 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
   if (answer.kind == Answer::Kind::review) {
     answer = review.answer(request.path, query_arguments(connection));
     answer.headers.emplace_back("Cache-Control", "no-store");
+  } else if (answer.kind == Answer::Kind::mark_write) {
+    answer = write_answer(connection, body);
   }
   MHD_Response* response = make_response(connection, request, answer);
   if (!response) return MHD_NO;
@@ -420,6 +456,21 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
                                               : MHD_queue_response(connection, answer.status, response);
   MHD_destroy_response(response);
   return queued;
+}
+
+Answer ServerCore::write_answer(MHD_Connection* connection, const RequestBody* body) {
+  const auto header = [connection](const char* name) -> std::optional<std::string_view> {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    if (!value) return std::nullopt;
+    return std::string_view(value);
+  };
+  const WriteOrigin from{header("Origin"), header("Sec-Fetch-Site"), header(MHD_HTTP_HEADER_HOST)};
+  const bool recording =
+      program.state == events::ProgramState::recording || program.state == events::ProgramState::paused;
+  Answer answer = mark_writes.answer(from, body ? std::string_view(body->bytes) : std::string_view(),
+                                     body && body->too_large, recording && !closing, ServerClock::now());
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  return answer;
 }
 
 // A login from an address held for wrong logins is refused unread; else

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "events/mark_requests.h"
 #include "events/program_events.h"
 #include "platform/clocks/virtual_clock.h"
 #include "tests/chartrec_scenario.h"
@@ -78,6 +79,50 @@ TEST(ChartrecMarks, ARebuiltChartForgetsTheNotice) {
   ChartrecRun run(start_keys() + "{wait 1}4H5{Enter}{wait 3}", "ch0=dc:1", platform::VirtualClock::default_start, {}, log);
   EXPECT_EQ(log.marks.size(), 1u);
   EXPECT_EQ(run.row(30), blank_row);
+}
+
+// A listener that asks for marks from outside, as the web server does,
+// when the recording reaches given scans.
+struct MarkAsker : MarkLog {
+  MarkAsker() : MarkLog(true) {}
+  events::MarkRequests* mark_requests() override { return &requests; }
+  void tell(const events::ProgramEvent& event) override {
+    MarkLog::tell(event);
+    const auto* scan = std::get_if<events::Scan>(&event);
+    if (scan && scan->number == 10) asked.push_back(requests.ask({4, "door opened"}));
+    if (scan && scan->number == 12) asked.push_back(requests.ask({5, ""}));
+  }
+
+  events::MarkRequests requests;
+  std::vector<bool> asked;
+};
+
+// A mark asked for from outside is placed at the loop's next turn as a
+// key's, with its number and note, and acknowledged on the prompt line; the
+// keys' marks go on beside it.
+TEST(ChartrecMarks, AMarkAskedForFromOutsideIsPlacedAsAKeys) {
+  MarkAsker log;
+  ChartrecRun run(start_keys() + "{wait 3}8{wait 0.5}", "ch0=dc:1", platform::VirtualClock::default_start, {}, log);
+  EXPECT_EQ(log.asked, (std::vector<bool>{true, true}));
+  ASSERT_EQ(log.marks.size(), 3u);
+  EXPECT_EQ(log.marks[0].number, 4);
+  EXPECT_EQ(log.marks[0].note, "door opened");
+  EXPECT_EQ(log.marks[0].scan, 10);
+  EXPECT_EQ(log.marks[1].number, 5);
+  EXPECT_EQ(log.marks[1].scan, 12);
+  EXPECT_EQ(log.marks[2].number, 8);
+  EXPECT_EQ(log.marks[2].note, "");
+  EXPECT_EQ(run.row(30), "Mark 8" + std::string(74, ' '));
+}
+
+// Where no listener keeps marks, none is taken from outside either.
+TEST(ChartrecMarks, NoMarkIsAskedForWhereNoneIsKept) {
+  struct Closed : MarkAsker {
+    bool takes_marks() const override { return false; }
+  } log;
+  ChartrecRun run(start_keys() + "{wait 2}", "ch0=dc:1", platform::VirtualClock::default_start, {}, log);
+  EXPECT_EQ(log.asked, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(log.marks.empty());
 }
 
 }  // namespace

@@ -268,7 +268,7 @@
         }
       });
     }
-    const marks = page.marks.map((m) => ({ t: m.elapsed, label: String(m.number) }));
+    const marks = page.marks.map((m) => ({ t: m.elapsed, label: m.note ? `${m.number} ${m.note}` : String(m.number) }));
     return { from, to: from + span, channels, marks, alarms: [] };
   }
 
@@ -284,7 +284,7 @@
     const mark = JSON.parse(event.data);
     // A stream tells the recording's marks again when it (re)opens.
     if (page.marks.some((m) => m.elapsed === mark.elapsed && m.number === mark.mark)) return;
-    page.marks.push({ elapsed: mark.elapsed, number: mark.mark });
+    page.marks.push({ elapsed: mark.elapsed, number: mark.mark, note: mark.note || '' });
     const oldest = (trace.newest + 1) * SLICE_SECONDS - SHOWN_SECONDS;
     page.marks = page.marks.filter((m) => m.elapsed >= oldest);
     scheduleDraw();

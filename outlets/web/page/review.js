@@ -208,7 +208,8 @@ const makeReview = (live) => {
       from: answer.from,
       to: answer.to,
       channels: VIEW.placedColumns(answer, COLUMNS),
-      marks: (answer.marks || []).map((m) => ({ t: m.elapsed, label: String(m.text || m.number || '') })),
+      marks: (answer.marks || []).map((m) => ({ t: m.elapsed, label: String(m.text || m.number || ''),
+        note: m.note || '' })),
       alarms: (answer.alarms || []).map((a) => ({ channel: a.channel, from: a.from, to: a.to })),
       wallStart: recording ? VIEW.parseWall(recording.start_wall) : null,
     };
@@ -307,7 +308,12 @@ const makeReview = (live) => {
       const t = picture.from + ((at + 0.5) / COLUMNS) * (picture.to - picture.from);
       time = { at: t, text: `about ${t.toFixed(2)} s` };
     }
-    $('hover-time').textContent = `${time.text} (${VIEW.elapsedText(time.at)})`;
+    // The notes of the marks within two columns of the pointer follow the time.
+    const span = picture.to - picture.from;
+    const notes = picture.marks.filter((m) => m.note &&
+      Math.abs(((m.t - picture.from) / span) * COLUMNS - (at + 0.5)) <= 2);
+    $('hover-time').textContent = `${time.text} (${VIEW.elapsedText(time.at)})` +
+      notes.map((m) => ` \u2014 mark ${m.label}: ${m.note}`).join('');
     $('hover-wall').textContent = picture.wallStart ? VIEW.wallText(picture.wallStart, time.at) : '';
     under.forEach((column, channel) => {
       let text = '';

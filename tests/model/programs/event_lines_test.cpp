@@ -29,6 +29,7 @@ TEST(EventLines, ALineWrittenReadsBackAsTheSameEvent) {
       Start{at, newest_format, {"chartrec", "1.0.0", "sigrok", "", "demo:samplerate=10"}, settings, "run.dat", 0, {}},
       Restart{at, chart_settings},
       MarkPlaced{at, 9, 122},
+      MarkPlaced{at, 3, 122, "reagent \"B\" added \xc2\xb7 \xe8\xa9\xa6\xe8\x96\xac"},
       AlarmChanged{at, {1, events::AlarmKind::below, -250.0f, true, -312.5f, 122, 12.3f}},
       AlarmChanged{at, {0, events::AlarmKind::above, 4999.999f, false, 0.125f, 7, 12.3f}},
       Missed{at, 3, 130, 14.75},
@@ -43,6 +44,14 @@ TEST(EventLines, ALineWrittenReadsBackAsTheSameEvent) {
     ASSERT_TRUE(std::holds_alternative<EventLine>(read)) << text;
     EXPECT_EQ(std::get<EventLine>(read), line) << text;
   }
+}
+
+// A key's mark has no note, and its line is as it always was.
+TEST(EventLines, AMarkWithoutANoteHasNoNoteMember) {
+  const Moment at{"2026-03-07T10:00:01.25+01:00", 12.3, 123};
+  EXPECT_EQ(line_text(MarkPlaced{at, 9, 122}),
+            R"({"event":"mark","time":"2026-03-07T10:00:01.25+01:00","elapsed":12.30,"record":123,"mark":9,"scan":122})");
+  EXPECT_NE(line_text(MarkPlaced{at, 9, 122, "door"}).find(R"("scan":122,"note":"door"})"), std::string::npos);
 }
 
 // A line is sound when it is one whole JSON object with the event's name,

@@ -60,8 +60,10 @@ std::string option_tag(const Option& option) {
   tag += option.name;
   switch (option.value) {
     case OptionValue::none: break;
-    case OptionValue::required: tag += "=" + std::string(option.argument); break;
-    case OptionValue::optional: tag += "[=" + std::string(option.argument) + "]"; break;
+    // Appended piece by piece: GCC 12's optimiser warns of an overlap that
+    // cannot happen in a literal plus a temporary string.
+    case OptionValue::required: tag.append("=").append(option.argument); break;
+    case OptionValue::optional: tag.append("[=").append(option.argument).append("]"); break;
   }
   return tag;
 }

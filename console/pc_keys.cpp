@@ -70,11 +70,13 @@ std::string key_names_text() {
   std::string text;
   for (const PcKey& key : named_pc_keys()) {
     if (!key.plain || key.name.starts_with('F')) continue;
-    text += "{" + std::string(key.name) + "} ";
+    // Appended piece by piece: GCC 12's optimiser warns of an overlap that
+    // cannot happen in a literal plus a temporary string.
+    text.append("{").append(key.name).append("} ");
   }
-  text += "{" + std::string(function_keys[0].name) + "}..{" + std::string(std::end(function_keys)[-1].name) + "}";
-  text += ", each also after Shift+, Ctrl+ or Alt+ ({Ctrl+Left}); {Ctrl+" + std::string(break_key.name) + "} {Ctrl+" +
-          std::string(num_lock.name) + "} {Ctrl+" + std::string(letter_c.name) + "}";
+  text.append("{").append(function_keys[0].name).append("}..{").append(std::end(function_keys)[-1].name).append("}");
+  text.append(", each also after Shift+, Ctrl+ or Alt+ ({Ctrl+Left}); {Ctrl+").append(break_key.name);
+  text.append("} {Ctrl+").append(num_lock.name).append("} {Ctrl+").append(letter_c.name).append("}");
   return text;
 }
 

@@ -31,8 +31,12 @@ struct ProgramInfo {
   // The options of the program's own settings, none for a program without.
   ProgramOptions options = {};
 
+  // A board program that keeps no data file (the meter) is told so here.
+  bool keeps_data_file = true;
+
   BoardUse board_use() const {
-    return std::holds_alternative<BoardProgram>(body) ? BoardUse::board : BoardUse::none;
+    if (!std::holds_alternative<BoardProgram>(body)) return BoardUse::none;
+    return keeps_data_file ? BoardUse::board : BoardUse::meter;
   }
 };
 

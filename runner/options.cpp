@@ -120,7 +120,16 @@ void check_board_options(const HostOptions& options) {
   }
 }
 
-bool takes(BoardUse use, HostOptionUse option_use) { return option_use == HostOptionUse::every_program || use == BoardUse::board; }
+bool takes(BoardUse use, HostOptionUse option_use) {
+  switch (option_use) {
+    case HostOptionUse::every_program: return true;
+    case HostOptionUse::data_file: return use == BoardUse::board;
+    case HostOptionUse::board:
+    case HostOptionUse::recording:
+    case HostOptionUse::serving: break;
+  }
+  return use != BoardUse::none;
+}
 
 // Why a program without the board does not take an option that needs it.
 std::string_view not_taken_reason(HostOptionUse option_use) {
@@ -128,6 +137,7 @@ std::string_view not_taken_reason(HostOptionUse option_use) {
     case HostOptionUse::board: return "this program uses no board";
     case HostOptionUse::recording: return "this program makes no recordings";
     case HostOptionUse::serving: return "this program has nothing live to serve";
+    case HostOptionUse::data_file: return "this program keeps no data file";
     case HostOptionUse::every_program: break;
   }
   return {};
@@ -198,7 +208,7 @@ std::vector<HostOption> host_option_table(HostOptions& o) {
         .help = "an alarm on channel 0 or 1, on beyond the threshold, off once back by the hysteresis (default 0); "
                 "each change is an event, and coming on rings the bell; may be given more than once",
         .read = [&o](std::string_view value) { o.alarms.push_back(parse_alarm(value)); }}},
-      {recording,
+      {HostOptionUse::data_file,
        {.name = "--ship",
         .argument = "URL",
         .help = "ship every record, mark and alarm of the data file to a time-series store's InfluxDB line protocol "
@@ -341,7 +351,7 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& own, B
     text += console::option_lines(std::span(&options_file_option(), 1));
     text += "\nHost options:\n";
   } else {
-    text += use == BoardUse::board ? "Options choose how the machine around the program is provided; the program's\n"
+    text += use != BoardUse::none ? "Options choose how the machine around the program is provided; the program's\n"
                                      "own settings always start from their start-up values.\n"
                                    : "Host options choose how the program is shown and the clock it runs on.\n";
     text += "\n";

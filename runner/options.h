@@ -20,8 +20,9 @@ enum class DisplayChoice { automatic, window, terminal, headless };
 enum class BoardChoice { sim, ports, sigrok };
 enum class ClockChoice { real, virtual_time };
 // Whether a program talks to the board: one that does not takes no board
-// options and is given no ports.
-enum class BoardUse { board, none };
+// options and is given no ports. A meter talks to it but keeps no data file,
+// so that nothing of it is shipped to a store.
+enum class BoardUse { board, meter, none };
 
 // How the platform around a program is provided; the programs' own settings
 // are options of their own (runner/program_options.h).
@@ -45,9 +46,10 @@ struct HostOptions {
   bool version = false;
 };
 
-// Which programs take a host option: every one, or only those that use the
-// board (and so record, and have something live to serve).
-enum class HostOptionUse { every_program, board, recording, serving };
+// Which programs take a host option: every one, only those that use the
+// board (and so record, and have something live to serve), or only those
+// that keep a data file.
+enum class HostOptionUse { every_program, board, recording, serving, data_file };
 
 // One row of the host options' table.
 struct HostOption {

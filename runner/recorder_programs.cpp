@@ -29,6 +29,7 @@ int voltmon_main(int argc, char** argv) {
   // Filled in member by member, as the recorder's.
   ProgramInfo program;
   program.identity = {.name = "voltmon", .watches_break_keys = false, .reports_line_number = false};
+  program.keeps_data_file = false;
   program.body = [&start](console::Console& console, board::PortIo& ports, events::ProgramEvents& listeners,
                           board::Instrument* instrument) {
     voltmon::run_voltmon(console, ports, listeners, start, instrument);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,20 @@ TEST(ShipOptions, RefusesWhatCannotShip) {
   };
   for (const auto& arguments : refused) EXPECT_THROW(parsed(arguments), console::UsageError) << arguments[0];
   EXPECT_THROW(parsed({"--ship=http://store.lab:8428/write"}, runner::BoardUse::none), console::UsageError);
+}
+
+// The meter keeps no data file, so it has nothing to ship; its help does not
+// offer the option either.
+TEST(ShipOptions, TheMeterRefusesIt) {
+  try {
+    parsed({"--ship=http://store.lab:8428/write"}, runner::BoardUse::meter);
+    ADD_FAILURE() << "--ship was taken";
+  } catch (const console::UsageError& error) {
+    EXPECT_STREQ(error.what(), "option --ship is not taken: this program keeps no data file");
+  }
+  EXPECT_EQ(runner::usage_text("voltmon", {}, runner::BoardUse::meter).find("--ship"), std::string::npos);
+  EXPECT_NE(runner::usage_text("chartrec").find("--ship=URL"), std::string::npos);
+  EXPECT_EQ(parsed({"--events=off"}, runner::BoardUse::meter).events_file, false);
 }
 
 }  // namespace

@@ -145,8 +145,11 @@ void draw_mark(console::Console& c, const View& view, const record_index::MarkEv
   if ((cell + cells) * text_cell_width > chart_columns) {
     cell = column / text_cell_width - cells;
   } else if (!mark.note.empty() && cell + cells < row_cells) {
-    const std::string note = " " + pc_text_of(mark.note);
-    label += note.substr(0, static_cast<std::size_t>(row_cells - cell - cells));
+    // One blank, then as much of the note as the row holds; appended, as a
+    // literal plus a temporary string draws GCC 12's false overlap warning.
+    const auto room = static_cast<std::size_t>(row_cells - cell - cells);
+    label += ' ';
+    label.append(pc_text_of(mark.note), 0, room - 1);
   }
   c.locate(1, cell + 1);
   c.set_color(chart::mark_colour);

@@ -14,11 +14,15 @@ const Checkpoint sample{{4096, 0x1234abcd, 0xfeed, 0xbeef}, 123456789, 4321};
 TEST(ShipCheckpoint, TextReadsBackAndDamagedTextIsNone) {
   const std::string text = checkpoint_text(sample);
   EXPECT_EQ(parse_checkpoint(text), sample);
+  // Built apart: a literal plus a temporary draws GCC 12's false overlap
+  // warning in the optimised build.
+  std::string other_version = "model627 ship checkpoint 2";
+  other_version += text.substr(text.find('\n'));
   const std::string damaged[] = {
       "",
       text.substr(0, text.size() - 1),                 // the last line cut short
       text.substr(0, text.find("events_offset")),      // a member missing
-      "model627 ship checkpoint 2" + text.substr(text.find('\n')),
+      other_version,
       std::string(text).replace(text.find("data_offset ") + 12, 1, "x"),
       text + "more\n",
   };

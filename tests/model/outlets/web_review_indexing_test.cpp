@@ -98,18 +98,25 @@ std::string month_like_records() {
   return text;
 }
 
-// While a large file is indexed, the server answers at once: what is
-// ready, with the file said to be indexing, and the live paths as ever;
-// once the file is read, its recordings.
-TEST(WebReviewIndexing, TheServerAnswersWhileALargeFileIsIndexed) {
-  HeldFiles files(month_like_records());
+// A server on a free loopback port that reviews month.dat from `files`.
+// Filled in apart from the test, never inlined: inlined, GCC 12's optimiser takes a
+// literal's assignment for an overlapping copy.
+[[gnu::noinline]] outlets::web::ServerSettings reviewing(HeldFiles& files) {
   outlets::web::ServerSettings settings;
   settings.address.port = 0;
   settings.program_name = "chartrec";
   settings.version = "1";
   settings.files = &files;
   settings.review_paths = {"month.dat"};
-  outlets::web::WebServer server(settings);
+  return settings;
+}
+
+// While a large file is indexed, the server answers at once: what is
+// ready, with the file said to be indexing, and the live paths as ever;
+// once the file is read, its recordings.
+TEST(WebReviewIndexing, TheServerAnswersWhileALargeFileIsIndexed) {
+  HeldFiles files(month_like_records());
+  outlets::web::WebServer server(reviewing(files));
   const std::string url = server.url();
   const auto port = static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1)));
 

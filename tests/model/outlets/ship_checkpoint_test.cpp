@@ -14,16 +14,18 @@ const Checkpoint sample{{4096, 0x1234abcd, 0xfeed, 0xbeef}, 123456789, 4321};
 TEST(ShipCheckpoint, TextReadsBackAndDamagedTextIsNone) {
   const std::string text = checkpoint_text(sample);
   EXPECT_EQ(parse_checkpoint(text), sample);
-  // Built apart: a literal plus a temporary draws GCC 12's false overlap
-  // warning in the optimised build.
+  // Built apart: a literal put into a temporary draws GCC 12's false
+  // overlap warning in the optimised build.
   std::string other_version = "model627 ship checkpoint 2";
   other_version += text.substr(text.find('\n'));
+  std::string bad_offset = text;
+  bad_offset[text.find("data_offset ") + 12] = 'x';
   const std::string damaged[] = {
       "",
       text.substr(0, text.size() - 1),                 // the last line cut short
       text.substr(0, text.find("events_offset")),      // a member missing
       other_version,
-      std::string(text).replace(text.find("data_offset ") + 12, 1, "x"),
+      bad_offset,
       text + "more\n",
   };
   for (const std::string& bad : damaged) EXPECT_FALSE(parse_checkpoint(bad)) << bad;

@@ -99,13 +99,13 @@ std::string month_like_records() {
 }
 
 // A server on a free loopback port that reviews month.dat from `files`.
-// Filled in apart from the test, never inlined: inlined, GCC 12's optimiser takes a
-// literal's assignment for an overlapping copy.
-[[gnu::noinline]] outlets::web::ServerSettings reviewing(HeldFiles& files) {
+// Its texts are moved in whole: GCC 12's optimiser takes a literal's
+// assignment here for an overlapping copy.
+outlets::web::ServerSettings reviewing(HeldFiles& files) {
   outlets::web::ServerSettings settings;
   settings.address.port = 0;
-  settings.program_name = "chartrec";
-  settings.version = "1";
+  settings.program_name = std::string("chartrec");
+  settings.version = std::string("1");
   settings.files = &files;
   settings.review_paths = {"month.dat"};
   return settings;

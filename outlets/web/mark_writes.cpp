@@ -10,13 +10,6 @@
 namespace outlets::web {
 namespace {
 
-Answer write_answer(unsigned status, std::string body) {
-  Answer answer;
-  answer.status = status;
-  answer.body = std::move(body) + "\n";
-  return answer;
-}
-
 // Control characters (C0, DEL, C1) and the line and paragraph separators.
 bool breaks_the_line(char32_t point) {
   return point < 0x20 || (point >= 0x7f && point <= 0x9f) || point == 0x2028 || point == 0x2029;
@@ -70,19 +63,19 @@ bool WriteRate::take(ServerClock::time_point now) {
 
 Answer MarkWrites::answer(const WriteOrigin& from, std::string_view body, bool body_too_large, bool recording,
                           ServerClock::time_point now) {
-  if (cross_site(from)) return write_answer(403, "Marks are taken only from this server's own page");
-  if (body_too_large) return write_answer(413, "The body is larger than 4 KiB");
+  if (cross_site(from)) return text_answer(403, "Marks are taken only from this server's own page");
+  if (body_too_large) return text_answer(413, "The body is larger than 4 KiB");
   NoteReading note = mark_note(body);
-  if (note.fault) return write_answer(400, *note.fault);
-  if (!recording || !requests_.open()) return write_answer(409, "No recording takes marks now");
+  if (note.fault) return text_answer(400, *note.fault);
+  if (!recording || !requests_.open()) return text_answer(409, "No recording takes marks now");
   if (!rate_.take(now)) {
-    Answer answer = write_answer(429, "Too many marks: a few a second at the most");
+    Answer answer = text_answer(429, "Too many marks: a few a second at the most");
     answer.headers.emplace_back("Retry-After", "1");
     return answer;
   }
   const int number = events::mark_number_after(last_number_);
   if (!requests_.ask({number, note.note})) {
-    Answer answer = write_answer(503, "The recording has marks waiting: try again in a moment");
+    Answer answer = text_answer(503, "The recording has marks waiting: try again in a moment");
     answer.headers.emplace_back("Retry-After", "1");
     return answer;
   }

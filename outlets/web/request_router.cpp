@@ -6,7 +6,6 @@
 #include "outlets/web/status_json.h"
 
 namespace outlets::web {
-namespace {
 
 Answer text_answer(unsigned status, std::string body) {
   Answer answer;
@@ -14,6 +13,8 @@ Answer text_answer(unsigned status, std::string body) {
   answer.body = std::move(body) + "\n";
   return answer;
 }
+
+namespace {
 
 // A refused request says why in one line and ends its connection.
 Answer refusal(unsigned status, std::string body) {

@@ -57,6 +57,9 @@ struct Answer {
   bool asks_login = false;  // 401 with a Basic challenge
 };
 
+// A text answer of one line: the status and what it says.
+Answer text_answer(unsigned status, std::string body);
+
 // Decides the answer: the head's size and target, the Host and login
 // checks, the limits, then the path.
 Answer route(const Request& request, const RouterSettings& settings, const WatchedProgram& program);

@@ -41,37 +41,39 @@ std::optional<DataRecord> record_of_line(std::string_view line);
 // Reads the line at `line`, with `available` bytes from it in memory, at
 // sight when it has the layout (the bytes past a line near the end are read
 // from a padded copy).
-inline bool read_at_sight(const RecordLayout& layout, const char* line, std::size_t available, DataRecord& record) {
-  double values[RecordLayout::most_fields] = {};
-  if (available >= RecordLayout::reach) {
-    if (!layout.read(line, values)) return false;
-  } else {
-    char padded[RecordLayout::reach] = {};
-    std::memcpy(padded, line, available);
-    if (!layout.read(padded, values)) return false;
-  }
-  record = DataRecord{values[0], {}, layout.fields() - 1};
-  for (int channel = 0; channel < record.channels; ++channel) {
-    record.millivolts[channel] = static_cast<float>(values[channel + 1]);
-  }
-  return true;
+inline bool read_at_sight(const RecordLayout& layout, const char* line, std::size_t available,
+                          RecordLayout::Digits& digits) {
+  if (available >= RecordLayout::reach) return layout.read_digits(line, digits);
+  char padded[RecordLayout::reach] = {};
+  std::memcpy(padded, line, available);
+  return layout.read_digits(padded, digits);
 }
 
-// Calls take(record, line_start, line_end) for each record among whole lines
-// (every line ended by LF) and skipped() for each line that is not one;
-// offsets count from the start of bytes. A line of the last record's layout
-// is read at sight; any other by the general reader, and a record it reads
-// lends its layout to the lines after it.
-template <typename Take, typename Skipped>
-void for_each_record(std::string_view bytes, Take&& take, Skipped&& skipped) {
+// The record that a line read at sight holds.
+inline DataRecord record_of_digits(const RecordLayout& layout, const RecordLayout::Digits& digits) {
+  DataRecord record{layout.value(digits, 0), {}, layout.fields() - 1};
+  for (int channel = 0; channel < record.channels; ++channel) {
+    record.millivolts[channel] = static_cast<float>(layout.value(digits, channel + 1));
+  }
+  return record;
+}
+
+// Calls take_at_sight(layout, digits, line_start, line_end) for each record
+// of the last record's layout, take(record, line_start, line_end) for each
+// other record, among whole lines (every line ended by LF), and skipped()
+// for each line that is not one; offsets count from the start of bytes. A
+// record that the general reader reads lends its layout to the lines after
+// it: the records read at sight between two others all have one layout.
+template <typename TakeAtSight, typename Take, typename Skipped>
+void for_each_line(std::string_view bytes, TakeAtSight&& take_at_sight, Take&& take, Skipped&& skipped) {
   const char* const data = bytes.data();
   std::optional<RecordLayout> layout;
-  DataRecord record;
+  RecordLayout::Digits digits;
   std::size_t start = 0;
   while (start < bytes.size()) {
     if (layout && layout->length() <= bytes.size() - start &&
-        read_at_sight(*layout, data + start, bytes.size() - start, record)) {
-      take(record, start, start + layout->length());
+        read_at_sight(*layout, data + start, bytes.size() - start, digits)) {
+      take_at_sight(*layout, digits, start, start + layout->length());
       start += layout->length();
       continue;
     }
@@ -86,6 +88,18 @@ void for_each_record(std::string_view bytes, Take&& take, Skipped&& skipped) {
     }
     start = end + 1;
   }
+}
+
+// Calls take(record, line_start, line_end) for each record among whole lines
+// and skipped() for each line that is not one, as for_each_line does.
+template <typename Take, typename Skipped>
+void for_each_record(std::string_view bytes, Take&& take, Skipped&& skipped) {
+  for_each_line(
+      bytes,
+      [&](const RecordLayout& layout, const RecordLayout::Digits& digits, std::size_t start, std::size_t end) {
+        take(record_of_digits(layout, digits), start, end);
+      },
+      take, skipped);
 }
 
 }  // namespace chart

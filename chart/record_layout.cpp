@@ -20,6 +20,25 @@ std::size_t after_digits(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+RecordLayout::Columns RecordLayout::Columns::of(unsigned start, unsigned point, unsigned decimals) {
+  static constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const unsigned width = point - start;
+  Columns columns;
+  columns.start = static_cast<std::uint8_t>(start);
+  columns.point = static_cast<std::uint8_t>(point);
+  columns.decimals = static_cast<std::uint8_t>(decimals);
+  columns.in_one_word = width + decimals <= 8;
+  columns.whole_bytes = first_bytes(width);
+  columns.whole_high_bits = columns.whole_bytes & high_bits;
+  columns.fraction_bytes = first_bytes(decimals);
+  columns.fraction_high_bits = columns.fraction_bytes & high_bits;
+  columns.fraction_shift = static_cast<std::uint8_t>(8 * width);
+  columns.whole_shift = static_cast<std::uint8_t>(8 * (8 - (columns.in_one_word ? width + decimals : width)));
+  columns.alone_fraction_shift = static_cast<std::uint8_t>(8 * (8 - decimals));
+  columns.fraction_scale = powers_of_ten[decimals];
+  return columns;
+}
+
 std::optional<RecordLayout> RecordLayout::of_line(std::string_view line) {
   if constexpr (std::endian::native != std::endian::little) return std::nullopt;
   if (line.size() > longest_line || line.empty() || line.back() != '\n') return std::nullopt;
@@ -48,9 +67,8 @@ std::optional<RecordLayout> RecordLayout::of_line(std::string_view line) {
     const std::size_t decimals = end - point - 1;
     if (point - start > most_whole_bytes || decimals == 0 || decimals > most_decimals) return std::nullopt;
     for (std::size_t i = start; i < end; ++i) changes[i] = i != point;
-    layout.columns_[static_cast<std::size_t>(layout.fields_)] = {static_cast<std::uint8_t>(start),
-                                                                 static_cast<std::uint8_t>(point),
-                                                                 static_cast<std::uint8_t>(decimals)};
+    layout.columns_[static_cast<std::size_t>(layout.fields_)] =
+        Columns::of(static_cast<unsigned>(start), static_cast<unsigned>(point), static_cast<unsigned>(decimals));
     ++layout.fields_;
     previous_end = end;
     at = end;

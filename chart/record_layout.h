@@ -36,27 +36,77 @@ class RecordLayout {
   std::size_t length() const { return length_; }
   int fields() const { return fields_; }
 
-  // Reads the line at `line` (which has reach bytes readable) into values
-  // when it has this layout: exactly the numbers the general reader reads.
-  bool read(const char* line, double* values) const {
+  // A line's numbers as whole numbers of their last decimals, each with
+  // whether a "-" stood before it: scaled, the numbers the general reader
+  // reads. A reader that only compares them may keep them unscaled.
+  struct Digits {
+    std::array<std::uint64_t, most_fields> magnitude{};
+    unsigned minus_fields = 0;  // a bit for each field with a "-"
+
+    bool minus(int field) const { return (minus_fields >> field) & 1u; }
+    // Ordered as the scaled values are, -0 equal to 0.
+    std::int64_t signed_number(int field) const {
+      const auto number = static_cast<std::int64_t>(magnitude[field]);
+      return minus(field) ? -number : number;
+    }
+  };
+
+  // Reads the line at `line` (which has reach bytes readable) into digits
+  // when it has this layout.
+  bool read_digits(const char* line, Digits& digits) const {
     std::uint64_t wrong = 0;
     for (std::size_t word = 0; word < words_; ++word) {
       wrong |= (load(line + 8 * word) ^ fixed_bytes_[word]) & fixed_mask_[word];
     }
     if (wrong != 0) return false;
+    unsigned minus_fields = 0;
     for (int field = 0; field < fields_; ++field) {
-      if (!read_field(line, columns_[field], values[field])) return false;
+      bool negative = false;
+      if (!read_field(line, columns_[field], digits.magnitude[field], negative)) return false;
+      minus_fields |= static_cast<unsigned>(negative) << field;
     }
+    digits.minus_fields = minus_fields;
+    return true;
+  }
+
+  // A field's value as the general reader reads it: below 2^53, the whole
+  // number converts exactly, and one division by an exact power of ten
+  // rounds it correctly.
+  double value(const Digits& digits, int field) const {
+    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    const double value =
+        static_cast<double>(static_cast<std::int64_t>(digits.magnitude[field])) / powers_of_ten[columns_[field].decimals];
+    return digits.minus(field) ? -value : value;
+  }
+
+  // Reads the line at `line` (which has reach bytes readable) into values
+  // when it has this layout: exactly the numbers the general reader reads.
+  bool read(const char* line, double* values) const {
+    Digits digits;
+    if (!read_digits(line, digits)) return false;
+    for (int field = 0; field < fields_; ++field) values[field] = value(digits, field);
     return true;
   }
 
  private:
   // A field's whole-number part starts at `start` (after any "%"), with its
-  // leading blanks and sign; its point stands at `point`.
+  // leading blanks and sign; its point stands at `point`. The masks and
+  // shifts its reading takes are worked out once, when the layout is learnt.
   struct Columns {
     std::uint8_t start = 0;
     std::uint8_t point = 0;
     std::uint8_t decimals = 0;
+    bool in_one_word = false;  // the whole part's bytes and the decimals together
+    std::uint64_t whole_bytes = 0;
+    std::uint64_t whole_high_bits = 0;
+    std::uint64_t fraction_bytes = 0;
+    std::uint64_t fraction_high_bits = 0;
+    std::uint8_t fraction_shift = 0;  // the decimals behind the whole part, in one word
+    std::uint8_t whole_shift = 0;     // the digits to the word's end, on their own or in one word
+    std::uint8_t alone_fraction_shift = 0;
+    std::uint64_t fraction_scale = 1;  // the decimals' power of ten
+
+    static Columns of(unsigned start, unsigned point, unsigned decimals);
   };
 
   static constexpr std::uint64_t ones = 0x0101010101010101u;
@@ -89,37 +139,31 @@ class RecordLayout {
     return (values * 10000 + (values >> 32)) & 0xFFFFFFFFu;
   }
 
-  [[gnu::always_inline]] static bool read_field(const char* line, const Columns& columns, double& value) {
-    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-    static constexpr std::uint64_t integer_powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    const unsigned width = columns.point - columns.start;
-    const unsigned decimals = columns.decimals;
-    const std::uint64_t whole = load(line + columns.start) & first_bytes(width);
-    const std::uint64_t fraction = load(line + columns.point + 1) & first_bytes(decimals);
+  [[gnu::always_inline]] static bool read_field(const char* line, const Columns& columns, std::uint64_t& number,
+                                                bool& negative) {
+    const std::uint64_t whole = load(line + columns.start) & columns.whole_bytes;
+    const std::uint64_t fraction = load(line + columns.point + 1) & columns.fraction_bytes;
     // The whole part: blanks, then perhaps a "-", then digits up to the
     // point; the decimals all digits.
-    const std::uint64_t part = first_bytes(width) & high_bits;
+    const std::uint64_t part = columns.whole_high_bits;
     const std::uint64_t digits = digit_bytes(whole) & part;
     const std::uint64_t others = part & ~digits;
     const std::uint64_t minus = zero_bytes(whole ^ ('-' * ones)) & part;
     const std::uint64_t blanks = zero_bytes(whole ^ (' ' * ones)) & part;
-    const std::uint64_t decimal_bits = first_bytes(decimals) & high_bits;
+    const std::uint64_t decimal_bits = columns.fraction_high_bits;
     const bool sound = (blanks | minus | digits) == part && (others & ~(digits - 1)) == 0 &&
                        (minus & (minus - 1)) == 0 && (blanks & ~(minus - 1)) == 0 &&
                        (digit_bytes(fraction) & decimal_bits) == decimal_bits;
     if (!sound) return false;
     const std::uint64_t whole_digits = whole & (0x0F * ones) & ((digits >> 7) * 0xFF);
     const std::uint64_t fraction_digits = fraction & (0x0F * ones);
-    std::uint64_t number;
-    if (width + decimals <= 8) {
-      number = eight_digits((whole_digits | (fraction_digits << (8 * width))) << (8 * (8 - width - decimals)));
+    if (columns.in_one_word) {
+      number = eight_digits((whole_digits | (fraction_digits << columns.fraction_shift)) << columns.whole_shift);
     } else {
-      number = eight_digits(whole_digits << (8 * (8 - width))) * integer_powers[decimals] +
-               eight_digits(fraction_digits << (8 * (8 - decimals)));
+      number = eight_digits(whole_digits << columns.whole_shift) * columns.fraction_scale +
+               eight_digits(fraction_digits << columns.alone_fraction_shift);
     }
-    // Below 2^53, so that the signed conversion, the quicker, is exact.
-    value = static_cast<double>(static_cast<std::int64_t>(number)) / powers_of_ten[decimals];
-    if (minus != 0) value = -value;
+    negative = minus != 0;
     return true;
   }
 

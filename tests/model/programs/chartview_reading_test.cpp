@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "chart/data_record.h"
+#include "record_index/blocks.h"
 #include "record_index/csv_export.h"
 #include "record_index/data_reader.h"
 #include "record_index/recordings.h"
@@ -160,6 +163,68 @@ TEST(ChartviewDataFile, GarbageBetweenRecordsKeepsBlocksShort) {
       EXPECT_LE(block.end - block.offset, record_index::most_block_bytes) << piece;
     }
     EXPECT_EQ(recordings[0].reading(0, 2), 2.0f);
+  }
+}
+
+// The same bits, so that -0 and 0 differ.
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Records read at sight are kept unscaled until their block's summary is
+// made: each block's first and last times and its spans are those of its
+// records read again one by one, bit for bit. The texts hold the forms that
+// path treats apart: a -0 first among equal extremes, readings of more
+// digits than a float keeps, negative times, a time that goes back (a new
+// recording), equal times, a record of another layout between two of one,
+// and lines that are not records inside a run. A block ends only when full
+// or where a recording starts.
+TEST(ChartviewDataFile, BlocksSummariseTheirRecordsReadOneByOne) {
+  std::string many;
+  char line[64];
+  for (int i = 0; i < 3000; ++i) {
+    const double reading = i % 7 == 0 ? 0.0 : 16777.216 + (i % 5) * 0.001 - (i % 3) * 33554.432;
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i % 1000 * 0.05 - 1.0, i % 11 == 0 ? -0.0 : reading,
+                  -reading);
+    many += line;
+    if (i % 401 == 0) many += "1.5 2.25 3.125\r\n";
+    if (i % 397 == 0) many += "noise\r\n";
+  }
+  const std::string texts[] = {
+      "    0.00    -0.000 \r\n    0.05     0.000 \r\n    0.10    -0.000 \r\n",
+      "    0.00     1.000 \r\n    0.05    -0.000 \r\n    0.10     0.000 \r\n    0.15     0.000 \r\n",
+      "    0.00     5.000 \r\n    0.05     6.000 \r\n    0.10     0.000 \r\n    0.15    -0.000 \r\n",
+      "    0.00    -5.000 \r\n    0.05    -6.000 \r\n    0.10    -0.000 \r\n    0.15     0.000 \r\n",
+      "   -0.00     5.000 \r\n   -0.05     5.000 \r\n    0.00     5.000 \r\n",
+      "    0.10     1.000 \r\n    0.10     1.000 \r\n    0.10     1.000 \r\n    0.00     1.000 \r\n",
+      "    1.00 16777.217 \r\n    1.05 16777.216 \r\n    1.10 16777.218 \r\n    0.50     1.000 \r\n",
+      "    0.00     1.000 \r\n0.05 -0.0\r\n    0.10    -0.000 \r\n    0.15     0.000 \r\n",
+      many,
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 80));
+    const record_index::IndexedLines indexed = record_index::index_lines(text, 0);
+    ASSERT_FALSE(indexed.blocks.empty());
+    for (std::size_t i = 1; i < indexed.blocks.size(); ++i) {
+      const record_index::Block& before = indexed.blocks[i - 1];
+      const record_index::Block& block = indexed.blocks[i];
+      const std::uint64_t first_line_end = text.find('\n', block.offset) + 1;
+      EXPECT_TRUE(!record_index::has_room(before, first_line_end, 1) ||
+                  !record_index::continues(before, block.first_time, block.channels))
+          << block.offset;
+    }
+    for (const record_index::Block& block : indexed.blocks) {
+      record_index::BlockRecords records;
+      record_index::read_block(std::string_view(text).substr(block.offset, block.end - block.offset), block.channels,
+                               records);
+      ASSERT_EQ(records.time.size(), block.count);
+      EXPECT_TRUE(same_bits(block.first_time, records.time.front())) << block.offset;
+      EXPECT_TRUE(same_bits(block.last_time, records.time.back())) << block.offset;
+      for (int channel = 0; channel < block.channels; ++channel) {
+        record_index::Span one_by_one;
+        for (const float reading : records.reading[channel]) one_by_one.take(reading);
+        EXPECT_TRUE(same_bits(block.span[channel].low, one_by_one.low)) << block.offset << " channel " << channel;
+        EXPECT_TRUE(same_bits(block.span[channel].high, one_by_one.high)) << block.offset << " channel " << channel;
+      }
+    }
   }
 }
 

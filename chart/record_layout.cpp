@@ -33,6 +33,7 @@ RecordLayout::Columns RecordLayout::Columns::of(unsigned start, unsigned point, 
   columns.fraction_bytes = first_bytes(decimals);
   columns.fraction_high_bits = columns.fraction_bytes & high_bits;
   columns.fraction_shift = static_cast<std::uint8_t>(8 * width);
+  if (columns.in_one_word) columns.fraction_high_bits_after_whole = columns.fraction_high_bits << columns.fraction_shift;
   columns.whole_shift = static_cast<std::uint8_t>(8 * (8 - (columns.in_one_word ? width + decimals : width)));
   columns.alone_fraction_shift = static_cast<std::uint8_t>(8 * (8 - decimals));
   columns.fraction_scale = powers_of_ten[decimals];

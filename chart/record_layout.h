@@ -101,6 +101,7 @@ class RecordLayout {
     std::uint64_t whole_high_bits = 0;
     std::uint64_t fraction_bytes = 0;
     std::uint64_t fraction_high_bits = 0;
+    std::uint64_t fraction_high_bits_after_whole = 0;  // in one word
     std::uint8_t fraction_shift = 0;  // the decimals behind the whole part, in one word
     std::uint8_t whole_shift = 0;     // the digits to the word's end, on their own or in one word
     std::uint8_t alone_fraction_shift = 0;
@@ -143,28 +144,40 @@ class RecordLayout {
                                                 bool& negative) {
     const std::uint64_t whole = load(line + columns.start) & columns.whole_bytes;
     const std::uint64_t fraction = load(line + columns.point + 1) & columns.fraction_bytes;
-    // The whole part: blanks, then perhaps a "-", then digits up to the
-    // point; the decimals all digits.
-    const std::uint64_t part = columns.whole_high_bits;
-    const std::uint64_t digits = digit_bytes(whole) & part;
-    const std::uint64_t others = part & ~digits;
-    const std::uint64_t minus = zero_bytes(whole ^ ('-' * ones)) & part;
-    const std::uint64_t blanks = zero_bytes(whole ^ (' ' * ones)) & part;
-    const std::uint64_t decimal_bits = columns.fraction_high_bits;
-    const bool sound = (blanks | minus | digits) == part && (others & ~(digits - 1)) == 0 &&
-                       (minus & (minus - 1)) == 0 && (blanks & ~(minus - 1)) == 0 &&
-                       (digit_bytes(fraction) & decimal_bits) == decimal_bits;
-    if (!sound) return false;
-    const std::uint64_t whole_digits = whole & (0x0F * ones) & ((digits >> 7) * 0xFF);
-    const std::uint64_t fraction_digits = fraction & (0x0F * ones);
     if (columns.in_one_word) {
-      number = eight_digits((whole_digits | (fraction_digits << columns.fraction_shift)) << columns.whole_shift);
-    } else {
-      number = eight_digits(whole_digits << columns.whole_shift) * columns.fraction_scale +
-               eight_digits(fraction_digits << columns.alone_fraction_shift);
+      // The whole part's bytes and the decimals side by side, looked at
+      // together.
+      const std::uint64_t both = whole | (fraction << columns.fraction_shift);
+      const std::uint64_t digits = digit_bytes(both);
+      if (!sound_whole_part(both, digits & columns.whole_high_bits, columns.whole_high_bits, negative) ||
+          (digits & columns.fraction_high_bits_after_whole) != columns.fraction_high_bits_after_whole) {
+        return false;
+      }
+      number = eight_digits((both & (0x0F * ones) & ((digits >> 7) * 0xFF)) << columns.whole_shift);
+      return true;
     }
-    negative = minus != 0;
+    const std::uint64_t digits = digit_bytes(whole) & columns.whole_high_bits;
+    if (!sound_whole_part(whole, digits, columns.whole_high_bits, negative) ||
+        (digit_bytes(fraction) & columns.fraction_high_bits) != columns.fraction_high_bits) {
+      return false;
+    }
+    const std::uint64_t whole_digits = whole & (0x0F * ones) & ((digits >> 7) * 0xFF);
+    number = eight_digits(whole_digits << columns.whole_shift) * columns.fraction_scale +
+             eight_digits((fraction & (0x0F * ones)) << columns.alone_fraction_shift);
     return true;
+  }
+
+  // Whether a whole part (the high bits `part` of its bytes in `word`, those
+  // of its digits in `digits`) is blanks, then perhaps a "-" (telling
+  // whether in `negative`), then digits up to the point.
+  [[gnu::always_inline]] static bool sound_whole_part(std::uint64_t word, std::uint64_t digits, std::uint64_t part,
+                                                      bool& negative) {
+    const std::uint64_t others = part & ~digits;
+    const std::uint64_t minus = zero_bytes(word ^ ('-' * ones)) & part;
+    const std::uint64_t blanks = zero_bytes(word ^ (' ' * ones)) & part;
+    negative = minus != 0;
+    return (blanks | minus | digits) == part && (others & ~(digits - 1)) == 0 && (minus & (minus - 1)) == 0 &&
+           (blanks & ~(minus - 1)) == 0;
   }
 
   static constexpr std::size_t most_words = longest_line / 8;

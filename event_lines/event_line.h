@@ -93,6 +93,9 @@ struct Ended {
   // program's) or none at all.
   std::optional<events::EndCause> cause;
   std::string message;  // a fault's; told only with events::EndCause::fault
+  // The data file's size at the end: a start on a file of this size takes
+  // the end's record as the count of the records before it.
+  std::optional<std::uint64_t> data_file_bytes = std::nullopt;
   bool operator==(const Ended&) const = default;
 };
 

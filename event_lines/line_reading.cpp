@@ -157,7 +157,9 @@ std::variant<EventLine, LineFault> event_of(const std::string& event, const Memb
                   line.number("last_elapsed").value_or(0.0)};
   }
   if (event == "end") {
-    return Ended{at, events::end_cause_named(line.text("cause").value_or("")), line.text("message").value_or("")};
+    const std::optional<std::int64_t> bytes = line.whole_number("data_file_bytes");
+    return Ended{at, events::end_cause_named(line.text("cause").value_or("")), line.text("message").value_or(""),
+                 bytes ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*bytes)) : std::nullopt};
   }
   return OtherEvent{at, event};
 }

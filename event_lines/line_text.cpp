@@ -44,6 +44,7 @@ void add_members(JsonText& line, const Missed& missed) {
 }
 
 void add_members(JsonText& line, const Ended& ended) {
+  if (ended.data_file_bytes) line.key("data_file_bytes").number(*ended.data_file_bytes);
   if (ended.cause) line.key("cause").string(events::end_cause_name(*ended.cause));
   if (ended.cause == events::EndCause::fault) line.key("message").string(ended.message);
 }

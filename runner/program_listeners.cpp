@@ -1,10 +1,12 @@
 #include "runner/program_listeners.h"
 
+#include <chrono>
 #include <utility>
 
 #include "outlets/ship/ship_report.h"
 #include "platform/clocks/local_time_offset.h"
 #include "platform/signals/termination.h"
+#include "platform/signals/wake_up.h"
 
 namespace runner {
 namespace {
@@ -20,6 +22,14 @@ std::unique_ptr<outlets::ServiceNotifier> service_notifier(const platform::Servi
       [&files] { return files.monotonic_seconds(); });
 }
 
+// A wait for the data file's earlier records ends on a termination signal.
+// A wake-up that another waiting thread took is made up within a second.
+outlets::EndWatch signalled_end_watch() {
+  return {.end_requested = [] { return platform::termination_requested().load(); },
+          .wait_for_wake = [] { platform::wait_for_input_or_wake_up(-1, std::chrono::seconds(1)); },
+          .wake = [] { platform::wake_up_waits(); }};
+}
+
 }  // namespace
 
 ProgramListeners::ProgramListeners(const HostOptions& options, console::Console& console, console::FileSystem& files,
@@ -30,7 +40,7 @@ ProgramListeners::ProgramListeners(const HostOptions& options, console::Console&
       signalled_ends_(alarms_, [] { return platform::termination_requested().load(); }) {
   if (options.events_file) {
     file_writer_ = std::make_unique<outlets::EventsFileWriter>(files, clock, platform::local_utc_offset_minutes,
-                                                               std::move(machine));
+                                                               std::move(machine), signalled_end_watch());
     listeners_.add(*file_writer_);
   }
   if (live_view) listeners_.add(*live_view);

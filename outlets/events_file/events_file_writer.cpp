@@ -37,8 +37,12 @@ std::optional<double> last_record_elapsed(console::FileSystem& files, const std:
 }  // namespace
 
 EventsFileWriter::EventsFileWriter(console::FileSystem& files, console::Clock& clock, UtcOffset utc_offset,
-                                   event_lines::MachineFacts machine)
-    : files_(files), clock_(clock), utc_offset_(std::move(utc_offset)), machine_(std::move(machine)) {}
+                                   event_lines::MachineFacts machine, EndWatch end_watch)
+    : files_(files),
+      clock_(clock),
+      utc_offset_(std::move(utc_offset)),
+      machine_(std::move(machine)),
+      end_watch_(std::move(end_watch)) {}
 
 event_lines::WallTime EventsFileWriter::wall_time_now() {
   const console::DateTime t = clock_.now();
@@ -74,6 +78,7 @@ void EventsFileWriter::on(const events::RecordingStart& start) {
   close();
   if (start.data_file_path.empty() || !files_.is_regular_file(start.data_file_path)) return;
   records_ = 0;
+  data_file_bytes_ = start.data_file_bytes_before;
   elapsed_ = 0.0f;
   // Synced on the file system's clock, as the data file is.
   const std::string path = event_lines::events_file_path(start.data_file_path);
@@ -81,8 +86,11 @@ void EventsFileWriter::on(const events::RecordingStart& start) {
                                            [&files = files_] { return files.monotonic_seconds(); });
   previous_ = {lines_->last_line(), last_record_elapsed(files_, start.data_file_path, start.data_file_bytes_before),
                event_lines::utc_seconds(wall_time_now())};
-  earlier_records_ = std::make_unique<EarlierRecords>(files_.open_for_update(start.data_file_path),
-                                                      start.data_file_bytes_before);
+  const std::optional<std::int64_t> told = records_told_by_end(previous_.last_line, start.data_file_bytes_before);
+  if (!told) {
+    earlier_records_ = std::make_unique<EarlierRecords>(files_.open_for_update(start.data_file_path),
+                                                        start.data_file_bytes_before, end_watch_);
+  }
   write(event_lines::Start{.at = now(0.0f, 0),
                            .format = event_lines::newest_format,
                            .machine = machine_,
@@ -90,7 +98,7 @@ void EventsFileWriter::on(const events::RecordingStart& start) {
                            .data_file = console::cp437_text_to_utf8(start.data_file_name),
                            .data_file_bytes_before = start.data_file_bytes_before,
                            .unclean_gap = std::nullopt});
-  if (const std::optional<std::int64_t> counted = earlier_records_->counted()) write_held(*counted);
+  if (const std::optional<std::int64_t> counted = told ? told : earlier_records_->counted()) write_held(*counted);
 }
 
 // The held lines, their records counted from the data file's start; the
@@ -112,6 +120,7 @@ void EventsFileWriter::on(const events::ChartRestart& restart) {
 void EventsFileWriter::on(const events::Scan& scan) {
   if (!lines_) return;
   records_ = scan.data_file_records;
+  data_file_bytes_ = scan.data_file_bytes;
   elapsed_ = scan.elapsed;
   if (scan.missed) {
     note_late_scan();
@@ -149,13 +158,21 @@ void EventsFileWriter::on(const events::AlarmChange& change) {
 // Told while the program ends, also through a fault of this very file: a
 // line that cannot be written then is given up, and the file closed. The
 // count of the earlier records is waited for only here, when the recording
-// is over.
+// is over, and a termination signal ends that wait with the lines unwritten.
 void EventsFileWriter::on(const events::RecordingEnd& end) {
   if (!lines_) return;
   const event_lines::Ended ended{now(elapsed_, records_), end.cause,
-                                 end.cause == events::EndCause::fault ? end.fault_message : std::string()};
+                                 end.cause == events::EndCause::fault ? end.fault_message : std::string(),
+                                 data_file_bytes_};
   try {
-    if (!records_before_) write_held(earlier_records_->wait());
+    if (!records_before_) {
+      const std::optional<std::int64_t> counted = earlier_records_->wait();
+      if (!counted) {
+        close();
+        return;
+      }
+      write_held(*counted);
+    }
     write_missed_run();
     write(ended);
     lines_->sync();

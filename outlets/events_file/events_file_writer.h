@@ -26,10 +26,14 @@ namespace outlets {
 // run has lasted a minute of the recording.
 //
 // Each line tells the data file's whole records at its moment. Those the
-// file held before the recording are counted beside the program when there
-// are more than a few (EarlierRecords); until then the recording's lines
-// are held, and written at the first event after the count, or at the
-// recording's end, which waits for it.
+// file held before the recording are told by the events file's last line
+// when it is the `end` of the recording before and the data file is still
+// the size that end gives; otherwise they are counted beside the program
+// when there are more than a few (EarlierRecords), and until then the
+// recording's lines are held, and written at the first event after the
+// count, or at the recording's end, which waits for it. A termination
+// signal ends that wait: the held lines are then given up, as no count
+// can be told.
 //
 // A file that cannot be opened or written is a fault, as for the data file.
 class EventsFileWriter : public events::ProgramEvents {
@@ -38,7 +42,7 @@ class EventsFileWriter : public events::ProgramEvents {
   using UtcOffset = std::function<int(const console::DateTime& local)>;
 
   EventsFileWriter(console::FileSystem& files, console::Clock& clock, UtcOffset utc_offset,
-                   event_lines::MachineFacts machine);
+                   event_lines::MachineFacts machine, EndWatch end_watch = {});
 
   void tell(const events::ProgramEvent& event) override;
 
@@ -71,6 +75,7 @@ class EventsFileWriter : public events::ProgramEvents {
   console::Clock& clock_;
   UtcOffset utc_offset_;
   event_lines::MachineFacts machine_;
+  EndWatch end_watch_;
   std::unique_ptr<AppendedLines> lines_;
   // The data file's whole records before this recording, while they are
   // counted and once known; the lines held until then.
@@ -88,6 +93,8 @@ class EventsFileWriter : public events::ProgramEvents {
   // The records this recording has ended in the data file, and the elapsed
   // time of the last one.
   std::int64_t records_ = 0;
+  // The data file's size at the last scan (before the first, at the start).
+  std::uint64_t data_file_bytes_ = 0;
   float elapsed_ = 0.0f;
   std::optional<event_lines::Missed> missed_;
 };

@@ -254,7 +254,8 @@ TEST_F(EventsFileWriting, ARecordingsEventsLineByLine) {
       R"({"event":"restart","time":"2026-03-07T10:00:09.00+00:00","elapsed":2.00,"record":7,"settings":)"
       R"({"channels":[0,1],"plot_interval":0.5,"averaging_count":4,"positive_full_scale_mv":2500.000,)"
       R"("negative_full_scale_mv":-5000.000,"vertical_index_mv":1000.000,"horizontal_index":30}})",
-      R"({"event":"end","time":"2026-03-07T10:00:09.00+00:00","elapsed":2.00,"record":7,"cause":"exit_key"})",
+      R"({"event":"end","time":"2026-03-07T10:00:09.00+00:00","elapsed":2.00,"record":7,"data_file_bytes":0,)"
+      R"("cause":"exit_key"})",
   };
   EXPECT_EQ(lines("run.dat.events"), expected);
 }
@@ -447,7 +448,145 @@ TEST_F(EventsFileWriting, AStartAfterALongDataFileReadsOnlyItsEnd) {
   EXPECT_NE(written[2].find(R"("event":"mark","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":200001,)"),
             std::string::npos)
       << written[2];
-  EXPECT_NE(written[3].find(R"("record":200001,"cause":"exit_key")"), std::string::npos) << written[3];
+  EXPECT_NE(written[3].find(R"("record":200001,"data_file_bytes":0,"cause":"exit_key")"), std::string::npos)
+      << written[3];
 }
 
 }  // namespace
+
+namespace {
+
+// A data file of so many records, with the events file's last line given.
+struct LongDataFile {
+  static constexpr std::int64_t records = 200000;
+  std::string data;
+
+  LongDataFile(const TempDir& dir, const std::string& last_events_line) {
+    const std::string record = "    5.00  1.000  2.000 \r\n";
+    data.reserve(record.size() * records);
+    for (std::int64_t i = 0; i < records; ++i) data += record;
+    dir.write("run.dat", data);
+    dir.write("run.dat.events", last_events_line + "\n");
+  }
+};
+
+std::string end_line(std::int64_t record, std::optional<std::size_t> data_file_bytes) {
+  std::string line = R"({"event":"end","time":"2026-03-07T09:59:00.00+00:00","elapsed":5.00,"record":)" +
+                     std::to_string(record);
+  if (data_file_bytes) line += R"(,"data_file_bytes":)" + std::to_string(*data_file_bytes);
+  return line + R"(,"cause":"exit_key"})";
+}
+
+}  // namespace
+
+// The records before a recording are told by the events file's last line
+// only when it is an end that gives the data file's size as it stands.
+TEST(EarlierRecords, ToldByTheLastEndWhenTheSizeStands) {
+  const std::string mark = R"({"event":"mark","time":"2026-03-07T09:59:00.00+00:00","elapsed":5.00,"record":40,)"
+                           R"("mark":1,"scan":40,"data_file_bytes":840})";
+  struct Case {
+    std::string last_line;
+    std::optional<std::int64_t> told;
+  };
+  const Case cases[] = {
+      {end_line(40, 840), 40},
+      {end_line(40, 839), std::nullopt},  // written to since, or cut
+      {end_line(40, std::nullopt), std::nullopt},  // an end that gives no size
+      {mark, std::nullopt},                        // an unclean end
+      {end_line(40, 840).substr(0, 30), std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outlets::records_told_by_end(c.last_line, 840), c.told) << c.last_line;
+}
+
+// A recording's end gives the data file's size, and the next recording on
+// the file as it stands takes its records from that end at once: the data
+// file is not read beside the program, and no line is held.
+TEST_F(EventsFileWriting, AStartAfterACleanEndTakesItsCountFromThatEnd) {
+  const LongDataFile file(dir, end_line(LongDataFile::records, LongDataFile::records * 25));
+  WatchedDataFile watched(dir.path("run.dat"));
+  outlets::EventsFileWriter told_writer{watched, clock, platform::local_utc_offset_minutes, {"chartrec", "1.0.0", "sim", ""}};
+  struct LetGo {
+    WatchedDataFile& files;
+    ~LetGo() { files.let_go(); }
+  } let_go{watched};
+
+  told_writer.tell(start_of("run.dat"));
+  std::vector<std::string> written = lines("run.dat.events");
+  ASSERT_EQ(written.size(), 2u) << "the start line held";
+  EXPECT_NE(written[1].find(R"("record":200000,)"), std::string::npos) << written[1];
+  EXPECT_EQ(written[1].find("previous_end"), std::string::npos) << written[1];
+
+  events::Scan one = scan(1, 1);
+  one.data_file_bytes = file.data.size() + 25;
+  told_writer.tell(one);
+  told_writer.tell(events::RecordingEnd{events::EndCause::exit_key, ""});
+  written = lines("run.dat.events");
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_NE(written[2].find(R"("record":200001,"data_file_bytes":5000025,)"), std::string::npos) << written[2];
+  EXPECT_EQ(outlets::records_told_by_end(written[2], 5000025), 200001);
+}
+
+// The end waits for a count still running until it comes or a termination
+// signal does: the lines then carry the count, or are given up whole,
+// never written with a count that is not the data file's.
+TEST_F(EventsFileWriting, TheEndsWaitForTheCountEndsOnATerminationSignal) {
+  for (const bool signalled : {true, false}) {
+    SCOPED_TRACE(signalled ? "a signal during the wait" : "the count during the wait");
+    const std::string before = end_line(7, 7);  // another size: counted
+    const LongDataFile file(dir, before);
+    WatchedDataFile watched(dir.path("run.dat"));
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake_given = false;
+    bool signal_came = false;
+    int waits = 0;
+    outlets::EndWatch watch{
+        // The count is held until the wait has ended on the signal; it is
+        // let go then, so that the writer's thread can stop.
+        .end_requested =
+            [&] {
+              if (signal_came) watched.let_go();
+              return signal_came;
+            },
+        .wait_for_wake =
+            [&] {
+              ++waits;
+              if (signalled) {
+                signal_came = true;
+                return;
+              }
+              watched.let_go();
+              std::unique_lock lock(mutex);
+              woken.wait_for(lock, std::chrono::seconds(10), [&] { return wake_given; });
+            },
+        .wake =
+            [&] {
+              const std::lock_guard lock(mutex);
+              wake_given = true;
+              woken.notify_all();
+            },
+    };
+    struct LetGo {
+      WatchedDataFile& files;
+      ~LetGo() { files.let_go(); }
+    } let_go{watched};
+    {
+      outlets::EventsFileWriter waiting_writer{
+          watched, clock, platform::local_utc_offset_minutes, {"chartrec", "1.0.0", "sim", ""}, watch};
+      waiting_writer.tell(start_of("run.dat"));
+      waiting_writer.tell(scan(1, 1));
+      EXPECT_EQ(lines("run.dat.events").size(), 1u) << "lines written before the count is known";
+      waiting_writer.tell(events::RecordingEnd{events::EndCause::signal, ""});
+    }
+    EXPECT_EQ(waits, 1);
+    const std::vector<std::string> written = lines("run.dat.events");
+    if (signalled) {
+      EXPECT_EQ(written, std::vector<std::string>{before});
+    } else {
+      ASSERT_EQ(written.size(), 3u);
+      EXPECT_NE(written[1].find(R"("record":200000,)"), std::string::npos) << written[1];
+      EXPECT_NE(written[2].find(R"("record":200001,)"), std::string::npos) << written[2];
+    }
+  }
+}

@@ -1,6 +1,7 @@
 #include "record_index/data_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -102,13 +103,20 @@ const DataReader::StepBytes& DataReader::step_from_read_to(std::uint64_t end) {
 
 // Each piece is indexed on its own and their blocks are added in order; the
 // next step, when there is one, is read meanwhile into the other buffer.
-void DataReader::index(std::string_view lines, std::uint64_t offset, std::optional<Range> next) {
+// Each piece is first looked at for an end-of-file mark: when one is found,
+// nothing is added, nor kept of the step read ahead, and false is returned.
+bool DataReader::index_unless_marked(std::string_view lines, std::uint64_t offset, std::optional<Range> next) {
+  const auto marked = [](std::string_view bytes) {
+    return std::memchr(bytes.data(), end_of_file_mark, bytes.size()) != nullptr;
+  };
   if (lines.size() < least_parallel_bytes) {
+    if (marked(lines)) return false;
     recordings_.add(index_lines(lines, offset));
-    return;
+    return true;
   }
   const std::vector<std::string_view> pieces = pieces_of(lines);
   std::vector<IndexedLines> indexed(pieces.size());
+  std::atomic<bool> mark_found{false};
   StepBytes& other = steps_[1 - current_];
   const std::size_t reading = next ? 1 : 0;
   workers_.run(pieces.size() + reading, [&](std::size_t task) {
@@ -117,22 +125,22 @@ void DataReader::index(std::string_view lines, std::uint64_t offset, std::option
       return;
     }
     const std::string_view piece = pieces[task - reading];
+    if (marked(piece)) {
+      mark_found.store(true);
+      return;
+    }
     indexed[task - reading] = index_lines(piece, offset + static_cast<std::uint64_t>(piece.data() - lines.data()));
   });
+  if (mark_found.load()) return false;
   for (const IndexedLines& piece : indexed) recordings_.add(piece);
   ahead_ = next.has_value();
+  return true;
 }
 
-bool DataReader::read_step() {
-  if (!behind()) return false;
-  if (skipping_ && !skip_long_line()) return true;
-  const StepBytes& step = step_from_read_to(std::min(source_.size(), read_to_ + step_bytes));
-  std::string_view bytes = step.bytes();
-  examined_to_ = step.offset + step.asked;
-  if (const std::size_t mark = bytes.find(end_of_file_mark); mark != std::string_view::npos) {
-    bytes = bytes.substr(0, mark);
-    ended_ = true;
-  }
+// The step's whole lines, and a last line cut short by the end of the data
+// or too long to be a record; returns whether there was either, or none when
+// an end-of-file mark stands among the whole lines, and nothing is taken.
+std::optional<bool> DataReader::take_lines(std::string_view bytes) {
   const std::size_t whole = after_last_line_end(bytes);
   const std::size_t rest = bytes.size() - whole;
   // A line end may still come after a CR: room is left for it.
@@ -141,7 +149,7 @@ bool DataReader::read_step() {
   if (const std::uint64_t from = read_to_ + whole; !ended_ && !garbage && from < source_.size()) {
     next = Range{from, std::min(source_.size() - from, step_bytes)};
   }
-  index(bytes.substr(0, whole), read_to_, next);
+  if (!index_unless_marked(bytes.substr(0, whole), read_to_, next)) return std::nullopt;
   read_to_ += whole;
   // The line the mark cut short, or one too long to be a record.
   if (garbage) recordings_.count_unreadable_line();
@@ -150,6 +158,24 @@ bool DataReader::read_step() {
     skip_long_line();
   }
   return whole > 0 || garbage;
+}
+
+bool DataReader::read_step() {
+  if (!behind()) return false;
+  if (skipping_ && !skip_long_line()) return true;
+  const StepBytes& step = step_from_read_to(std::min(source_.size(), read_to_ + step_bytes));
+  std::string_view bytes = step.bytes();
+  examined_to_ = step.offset + step.asked;
+  // The mark is looked for in the whole lines as they are indexed, and
+  // beyond them here.
+  const std::size_t whole = after_last_line_end(bytes);
+  if (const std::size_t mark = bytes.find(end_of_file_mark, whole); mark != std::string_view::npos) {
+    bytes = bytes.substr(0, mark);
+    ended_ = true;
+  }
+  if (const std::optional<bool> took = take_lines(bytes)) return *took;
+  ended_ = true;
+  return *take_lines(bytes.substr(0, bytes.find(end_of_file_mark)));
 }
 
 void DataReader::resume(const Position& position) {

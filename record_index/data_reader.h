@@ -68,7 +68,8 @@ class DataReader {
   // The step of bytes from read_to_, up to `end`: the one read ahead when it
   // starts there.
   const StepBytes& step_from_read_to(std::uint64_t end);
-  void index(std::string_view lines, std::uint64_t offset, std::optional<Range> next);
+  bool index_unless_marked(std::string_view lines, std::uint64_t offset, std::optional<Range> next);
+  std::optional<bool> take_lines(std::string_view bytes);
 
   console::DataSource& source_;
   Recordings& recordings_;

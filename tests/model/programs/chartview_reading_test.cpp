@@ -290,6 +290,41 @@ TEST(ChartviewDataFile, StepsReadAheadReadAsTheFileStands) {
   EXPECT_EQ(summary(anew), summary(read_text(second_half)));
 }
 
+// An end-of-file mark inside a step parsed in pieces on every processor,
+// within a line or between two: the data ends at it, as it does for a file
+// read a little at a time, and the step read ahead is not taken.
+TEST(ChartviewDataFile, AMarkInAStepReadInPiecesEndsTheData) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < 300000; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
+    text += line;
+  }
+  const std::size_t line_bytes = text.size() / 300000;
+  ASSERT_GT(text.size(), std::size_t{8} << 20) << "more than one step";
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::size_t records;
+    std::int64_t unreadable;
+  };
+  const Case cases[] = {
+      {"between lines, in a later piece of the first step", 100000 * line_bytes, 100000, 0},
+      {"within a line", 150000 * line_bytes + 12, 150000, 1},
+      {"in the second step", 290000 * line_bytes, 290000, 0},
+  };
+  for (const Case& c : cases) {
+    std::string marked = text;
+    marked.insert(c.at, 1, '\x1a');
+    MemorySource file(marked);
+    const FileReading whole = summary(read_text(file));
+    EXPECT_EQ(whole, read_in_pieces(marked, 100003)) << c.name;
+    ASSERT_EQ(whole.times.size(), 1u) << c.name;
+    EXPECT_EQ(whole.times[0].size(), c.records) << c.name;
+    EXPECT_EQ(whole.unreadable, c.unreadable) << c.name;
+  }
+}
+
 TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
   MemorySource file(
       "    0.00  1234.500 \r\n    0.10    -0.125 \r\n"

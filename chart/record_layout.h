@@ -123,13 +123,13 @@ class RecordLayout {
     const std::uint64_t low7 = ~high_bits;
     return ~(((word & low7) + low7) | word | low7);
   }
-  // The high bit of each byte that is a digit. A byte from 0xFA up may
-  // carry into the next and hide its digit, never make one: a hidden digit
-  // only sends the line to the general reader.
+  // The high bit of each byte that is a digit: 0 to 9 once the digits' high
+  // nibble is taken off, any other byte above. A byte from 0x80 up may carry
+  // into the next and hide its digit, never make one: a hidden digit only
+  // sends the line to the general reader.
   static std::uint64_t digit_bytes(std::uint64_t word) {
-    const std::uint64_t tens = 0xF0 * ones;
-    const std::uint64_t three = 0x30 * ones;
-    return zero_bytes(((word & tens) ^ three) | (((word + 6 * ones) & tens) ^ three));
+    const std::uint64_t values = word ^ (0x30 * ones);
+    return ~((values + 0x76 * ones) | values) & high_bits;
   }
   // The first `count` bytes (at most 7).
   static std::uint64_t first_bytes(unsigned count) { return (std::uint64_t{1} << (8 * count)) - 1; }

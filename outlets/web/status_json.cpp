@@ -107,6 +107,7 @@ std::string viewer_status_json(const WatchedProgram& program) {
   json.key("version").string(program.version);
   json.key("live").boolean(false);
   write_machine(json, program);
+  if (!program.store.empty()) json.key("store").string(program.store);
   json.end_object();
   return json.text();
 }

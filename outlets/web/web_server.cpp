@@ -265,6 +265,7 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
       stop_signal(new_descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "no eventfd")) {
   program.host = review.host();
   program.board = review.board();
+  program.store = settings.store_url;
   ListenSocket listening = open_listen_socket(settings.address);
   port = listening.port;
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);

@@ -491,6 +491,7 @@
 
   // What the live chart waits for while it has no scans.
   function emptyText() {
+    if (document.body.classList.contains('lab')) return 'Choose a recorder above for its chart.';
     if (document.body.classList.contains('archive')) return 'No recordings in this file.';
     if (page.program === 'voltmon') return page.state === 'recording' ? 'Waiting for the first reading…' :
       'No readings: the meter shows them while it measures.';
@@ -514,6 +515,13 @@
   async function start() {
     const answer = await fetch('/status', { cache: 'no-store' }).catch(() => null);
     const told = answer && answer.ok ? await answer.json().catch(() => ({})) : {};
+    if (told.live === false && told.store) {
+      document.body.classList.add('archive', 'lab');
+      showProgram(told.program || '', told.version || '');
+      review.showWhere('', `recorders in ${told.store}`);
+      startLab(review);
+      return;
+    }
     if (told.live === false) {
       document.body.classList.add('archive');
       showProgram(told.program || '', told.version || '');

@@ -137,7 +137,9 @@ std::vector<StoreChannel> read_span_columns(std::string_view answer, const Colum
   std::map<std::string, std::vector<Told>> channels;
   for (const Json& series : results(json, "matrix")) {
     const Json& metric = series.at("metric");
-    const std::string stat = label(metric, "stat");
+    // The range's series are told apart by their rollup: min, max (or avg,
+    // which is not asked for).
+    const std::string stat = label(metric, "stat") == "range" ? label(metric, "rollup") : label(metric, "stat");
     std::vector<Told>& columns = channels[label(metric, "channel")];
     columns.resize(std::size_t(grid.columns));
     for (const Json& point : series.at("values")) {

@@ -105,8 +105,9 @@ std::string span_columns_path(const SpanRequest& request) {
   const ColumnGrid grid = column_grid(request);
   const std::string window = std::to_string(grid.step_ms) + "ms";
   const std::string series = recorder_series("chartrec_reading_mv", request);
-  const std::string query = "union(" + told("min", "min_over_time", series, window) + "," +
-                            told("max", "max_over_time", series, window) + "," +
+  // rollup() gives each column's lowest and highest reading (and its mean)
+  // in one pass over the samples.
+  const std::string query = "union(" + told("range", "rollup", series, window) + "," +
                             told("first_time", "tfirst_over_time", series, window) + "," +
                             told("last_time", "tlast_over_time", series, window) + "," +
                             told("scans", "count_over_time", series, window) + ")";

@@ -53,7 +53,7 @@ TEST(LabStoreQueries, NamesAreQuotedAndEncodedSoThatTheyCannotChangeTheQuery) {
   const std::string query = argument_of(path, "query");
   EXPECT_NE(query.find(R"(chartrec_reading_mv{host="rig\"1",file="a&b=c.dat"}[100001ms])"), std::string::npos)
       << query;
-  for (const char* stat : {"min_over_time", "max_over_time", "tfirst_over_time", "tlast_over_time", "count_over_time"}) {
+  for (const char* stat : {"rollup(", "tfirst_over_time", "tlast_over_time", "count_over_time"}) {
     EXPECT_NE(query.find(stat), std::string::npos) << stat;
   }
   const std::string events = decoded(span_events_path(request));
@@ -188,14 +188,17 @@ TEST(LabStoreAnswers, SpanColumnsArePlacedByTheirPointsTimeAndIncompleteOnesLeft
   const ColumnGrid grid = column_grid(request);
   const auto at = [&](int column) { return std::to_string(grid.origin + static_cast<double>((column + 1) * grid.step_ms) / 1000.0); };
   const auto series = [&](const char* stat, const char* channel, const std::string& values) {
-    return std::string(R"({"metric":{"stat":")") + stat + R"(","channel":")" + channel + R"("},"values":[)" + values +
-           "]}";
+    const bool rollup = stat == std::string("min") || stat == std::string("max") || stat == std::string("avg");
+    const std::string labels = rollup ? std::string(R"j("stat":"range","rollup":")j") + stat + "\""
+                                      : std::string(R"j("stat":")j") + stat + "\"";
+    return std::string(R"({"metric":{)") + labels + R"(,"channel":")" + channel + R"("},"values":[)" + values + "]}";
   };
   const auto point = [&](int column, const char* value) { return "[" + at(column) + ",\"" + value + "\"]"; };
   const std::string answer =
       R"({"status":"success","data":{"resultType":"matrix","result":[)" +
       series("min", "0", point(0, "-1") + "," + point(9, "4")) + "," +
       series("max", "0", point(0, "2") + "," + point(9, "4500")) + "," +
+      series("avg", "0", point(0, "1000") + "," + point(9, "9999")) + "," +
       series("first_time", "0", point(0, "1000") + "," + point(9, "1095")) + "," +
       series("last_time", "0", point(0, "1009") + "," + point(9, "1100")) + "," +
       series("scans", "0", point(0, "2") + "," + point(9, "3")) + "," +

@@ -14,8 +14,8 @@ namespace outlets::web {
 
 // How long each question to the store may take (a /history asks two): a
 // store that does not answer holds the server no longer, and the page says
-// so.
-inline constexpr std::chrono::milliseconds store_allowed{2500};
+// so; a month's columns take a busy store a second or two.
+inline constexpr std::chrono::milliseconds store_allowed{10000};
 
 inline constexpr double default_store_window_seconds = 24 * 3600;
 

@@ -77,13 +77,23 @@ int ColumnGrid::column_ending_at(double seconds) const {
 }
 
 ColumnGrid column_grid(const SpanRequest& request) {
-  // A millisecond before the span, so that a scan at its very start is
-  // inside the first column (each column leaves out its own start).
+  const long long from_ms = std::llround(request.window.from * 1000.0);
+  const long long span_ms = std::max(0LL, std::llround(request.window.to * 1000.0) - from_ms);
+  const int asked = std::max(1, request.columns);
   ColumnGrid grid;
-  grid.columns = std::max(1, request.columns);
-  grid.origin = request.window.from - 0.001;
-  const double span_ms = (request.window.to - grid.origin) * 1000.0;
-  grid.step_ms = std::max(1LL, static_cast<long long>(std::ceil(span_ms / grid.columns)));
+  // A column leaves out its own start: the first starts before the span.
+  long long origin_ms = from_ms - 1;
+  if (asked == 1) {
+    grid.step_ms = span_ms + 1;
+  } else {
+    // Long enough that the asked columns hold the span from an origin up to
+    // a step before it.
+    grid.step_ms = span_ms / (asked - 1) + 1;
+    const long long aligned = origin_ms / grid.step_ms * grid.step_ms;
+    origin_ms = aligned > origin_ms ? aligned - grid.step_ms : aligned;
+  }
+  grid.origin = static_cast<double>(origin_ms) / 1000.0;
+  grid.columns = static_cast<int>((from_ms + span_ms - origin_ms + grid.step_ms - 1) / grid.step_ms);
   return grid;
 }
 
@@ -111,13 +121,11 @@ std::string span_columns_path(const SpanRequest& request) {
                             told("first_time", "tfirst_over_time", series, window) + "," +
                             told("last_time", "tlast_over_time", series, window) + "," +
                             told("scans", "count_over_time", series, window) + ")";
-  // Each point stands for the column that ends at it; nocache keeps the
-  // columns where they were asked, not moved onto the store's own grid.
+  // Each point stands for the column that ends at it.
   const double step = static_cast<double>(grid.step_ms) / 1000.0;
   return "/api/v1/query_range?" + argument("query", query) + "&" +
          argument("start", seconds_text(grid.origin + step)) + "&" +
-         argument("end", seconds_text(grid.origin + step * grid.columns)) + "&" + argument("step", window) +
-         "&nocache=1";
+         argument("end", seconds_text(grid.origin + step * grid.columns)) + "&" + argument("step", window);
 }
 
 std::string span_events_path(const SpanRequest& request) {

@@ -28,7 +28,9 @@ std::string url_encoded(std::string_view text);
 
 // Where a span's columns lie: column k holds the samples after
 // origin + k * step and up to origin + (k + 1) * step, the span's first and
-// last instant both inside.
+// last instant both inside, in no more columns than asked. The origin is a
+// whole number of steps, as the store keeps its answers for reuse: a span
+// shown again, or moved at the same zoom, is answered from them.
 struct ColumnGrid {
   double origin = 0.0;     // Unix seconds
   long long step_ms = 1;   // whole milliseconds, at least one

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ TEST(LabStoreQueries, NamesAreQuotedAndEncodedSoThatTheyCannotChangeTheQuery) {
   const std::string path = span_columns_path(request);
   EXPECT_EQ(path.find_first_of(" \"\n"), std::string::npos) << path;
   const std::string query = argument_of(path, "query");
-  EXPECT_NE(query.find(R"(chartrec_reading_mv{host="rig\"1",file="a&b=c.dat"}[100001ms])"), std::string::npos)
+  EXPECT_NE(query.find(R"(chartrec_reading_mv{host="rig\"1",file="a&b=c.dat"}[111112ms])"), std::string::npos)
       << query;
   for (const char* stat : {"rollup(", "tfirst_over_time", "tlast_over_time", "count_over_time"}) {
     EXPECT_NE(query.find(stat), std::string::npos) << stat;
@@ -67,14 +68,20 @@ TEST(LabStoreQueries, ColumnsCoverTheWholeSpanAndTheirPointsLieWhereTheyAreAsked
     double from, to;
     int columns;
   };
-  const Case cases[] = {{1000.0, 87400.0, 1280}, {1000.0, 1000.5, 1280}, {0.0, 60.0, 3}, {5.0, 5.0, 100}};
+  const Case cases[] = {{1000.0, 87400.0, 1280}, {1000.0, 1000.5, 1280}, {0.0, 60.0, 3},
+                        {5.0, 5.0, 100},       {1765613600.123, 1765700000.987, 1280}, {7.0, 9.0, 1}};
   for (const Case& c : cases) {
     const SpanRequest request{"h", "f", {c.from, c.to}, c.columns};
     const ColumnGrid grid = column_grid(request);
     SCOPED_TRACE(std::to_string(c.from) + " " + std::to_string(c.to) + " " + std::to_string(c.columns));
-    // A scan at the span's first and last instant each lie in a column.
+    // A scan at the span's first and last instant each lie in a column, of
+    // no more than asked, on the store's own grid of whole steps.
     EXPECT_LT(grid.origin, c.from);
     EXPECT_GE(grid.origin + static_cast<double>(grid.columns * grid.step_ms) / 1000.0, c.to);
+    EXPECT_LE(grid.columns, c.columns);
+    if (c.columns > 1) {
+      EXPECT_EQ(std::llround(grid.origin * 1000.0) % grid.step_ms, 0);
+    }
     // The store's points come at the columns' ends, the first and the last
     // as asked.
     const std::string path = span_columns_path(request);

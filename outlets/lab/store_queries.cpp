@@ -28,7 +28,7 @@ std::string told(std::string_view name, const std::string& rollup, const std::st
 }
 
 std::string recorder_series(std::string_view name, const SpanRequest& request) {
-  return std::string(name) + "{host=" + quoted(request.host) + ",file=" + quoted(request.file) + "}";
+  return std::string(name) + "{host=" + promql_string(request.host) + ",file=" + promql_string(request.file) + "}";
 }
 
 std::string argument(std::string_view name, std::string_view value) {
@@ -37,7 +37,7 @@ std::string argument(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
+std::string promql_string(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {

@@ -21,7 +21,7 @@ struct SpanRequest {
 
 // Text as a quoted string of the store's query language, so that a host or
 // file name can never end the string and add to the query.
-std::string quoted(std::string_view text);
+std::string promql_string(std::string_view text);
 
 // Every byte but the unreserved ones percent-encoded, for a URL's query.
 std::string url_encoded(std::string_view text);

@@ -62,7 +62,7 @@ bool is_live_path(std::string_view path) {
 
 Answer resource(const Request& request, const RouterSettings& settings, const WatchedProgram& program) {
   const std::string_view path = request.path;
-  if (settings.store && (path == "/recorders" || path == "/history")) {
+  if (settings.store && (path == "/recorders" || path == "/history" || path == "/history.csv")) {
     Answer answer;
     answer.kind = Answer::Kind::store_review;
     return answer;

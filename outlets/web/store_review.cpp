@@ -2,7 +2,9 @@
 
 #include "outlets/lab/lab_json.h"
 #include "outlets/lab/store_queries.h"
+#include "outlets/web/review.h"
 #include "outlets/web/review_json.h"
+#include "outlets/web/store_csv_download.h"
 
 namespace outlets::web {
 namespace {
@@ -57,7 +59,7 @@ lab::Window parse_recorders_query(const QueryArguments& arguments, double now) {
   return window_of(from, to, now);
 }
 
-lab::SpanRequest parse_store_history_query(const QueryArguments& arguments, double now) {
+lab::SpanRequest parse_store_history_query(const QueryArguments& arguments, double now, bool with_columns) {
   lab::SpanRequest request;
   request.columns = default_columns;
   std::optional<double> from;
@@ -73,7 +75,7 @@ lab::SpanRequest parse_store_history_query(const QueryArguments& arguments, doub
       from = seconds_of(name, value);
     } else if (name == "to") {
       to = seconds_of(name, value);
-    } else if (name == "columns") {
+    } else if (name == "columns" && with_columns) {
       request.columns = columns_of(value);
     } else {
       throw BadQuery("unknown argument '" + shown(name) + "'");
@@ -85,36 +87,51 @@ lab::SpanRequest parse_store_history_query(const QueryArguments& arguments, doub
 }
 
 StoreReview::StoreReview(std::string base_url, std::function<double()> now)
-    : reader_(std::move(base_url), store_allowed), now_(std::move(now)) {}
+    : reader_(std::make_shared<lab::StoreReader>(std::move(base_url), store_allowed)), now_(std::move(now)) {}
 
 Answer StoreReview::answer(std::string_view path, const QueryArguments& arguments) {
   try {
-    return path == "/recorders" ? recorders(arguments) : history(arguments);
+    if (path == "/recorders") return recorders(arguments);
+    return path == "/history.csv" ? csv(arguments) : history(arguments);
   } catch (const BadQuery& bad) {
     return json_answer(400, error_json(bad.what()));
   } catch (const lab::UnreadableAnswer& unreadable) {
-    return store_fault(reader_.base_url(), std::string("answered what cannot be read: ") + unreadable.what());
+    return store_fault(reader_->base_url(), std::string("answered what cannot be read: ") + unreadable.what());
   } catch (const std::exception& odd) {
     // The JSON library's own complaints of a store's answer of the wrong shape.
-    return store_fault(reader_.base_url(), std::string("answered what cannot be read: ") + odd.what());
+    return store_fault(reader_->base_url(), std::string("answered what cannot be read: ") + odd.what());
   }
 }
 
 Answer StoreReview::recorders(const QueryArguments& arguments) {
   const double now = now_();
   const lab::Window window = parse_recorders_query(arguments, now);
-  const lab::StoreReply reply = reader_.get(lab::recorders_path(window));
-  if (!reply.ok()) return store_fault(reader_.base_url(), "does not answer: " + reply.error);
-  return json_answer(200, lab::recorders_json(reader_.base_url(), window, now, lab::read_recorders(reply.body)));
+  const lab::StoreReply reply = reader_->get(lab::recorders_path(window));
+  if (!reply.ok()) return store_fault(reader_->base_url(), "does not answer: " + reply.error);
+  return json_answer(200, lab::recorders_json(reader_->base_url(), window, now, lab::read_recorders(reply.body)));
+}
+
+// Made as the client reads it: the store is asked an hour at a time.
+Answer StoreReview::csv(const QueryArguments& arguments) {
+  const lab::SpanRequest request = parse_store_history_query(arguments, now_(), false);
+  Answer answer;
+  answer.content_type = "text/csv; charset=utf-8";
+  answer.pieces = std::make_shared<StoreCsvDownload>(std::make_unique<lab::StoreCsv>(reader_, request));
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  answer.headers.emplace_back(
+      "Content-Disposition", "attachment; filename=\"" +
+                                 csv_file_name(request.host + "_" + request.file, 1, request.window.from, request.window.to) +
+                                 "\"");
+  return answer;
 }
 
 Answer StoreReview::history(const QueryArguments& arguments) {
   lab::StoreSpan span;
   span.request = parse_store_history_query(arguments, now_());
-  const lab::StoreReply columns = reader_.get(lab::span_columns_path(span.request));
-  if (!columns.ok()) return store_fault(reader_.base_url(), "does not answer: " + columns.error);
-  const lab::StoreReply events = reader_.get(lab::span_events_path(span.request));
-  if (!events.ok()) return store_fault(reader_.base_url(), "does not answer: " + events.error);
+  const lab::StoreReply columns = reader_->get(lab::span_columns_path(span.request));
+  if (!columns.ok()) return store_fault(reader_->base_url(), "does not answer: " + columns.error);
+  const lab::StoreReply events = reader_->get(lab::span_events_path(span.request));
+  if (!events.ok()) return store_fault(reader_->base_url(), "does not answer: " + events.error);
   span.channels = lab::read_span_columns(columns.body, lab::column_grid(span.request));
   span.events = lab::read_span_events(events.body, span.request.window);
   return json_answer(200, lab::store_history_json(span));

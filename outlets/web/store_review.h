@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,8 @@ inline constexpr std::chrono::milliseconds store_allowed{10000};
 inline constexpr double default_store_window_seconds = 24 * 3600;
 
 // The lab's review, read from the store that the recorders ship to:
-// /recorders, every recorder in a window, and /history, one recorder's span
-// in the shape of a data file's review. Host and file come from the
+// /recorders, every recorder in a window, /history, one recorder's span
+// in the shape of a data file's review, and /history.csv, its scans. Host and file come from the
 // request: they reach the store only as quoted strings in a query that is
 // itself percent-encoded.
 class StoreReview {
@@ -35,15 +36,18 @@ class StoreReview {
  private:
   Answer recorders(const QueryArguments& arguments);
   Answer history(const QueryArguments& arguments);
+  Answer csv(const QueryArguments& arguments);
 
-  lab::StoreReader reader_;
+  // Shared with the CSV downloads while they last; used on the server's
+  // thread only.
+  std::shared_ptr<lab::StoreReader> reader_;
   std::function<double()> now_;
 };
 
 // What /recorders asks: the window (default the last day to now).
 lab::Window parse_recorders_query(const QueryArguments& arguments, double now);
 // What /history asks of the store: host and file (both needed), the span
-// (default the last day to now) and the columns.
-lab::SpanRequest parse_store_history_query(const QueryArguments& arguments, double now);
+// (default the last day to now) and, when with_columns, the columns.
+lab::SpanRequest parse_store_history_query(const QueryArguments& arguments, double now, bool with_columns = true);
 
 }  // namespace outlets::web

@@ -311,8 +311,16 @@ const makeReview = (live) => {
   function showCsvLink(picture) {
     const link = $('csv-link');
     const recording = view.live ? ongoing() : shownRecording();
-    link.hidden = !state.available || !recording || state.lab;
+    link.hidden = !state.available || !recording;
     if (link.hidden) return;
+    if (state.lab) {
+      const recorder = state.files[view.file];
+      const from = recorder.origin + Math.max(recording.start, picture.from);
+      const to = recorder.origin + Math.min(recording.end, picture.to);
+      link.href = `/history.csv?${new URLSearchParams({ host: recorder.host, file: recorder.file,
+        from: from.toFixed(3), to: to.toFixed(3) })}`;
+      return;
+    }
     const q = new URLSearchParams({ file: String(view.file), recording: String(recording.number),
       from: String(Math.max(0, picture.from)), to: String(picture.to) });
     link.href = `/history.csv?${q}`;

@@ -2,7 +2,7 @@
 recorders' day each, written as generated data and events files and
 backfilled with `chartview --ship`, one of them with a one-scan spike.
 /recorders lists both with their last values, /history at 1,280 columns over
-the whole day holds the spike, and the page in headless Chromium shows both
+the whole day holds the spike, its CSV every scan, and the page in headless Chromium shows both
 rows and draws the spike once a row is chosen."""
 
 import datetime
@@ -149,6 +149,24 @@ class LabPage(unittest.TestCase):
         self.assertAlmostEqual(columns[0][0], first, places=3)
         self.assertAlmostEqual(columns[-1][1], last, places=3)
         self.assertEqual([m["number"] for m in answer["marks"]], [1])
+
+    def test_the_csv_of_the_day_holds_every_scan_once_with_its_mark(self):
+        first, last = self.day(self.start)
+        query = urllib.parse.urlencode({"host": socket.gethostname(), "file": "oven.dat", "from": first, "to": last})
+        with urllib.request.urlopen(self.url + "/history.csv?" + query, timeout=60) as answer:
+            self.assertIn("attachment", answer.headers["Content-Disposition"])
+            lines = answer.read().decode().split("\r\n")
+        self.assertEqual(lines[0], "time_s,ch0_mV,ch1_mV,wall_time,mark")
+        self.assertEqual(lines[-1], "")
+        rows = [line.split(",") for line in lines[1:-1]]
+        self.assertEqual(len(rows), RECORDS)
+        for record in (0, 1000, SPIKE_RECORD, RECORDS - 1):
+            with self.subTest(record=record):
+                row = rows[record]
+                self.assertAlmostEqual(float(row[0]), first + record * INTERVAL, places=3)
+                expected = SPIKE_MV if record == SPIKE_RECORD else round(reading(record, 0), 3)
+                self.assertEqual((float(row[1]), float(row[2])), (expected, reading(record, 1)))
+                self.assertEqual(row[4], "1" if record == 1000 else "")
 
     def test_queries_refused_and_names_passed_to_the_store_as_text(self):
         cases = [

@@ -44,7 +44,7 @@ TEST(LabStoreQueries, NamesAreQuotedAndEncodedSoThatTheyCannotChangeTheQuery) {
       {R"(back\slash)", R"("back\\slash")"},
       {"two\nlines", R"("two\nlines")"},
   };
-  for (const Case& c : cases) EXPECT_EQ(quoted(c.name), c.quoted) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(promql_string(c.name), c.quoted) << c.name;
 
   EXPECT_EQ(url_encoded("a b&c=d+e%/é~_.-"), "a%20b%26c%3Dd%2Be%25%2F%C3%A9~_.-");
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "outlets/lab/lab_json.h"
+#include "outlets/lab/store_csv.h"
 #include "outlets/lab/store_answers.h"
 #include "outlets/lab/store_queries.h"
 #include "outlets/web/store_review.h"
@@ -247,6 +248,26 @@ TEST(LabStoreAnswers, MarksAndAlarmSpansComeFromTheExportedChanges) {
   // Still on at the span's end.
   EXPECT_EQ(events.alarms[2].to, std::nullopt);
   EXPECT_EQ(events.alarms[2].kind, "above");
+}
+
+TEST(LabStoreCsv, ScansAreJoinedByTimeWithTheirMarks) {
+  EXPECT_EQ(read_channels(R"({"status":"success","data":[{"channel":"1"},{"channel":"0"},{"channel":"1"}]})"),
+            (std::vector<std::string>{"0", "1"}));
+  EXPECT_THROW(read_channels(R"({"status":"error"})"), UnreadableAnswer);
+  const std::string answer =
+      R"({"metric":{"__name__":"chartrec_reading_mv","channel":"1"},"values":[-2.5,3],"timestamps":[1765700000100,1765700000200]})"
+      "\n"
+      R"({"metric":{"__name__":"chartrec_reading_mv","channel":"0"},"values":[1234.567],"timestamps":[1765700000200]})"
+      "\n"
+      // A mark at a scan, and one alone at a time without a scan.
+      R"({"metric":{"__name__":"chartrec_mark_mark"},"values":[3,4],"timestamps":[1765700000200,1765700000300]})"
+      "\n";
+  EXPECT_EQ(csv_lines(answer, {"0", "1"}),
+            "1765700000.1,,-2.5,2025-12-14T08:13:20.100Z,\r\n"
+            "1765700000.2,1234.567,3,2025-12-14T08:13:20.200Z,3\r\n");
+  EXPECT_THROW(csv_lines(R"({"metric":{},"values":[1]})", {"0"}), UnreadableAnswer);
+  const std::string path = decoded(scans_export_path({"h", "f", {0, 1}, 1}, 1765700000000, 1765703599999));
+  EXPECT_NE(path.find("&start=1765700000.000&end=1765703599.999"), std::string::npos) << path;
 }
 
 }  // namespace

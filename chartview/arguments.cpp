@@ -149,6 +149,9 @@ void check_arguments(const Arguments& arguments) {
     if (!arguments.file.empty()) {
       throw console::UsageError("--store serves the store's recorders: give it without a data file");
     }
+    if (arguments.ship || arguments.follow || !arguments.png.empty() || !arguments.csv.empty()) {
+      throw console::UsageError("--store serves the lab's page: give it without --ship, --follow, --png or --csv");
+    }
     return;
   }
   if (arguments.file.empty()) throw console::UsageError("no data file given");

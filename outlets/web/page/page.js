@@ -58,7 +58,7 @@
       state: stateText(status),
       run: status.run || '',
       recording: status.recording || 0, // recordings begun since the program started
-      settings: reading ? meterSettings(reading) : recorderSettings(status.settings, status.clock_class),
+      settings: reading ? meterSettings(reading) : recorderSettings(status.settings, status.clock_class, status.units),
       fileName: file ? file.name : '',
       fileBytes: file ? file.bytes : 0,
       scans: status.scans || 0,
@@ -84,10 +84,11 @@
     return `ended (${end.message ? `${cause}: ${end.message}` : cause})`;
   }
 
-  function recorderSettings(settings, clockClass) {
+  function recorderSettings(settings, clockClass, units) {
     if (!settings) return null;
     return {
       clockClass,
+      units: units || null, // each channel's unit, when not the data file's millivolts
       channels: [0, 1].map((channel) => (settings.channels || []).includes(channel)),
       interval: settings.plot_interval,
       averaging: settings.averaging_count,

@@ -258,6 +258,9 @@ const makeReview = (live) => {
     }
     if (!picture) return null;
     picture.wall = view.wall ? picture.wallStart : null;
+    const told = !view.live && state.available ? (state.answer || {}).units : (live.settings() || {}).units;
+    picture.units = VIEW.channelUnits(told);
+    picture.valueUnit = VIEW.axisUnit(picture.units, picture.channels.map((columns) => columns.length > 0));
     let range = view.fit ? fitted(picture.channels) : null;
     if (!range) range = fullScales();
     if (!(range.plus > range.minus)) range.plus = range.minus + 1000;
@@ -271,6 +274,8 @@ const makeReview = (live) => {
     showKeyAndNote(picture);
     if (!picture) return;
     CHART_DRAWING.draw(parts, picture);
+    const unit = picture.valueUnit ? picture.valueUnit.unit : 'mV';
+    if ($('value-unit').textContent !== unit) $('value-unit').textContent = unit;
     showCaption(picture);
     showCsvLink(picture);
     showReadout();
@@ -304,7 +309,8 @@ const makeReview = (live) => {
       `${VIEW.elapsedText(picture.from)} to ${VIEW.elapsedText(picture.to)} after its first scan in the window` :
       `Recording ${state.answer.recording}, ${state.answer.records} records from ` +
       `${VIEW.elapsedText(picture.from)} to ${VIEW.elapsedText(picture.to)}`;
-    $('chart-caption').textContent = `${what}; time as ${form}, readings in millivolts; ` +
+    const readings = picture.valueUnit ? picture.valueUnit.unit : 'millivolts';
+    $('chart-caption').textContent = `${what}; time as ${form}, readings in ${readings}; ` +
       'dotted lines are marks, red bars alarms on.';
   }
 
@@ -360,8 +366,11 @@ const makeReview = (live) => {
     under.forEach((column, channel) => {
       let text = '';
       if (column) {
-        text = column.low === column.high ? `${millivoltText(column.low)} mV` :
-          `${millivoltText(column.low)} to ${millivoltText(column.high)} mV`;
+        const unit = picture.units[channel];
+        const [low, high] = [unit.shown(column.low), unit.shown(column.high)].sort((a, b) => a - b);
+        const valueText = unit.plain ? millivoltText : (value) => value.toFixed(3);
+        text = column.low === column.high ? `${valueText(low)} ${unit.unit}` :
+          `${valueText(low)} to ${valueText(high)} ${unit.unit}`;
         text = `channel ${channel}: ${text}`;
       }
       $(`hover-${channel}`).textContent = text;

@@ -38,6 +38,17 @@ std::string file_name_of(std::string_view name, std::string_view value) {
   return std::string(value);
 }
 
+// A store's base URL: http:// or https://, a host, perhaps a port and a
+// path, nothing a query could be added to.
+std::string store_url_of(std::string_view value) {
+  const bool http = value.starts_with("http://") || value.starts_with("https://");
+  const std::size_t host = value.find("//") + 2;
+  if (!http || value.size() <= host || value.find_first_of(" \t\r\n?#") != std::string_view::npos) {
+    throw console::UsageError("malformed --store '" + std::string(value) + "' (http://HOST:8428)");
+  }
+  return std::string(value);
+}
+
 }  // namespace
 
 std::vector<console::Option> argument_table(Arguments& arguments) {
@@ -96,6 +107,11 @@ std::vector<console::Option> argument_table(Arguments& arguments) {
        .help = "HTTP Basic credentials, one line user:password, in a file others cannot read; needed to serve "
                "beyond this machine",
        .read = [&arguments](std::string_view value) { arguments.serve_auth = file_name_of("--serve-auth", value); }},
+      {.name = "--store",
+       .argument = "URL",
+       .help = "with --serve, serve the lab's page instead of files: every recorder that shipped to the "
+               "time-series store at URL (http://HOST:8428), its readings and its chart",
+       .read = [&arguments](std::string_view value) { arguments.store = store_url_of(value); }},
       {.name = "--ship",
        .argument = "URL",
        .help = "ship the files' records, marks and alarms to a time-series store (http://HOST:8428/write), each "
@@ -128,6 +144,16 @@ bool take_argument(Arguments& arguments, std::string_view text) {
 }
 
 void check_arguments(const Arguments& arguments) {
+  if (arguments.store) {
+    if (!arguments.serve) throw console::UsageError("--store is read by the lab's page: give it with --serve");
+    if (!arguments.file.empty()) {
+      throw console::UsageError("--store serves the store's recorders: give it without a data file");
+    }
+    if (arguments.ship || arguments.follow || !arguments.png.empty() || !arguments.csv.empty()) {
+      throw console::UsageError("--store serves the lab's page: give it without --ship, --follow, --png or --csv");
+    }
+    return;
+  }
   if (arguments.file.empty()) throw console::UsageError("no data file given");
   if (arguments.ship && (arguments.serve || arguments.follow || !arguments.png.empty() || !arguments.csv.empty())) {
     throw console::UsageError("--ship ships the files and exits: give it without --serve, --follow, --png or --csv");

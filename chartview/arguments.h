@@ -22,6 +22,7 @@ struct Arguments {
   std::optional<std::string> serve;     // --serve's [ADDRESS:]PORT, perhaps empty
   std::string serve_auth;
   std::optional<std::string> ship;      // --ship's store URL: ship the files instead
+  std::optional<std::string> store;     // --store's base URL: serve the lab's recorders from it
   bool follow = false;
   std::string png;
   std::string csv;

@@ -56,8 +56,8 @@ int run_viewer(const chartview::Arguments& arguments, ViewedDataFile& data, std:
 }
 
 RecordingsServing serving_of(const chartview::Arguments& arguments) {
-  RecordingsServing serving{*arguments.serve, arguments.serve_auth, {arguments.file}};
-  serving.files.insert(serving.files.end(), arguments.more_files.begin(), arguments.more_files.end());
+  RecordingsServing serving{*arguments.serve, arguments.serve_auth, {}, arguments.store.value_or("")};
+  if (!arguments.store) serving.files = chartview::given_files(arguments);
   return serving;
 }
 

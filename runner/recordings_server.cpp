@@ -41,8 +41,11 @@ int serve_recordings(std::string_view program_name, const RecordingsServing& ser
     settings.program_name = name;
     settings.version = MODEL627_VERSION;
     if (!serving.serve_auth.empty()) settings.credentials = outlets::web::load_credentials(serving.serve_auth);
-    settings.files = &files;
-    settings.review_paths = serving.files;
+    if (serving.store.empty()) {
+      settings.files = &files;
+      settings.review_paths = serving.files;
+    }
+    settings.store_url = serving.store;
     settings.live = false;
     outlets::web::WebServer server(settings);
     std::cerr << name << ": serving " << server.url() << '\n';

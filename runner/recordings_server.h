@@ -11,6 +11,7 @@ struct RecordingsServing {
   std::string serve;       // --serve's "[ADDRESS:]PORT", empty for the default
   std::string serve_auth;  // --serve-auth's file; empty for none
   std::vector<std::string> files;
+  std::string store;  // --store's base URL: the lab's recorders from it, in place of files
 };
 
 // Checks where it would listen and who may see it; throws

@@ -7,15 +7,6 @@
 namespace outlets::web {
 namespace {
 
-// A value echoed in an error, kept short and in plain characters.
-std::string shown(const std::string& text) {
-  std::string plain = text.substr(0, 40);
-  for (char& c : plain) {
-    if (c < ' ' || c > '~') c = '?';
-  }
-  return text.size() > plain.size() ? plain + "..." : plain;
-}
-
 template <typename Number>
 Number whole_text_as(const std::string& name, const std::string& text, std::string_view what) {
   Number value{};
@@ -31,6 +22,16 @@ std::size_t count_of(const std::string& name, const std::string& text) {
   return whole_text_as<std::size_t>(name, text, "a whole number");
 }
 
+}  // namespace
+
+std::string shown(const std::string& text) {
+  std::string plain = text.substr(0, 40);
+  for (char& c : plain) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return text.size() > plain.size() ? plain + "..." : plain;
+}
+
 double seconds_of(const std::string& name, const std::string& text) {
   const double value = whole_text_as<double>(name, text, "a number of seconds");
   if (!std::isfinite(value)) throw BadQuery(name + " must be a finite number of seconds");
@@ -44,8 +45,6 @@ int columns_of(const std::string& text) {
   }
   return static_cast<int>(value);
 }
-
-}  // namespace
 
 HistoryQuery parse_history_query(const QueryArguments& arguments, bool with_columns) {
   HistoryQuery query;

@@ -38,6 +38,14 @@ struct HistoryQuery {
 // only when with_columns.
 HistoryQuery parse_history_query(const QueryArguments& arguments, bool with_columns);
 
+// One argument's value read as the review reads it: a finite number of
+// seconds; a whole number of columns from 1 to 4096.
+double seconds_of(const std::string& name, const std::string& text);
+int columns_of(const std::string& text);
+
+// A value echoed in an error, kept short and in plain characters.
+std::string shown(const std::string& text);
+
 // No arguments at all are taken.
 void refuse_arguments(const QueryArguments& arguments);
 

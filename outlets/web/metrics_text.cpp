@@ -8,6 +8,8 @@
 #include "events/alarm.h"
 #include "json/json_text.h"
 #include "outlets/ship/ship_report.h"
+#include "outlets/web/channel_units.h"
+#include "quantities/channel_meaning.h"
 
 namespace outlets::web {
 namespace {
@@ -103,6 +105,19 @@ void recorder_metrics(std::string& out, const WatchedProgram& p) {
       if (const std::optional<float> mv = p.millivolts[channel]) {
         inputs.sample("channel", std::to_string(channel), volts(*mv));
       }
+    }
+  }
+  if (p.settings && has_channel_units(*p.settings) && (p.millivolts[0] || p.millivolts[1])) {
+    Family shown(out, prefix, "input_value", "gauge",
+                 "Latest reading of each recorded channel in the unit it is shown in (the unit label).");
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+      const std::optional<float> mv = p.millivolts[channel];
+      if (!mv || !p.settings->channel_on[channel]) continue;
+      const quantities::ChannelMeaning& meaning = p.settings->meanings[channel];
+      // The unit's ASCII spelling, as metric labels and the store's tags have it.
+      const std::string& unit = meaning.scaling ? meaning.scaling->unit : meaning.unit;
+      shown.sample("channel", std::to_string(channel), "unit", unit,
+                   quantities::shown_value(meaning, static_cast<double>(*mv)));
     }
   }
   Family(out, prefix, "scans_total", "counter", "Scans taken in the current recording.").sample(double(p.scans));

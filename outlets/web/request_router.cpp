@@ -62,6 +62,12 @@ bool is_live_path(std::string_view path) {
 
 Answer resource(const Request& request, const RouterSettings& settings, const WatchedProgram& program) {
   const std::string_view path = request.path;
+  if (settings.store && (path == "/recorders" || path == "/history" || path == "/history.csv")) {
+    Answer answer;
+    answer.kind = Answer::Kind::store_review;
+    return answer;
+  }
+  if (settings.store && is_review_path(path)) return text_answer(404, "Not found: this server reads a store, not files");
   if (is_review_path(path)) {
     Answer answer;
     answer.kind = Answer::Kind::review;

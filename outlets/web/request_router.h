@@ -38,6 +38,8 @@ struct RouterSettings {
   // A live program's server; a viewer's has no scans, metrics or data file
   // of a recording that runs.
   bool live = true;
+  // A lab's server, which reads the recorders from a store, not from files.
+  bool store = false;
 };
 
 inline constexpr std::size_t head_limit = 8 * 1024;
@@ -45,7 +47,7 @@ inline constexpr std::size_t head_limit = 8 * 1024;
 // The answer to a request. A stream, the data file, the review's answers
 // and a write's are made by the server; every other answer is a text here.
 struct Answer {
-  enum class Kind { text, event_stream, data_file, review, mark_write };
+  enum class Kind { text, event_stream, data_file, review, store_review, mark_write };
   unsigned status = 200;
   Kind kind = Kind::text;
   std::string content_type = "text/plain; charset=utf-8";

@@ -25,7 +25,15 @@ Answer json_answer(unsigned status, std::string body) {
   return answer;
 }
 
-// "NAME-recN-FROM-TO.csv", in characters safe in a header and a file name.
+// A file of which nothing has been read yet: the client is to ask again.
+Answer still_indexing(std::size_t file) {
+  Answer answer = json_answer(503, error_json("file " + std::to_string(file) + " is being indexed", true));
+  answer.headers.emplace_back("Retry-After", "1");
+  return answer;
+}
+
+}  // namespace
+
 std::string csv_file_name(const std::string& name, std::size_t number, double from, double to) {
   std::string stem = name.substr(name.find_last_of('/') + 1);
   if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
@@ -38,15 +46,6 @@ std::string csv_file_name(const std::string& name, std::size_t number, double fr
   return stem + "-rec" + std::to_string(number) + "-" + json::shortest_decimal(from) + "-" +
          json::shortest_decimal(to) + ".csv";
 }
-
-// A file of which nothing has been read yet: the client is to ask again.
-Answer still_indexing(std::size_t file) {
-  Answer answer = json_answer(503, error_json("file " + std::to_string(file) + " is being indexed", true));
-  answer.headers.emplace_back("Retry-After", "1");
-  return answer;
-}
-
-}  // namespace
 
 Review::Review(record_index::HostFiles* files, std::vector<std::string> paths, std::string host)
     : files_(files), host_(std::move(host)) {

@@ -78,4 +78,8 @@ class Review {
   std::string board_;
 };
 
+// "NAME-recN-FROM-TO.csv" for a span's CSV, in characters safe in a header
+// and a file name.
+std::string csv_file_name(const std::string& name, std::size_t number, double from, double to);
+
 }  // namespace outlets::web

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "event_lines/wall_time.h"
+#include "outlets/web/channel_units.h"
 #include "json/json_text.h"
 
 namespace outlets::web {
@@ -171,6 +172,7 @@ std::string history_json(const HistoryAnswer& answer) {
   write_columns(json, answer);
   json.key("full_scale");
   write_full_scale(json, answer.told);
+  if (answer.told) write_channel_units(json, answer.told->settings);
   json.key("marks");
   write_marks(json, answer);
   json.key("alarms");

@@ -1,5 +1,7 @@
 #include "outlets/web/status_json.h"
 
+#include "outlets/web/channel_units.h"
+
 #include "console/cp437.h"
 #include "event_lines/events_json.h"
 #include "outlets/ship/ship_report.h"
@@ -66,6 +68,7 @@ std::string status_json(const WatchedProgram& program) {
     event_lines::write_recording_settings(json, *program.settings);
     json.key("base_address").number(program.settings->base_address);
     json.key("clock_class").string(program.settings->clock_class);
+    write_channel_units(json, *program.settings);
   } else {
     json.null();
   }
@@ -107,6 +110,7 @@ std::string viewer_status_json(const WatchedProgram& program) {
   json.key("version").string(program.version);
   json.key("live").boolean(false);
   write_machine(json, program);
+  if (!program.store.empty()) json.key("store").string(program.store);
   json.end_object();
   return json.text();
 }

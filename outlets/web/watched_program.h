@@ -33,6 +33,7 @@ struct WatchedProgram {
   std::string version;
   std::string host;   // the PC's host name
   std::string board;  // the board the events file's start names; empty while none does
+  std::string store;  // the store a lab's server reads the recorders from; empty: none
   // Tells this start of the program from any other, so that a page can
   // tell a restarted program's recording from the one it was showing.
   std::string run = new_run_id();

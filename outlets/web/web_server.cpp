@@ -33,6 +33,7 @@
 #include "outlets/web/review.h"
 #include "outlets/web/sse_text.h"
 #include "outlets/web/status_json.h"
+#include "outlets/web/store_review.h"
 
 namespace outlets::web {
 namespace {
@@ -64,6 +65,10 @@ std::optional<std::int64_t> parse_event_id(const char* text) {
 std::size_t head_size(MHD_Connection* connection) {
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
   return info ? info->header_size : 0;
+}
+
+double wall_clock_now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::string host_name() {
@@ -165,6 +170,8 @@ struct ServerCore {
   ProgramSide program_side{*this};
   WatchedProgram program{settings.program_name, settings.version, settings.alarms};
   Review review{settings.files, settings.review_paths, host_name()};
+  std::unique_ptr<StoreReview> store_review =
+      settings.store_url.empty() ? nullptr : std::make_unique<StoreReview>(settings.store_url, &wall_clock_now);
   LibraryConnections connections{settings.credentials.has_value()};
   LoginThrottle logins;
   LiveStreams streams{connections, loop_epoll, settings.give_up_after};
@@ -258,6 +265,7 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
       stop_signal(new_descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "no eventfd")) {
   program.host = review.host();
   program.board = review.board();
+  program.store = settings.store_url;
   ListenSocket listening = open_listen_socket(settings.address);
   port = listening.port;
   const unsigned flags = MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | (settings.address.ipv6 ? MHD_USE_IPv6 : 0);
@@ -431,7 +439,7 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION)) {
     request.login = basic_login(authorization);
   }
-  const RouterSettings router{settings.address.loopback, &settings.credentials, settings.live};
+  const RouterSettings router{settings.address.loopback, &settings.credentials, settings.live, store_review != nullptr};
   check_login(connection, request, router);
   request.within_limit = connections.placed(connection);
   request.room_for_stream = connections.room_for_stream(connection);
@@ -440,6 +448,8 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
   if (answer.kind == Answer::Kind::review) {
     answer = review.answer(request.path, query_arguments(connection));
     answer.headers.emplace_back("Cache-Control", "no-store");
+  } else if (answer.kind == Answer::Kind::store_review) {
+    answer = store_review->answer(request.path, query_arguments(connection));
   } else if (answer.kind == Answer::Kind::mark_write) {
     answer = write_answer(connection, body);
   }

@@ -33,6 +33,9 @@ struct ServerSettings {
   // A viewer's server has no scans, metrics or data file of a recording
   // that runs.
   bool live = true;
+  // The store's base URL (http://HOST:8428) that a lab's server reads the
+  // recorders from; empty: none.
+  std::string store_url;
   // The shipper's status for /status and /metrics; none without a shipper.
   std::function<ship::ShipStatus()> ship_status;
 };

@@ -129,6 +129,11 @@ TEST(ChartviewBinary, CommandLineMistakesAreUsageErrors) {
       {{"one.txt", "--sim=base=768"}, 2, "option --sim is not taken: this program uses no board"},
       {{"one.txt", "--png=out.png", "--board=sim"}, 2, "option --board is not taken"},
       {{"one.txt", "--csv=out.csv", "--keys={Foo}"}, 2, "unknown key {Foo} in --keys"},
+      {{"--store=http://store:8428"}, 2, "--store is read by the lab's page: give it with --serve"},
+      {{"--serve", "--store=http://store:8428", "one.txt"}, 2, "give it without a data file"},
+      {{"--serve", "--store=http://store:8428", "--csv=x.csv"}, 2, "give it without --ship, --follow, --png or --csv"},
+      {{"--serve", "--store=store:8428"}, 2, "malformed --store 'store:8428' (http://HOST:8428)"},
+      {{"--serve", "--store=http://store:8428/?a=b"}, 2, "malformed --store"},
       {{"--help"}, 0, "--follow"},
   };
   for (const Case& c : cases) {

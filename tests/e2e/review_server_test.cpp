@@ -257,6 +257,30 @@ TEST(ReviewServer, ServesSeveralFilesAndReadsAReplacedOneAnew) {
   EXPECT_EQ(viewer.wait_for_exit(10s), 0);
 }
 
+// A recording whose events file scales channel 0 into bar: its history
+// tells the page the unit and how a recorded number becomes one; a plain
+// file's tells none.
+TEST(ReviewServer, HistoryTellsAScaledChannelsUnit) {
+  TempDir dir;
+  dir.write("scaled.dat", record_line(0.0, 2500.0, std::nullopt) + record_line(0.1, 2600.0, std::nullopt));
+  dir.write("scaled.dat.events",
+            R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"
+            R"("program":"chartrec","version":"1.0.0","settings":{"channels":[0],"plot_interval":0.1,)"
+            R"("averaging_count":1,"positive_full_scale_mv":5000.000,"negative_full_scale_mv":-5000.000,)"
+            R"("vertical_index_mv":1000.000,"horizontal_index":0,"meanings":[{"channel":0,"quantity":"voltage",)"
+            R"("unit":"mV","scale":{"unit":"bar","gain":20,"offset":0}}]},"base_address":560,)"
+            R"("clock_class":"3.58 MHz","board":"sim","sim":"","data_file":"scaled.dat","data_file_bytes_before":0})"
+            "\n");
+  dir.write("plain.dat", record_line(0.0, 1.0, std::nullopt));
+  ServedProgram viewer(CHARTVIEW_BINARY, {"--serve=127.0.0.1:0", dir.path("scaled.dat"), dir.path("plain.dat")}, dir);
+  ASSERT_NE(viewer.port(), 0) << viewer.read_err();
+  const json scaled = fetch_json(viewer.port(), "/history?file=0&columns=1");
+  EXPECT_EQ(scaled["units"], json::parse(R"({"0":{"unit":"bar","per_recorded":0.02,"offset":0}})")) << scaled.dump();
+  EXPECT_FALSE(fetch_json(viewer.port(), "/history?file=1").contains("units"));
+  viewer.terminate();
+  EXPECT_EQ(viewer.wait_for_exit(10s), 0);
+}
+
 // A span of more than a million records, taken by a client that reads
 // slowly and pauses: the CSV comes whole, in chunks, byte for byte the
 // viewer's export of the same span.

@@ -35,7 +35,8 @@ const CHART_DRAWING = (() => {
       .map((tick) => ({ ...tick, x: columnOf(picture, tick.t) }))
       // Before the recording's start, time has no value.
       .filter((tick) => tick.t >= 0 && tick.x >= 0 && tick.x < COLUMNS);
-    const values = VIEW.valueTicks(picture.minus, picture.plus, Math.max(1, plotHeight / VALUE_LABEL_PIXELS))
+    const values = VIEW.valueTicks(picture.minus, picture.plus, Math.max(1, plotHeight / VALUE_LABEL_PIXELS),
+      picture.valueUnit)
       .map((tick) => ({ ...tick, y: rowOf(tick.mv) }));
     return { times, values };
   }

@@ -58,7 +58,7 @@
       state: stateText(status),
       run: status.run || '',
       recording: status.recording || 0, // recordings begun since the program started
-      settings: reading ? meterSettings(reading) : recorderSettings(status.settings, status.clock_class),
+      settings: reading ? meterSettings(reading) : recorderSettings(status.settings, status.clock_class, status.units),
       fileName: file ? file.name : '',
       fileBytes: file ? file.bytes : 0,
       scans: status.scans || 0,
@@ -84,10 +84,11 @@
     return `ended (${end.message ? `${cause}: ${end.message}` : cause})`;
   }
 
-  function recorderSettings(settings, clockClass) {
+  function recorderSettings(settings, clockClass, units) {
     if (!settings) return null;
     return {
       clockClass,
+      units: units || null, // each channel's unit, when not the data file's millivolts
       channels: [0, 1].map((channel) => (settings.channels || []).includes(channel)),
       interval: settings.plot_interval,
       averaging: settings.averaging_count,
@@ -491,6 +492,7 @@
 
   // What the live chart waits for while it has no scans.
   function emptyText() {
+    if (document.body.classList.contains('lab')) return 'Choose a recorder above for its chart.';
     if (document.body.classList.contains('archive')) return 'No recordings in this file.';
     if (page.program === 'voltmon') return page.state === 'recording' ? 'Waiting for the first reading…' :
       'No readings: the meter shows them while it measures.';
@@ -514,6 +516,13 @@
   async function start() {
     const answer = await fetch('/status', { cache: 'no-store' }).catch(() => null);
     const told = answer && answer.ok ? await answer.json().catch(() => ({})) : {};
+    if (told.live === false && told.store) {
+      document.body.classList.add('archive', 'lab');
+      showProgram(told.program || '', told.version || '');
+      review.showWhere('', `recorders in ${told.store}`);
+      startLab(review);
+      return;
+    }
     if (told.live === false) {
       document.body.classList.add('archive');
       showProgram(told.program || '', told.version || '');

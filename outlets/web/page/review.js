@@ -42,6 +42,7 @@ const makeReview = (live) => {
     cursor: null, // the chart column under the pointer or moved by keys
     drag: null,
     liveRecording: null, // the run and number of the program's recording last heard of
+    lab: false, // the files are the store's recorders, their times Unix seconds
   };
 
   const recordingsOf = (file) => (state.files[file] ? state.files[file].recordings : []);
@@ -64,13 +65,16 @@ const makeReview = (live) => {
     $('live-button').disabled = !canFollow();
     $('wall-button').setAttribute('aria-pressed', String(view.wall));
     $('fit-button').setAttribute('aria-pressed', String(view.fit));
-    $('review-controls').hidden = !state.available;
+    $('review-controls').hidden = !state.available || (state.lab && !state.files[view.file]);
     const files = $('file-select');
-    $('file-choice').hidden = state.files.length < 2;
+    $('file-choice').hidden = state.files.length < 2 || state.lab;
+    // A recorder in the store is one span of scans: nothing to choose.
+    hide('recording-choice', state.lab);
     fillSelect(files, state.files.map((f, i) => [String(i), f.name]), String(view.file));
     // One file is named, though there is nothing to choose.
-    hide('file-only', state.files.length !== 1);
-    const only = state.files.length === 1 ? `File ${state.files[0].name}` : '';
+    hide('file-only', state.files.length !== 1 && !state.lab);
+    const named = state.lab ? state.files[view.file] : state.files.length === 1 ? state.files[0] : null;
+    const only = named ? `${state.lab ? 'Recorder' : 'File'} ${named.name}` : '';
     if ($('file-only').textContent !== only) $('file-only').textContent = only;
     const shown = shownRecording();
     // Each recording by its number and length; an ongoing one's length grows
@@ -134,6 +138,7 @@ const makeReview = (live) => {
 
   // The span asked for: the one in the view, or the recording's whole.
   function historyQuery(withColumns) {
+    if (state.lab) return recorderQuery();
     const recording = shownRecording();
     const q = new URLSearchParams({ file: String(view.file) });
     if (recording) q.set('recording', String(recording.number));
@@ -143,6 +148,33 @@ const makeReview = (live) => {
     }
     if (withColumns) q.set('columns', String(COLUMNS));
     return q.toString();
+  }
+
+  // A recorder's span in the store: its times are Unix seconds, the view's
+  // are seconds from the recorder's first scan in the window.
+  function recorderQuery() {
+    const recorder = state.files[view.file];
+    const recording = shownRecording();
+    const from = view.from !== null && view.to !== null ? view.from : recording.start;
+    const to = view.from !== null && view.to !== null ? view.to : recording.end;
+    return new URLSearchParams({ host: recorder.host, file: recorder.file,
+      from: (recorder.origin + from).toFixed(3), to: (recorder.origin + to).toFixed(3),
+      columns: String(COLUMNS) }).toString();
+  }
+
+  // The store's answer with its times made the view's, and the recorder's
+  // whole span in the window as the span to pan within.
+  function fromOrigin(answer) {
+    const recorder = state.files[view.file];
+    const shift = (t) => (isNumber(t) ? t - recorder.origin : t);
+    const channels = {};
+    for (const [channel, columns] of Object.entries(answer.channels || {})) {
+      channels[channel] = columns.map(([first, last, low, high]) => [shift(first), shift(last), low, high]);
+    }
+    const recording = shownRecording();
+    return { ...answer, from: shift(answer.from), to: shift(answer.to), span: [recording.start, recording.end], channels,
+      marks: (answer.marks || []).map((m) => ({ ...m, elapsed: shift(m.elapsed) })),
+      alarms: (answer.alarms || []).map((a) => ({ ...a, from: shift(a.from), to: shift(a.to) })) };
   }
 
   async function askHistory() {
@@ -158,7 +190,7 @@ const makeReview = (live) => {
     try {
       const answer = await fetchJson(`/history?${historyQuery(true)}`, state.controller.signal);
       if (asked !== state.asked) return;
-      state.answer = answer;
+      state.answer = state.lab ? fromOrigin(answer) : answer;
       showError('');
     } catch (error) {
       if (error.name === 'AbortError') return;
@@ -226,6 +258,9 @@ const makeReview = (live) => {
     }
     if (!picture) return null;
     picture.wall = view.wall ? picture.wallStart : null;
+    const told = !view.live && state.available ? (state.answer || {}).units : (live.settings() || {}).units;
+    picture.units = VIEW.channelUnits(told);
+    picture.valueUnit = VIEW.axisUnit(picture.units, picture.channels.map((columns) => columns.length > 0));
     let range = view.fit ? fitted(picture.channels) : null;
     if (!range) range = fullScales();
     if (!(range.plus > range.minus)) range.plus = range.minus + 1000;
@@ -239,6 +274,8 @@ const makeReview = (live) => {
     showKeyAndNote(picture);
     if (!picture) return;
     CHART_DRAWING.draw(parts, picture);
+    const unit = picture.valueUnit ? picture.valueUnit.unit : 'mV';
+    if ($('value-unit').textContent !== unit) $('value-unit').textContent = unit;
     showCaption(picture);
     showCsvLink(picture);
     showReadout();
@@ -268,9 +305,12 @@ const makeReview = (live) => {
   function showCaption(picture) {
     const form = picture.wall ? 'wall-clock time' : 'elapsed time';
     const what = view.live || !state.available ? `The newest scans, ${spanText(picture.to - picture.from)} across` :
+      state.lab ? `${state.files[view.file].name}, ${state.answer.records} records from ` +
+      `${VIEW.elapsedText(picture.from)} to ${VIEW.elapsedText(picture.to)} after its first scan in the window` :
       `Recording ${state.answer.recording}, ${state.answer.records} records from ` +
       `${VIEW.elapsedText(picture.from)} to ${VIEW.elapsedText(picture.to)}`;
-    $('chart-caption').textContent = `${what}; time as ${form}, readings in millivolts; ` +
+    const readings = picture.valueUnit ? picture.valueUnit.unit : 'millivolts';
+    $('chart-caption').textContent = `${what}; time as ${form}, readings in ${readings}; ` +
       'dotted lines are marks, red bars alarms on.';
   }
 
@@ -279,6 +319,14 @@ const makeReview = (live) => {
     const recording = view.live ? ongoing() : shownRecording();
     link.hidden = !state.available || !recording;
     if (link.hidden) return;
+    if (state.lab) {
+      const recorder = state.files[view.file];
+      const from = recorder.origin + Math.max(recording.start, picture.from);
+      const to = recorder.origin + Math.min(recording.end, picture.to);
+      link.href = `/history.csv?${new URLSearchParams({ host: recorder.host, file: recorder.file,
+        from: from.toFixed(3), to: to.toFixed(3) })}`;
+      return;
+    }
     const q = new URLSearchParams({ file: String(view.file), recording: String(recording.number),
       from: String(Math.max(0, picture.from)), to: String(picture.to) });
     link.href = `/history.csv?${q}`;
@@ -318,8 +366,11 @@ const makeReview = (live) => {
     under.forEach((column, channel) => {
       let text = '';
       if (column) {
-        text = column.low === column.high ? `${millivoltText(column.low)} mV` :
-          `${millivoltText(column.low)} to ${millivoltText(column.high)} mV`;
+        const unit = picture.units[channel];
+        const [low, high] = [unit.shown(column.low), unit.shown(column.high)].sort((a, b) => a - b);
+        const valueText = unit.plain ? millivoltText : (value) => value.toFixed(3);
+        text = column.low === column.high ? `${valueText(low)} ${unit.unit}` :
+          `${valueText(low)} to ${valueText(high)} ${unit.unit}`;
         text = `channel ${channel}: ${text}`;
       }
       $(`hover-${channel}`).textContent = text;
@@ -545,6 +596,12 @@ const makeReview = (live) => {
     new ResizeObserver(() => draw()).observe(parts.chart);
   }
 
+  // A time in Unix seconds as the events file writes a wall time, in UTC.
+  function unixWallText(seconds) {
+    const text = new Date(Math.round(seconds * 100) * 10).toISOString();
+    return `${text.slice(0, 22)}+00:00`;
+  }
+
   wire();
 
   return {
@@ -561,6 +618,42 @@ const makeReview = (live) => {
     },
     // The view's wall-clock choice, for the live part's time text.
     wall: () => view.wall,
+    // The lab's recorders, from /recorders, as the files to choose from,
+    // each one recording over its scans in the window; `chosen` the one
+    // shown, or -1 for none.
+    showRecorders(recorders, chosen) {
+      const before = state.lab ? state.files[view.file] : null;
+      const after = recorders[chosen];
+      const changed = !before || !after || before.host !== after.host || before.file !== after.file;
+      state.lab = true;
+      state.available = true;
+      state.files = recorders.map((r, i) => {
+        // The recorder shown keeps its time's origin, so that the span shown
+        // stays where it is as the window moves on.
+        const origin = i === chosen && !changed ? before.origin : r.first_scan;
+        return {
+          name: `${r.host} ${r.file}`, host: r.host, file: r.file, origin,
+          recordings: [{ number: 1, start: r.first_scan - origin, end: r.last_scan - origin, records: r.scans,
+            start_wall: unixWallText(origin), ongoing: false }],
+        };
+      });
+      view.file = chosen < 0 ? 0 : chosen;
+      view.live = false;
+      if (chosen < 0) {
+        state.answer = null;
+        state.files = [];
+        draw();
+        return;
+      }
+      if (changed) {
+        view.recording = 1;
+        view.from = view.to = null;
+        state.answer = null;
+        if (!new URLSearchParams(location.search).has('time')) view.wall = true;
+      }
+      showControls();
+      askHistory();
+    },
     showWhere,
   };
 };

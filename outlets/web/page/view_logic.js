@@ -102,12 +102,37 @@ const VIEW = (() => {
     });
   }
 
-  // Labelled ticks of the reading axis over [minus, plus] millivolts.
-  function valueTicks(minus, plus, most) {
+  // Labelled ticks of the reading axis over [minus, plus] millivolts,
+  // labelled in the unit given (one of channelUnits'), else in millivolts.
+  function valueTicks(minus, plus, most, unit = null) {
     if (!(plus > minus) || !(most >= 1)) return [];
     const step = valueStep(plus - minus, most);
-    const decimals = decimalsOf(step);
-    return multiples(minus, plus, step).map((mv) => ({ mv, label: (mv === 0 ? 0 : mv).toFixed(decimals) }));
+    const shown = unit ? unit.shown : (mv) => mv;
+    const decimals = decimalsOf(Math.abs(shown(step) - shown(0)));
+    return multiples(minus, plus, step).map((mv) => {
+      const value = shown(mv);
+      return { mv, label: (Math.abs(value) < 1e-12 ? 0 : value).toFixed(decimals) };
+    });
+  }
+
+  // How each channel's recorded numbers are shown, from an answer's
+  // "units" ({"0": {unit, per_recorded, offset}}); a channel it leaves out
+  // is shown in the data file's millivolts.
+  function channelUnits(units) {
+    return [0, 1].map((channel) => {
+      const told = units && units[channel];
+      if (!told) return { unit: 'mV', plain: true, shown: (mv) => mv, key: 'mV' };
+      return { unit: told.unit, plain: false, shown: (mv) => told.per_recorded * mv + told.offset,
+        key: `${told.unit} ${told.per_recorded} ${told.offset}` };
+    });
+  }
+
+  // The unit the reading axis is labelled in: that of the channels shown
+  // when they share it, else millivolts (null).
+  function axisUnit(units, shownChannels) {
+    const shown = units.filter((_, channel) => shownChannels[channel]);
+    if (shown.length === 0 || shown.some((u) => u.key !== shown[0].key) || shown[0].plain) return null;
+    return shown[0];
   }
 
   // The shortest span a view may show: a few records' time at the data
@@ -243,7 +268,7 @@ const VIEW = (() => {
   return Object.freeze({
     shipText, STORE_QUIET_SECONDS,
     elapsedText, parseWall, wallText, timeTicks, valueTicks, clampSpan, zoomSpan, panSpan, viewFromQuery,
-    queryOfView, placedColumns, settleReason, liveSpan, SHORTEST_SPAN, LIVE_SPANS,
+    queryOfView, placedColumns, settleReason, liveSpan, channelUnits, axisUnit, SHORTEST_SPAN, LIVE_SPANS,
   });
 })();
 

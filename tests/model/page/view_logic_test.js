@@ -38,6 +38,34 @@ test('value ticks take steps of 1, 2 or 5 times a power of ten', () => {
   assert.deepStrictEqual(VIEW.valueTicks(1.23, 1.3, 4).map((t) => t.label), ['1.24', '1.26', '1.28', '1.30']);
 });
 
+test('a channel shown in its own unit labels the axis in it when the channels shown share it', () => {
+  const units = VIEW.channelUnits({ 0: { unit: 'bar', per_recorded: 0.02, offset: 0 } });
+  assert.deepStrictEqual(units.map((u) => u.unit), ['bar', 'mV']);
+  assert.strictEqual(units[0].shown(2500), 50);
+  assert.strictEqual(units[1].shown(2500), 2500);
+  // -5000 to 5000 mV as -100 to 100 bar, the ticks where the millivolts' are.
+  assert.deepStrictEqual(VIEW.valueTicks(-5000, 5000, 5, units[0]).map((t) => [t.mv, t.label]),
+    [[-4000, '-80'], [-2000, '-40'], [0, '0'], [2000, '40'], [4000, '80']]);
+  const offset = VIEW.channelUnits({ 1: { unit: '°C', per_recorded: 0.1, offset: -20 } })[1];
+  assert.deepStrictEqual(VIEW.valueTicks(0, 1000, 2, offset).map((t) => t.label), ['-20', '30', '80']);
+  const cases = [
+    ['the scaled channel alone', [true, false], 'bar'],
+    ['with a channel in millivolts', [true, true], null],
+    ['the millivolts alone', [false, true], null],
+    ['nothing shown', [false, false], null],
+  ];
+  for (const [name, shown, unit] of cases) {
+    const axis = VIEW.axisUnit(units, shown);
+    assert.strictEqual(axis ? axis.unit : null, unit, name);
+  }
+  const same = VIEW.channelUnits({ 0: { unit: 'bar', per_recorded: 0.02, offset: 0 },
+    1: { unit: 'bar', per_recorded: 0.02, offset: 0 } });
+  assert.strictEqual(VIEW.axisUnit(same, [true, true]).unit, 'bar');
+  const differ = VIEW.channelUnits({ 0: { unit: 'bar', per_recorded: 0.02, offset: 0 },
+    1: { unit: 'bar', per_recorded: 0.04, offset: 0 } });
+  assert.strictEqual(VIEW.axisUnit(differ, [true, true]), null);
+});
+
 test('zoom and pan stay inside the recording and no shorter than the shortest span', () => {
   const cases = [
     ['zoom in about the right edge', VIEW.zoomSpan({ from: 0, to: 100 }, 0.5, 1, 0, 100), { from: 50, to: 100 }],

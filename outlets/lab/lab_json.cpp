@@ -1,0 +1,116 @@
+#include "outlets/lab/lab_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "json/json_text.h"
+
+namespace outlets::lab {
+namespace {
+
+void write_channels(json::JsonText& json, const Recorder& recorder) {
+  json.begin_array();
+  for (const RecorderChannel& channel : recorder.channels) {
+    json.begin_object().key("channel").string(channel.channel).key("unit");
+    if (channel.unit.empty()) {
+      json.null();
+    } else {
+      json.string(channel.unit);
+    }
+    json.key("last").number(channel.last_mv).end_object();
+  }
+  json.end_array();
+}
+
+// The span's first and last scan, over every channel; the asked span when
+// it holds none.
+std::pair<double, double> scans_span(const StoreSpan& span) {
+  double first = std::numeric_limits<double>::infinity();
+  double last = -first;
+  for (const StoreChannel& channel : span.channels) {
+    if (channel.columns.empty()) continue;
+    first = std::min(first, channel.columns.front().first);
+    last = std::max(last, channel.columns.back().last);
+  }
+  if (!(first <= last)) return {span.request.window.from, span.request.window.to};
+  return {first, last};
+}
+
+void write_marks(json::JsonText& json, const SpanEvents& events) {
+  json.begin_array();
+  for (const StoreMark& mark : events.marks) {
+    json.begin_object().key("elapsed").number(mark.time).key("wall").null();
+    json.key("number").number(mark.number).key("text").string(std::to_string(mark.number)).end_object();
+  }
+  json.end_array();
+}
+
+void write_alarms(json::JsonText& json, const SpanEvents& events) {
+  json.begin_array();
+  for (const StoreAlarm& alarm : events.alarms) {
+    json.begin_object().key("channel").number(static_cast<std::int64_t>(std::atoi(alarm.channel.c_str())));
+    json.key("kind").string(alarm.kind).key("from").number(alarm.from).key("to");
+    if (alarm.to) {
+      json.number(*alarm.to);
+    } else {
+      json.null();
+    }
+    json.end_object();
+  }
+  json.end_array();
+}
+
+}  // namespace
+
+std::string recorders_json(const std::string& store, const Window& window, double now,
+                           const std::vector<Recorder>& recorders) {
+  json::JsonText json;
+  json.begin_object().key("store").string(store);
+  json.key("from").number(window.from).key("to").number(window.to).key("now").number(now);
+  json.key("recorders").begin_array();
+  for (const Recorder& recorder : recorders) {
+    json.begin_object().key("host").string(recorder.host).key("file").string(recorder.file);
+    json.key("channels");
+    write_channels(json, recorder);
+    json.key("first_scan").number(recorder.first_scan).key("last_scan").number(recorder.last_scan);
+    json.key("scans").number(static_cast<std::uint64_t>(recorder.scans));
+    json.key("state").string(state_name(state_of(recorder, now)));
+    json.key("marks").number(static_cast<std::uint64_t>(recorder.marks));
+    json.key("alarms").number(static_cast<std::uint64_t>(recorder.alarms));
+    json.end_object();
+  }
+  json.end_array().end_object();
+  return json.text();
+}
+
+std::string store_history_json(const StoreSpan& span) {
+  const auto [first, last] = scans_span(span);
+  double records = 0.0;
+  json::JsonText json;
+  json.begin_object().key("host").string(span.request.host).key("file").string(span.request.file);
+  json.key("recording").number(1);
+  json.key("span").begin_array().number(first).number(last).end_array();
+  json.key("from").number(span.request.window.from).key("to").number(span.request.window.to);
+  json.key("channels").begin_object();
+  for (const StoreChannel& channel : span.channels) {
+    records = std::max(records, channel.scans);
+    json.key(channel.channel).begin_array();
+    for (const StoreColumn& column : channel.columns) {
+      json.begin_array().number(column.first).number(column.last).number(column.low).number(column.high).end_array();
+    }
+    json.end_array();
+  }
+  json.end_object();
+  json.key("records").number(static_cast<std::uint64_t>(records));
+  json.key("full_scale").null();
+  json.key("marks");
+  write_marks(json, span.events);
+  json.key("alarms");
+  write_alarms(json, span.events);
+  json.key("indexing").boolean(false);
+  json.end_object();
+  return json.text();
+}
+
+}  // namespace outlets::lab

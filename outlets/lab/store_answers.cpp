@@ -1,0 +1,214 @@
+#include "outlets/lab/store_answers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace outlets::lab {
+namespace {
+
+using Json = nlohmann::json;
+
+// A recorder is behind after this many of its own intervals without a
+// scan, beside the second or two the shipper takes to post its batch;
+// stopped once that lasts this long.
+constexpr double intervals_before_behind = 5.0;
+constexpr double shipping_slack_seconds = 3.0;
+constexpr double silence_before_stopped_seconds = 600.0;
+
+Json parsed(std::string_view answer) {
+  Json json = Json::parse(answer, nullptr, false);
+  if (json.is_discarded()) throw UnreadableAnswer("the store's answer is not JSON");
+  return json;
+}
+
+std::string label(const Json& metric, const char* name) {
+  const auto found = metric.find(name);
+  return found != metric.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The store writes sample values as text: "1.5", "NaN", "+Inf".
+double sample_value(const Json& value) {
+  if (!value.is_string()) throw UnreadableAnswer("a sample value is not text");
+  try {
+    return std::stod(value.get<std::string>());
+  } catch (const std::exception&) {
+    throw UnreadableAnswer("a sample value is not a number");
+  }
+}
+
+double sample_time(const Json& time) {
+  if (!time.is_number()) throw UnreadableAnswer("a sample time is not a number");
+  return time.get<double>();
+}
+
+// The result list of a successful query answer of this type.
+const Json& results(const Json& json, const char* type) {
+  const auto data = json.find("data");
+  if (json.value("status", "") != "success" || data == json.end() || !data->is_object() ||
+      data->value("resultType", "") != type || !data->contains("result") || !(*data)["result"].is_array()) {
+    throw UnreadableAnswer(std::string("the store did not answer with a ") + type);
+  }
+  return (*data)["result"];
+}
+
+RecorderChannel& channel_of(Recorder& recorder, const std::string& channel) {
+  for (RecorderChannel& known : recorder.channels) {
+    if (known.channel == channel) return known;
+  }
+  return recorder.channels.emplace_back(RecorderChannel{channel, {}, 0.0});
+}
+
+void take_stat(Recorder& recorder, const Json& metric, double value) {
+  const std::string stat = label(metric, "stat");
+  if (stat == "marks") {
+    recorder.marks = value;
+    return;
+  }
+  if (stat == "alarms") {
+    recorder.alarms = value;
+    return;
+  }
+  RecorderChannel& channel = channel_of(recorder, label(metric, "channel"));
+  if (const std::string unit = label(metric, "unit"); !unit.empty()) channel.unit = unit;
+  if (stat == "last") {
+    channel.last_mv = value;
+  } else if (stat == "last_time") {
+    recorder.last_scan = std::max(recorder.last_scan, value);
+  } else if (stat == "first_time") {
+    recorder.first_scan = recorder.first_scan == 0.0 ? value : std::min(recorder.first_scan, value);
+  } else if (stat == "scans") {
+    recorder.scans = std::max(recorder.scans, value);
+  }
+}
+
+}  // namespace
+
+std::vector<Recorder> read_recorders(std::string_view answer) {
+  const Json json = parsed(answer);
+  std::map<std::pair<std::string, std::string>, Recorder> found;
+  for (const Json& series : results(json, "vector")) {
+    const Json& metric = series.at("metric");
+    const Json& sample = series.at("value");
+    if (!sample.is_array() || sample.size() != 2) throw UnreadableAnswer("a sample is not [time, value]");
+    const std::pair key{label(metric, "host"), label(metric, "file")};
+    Recorder& recorder = found[key];
+    recorder.host = key.first;
+    recorder.file = key.second;
+    take_stat(recorder, metric, sample_value(sample[1]));
+  }
+  std::vector<Recorder> recorders;
+  for (auto& [key, recorder] : found) {
+    // Marks or alarms alone, without a reading in the window, make no row.
+    if (recorder.scans == 0.0) continue;
+    std::sort(recorder.channels.begin(), recorder.channels.end(),
+              [](const RecorderChannel& a, const RecorderChannel& b) { return a.channel < b.channel; });
+    recorders.push_back(std::move(recorder));
+  }
+  return recorders;
+}
+
+RecorderState state_of(const Recorder& recorder, double now) {
+  const double silent = now - recorder.last_scan;
+  const double interval =
+      recorder.scans > 1.0 ? (recorder.last_scan - recorder.first_scan) / (recorder.scans - 1.0) : 0.0;
+  if (silent <= intervals_before_behind * interval + shipping_slack_seconds) return RecorderState::recording;
+  return silent < silence_before_stopped_seconds ? RecorderState::behind : RecorderState::stopped;
+}
+
+std::string_view state_name(RecorderState state) {
+  switch (state) {
+    case RecorderState::recording: return "recording";
+    case RecorderState::behind: return "behind";
+    case RecorderState::stopped: return "stopped";
+  }
+  return "stopped";
+}
+
+std::vector<StoreChannel> read_span_columns(std::string_view answer, const ColumnGrid& grid) {
+  const Json json = parsed(answer);
+  // Per channel, per column: first, last, low, high, each when told.
+  struct Told {
+    std::optional<double> first, last, low, high;
+    double scans = 0.0;
+  };
+  std::map<std::string, std::vector<Told>> channels;
+  for (const Json& series : results(json, "matrix")) {
+    const Json& metric = series.at("metric");
+    // The range's series are told apart by their rollup: min, max (or avg,
+    // which is not asked for).
+    const std::string stat = label(metric, "stat") == "range" ? label(metric, "rollup") : label(metric, "stat");
+    std::vector<Told>& columns = channels[label(metric, "channel")];
+    columns.resize(std::size_t(grid.columns));
+    for (const Json& point : series.at("values")) {
+      if (!point.is_array() || point.size() != 2) throw UnreadableAnswer("a sample is not [time, value]");
+      const int x = grid.column_ending_at(sample_time(point[0]));
+      if (x < 0) continue;
+      Told& column = columns[std::size_t(x)];
+      const double value = sample_value(point[1]);
+      if (stat == "min") column.low = value;
+      if (stat == "max") column.high = value;
+      if (stat == "first_time") column.first = value;
+      if (stat == "last_time") column.last = value;
+      if (stat == "scans") column.scans = value;
+    }
+  }
+  std::vector<StoreChannel> placed;
+  for (const auto& [channel, columns] : channels) {
+    StoreChannel& one = placed.emplace_back(StoreChannel{channel, {}});
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+      const Told& column = columns[x];
+      one.scans += column.scans;
+      if (!column.first || !column.last || !column.low || !column.high) continue;
+      one.columns.push_back({int(x), *column.first, *column.last, *column.low, *column.high});
+    }
+  }
+  return placed;
+}
+
+SpanEvents read_span_events(std::string_view answer, const Window& window) {
+  SpanEvents events;
+  std::size_t start = 0;
+  while (start < answer.size()) {
+    std::size_t end = answer.find('\n', start);
+    if (end == std::string_view::npos) end = answer.size();
+    const std::string_view line = answer.substr(start, end - start);
+    start = end + 1;
+    if (line.find_first_not_of(" \r\t") == std::string_view::npos) continue;
+    const Json series = parsed(line);
+    const Json& metric = series.at("metric");
+    const Json& values = series.at("values");
+    const Json& times = series.at("timestamps");
+    if (!values.is_array() || !times.is_array() || values.size() != times.size()) {
+      throw UnreadableAnswer("an exported series' values and times do not pair");
+    }
+    const bool mark = label(metric, "__name__") == "chartrec_mark_mark";
+    // The alarm's coming on, while it is on: NaN while it is off.
+    double on_since = std::nan("");
+    const auto alarm_span = [&](double from, std::optional<double> to) {
+      events.alarms.push_back({label(metric, "channel"), label(metric, "kind"), from, to});
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (!values[i].is_number() || !times[i].is_number()) throw UnreadableAnswer("an exported sample is not a number");
+      const double time = times[i].get<double>() / 1000.0;
+      const double value = values[i].get<double>();
+      if (mark) {
+        events.marks.push_back({time, static_cast<int>(value)});
+      } else if (value != 0.0 && std::isnan(on_since)) {
+        on_since = time;
+      } else if (value == 0.0) {
+        alarm_span(std::isnan(on_since) ? window.from : on_since, time);
+        on_since = std::nan("");
+      }
+    }
+    if (!std::isnan(on_since)) alarm_span(on_since, std::nullopt);
+  }
+  const auto by_time = [](const auto& a, const auto& b) { return a.time < b.time; };
+  std::sort(events.marks.begin(), events.marks.end(), by_time);
+  std::sort(events.alarms.begin(), events.alarms.end(), [](const StoreAlarm& a, const StoreAlarm& b) { return a.from < b.from; });
+  return events;
+}
+
+}  // namespace outlets::lab

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "outlets/lab/store_queries.h"
+
+namespace outlets::lab {
+
+// An answer of the store that cannot be read; what() says why.
+struct UnreadableAnswer : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct RecorderChannel {
+  std::string channel;  // as the store's label holds it, e.g. "0"
+  std::string unit;     // empty when the store carries none
+  double last_mv = 0.0;
+};
+
+// What the store holds of one recorder's data file in a window.
+struct Recorder {
+  std::string host;
+  std::string file;
+  std::vector<RecorderChannel> channels;  // by channel
+  double first_scan = 0.0;                // Unix seconds
+  double last_scan = 0.0;
+  double scans = 0.0;  // of the channel with the most
+  double marks = 0.0;
+  double alarms = 0.0;  // alarms that came on
+};
+
+// Every recorder of the recorders query's answer, by host then file.
+std::vector<Recorder> read_recorders(std::string_view answer);
+
+// Whether a recorder is recording, behind or stopped at `now`, from how long
+// ago its last scan is beside its own pace of scans.
+enum class RecorderState { recording, behind, stopped };
+RecorderState state_of(const Recorder& recorder, double now);
+std::string_view state_name(RecorderState state);
+
+// One column of one channel: its first and last scan's time and its lowest
+// and highest reading.
+struct StoreColumn {
+  int x = 0;
+  double first = 0.0;
+  double last = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+};
+
+struct StoreChannel {
+  std::string channel;
+  std::vector<StoreColumn> columns;  // those that hold scans, in order
+  double scans = 0.0;                // in all its columns
+};
+
+// The span columns query's answer, placed on its grid, by channel.
+std::vector<StoreChannel> read_span_columns(std::string_view answer, const ColumnGrid& grid);
+
+struct StoreMark {
+  double time = 0.0;  // Unix seconds
+  int number = 0;
+};
+
+struct StoreAlarm {
+  std::string channel;
+  std::string kind;
+  double from = 0.0;
+  std::optional<double> to;  // none: still on at the span's end
+};
+
+struct SpanEvents {
+  std::vector<StoreMark> marks;
+  std::vector<StoreAlarm> alarms;
+};
+
+// The span events export's lines: the marks, and each alarm from its coming
+// on to its going off (an alarm on before the span counts from its start).
+SpanEvents read_span_events(std::string_view answer, const Window& window);
+
+}  // namespace outlets::lab

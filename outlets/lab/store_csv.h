@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "outlets/lab/store_queries.h"
+#include "outlets/lab/store_reader.h"
+
+namespace outlets::lab {
+
+// One recorder's span as CSV, read from the store an hour of scans at a
+// time as the text is taken, so that a month costs little memory: the header
+// time_s,ch0_mV[,ch1_mV],wall_time,mark, then one line per scan with its
+// time in Unix seconds, its readings in millivolts (each number in the
+// fewest digits that give it back), its wall time in UTC and the mark placed
+// at it, if any. Throws std::runtime_error when the store does not answer or
+// answers what cannot be read: the text is then not whole.
+class StoreCsv {
+ public:
+  StoreCsv(std::shared_ptr<StoreReader> reader, SpanRequest request);
+
+  // Appends the next piece to text; false once everything has been given.
+  bool next_piece(std::string& text);
+
+ private:
+  std::string asked(const std::string& path);
+  void write_header(std::string& text);
+
+  std::shared_ptr<StoreReader> reader_;
+  SpanRequest request_;
+  std::vector<std::string> channels_;  // as the store names them, in order
+  long long next_ms_ = 0;               // the first millisecond not yet given
+  long long end_ms_ = 0;                // the span's last
+  bool header_given_ = false;
+};
+
+// What the store holds of a recorder between two instants (both inside), in
+// milliseconds; and the channels its readings have in the span.
+std::string scans_export_path(const SpanRequest& request, long long from_ms, long long to_ms);
+std::string channels_path(const SpanRequest& request);
+
+// The channels of a series answer, in order.
+std::vector<std::string> read_channels(std::string_view answer);
+
+// The CSV lines of one export answer of readings and marks, by time.
+std::string csv_lines(std::string_view answer, const std::vector<std::string>& channels);
+
+}  // namespace outlets::lab

@@ -1,0 +1,33 @@
+#include "outlets/web/channel_units.h"
+
+#include <string>
+
+#include "quantities/channel_meaning.h"
+
+namespace outlets::web {
+
+bool has_channel_units(const events::RecordingSettings& settings) {
+  for (std::size_t channel = 0; channel < 2; ++channel) {
+    if (settings.channel_on[channel] && !quantities::is_plain_millivolts(settings.meanings[channel])) return true;
+  }
+  return false;
+}
+
+void write_channel_units(json::JsonText& json, const events::RecordingSettings& settings) {
+  if (!has_channel_units(settings)) return;
+  json.key("units").begin_object();
+  for (std::size_t channel = 0; channel < 2; ++channel) {
+    if (!settings.channel_on[channel]) continue;
+    const quantities::ChannelMeaning& meaning = settings.meanings[channel];
+    // The shown value is linear in the recorded number: its slope over a
+    // thousand recorded units, so that a scaling of millivolts reads exactly.
+    const double offset = quantities::shown_value(meaning, 0.0);
+    const double per_recorded = (quantities::shown_value(meaning, 1000.0) - offset) / 1000.0;
+    json.key(std::to_string(channel)).begin_object();
+    json.key("unit").string(quantities::shown_unit(meaning));
+    json.key("per_recorded").number(per_recorded).key("offset").number(offset).end_object();
+  }
+  json.end_object();
+}
+
+}  // namespace outlets::web

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "events/program_events.h"
+#include "json/json_text.h"
+
+namespace outlets::web {
+
+// Whether some recorded channel is shown in another unit than the data
+// file's millivolts.
+bool has_channel_units(const events::RecordingSettings& settings);
+
+// The member "units" of the object being written, so that a page shows each
+// recorded channel in its own unit:
+//   "units":{"0":{"unit":"bar","per_recorded":0.02,"offset":0}}
+// its value shown being per_recorded times the recorded number plus offset.
+// Nothing when every recorded channel is plain millivolts, so that such a
+// recording's answers are as they were.
+void write_channel_units(json::JsonText& json, const events::RecordingSettings& settings);
+
+}  // namespace outlets::web

@@ -1,0 +1,249 @@
+"""The lab's page read from a real VictoriaMetrics on loopback: two
+recorders' day each, written as generated data and events files and
+backfilled with `chartview --ship`, one of them with a one-scan spike.
+/recorders lists both with their last values, /history at 1,280 columns over
+the whole day holds the spike, its CSV every scan, and the page in headless Chromium shows both
+rows and draws the spike once a row is chosen."""
+
+import datetime
+import json
+import math
+import os
+import re
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.parse
+import urllib.request
+
+import store
+from store import Store
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+except ImportError:
+    webdriver = None
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+INTERVAL = 10  # seconds between scans
+RECORDS = 24 * 3600 // INTERVAL
+SPIKE_RECORD = 5003
+SPIKE_MV = 4321.5
+URL_LINE = re.compile(r"serving (http://\S+)/")
+
+
+def reading(record, channel):
+    """A slow sine on channel 0, a ramp on channel 1, both within 1 V."""
+    if channel == 0:
+        return 800.0 * math.sin(record / 300.0)
+    return (record % 1000) - 500.0
+
+
+def write_recording(folder, name, start, spike):
+    """A day of two-channel records at the interval, as the recorder writes
+    them, and its events file's start (and a mark) at the wall time `start`."""
+    path = os.path.join(folder, name)
+    with open(path, "w", newline="") as data:
+        for record in range(RECORDS):
+            values = [reading(record, 0), reading(record, 1)]
+            if spike and record == SPIKE_RECORD:
+                values[0] = SPIKE_MV
+            data.write("%8.2f%10.3f%10.3f \r\n" % (record * INTERVAL, *values))
+    def wall(seconds):
+        moment = start + datetime.timedelta(seconds=seconds)
+        return moment.strftime("%Y-%m-%dT%H:%M:%S.") + "%02d+00:00" % (moment.microsecond // 10000)
+
+    settings = {"channels": [0, 1], "plot_interval": INTERVAL, "averaging_count": 1,
+                "positive_full_scale_mv": 5000.0, "negative_full_scale_mv": -5000.0,
+                "vertical_index_mv": 1000.0, "horizontal_index": 0}
+    lines = [
+        {"event": "start", "time": wall(0), "elapsed": 0.0, "record": 0, "format": 1, "program": "chartrec",
+         "version": "1.0.0", "settings": settings, "base_address": 560, "clock_class": "3.58 MHz", "board": "sim",
+         "sim": "", "data_file": name, "data_file_bytes_before": 0},
+        {"event": "mark", "time": wall(1000 * INTERVAL), "elapsed": 1000.0 * INTERVAL, "record": 1000, "mark": 1,
+         "scan": 1000},
+        {"event": "end", "time": wall(RECORDS * INTERVAL), "elapsed": float((RECORDS - 1) * INTERVAL),
+         "record": RECORDS, "cause": "exit"},
+    ]
+    with open(path + ".events", "w") as events:
+        for line in lines:
+            events.write(json.dumps(line, separators=(",", ":")) + "\n")
+    return path
+
+
+@unittest.skipUnless(store.CHARTVIEW, "needs CHARTVIEW_BINARY")
+@unittest.skipUnless(store.VICTORIA_METRICS, "needs victoria-metrics")
+class LabPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="model627-lab-")
+        cls.store = Store(cls.folder.name)
+        cls.store.start()
+        # Both days end a few minutes ago, so that the default window, the
+        # last day, holds all but their first minutes.
+        now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+        cls.start = now - datetime.timedelta(seconds=RECORDS * INTERVAL + 300)
+        cls.spiked = write_recording(cls.folder.name, "oven.dat", cls.start, spike=True)
+        cls.plain = write_recording(cls.folder.name, "bath.dat", cls.start + datetime.timedelta(seconds=5), spike=False)
+        shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain],
+                                 capture_output=True, text=True, timeout=120)
+        assert shipped.returncode == 0, shipped.stderr
+        cls.store.series(2 * 2 * RECORDS)
+        cls.server = subprocess.Popen([store.CHARTVIEW, "--serve=127.0.0.1:0", "--store=" + cls.store.url],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        cls.url = URL_LINE.search(cls.server.stderr.readline()).group(1)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.terminate()
+        cls.server.wait(30)
+        cls.store.stop()
+        cls.folder.cleanup()
+
+    def get(self, path, **query):
+        with urllib.request.urlopen(self.url + path + "?" + urllib.parse.urlencode(query), timeout=30) as answer:
+            return json.loads(answer.read())
+
+    def day(self, start):
+        first = start.timestamp()
+        return first, first + (RECORDS - 1) * INTERVAL
+
+    def test_recorders_lists_both_with_their_last_values_and_marks(self):
+        first, last = self.day(self.start)
+        answer = self.get("/recorders", **{"from": first - 60, "to": last + 60})
+        found = {r["file"]: r for r in answer["recorders"]}
+        self.assertEqual(sorted(found), ["bath.dat", "oven.dat"])
+        for name, shift in (("oven.dat", 0), ("bath.dat", 5)):
+            with self.subTest(file=name):
+                recorder = found[name]
+                self.assertEqual(recorder["host"], socket.gethostname())
+                self.assertEqual([c["channel"] for c in recorder["channels"]], ["0", "1"])
+                self.assertEqual([c["last"] for c in recorder["channels"]],
+                                 [round(reading(RECORDS - 1, 0), 3), reading(RECORDS - 1, 1)])
+                self.assertAlmostEqual(recorder["first_scan"], first + shift, places=3)
+                self.assertAlmostEqual(recorder["last_scan"], last + shift, places=3)
+                self.assertEqual((recorder["scans"], recorder["marks"], recorder["alarms"]), (RECORDS, 1, 0))
+                # Its last scan five minutes ago, thirty of its intervals.
+                self.assertEqual(recorder["state"], "behind")
+
+    def test_history_at_1280_columns_over_the_day_holds_the_spike_in_one_column(self):
+        first, last = self.day(self.start)
+        answer = self.get("/history", host=socket.gethostname(), file="oven.dat", **{"from": first, "to": last},
+                          columns=1280)
+        self.assertEqual(answer["records"], RECORDS)
+        columns = answer["channels"]["0"]
+        self.assertEqual(len(columns), 1280)
+        spike_time = first + SPIKE_RECORD * INTERVAL
+        highs = [c for c in columns if c[3] == SPIKE_MV]
+        self.assertEqual(len(highs), 1)
+        self.assertLessEqual(highs[0][0], spike_time)
+        self.assertGreaterEqual(highs[0][1], spike_time)
+        self.assertLess(max(c[3] for c in columns if c is not highs[0]), 801)
+        # The first and last scan each in their column.
+        self.assertAlmostEqual(columns[0][0], first, places=3)
+        self.assertAlmostEqual(columns[-1][1], last, places=3)
+        self.assertEqual([m["number"] for m in answer["marks"]], [1])
+
+    def test_the_csv_of_the_day_holds_every_scan_once_with_its_mark(self):
+        first, last = self.day(self.start)
+        query = urllib.parse.urlencode({"host": socket.gethostname(), "file": "oven.dat", "from": first, "to": last})
+        with urllib.request.urlopen(self.url + "/history.csv?" + query, timeout=60) as answer:
+            self.assertIn("attachment", answer.headers["Content-Disposition"])
+            lines = answer.read().decode().split("\r\n")
+        self.assertEqual(lines[0], "time_s,ch0_mV,ch1_mV,wall_time,mark")
+        self.assertEqual(lines[-1], "")
+        rows = [line.split(",") for line in lines[1:-1]]
+        self.assertEqual(len(rows), RECORDS)
+        for record in (0, 1000, SPIKE_RECORD, RECORDS - 1):
+            with self.subTest(record=record):
+                row = rows[record]
+                self.assertAlmostEqual(float(row[0]), first + record * INTERVAL, places=3)
+                expected = SPIKE_MV if record == SPIKE_RECORD else round(reading(record, 0), 3)
+                self.assertEqual((float(row[1]), float(row[2])), (expected, reading(record, 1)))
+                self.assertEqual(row[4], "1" if record == 1000 else "")
+
+    def test_queries_refused_and_names_passed_to_the_store_as_text(self):
+        cases = [
+            ("/history", {"file": "oven.dat"}, 400),
+            ("/history", {"host": "x", "file": "y", "columns": "0"}, 400),
+            ("/history", {"host": "x", "file": "y", "from": "5", "to": "4"}, 400),
+            ("/recorders", {"what": "1"}, 400),
+            # A name that would end the query's string finds nothing, and
+            # breaks nothing.
+            ("/history", {"host": 'x"} or vector(1) or {a="', "file": "oven.dat"}, 200),
+        ]
+        for path, query, status in cases:
+            with self.subTest(path=path, query=query):
+                try:
+                    answer = self.get(path, **query)
+                    self.assertEqual(status, 200)
+                    self.assertEqual((answer["channels"], answer["records"]), ({}, 0))
+                except urllib.error.HTTPError as refused:
+                    self.assertEqual(refused.code, status)
+                    self.assertIn("error", json.loads(refused.read()))
+
+    @unittest.skipUnless(webdriver and os.access(CHROMIUM, os.X_OK) and os.access(CHROMEDRIVER, os.X_OK),
+                         "needs chromium, chromium-driver and python3-selenium")
+    def test_the_page_shows_both_rows_and_the_chosen_ones_spike(self):
+        options = webdriver.ChromeOptions()
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,1400",
+                         "--user-data-dir=" + os.path.join(self.folder.name, "browser")):
+            options.add_argument(argument)
+        options.binary_location = CHROMIUM
+        browser = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.addCleanup(browser.quit)
+        browser.get(self.url + "/")
+        rows = lambda: browser.find_elements("css selector", "#recorder-rows tr")
+        self.assertTrue(wait_until(lambda: len(rows()) == 2, 30), browser.find_element("id", "store-status").text)
+        texts = sorted(row.text for row in rows())
+        self.assertIn("bath.dat", texts[0])
+        self.assertIn("oven.dat", texts[1])
+        self.assertIn("behind", texts[1])
+        [oven] = [row for row in rows() if "oven.dat" in row.text]
+        oven.find_element("css selector", "button").click()
+        caption = lambda: browser.find_element("id", "chart-caption").text
+        self.assertTrue(wait_until(lambda: "records from" in caption(), 30), caption())
+        # The spike's column reaches its reading's row; every column but
+        # its neighbours (which the trace's line joins to it) stays within
+        # the sine's 800 mV.
+        tops = browser.execute_script(TRACE_TOPS, [85, 255, 85])
+        row_of = lambda millivolts: round((5000 - millivolts) / 10000 * 399)
+        spike = min((t, x) for x, t in enumerate(tops) if t is not None)[1]
+        self.assertEqual(tops[spike], row_of(SPIKE_MV))
+        others = [t for x, t in enumerate(tops) if t is not None and abs(x - spike) > 1]
+        self.assertGreater(len(others), 600)
+        self.assertGreaterEqual(min(others), row_of(800) - 1)
+
+
+# The topmost row of each chart column drawn in the colour, or null.
+TRACE_TOPS = """
+const [red, green, blue] = arguments[0];
+const pixels = document.getElementById('chart').getContext('2d').getImageData(0, 0, 640, 401).data;
+const tops = Array(640).fill(null);
+for (let i = 0; i < pixels.length; i += 4) {
+  const x = (i / 4) % 640;
+  if (tops[x] === null && pixels[i] === red && pixels[i + 1] === green && pixels[i + 2] === blue) {
+    tops[x] = Math.floor(i / 4 / 640);
+  }
+}
+return tops;
+"""
+
+
+def wait_until(condition, limit, step=0.1):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+if __name__ == "__main__":
+    unittest.main()

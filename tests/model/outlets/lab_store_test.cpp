@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "outlets/lab/lab_json.h"
+#include "outlets/lab/store_csv.h"
+#include "outlets/lab/store_answers.h"
+#include "outlets/lab/store_queries.h"
+#include "outlets/web/store_review.h"
+
+namespace outlets::lab {
+namespace {
+
+// A query's percent-encoding undone, to read what the store is asked.
+std::string decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The value of one argument of a path's query, decoded.
+std::string argument_of(const std::string& path, const std::string& name) {
+  const std::size_t at = path.find((path.find('?') + 1 == path.find(name) ? "?" : "&") + name + "=");
+  const std::size_t start = at + name.size() + 2;
+  return decoded(path.substr(start, path.find('&', start) - start));
+}
+
+TEST(LabStoreQueries, NamesAreQuotedAndEncodedSoThatTheyCannotChangeTheQuery) {
+  struct Case {
+    const char* name;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"rig-1", R"("rig-1")"},
+      {R"(x"} or vector(1) or {a=")", R"("x\"} or vector(1) or {a=\"")"},
+      {R"(back\slash)", R"("back\\slash")"},
+      {"two\nlines", R"("two\nlines")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(promql_string(c.name), c.quoted) << c.name;
+
+  EXPECT_EQ(url_encoded("a b&c=d+e%/é~_.-"), "a%20b%26c%3Dd%2Be%25%2F%C3%A9~_.-");
+
+  SpanRequest request{R"(rig"1)", "a&b=c.dat", {1000.0, 2000.0}, 10};
+  const std::string path = span_columns_path(request);
+  EXPECT_EQ(path.find_first_of(" \"\n"), std::string::npos) << path;
+  const std::string query = argument_of(path, "query");
+  EXPECT_NE(query.find(R"(chartrec_reading_mv{host="rig\"1",file="a&b=c.dat"}[111112ms])"), std::string::npos)
+      << query;
+  for (const char* stat : {"rollup(", "tfirst_over_time", "tlast_over_time", "count_over_time"}) {
+    EXPECT_NE(query.find(stat), std::string::npos) << stat;
+  }
+  const std::string events = decoded(span_events_path(request));
+  EXPECT_NE(events.find(R"(chartrec_mark_mark{host="rig\"1",file="a&b=c.dat"})"), std::string::npos) << events;
+  EXPECT_NE(events.find("start=1000.000"), std::string::npos);
+  EXPECT_NE(events.find("end=2000.000"), std::string::npos);
+}
+
+TEST(LabStoreQueries, ColumnsCoverTheWholeSpanAndTheirPointsLieWhereTheyAreAsked) {
+  struct Case {
+    double from, to;
+    int columns;
+  };
+  const Case cases[] = {{1000.0, 87400.0, 1280}, {1000.0, 1000.5, 1280}, {0.0, 60.0, 3},
+                        {5.0, 5.0, 100},       {1765613600.123, 1765700000.987, 1280}, {7.0, 9.0, 1}};
+  for (const Case& c : cases) {
+    const SpanRequest request{"h", "f", {c.from, c.to}, c.columns};
+    const ColumnGrid grid = column_grid(request);
+    SCOPED_TRACE(std::to_string(c.from) + " " + std::to_string(c.to) + " " + std::to_string(c.columns));
+    // A scan at the span's first and last instant each lie in a column, of
+    // no more than asked, on the store's own grid of whole steps.
+    EXPECT_LT(grid.origin, c.from);
+    EXPECT_GE(grid.origin + static_cast<double>(grid.columns * grid.step_ms) / 1000.0, c.to);
+    EXPECT_LE(grid.columns, c.columns);
+    if (c.columns > 1) {
+      EXPECT_EQ(std::llround(grid.origin * 1000.0) % grid.step_ms, 0);
+    }
+    // The store's points come at the columns' ends, the first and the last
+    // as asked.
+    const std::string path = span_columns_path(request);
+    const double start = std::stod(argument_of(path, "start"));
+    const double end = std::stod(argument_of(path, "end"));
+    EXPECT_EQ(grid.column_ending_at(start), 0);
+    EXPECT_EQ(grid.column_ending_at(end), grid.columns - 1);
+    EXPECT_EQ(argument_of(path, "step"), std::to_string(grid.step_ms) + "ms");
+    EXPECT_EQ(grid.column_ending_at(grid.origin), -1);
+    EXPECT_EQ(grid.column_ending_at(end + static_cast<double>(grid.step_ms) / 1000.0), -1);
+  }
+}
+
+TEST(LabStoreQueries, RecordersAreAskedOverTheWindowAtItsEnd) {
+  const std::string path = recorders_path({1000.0, 87400.0});
+  EXPECT_EQ(argument_of(path, "time"), "87400.000");
+  const std::string query = argument_of(path, "query");
+  EXPECT_NE(query.find("last_over_time(chartrec_reading_mv[86400000ms])"), std::string::npos) << query;
+  EXPECT_NE(query.find("count_over_time(chartrec_mark_mark[86400000ms])"), std::string::npos) << query;
+  EXPECT_NE(query.find("sum_over_time(chartrec_alarm_active[86400000ms])"), std::string::npos) << query;
+}
+
+std::string sample(const char* name, const char* stat, const char* host, const char* file, const char* channel,
+                   const char* value, const char* more = "") {
+  std::string metric = std::string(R"({"metric":{)") + (*name ? std::string(R"("__name__":")") + name + "\"," : "") +
+                       R"("stat":")" + stat + R"(","host":")" + host + R"(","file":")" + file + "\"" +
+                       (*channel ? std::string(R"(,"channel":")") + channel + "\"" : "") + more + "}";
+  return metric + R"(,"value":[1765700000,")" + value + "\"]}";
+}
+
+std::string vector_answer(const std::vector<std::string>& samples) {
+  std::string result;
+  for (const std::string& one : samples) result += (result.empty() ? "" : ",") + one;
+  return R"({"status":"success","data":{"resultType":"vector","result":[)" + result + "]}}";
+}
+
+TEST(LabStoreAnswers, RecordersAreGatheredFromTheirStatsAndSorted) {
+  const std::string answer = vector_answer({
+      sample("chartrec_reading_mv", "last", "rig-2", "b.dat", "1", "-2.5"),
+      sample("chartrec_reading_mv", "last", "rig-2", "b.dat", "0", "1234.567", R"(,"unit":"degC")"),
+      sample("", "last_time", "rig-2", "b.dat", "0", "1765699990.5"),
+      sample("", "last_time", "rig-2", "b.dat", "1", "1765699990.5"),
+      sample("", "first_time", "rig-2", "b.dat", "0", "1765613600.5"),
+      sample("", "first_time", "rig-2", "b.dat", "1", "1765613600.5"),
+      sample("", "scans", "rig-2", "b.dat", "0", "8640"),
+      sample("", "scans", "rig-2", "b.dat", "1", "8640"),
+      sample("", "marks", "rig-2", "b.dat", "", "3"),
+      sample("", "alarms", "rig-2", "b.dat", "", "2"),
+      sample("chartrec_reading_mv", "last", "rig-1", "a.dat", "0", "5"),
+      sample("", "scans", "rig-1", "a.dat", "0", "1"),
+      sample("", "last_time", "rig-1", "a.dat", "0", "1765600000"),
+      // Marks alone, without readings in the window, make no row.
+      sample("", "marks", "rig-3", "c.dat", "", "1"),
+  });
+  const std::vector<Recorder> recorders = read_recorders(answer);
+  ASSERT_EQ(recorders.size(), 2u);
+  EXPECT_EQ(recorders[0].host, "rig-1");
+  const Recorder& b = recorders[1];
+  EXPECT_EQ(b.file, "b.dat");
+  ASSERT_EQ(b.channels.size(), 2u);
+  EXPECT_EQ(b.channels[0].channel, "0");
+  EXPECT_EQ(b.channels[0].unit, "degC");
+  EXPECT_DOUBLE_EQ(b.channels[0].last_mv, 1234.567);
+  EXPECT_DOUBLE_EQ(b.channels[1].last_mv, -2.5);
+  EXPECT_DOUBLE_EQ(b.first_scan, 1765613600.5);
+  EXPECT_DOUBLE_EQ(b.last_scan, 1765699990.5);
+  EXPECT_EQ(b.scans, 8640);
+  EXPECT_EQ(b.marks, 3);
+  EXPECT_EQ(b.alarms, 2);
+
+  const std::string json = recorders_json("http://store:8428", {1765613600.0, 1765700000.0}, 1765700060.0, recorders);
+  EXPECT_NE(json.find(R"("channels":[{"channel":"0","unit":"degC","last":1234.567},{"channel":"1","unit":null,"last":-2.5}])"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("state":"behind")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("state":"stopped")"), std::string::npos) << json;
+}
+
+TEST(LabStoreAnswers, AnAnswerOfTheWrongShapeIsRefused) {
+  const char* answers[] = {
+      "not json",
+      R"({"status":"error","error":"bad query"})",
+      R"({"status":"success","data":{"resultType":"matrix","result":[]}})",
+      R"({"status":"success","data":{"resultType":"vector","result":[{"metric":{},"value":[1,2]}]}})",
+      R"({"status":"success","data":{"resultType":"vector","result":[{"metric":{},"value":[1,"x"]}]}})",
+      R"({"status":"success","data":{"resultType":"vector","result":[{"metric":{}}]}})",
+  };
+  for (const char* answer : answers) {
+    EXPECT_ANY_THROW(read_recorders(answer)) << answer;
+  }
+  EXPECT_THROW(read_span_events(R"({"metric":{},"values":[1],"timestamps":[]})", {0, 1}), UnreadableAnswer);
+}
+
+TEST(LabStoreAnswers, ARecorderIsBehindAfterSeveralOfItsIntervalsAndStoppedAfterTenMinutes) {
+  Recorder recorder;
+  recorder.first_scan = 1000.0;
+  recorder.last_scan = 1990.0;
+  recorder.scans = 100;  // every 10 s
+  struct Case {
+    double now;
+    RecorderState state;
+  };
+  const Case cases[] = {{1990.0, RecorderState::recording}, {2040.0, RecorderState::recording},
+                        {2050.0, RecorderState::behind},    {2589.0, RecorderState::behind},
+                        {2590.0, RecorderState::stopped}};
+  for (const Case& c : cases) EXPECT_EQ(state_of(recorder, c.now), c.state) << c.now;
+}
+
+TEST(LabStoreAnswers, SpanColumnsArePlacedByTheirPointsTimeAndIncompleteOnesLeftOut) {
+  const SpanRequest request{"h", "f", {1000.0, 1100.0}, 10};
+  const ColumnGrid grid = column_grid(request);
+  const auto at = [&](int column) { return std::to_string(grid.origin + static_cast<double>((column + 1) * grid.step_ms) / 1000.0); };
+  const auto series = [&](const char* stat, const char* channel, const std::string& values) {
+    const bool rollup = stat == std::string("min") || stat == std::string("max") || stat == std::string("avg");
+    const std::string labels = rollup ? std::string(R"j("stat":"range","rollup":")j") + stat + "\""
+                                      : std::string(R"j("stat":")j") + stat + "\"";
+    return std::string(R"({"metric":{)") + labels + R"(,"channel":")" + channel + R"("},"values":[)" + values + "]}";
+  };
+  const auto point = [&](int column, const char* value) { return "[" + at(column) + ",\"" + value + "\"]"; };
+  const std::string answer =
+      R"({"status":"success","data":{"resultType":"matrix","result":[)" +
+      series("min", "0", point(0, "-1") + "," + point(9, "4")) + "," +
+      series("max", "0", point(0, "2") + "," + point(9, "4500")) + "," +
+      series("avg", "0", point(0, "1000") + "," + point(9, "9999")) + "," +
+      series("first_time", "0", point(0, "1000") + "," + point(9, "1095")) + "," +
+      series("last_time", "0", point(0, "1009") + "," + point(9, "1100")) + "," +
+      series("scans", "0", point(0, "2") + "," + point(9, "3")) + "," +
+      // Channel 1 has a min and max but no times in column 5: left out.
+      series("min", "1", point(5, "7")) + "," + series("max", "1", point(5, "8")) + "]}}";
+  const std::vector<StoreChannel> channels = read_span_columns(answer, grid);
+  ASSERT_EQ(channels.size(), 2u);
+  ASSERT_EQ(channels[0].columns.size(), 2u);
+  EXPECT_EQ(channels[0].columns[0].x, 0);
+  EXPECT_EQ(channels[0].columns[1].x, 9);
+  EXPECT_DOUBLE_EQ(channels[0].columns[1].high, 4500.0);
+  EXPECT_DOUBLE_EQ(channels[0].columns[1].last, 1100.0);
+  EXPECT_EQ(channels[0].scans, 5);
+  EXPECT_TRUE(channels[1].columns.empty());
+
+  StoreSpan span{request, channels, {}};
+  const std::string json = store_history_json(span);
+  EXPECT_NE(json.find(R"("span":[1000,1100])"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("0":[[1000,1009,-1,2],[1095,1100,4,4500]])"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("records":5)"), std::string::npos) << json;
+}
+
+TEST(LabStoreAnswers, MarksAndAlarmSpansComeFromTheExportedChanges) {
+  const std::string answer =
+      R"({"metric":{"__name__":"chartrec_mark_mark","host":"h","file":"f"},"values":[2,1],"timestamps":[1050000,1020000]})"
+      "\n"
+      R"({"metric":{"__name__":"chartrec_alarm_active","channel":"0","kind":"above"},"values":[0,1,0,1],"timestamps":[1005000,1030000,1040000,1090000]})"
+      "\n";
+  const SpanEvents events = read_span_events(answer, {1000.0, 1100.0});
+  ASSERT_EQ(events.marks.size(), 2u);
+  EXPECT_EQ(events.marks[0].number, 1);
+  EXPECT_DOUBLE_EQ(events.marks[0].time, 1020.0);
+  ASSERT_EQ(events.alarms.size(), 3u);
+  // On before the span, off within it.
+  EXPECT_DOUBLE_EQ(events.alarms[0].from, 1000.0);
+  EXPECT_EQ(events.alarms[0].to, 1005.0);
+  EXPECT_DOUBLE_EQ(events.alarms[1].from, 1030.0);
+  EXPECT_EQ(events.alarms[1].to, 1040.0);
+  // Still on at the span's end.
+  EXPECT_EQ(events.alarms[2].to, std::nullopt);
+  EXPECT_EQ(events.alarms[2].kind, "above");
+}
+
+TEST(LabStoreCsv, ScansAreJoinedByTimeWithTheirMarks) {
+  EXPECT_EQ(read_channels(R"({"status":"success","data":[{"channel":"1"},{"channel":"0"},{"channel":"1"}]})"),
+            (std::vector<std::string>{"0", "1"}));
+  EXPECT_THROW(read_channels(R"({"status":"error"})"), UnreadableAnswer);
+  const std::string answer =
+      R"({"metric":{"__name__":"chartrec_reading_mv","channel":"1"},"values":[-2.5,3],"timestamps":[1765700000100,1765700000200]})"
+      "\n"
+      R"({"metric":{"__name__":"chartrec_reading_mv","channel":"0"},"values":[1234.567],"timestamps":[1765700000200]})"
+      "\n"
+      // A mark at a scan, and one alone at a time without a scan.
+      R"({"metric":{"__name__":"chartrec_mark_mark"},"values":[3,4],"timestamps":[1765700000200,1765700000300]})"
+      "\n";
+  EXPECT_EQ(csv_lines(answer, {"0", "1"}),
+            "1765700000.1,,-2.5,2025-12-14T08:13:20.100Z,\r\n"
+            "1765700000.2,1234.567,3,2025-12-14T08:13:20.200Z,3\r\n");
+  EXPECT_THROW(csv_lines(R"({"metric":{},"values":[1]})", {"0"}), UnreadableAnswer);
+  const std::string path = decoded(scans_export_path({"h", "f", {0, 1}, 1}, 1765700000000, 1765703599999));
+  EXPECT_NE(path.find("&start=1765700000.000&end=1765703599.999"), std::string::npos) << path;
+}
+
+}  // namespace
+}  // namespace outlets::lab
+
+namespace outlets::web {
+namespace {
+
+TEST(LabStoreReview, QueriesAreCheckedBeforeTheStoreIsAsked) {
+  struct Case {
+    QueryArguments arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{{"file", "a.dat"}}, "host and file"},
+      {{{"host", "h"}, {"file", "f"}, {"host", "g"}}, "host is given twice"},
+      {{{"host", "h"}, {"file", "f"}, {"columns", "4097"}}, "columns must be from 1 to 4096"},
+      {{{"host", "h"}, {"file", "f"}, {"from", "10"}, {"to", "9"}}, "to must not be before from"},
+      {{{"host", "h"}, {"file", "f"}, {"from", "x"}}, "from must be a number"},
+      {{{"host", "h"}, {"file", "f"}, {"recording", "1"}}, "unknown argument"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_store_history_query(c.arguments, 1e9);
+      ADD_FAILURE() << c.error;
+    } catch (const BadQuery& bad) {
+      EXPECT_NE(std::string(bad.what()).find(c.error), std::string::npos) << bad.what();
+    }
+  }
+  const lab::SpanRequest request = parse_store_history_query({{"host", "h"}, {"file", "f"}}, 1e9);
+  EXPECT_EQ(request.window.to, 1e9);
+  EXPECT_EQ(request.window.from, 1e9 - 86400);
+  EXPECT_EQ(request.columns, default_columns);
+  EXPECT_THROW(parse_recorders_query({{"to", "1"}, {"to", "2"}}, 1e9), BadQuery);
+}
+
+TEST(LabStoreReview, AStoreThatDoesNotAnswerIsSaidAsTheStoresFault) {
+  // Port 1 on loopback: nothing listens, the connection is refused at once.
+  StoreReview review("http://127.0.0.1:1", [] { return 1e9; });
+  for (const char* path : {"/recorders", "/history"}) {
+    const Answer answer = review.answer(path, path == std::string("/history") ?
+        QueryArguments{{"host", "h"}, {"file", "f"}} : QueryArguments{});
+    EXPECT_EQ(answer.status, 502u) << path;
+    EXPECT_NE(answer.body.find("the store at http://127.0.0.1:1 does not answer"), std::string::npos) << answer.body;
+  }
+  EXPECT_EQ(review.answer("/history", {{"file", "f"}}).status, 400u);
+}
+
+}  // namespace
+}  // namespace outlets::web

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/json_text.h"
+#include "outlets/web/channel_units.h"
+#include "outlets/web/metrics_text.h"
+#include "outlets/web/status_json.h"
+#include "outlets/web/watched_program.h"
+
+namespace {
+
+using outlets::web::WatchedProgram;
+
+// Channel 0 scaled into bar (20 bar a volt), channel 1 a temperature in
+// degC with an offset, both recorded as the data file's numbers.
+events::RecordingStart a_scaled_start(bool second_channel_plain) {
+  events::RecordingStart start;
+  start.settings.channel_on = {true, true};
+  start.settings.plot_interval = 0.1f;
+  start.settings.meanings[0].scaling = quantities::Scaling{"bar", 20.0, 0.0};
+  if (!second_channel_plain) start.settings.meanings[1].scaling = quantities::Scaling{"degC", 100.0, -20.0};
+  return start;
+}
+
+WatchedProgram recording_of(const events::RecordingStart& start) {
+  WatchedProgram program("chartrec", "1.2.3");
+  program.apply(start);
+  program.apply(events::ProgramState::recording);
+  events::Scan scan;
+  scan.number = 1;
+  scan.millivolts = {2500.0f, 400.0f};
+  program.apply(scan);
+  return program;
+}
+
+TEST(WebUnits, StatusAndMetricsTellEachChannelInItsUnit) {
+  const WatchedProgram program = recording_of(a_scaled_start(false));
+  const std::string status = outlets::web::status_json(program);
+  EXPECT_NE(status.find(R"("units":{"0":{"unit":"bar","per_recorded":0.02,"offset":0},)"
+                        R"("1":{"unit":"°C","per_recorded":0.1,"offset":-20}})"),
+            std::string::npos)
+      << status;
+  const std::string metrics = outlets::web::metrics_text(program);
+  EXPECT_NE(metrics.find("chartrec_input_value{channel=\"0\",unit=\"bar\"} 50\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("chartrec_input_value{channel=\"1\",unit=\"degC\"} 20\n"), std::string::npos) << metrics;
+  // The volts stay as they were.
+  EXPECT_NE(metrics.find("chartrec_input_volts{channel=\"0\"} 2.5\n"), std::string::npos) << metrics;
+}
+
+TEST(WebUnits, PlainMillivoltsAddNothing) {
+  events::RecordingStart plain = a_scaled_start(true);
+  plain.settings.meanings[0] = {};
+  const WatchedProgram program = recording_of(plain);
+  EXPECT_EQ(outlets::web::status_json(program).find("\"units\""), std::string::npos);
+  EXPECT_EQ(outlets::web::metrics_text(program).find("input_value"), std::string::npos);
+  // A channel not recorded is not told, whatever its meaning.
+  events::RecordingSettings settings = a_scaled_start(false).settings;
+  settings.channel_on = {false, true};
+  json::JsonText json;
+  json.begin_object();
+  outlets::web::write_channel_units(json, settings);
+  json.end_object();
+  EXPECT_EQ(json.text(), R"({"units":{"1":{"unit":"°C","per_recorded":0.1,"offset":-20}}})");
+}
+
+}  // namespace

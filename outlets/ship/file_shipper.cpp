@@ -72,6 +72,7 @@ void FileShipper::start_over(const std::string& why) {
   lines_seen_ = 0;
   lines_acknowledged_ = 0;
   newest_ms_ = 0;
+  newest_elapsed_.reset();
   behind_from_ms_.reset();
 }
 
@@ -103,12 +104,12 @@ void FileShipper::read_events() {
   }
 }
 
-std::optional<std::int64_t> FileShipper::time_of_line(std::string_view line, std::uint64_t offset) const {
-  const std::optional<RecordFields> record = record_fields(line);
-  if (!record) return std::nullopt;
+void FileShipper::note_newest_record(const RecordFields& record, std::uint64_t offset) {
+  newest_elapsed_ = record.elapsed;
   const RecordingStartTime* start = events_.start_of(offset);
-  if (start == nullptr) return std::nullopt;
-  return timestamp_ms(start->start_ms, record->elapsed);
+  if (start == nullptr) return;
+  newest_ms_ = timestamp_ms(start->start_ms, record.elapsed);
+  if (!behind_from_ms_) behind_from_ms_ = newest_ms_;
 }
 
 void FileShipper::count_data_lines() {
@@ -118,10 +119,7 @@ void FileShipper::count_data_lines() {
     const std::string_view bytes = data.bytes(offset, std::min(read_span, data_bytes_ - offset));
     const std::size_t whole = for_each_line(bytes, [&](std::string_view line, std::size_t start, std::size_t) {
       ++lines_seen_;
-      if (const auto ms = time_of_line(line, offset + start)) {
-        newest_ms_ = *ms;
-        if (!behind_from_ms_) behind_from_ms_ = *ms;
-      }
+      if (const std::optional<RecordFields> record = record_fields(line)) note_newest_record(*record, offset + start);
       return true;
     });
     if (whole == 0) return;  // a record not yet whole

@@ -47,6 +47,11 @@ class FileShipper {
   // Records (data file lines) written beyond the position.
   std::int64_t lag_records() const { return lines_seen_ - lines_acknowledged_; }
   double seconds_behind() const;
+  // How far the last look counted: its whole lines, their bytes, and the
+  // elapsed time of the newest record among them.
+  std::uint64_t counted_bytes() const { return counted_to_; }
+  std::int64_t lines_counted() const { return lines_seen_; }
+  std::optional<double> newest_elapsed() const { return newest_elapsed_; }
   std::int64_t records_shipped() const { return records_shipped_; }
   std::int64_t skipped_lines() const { return skipped_lines_; }
   const std::string& path() const { return path_; }
@@ -79,7 +84,7 @@ class FileShipper {
   void acknowledge(const Batch& batch, std::size_t begin, std::size_t end);
   void skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer);
   std::string events_first_line();
-  std::optional<std::int64_t> time_of_line(std::string_view line, std::uint64_t offset) const;
+  void note_newest_record(const RecordFields& record, std::uint64_t offset);
 
   std::string path_;
   std::string checkpoint_path_;
@@ -98,6 +103,7 @@ class FileShipper {
   std::int64_t lines_seen_ = 0;
   std::int64_t lines_acknowledged_ = 0;
   std::int64_t newest_ms_ = 0;
+  std::optional<double> newest_elapsed_;
   std::optional<std::int64_t> behind_from_ms_;  // the last record acknowledged, or the first not
   std::int64_t records_shipped_ = 0;
   std::int64_t skipped_lines_ = 0;

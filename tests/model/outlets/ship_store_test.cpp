@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "event_lines/line_text.h"
 #include "outlets/ship/checkpoint.h"
 #include "outlets/ship/file_shipper.h"
+#include "outlets/ship/lag_count.h"
 #include "outlets/ship/shipper.h"
 #include "platform/files/record_files.h"
 #include "tests/store_stub.h"
@@ -64,6 +66,15 @@ class Recording {
     std::string text;
     for (int record = from; record < to; ++record) text += record_lines(record);
     return text;
+  }
+  // The scan the recorder tells once its newest record is written.
+  events::Scan newest_scan() const {
+    events::Scan scan;
+    scan.number = records_;
+    scan.elapsed = static_cast<float>((records_ - 1) / 10.0);
+    scan.data_file_bytes = std::filesystem::file_size(path());
+    scan.data_file_records = records_;
+    return scan;
   }
   const TempDir& dir() const { return dir_; }
 
@@ -285,6 +296,68 @@ TEST_F(FileShipping, AStoreThatNeverAnswersDoesNotHoldTheEnd) {
   EXPECT_EQ(shipper.status().lag_records, 5);
   EXPECT_FALSE(std::filesystem::exists(checkpoint_path(recording.path())) &&
                load_checkpoint(checkpoint_path(recording.path()))->data_offset > 0);
+}
+
+TEST_F(FileShipping, TheLagCountsTheScansToldWhileTheStoreIsDown) {
+  StoreStub store([](const std::string&) { return 503; });
+  ShipSettings settings = quick_settings(store.url());
+  // No second try, and so no second look at the file, while the test runs.
+  settings.first_retry = std::chrono::minutes(10);
+  std::promise<void> failed;
+  bool told = false;
+  Shipper shipper(settings, files, [&](const std::string&) {
+    if (!std::exchange(told, true)) failed.set_value();
+  });
+  recording.add_records(6);
+  events::RecordingStart start;
+  start.data_file_path = recording.path();
+  shipper.tell(start);
+  shipper.tell(recording.newest_scan());
+  ASSERT_EQ(failed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(shipper.status().lag_records, 6);
+  for (int i = 0; i < 20; ++i) {
+    recording.add_records(1);
+    shipper.tell(recording.newest_scan());
+  }
+  const ShipStatus status = shipper.status();
+  EXPECT_EQ(status.lag_records, 26);
+  EXPECT_NEAR(status.seconds_behind, 2.5, 0.01);
+}
+
+// The figures of a look and of the scans told around it, in the orders the
+// recorder's loop and the shipper's thread can meet.
+TEST(LagCounting, CountsEveryWrittenRecordOnce) {
+  constexpr std::uint64_t record_bytes = 10;
+  struct Case {
+    const char* what;
+    int told_before_look;  // scans told (records 1..n) before the look
+    int looked_records;    // records the look counted
+    int told_after_look;   // scans told after it
+    std::int64_t lag;      // nothing acknowledged
+  };
+  const Case cases[] = {
+      {"the look sees every told record", 5, 5, 0, 5},
+      {"scans told since the look", 5, 5, 4, 9},
+      {"the look sees records not yet told", 3, 5, 2, 5},
+      {"records told after the look saw them, then more", 3, 5, 4, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LagCount lag;
+    lag.looked({0, 0, 0, 0.0, std::nullopt});
+    int told = 0;
+    const auto tell = [&](int count) {
+      for (int i = 0; i < count; ++i, ++told) lag.scan_written((told + 1) * record_bytes, (told + 1) / 10.0);
+    };
+    tell(c.told_before_look);
+    lag.looked({c.looked_records * record_bytes, c.looked_records, c.looked_records, 0.0, c.looked_records / 10.0});
+    tell(c.told_after_look);
+    EXPECT_EQ(lag.lag_records(), c.lag);
+    EXPECT_NEAR(lag.seconds_behind(), std::max(0, told - c.looked_records) / 10.0, 1e-9);
+  }
+  LagCount lag;
+  lag.scan_written(100, 1.0);
+  EXPECT_EQ(lag.lag_records(), 0) << "nothing counts before the file is looked at";
 }
 
 }  // namespace

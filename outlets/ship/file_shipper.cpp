@@ -24,12 +24,26 @@ std::size_t for_each_line(std::string_view bytes, Take&& take) {
   return start;
 }
 
+// Hands take the whole lines of bytes, which end with a LF, from the last,
+// each with its offset within them, until it takes one.
+template <typename Take>
+void for_each_line_from_last(std::string_view bytes, Take&& take) {
+  std::size_t end = bytes.size() - 1;
+  for (;;) {
+    const std::size_t before = end == 0 ? std::string_view::npos : bytes.rfind('\n', end - 1);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    if (take(bytes.substr(start, end - start), start) || start == 0) return;
+    end = start - 1;
+  }
+}
+
 }  // namespace
 
 FileShipper::FileShipper(record_index::HostFiles& files, const std::string& data_path, SeriesTags tags, ShipLog log)
     : path_(data_path),
       checkpoint_path_(checkpoint_path(data_path)),
       tags_(std::move(tags)),
+      record_lines_(tags_),
       log_(std::move(log)),
       data_file_(files.open_data_file(data_path)),
       events_file_(files.open_events_file(event_lines::events_file_path(data_path))) {
@@ -104,25 +118,42 @@ void FileShipper::read_events() {
   }
 }
 
-void FileShipper::note_newest_record(const RecordFields& record, std::uint64_t offset) {
-  newest_elapsed_ = record.elapsed;
-  const RecordingStartTime* start = events_.start_of(offset);
-  if (start == nullptr) return;
-  newest_ms_ = timestamp_ms(start->start_ms, record.elapsed);
-  if (!behind_from_ms_) behind_from_ms_ = newest_ms_;
+// The first record with a wall-clock time among whole lines that begin at
+// offset in the file, if the lag has no start yet.
+void FileShipper::note_first_timed_record(std::string_view lines, std::uint64_t offset) {
+  if (behind_from_ms_) return;
+  for_each_line(lines, [&](std::string_view line, std::size_t start, std::size_t) {
+    const std::optional<RecordFields> record = record_fields(line);
+    const RecordingStartTime* recording = record ? events_.start_of(offset + start) : nullptr;
+    if (recording != nullptr) behind_from_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
+    return recording == nullptr;
+  });
 }
 
+void FileShipper::note_newest_record(std::string_view lines, std::uint64_t offset) {
+  for_each_line_from_last(lines, [&](std::string_view line, std::size_t start) {
+    const std::optional<RecordFields> record = record_fields(line);
+    if (!record) return false;
+    newest_elapsed_ = record->elapsed;
+    if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
+      newest_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
+    }
+    return true;
+  });
+}
+
+// Counts the lines, and reads only the records that bound them.
 void FileShipper::count_data_lines() {
   console::DataSource& data = data_file_->data();
   while (counted_to_ < data_bytes_) {
     const std::uint64_t offset = counted_to_;
     const std::string_view bytes = data.bytes(offset, std::min(read_span, data_bytes_ - offset));
-    const std::size_t whole = for_each_line(bytes, [&](std::string_view line, std::size_t start, std::size_t) {
-      ++lines_seen_;
-      if (const std::optional<RecordFields> record = record_fields(line)) note_newest_record(*record, offset + start);
-      return true;
-    });
+    const std::size_t whole = bytes.rfind('\n') + 1;
     if (whole == 0) return;  // a record not yet whole
+    const std::string_view lines = bytes.substr(0, whole);
+    lines_seen_ += std::count(lines.begin(), lines.end(), '\n');
+    note_first_timed_record(lines, offset);
+    note_newest_record(lines, offset);
     counted_to_ += whole;
   }
 }
@@ -157,8 +188,8 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
   std::uint64_t offset = position_.data_offset;
   while (lines < max_lines && offset < counted_to_) {
     const std::string_view bytes = data.bytes(offset, std::min(read_span, counted_to_ - offset));
-    const std::size_t taken = for_each_line(bytes, [&](std::string_view line, std::size_t start, std::size_t end) {
-      const std::optional<RecordFields> record = record_fields(line);
+    const std::size_t taken = for_each_line(bytes, [&](std::string_view, std::size_t start, std::size_t end) {
+      const std::optional<RecordFields> record = reading_.read(bytes, start, end);
       if (record && lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
       Piece piece;
       piece.text_begin = batch.text.size();
@@ -168,7 +199,7 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
         piece.record = true;
         if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
           piece.ms = timestamp_ms(recording->start_ms, record->elapsed);
-          piece.lines = append_record_lines(batch.text, tags_, *record, recording->channels, piece.ms);
+          piece.lines = record_lines_.append(batch.text, *record, recording->channels, piece.ms);
         } else if (untimed_records_++ == 0) {
           log_(path_ + ": records before the first recording start in its events file have no wall-clock "
                        "time: they are passed over, not shipped");

@@ -12,6 +12,7 @@
 #include "outlets/ship/checkpoint.h"
 #include "outlets/ship/events_reading.h"
 #include "outlets/ship/line_protocol.h"
+#include "outlets/ship/record_reading.h"
 #include "outlets/ship/store_client.h"
 #include "record_index/host_files.h"
 
@@ -84,11 +85,14 @@ class FileShipper {
   void acknowledge(const Batch& batch, std::size_t begin, std::size_t end);
   void skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer);
   std::string events_first_line();
-  void note_newest_record(const RecordFields& record, std::uint64_t offset);
+  void note_first_timed_record(std::string_view lines, std::uint64_t offset);
+  void note_newest_record(std::string_view lines, std::uint64_t offset);
 
   std::string path_;
   std::string checkpoint_path_;
   SeriesTags tags_;
+  RecordLineWriter record_lines_;
+  RecordReading reading_;
   ShipLog log_;
   std::unique_ptr<record_index::HostDataFile> data_file_;
   std::unique_ptr<console::DataSource> events_file_;

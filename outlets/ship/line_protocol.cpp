@@ -41,9 +41,11 @@ void append_integer(std::string& out, std::int64_t value) {
 }
 
 void append_timestamp(std::string& out, std::int64_t ms) {
-  out += ' ';
-  out += std::to_string(ms);
-  out += '\n';
+  char text[24];
+  text[0] = ' ';
+  char* const end = std::to_chars(text + 1, text + sizeof text - 1, ms).ptr;
+  *end = '\n';
+  out.append(text, end + 1);
 }
 
 // The fields of a record line, each after its blanks; a value too wide for
@@ -86,11 +88,22 @@ std::int64_t timestamp_ms(std::int64_t start_ms, double elapsed) { return start_
 
 int append_record_lines(std::string& out, const SeriesTags& tags, const RecordFields& record,
                         const std::array<bool, 2>& channels, std::int64_t ms) {
+  return RecordLineWriter(tags).append(out, record, channels, ms);
+}
+
+RecordLineWriter::RecordLineWriter(const SeriesTags& tags) {
+  for (std::size_t channel = 0; channel < heads_.size(); ++channel) {
+    append_series(heads_[channel], "chartrec", tags);
+    heads_[channel] += channel == 0 ? ",channel=0" : ",channel=1";
+    heads_[channel] += " reading_mv=";
+  }
+}
+
+int RecordLineWriter::append(std::string& out, const RecordFields& record, const std::array<bool, 2>& channels,
+                             std::int64_t ms) const {
   const bool only_second = record.readings == 1 && channels[1] && !channels[0];
   for (int i = 0; i < record.readings; ++i) {
-    append_series(out, "chartrec", tags);
-    out += only_second ? ",channel=1" : (i == 0 ? ",channel=0" : ",channel=1");
-    out += " reading_mv=";
+    out += heads_[only_second || i == 1 ? 1 : 0];
     append_number(out, record.millivolts[static_cast<std::size_t>(i)]);
     append_timestamp(out, ms);
   }

@@ -40,6 +40,17 @@ std::int64_t timestamp_ms(std::int64_t start_ms, double elapsed);
 // Returns how many lines were appended.
 int append_record_lines(std::string& out, const SeriesTags& tags, const RecordFields& record,
                         const std::array<bool, 2>& channels, std::int64_t ms);
+
+// The same lines for one file's records, their series' text made once.
+class RecordLineWriter {
+ public:
+  explicit RecordLineWriter(const SeriesTags& tags);
+  int append(std::string& out, const RecordFields& record, const std::array<bool, 2>& channels,
+             std::int64_t ms) const;
+
+ private:
+  std::array<std::string, 2> heads_;  // each channel's series and field name
+};
 void append_mark_line(std::string& out, const SeriesTags& tags, int mark, std::int64_t scan, std::int64_t ms);
 void append_alarm_line(std::string& out, const SeriesTags& tags, const events::AlarmChange& change, std::int64_t ms);
 

@@ -9,6 +9,9 @@ namespace {
 
 // Files are read this many bytes at a time, however long they are.
 constexpr std::uint64_t read_span = std::uint64_t{1} << 20;
+// While a post is on its way, the next batch is made this many lines at a
+// time, the connection given what it takes between them.
+constexpr std::size_t sending_slice = 1000;
 // The refused lines named in the log; later ones are only counted.
 constexpr std::int64_t named_skips = 20;
 
@@ -82,6 +85,7 @@ void FileShipper::start_over(const std::string& why) {
   events_ = {};
   events_read_to_ = 0;
   unsent_events_.clear();
+  prepared_.reset();
   counted_to_ = 0;
   lines_seen_ = 0;
   lines_acknowledged_ = 0;
@@ -100,6 +104,7 @@ void FileShipper::look() {
     events_ = {};
     events_read_to_ = 0;
     unsent_events_.clear();
+    prepared_.reset();
     position_.events_offset = 0;
   }
   read_events();
@@ -163,37 +168,52 @@ double FileShipper::seconds_behind() const {
   return std::max<double>(0.0, static_cast<double>(newest_ms_ - *behind_from_ms_) / 1000.0);
 }
 
+// The batch from the position: the one made while the last post was on its
+// way when it starts there, topped up with what came since; else a new one.
 FileShipper::Batch FileShipper::next_batch(std::size_t max_lines) {
+  std::optional<Batch> prepared;
+  prepared.swap(prepared_);
+  if (prepared && prepared->data_begin == position_.data_offset && prepared->events_begin == position_.events_offset) {
+    add_data_pieces(*prepared, max_lines);
+    return std::move(*prepared);
+  }
+  return batch_from(position_.data_offset, position_.events_offset, max_lines);
+}
+
+FileShipper::Batch FileShipper::batch_from(std::uint64_t data_offset, std::uint64_t events_offset,
+                                           std::size_t max_lines) {
   Batch batch;
-  std::uint64_t events_end = position_.events_offset;
+  batch.data_begin = batch.data_end = data_offset;
+  batch.events_begin = batch.events_end = events_offset;
   for (const EventStoreLine& line : unsent_events_) {
-    if (batch.pieces.size() >= max_lines) break;
+    if (line.end <= events_offset) continue;
+    if (batch.lines >= max_lines) break;
     Piece piece;
     piece.text_begin = batch.text.size();
     batch.text += line.text;
     piece.text_end = batch.text.size();
     piece.lines = 1;
-    piece.data_end = position_.data_offset;
-    piece.events_end = events_end = line.end;
+    piece.data_end = data_offset;
+    piece.events_end = batch.events_end = line.end;
     batch.pieces.push_back(piece);
+    ++batch.lines;
   }
   add_data_pieces(batch, max_lines);
-  for (Piece& piece : batch.pieces) piece.events_end = std::max(piece.events_end, events_end);
   return batch;
 }
 
 void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
   console::DataSource& data = data_file_->data();
-  std::size_t lines = batch.pieces.size();
-  std::uint64_t offset = position_.data_offset;
-  while (lines < max_lines && offset < counted_to_) {
+  while (batch.lines < max_lines && batch.data_end < counted_to_) {
+    const std::uint64_t offset = batch.data_end;
     const std::string_view bytes = data.bytes(offset, std::min(read_span, counted_to_ - offset));
     const std::size_t taken = for_each_line(bytes, [&](std::string_view, std::size_t start, std::size_t end) {
       const std::optional<RecordFields> record = reading_.read(bytes, start, end);
-      if (record && lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
+      if (record && batch.lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
       Piece piece;
       piece.text_begin = batch.text.size();
       piece.data_end = offset + end;
+      piece.events_end = batch.events_end;
       piece.file_lines = 1;
       if (record) {
         piece.record = true;
@@ -207,31 +227,46 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
       }
       piece.text_end = batch.text.size();
       batch.pieces.push_back(piece);
-      lines += static_cast<std::size_t>(piece.lines);
+      batch.lines += static_cast<std::size_t>(piece.lines);
       return true;
     });
     if (taken == 0) return;
-    offset += taken;
+    batch.data_end = offset + taken;
+  }
+}
+
+// The batch after this one is made while the store takes this one.
+void FileShipper::prepare_following(const Batch& batch, std::size_t max_lines, StoreClient& store) {
+  prepared_ = batch_from(batch.data_end, batch.events_end, std::min(max_lines, sending_slice));
+  for (std::size_t lines = prepared_->lines; lines < max_lines; lines = prepared_->lines) {
+    store.send_some();
+    add_data_pieces(*prepared_, std::min(max_lines, lines + sending_slice));
+    if (prepared_->lines == lines) break;
   }
 }
 
 StoreAnswer FileShipper::post_next(StoreClient& store, std::size_t max_lines) {
   const Batch batch = next_batch(max_lines);
   if (batch.pieces.empty()) return {StoreAnswer::Kind::acknowledged, 0, {}};
-  return post_pieces(store, batch, 0, batch.pieces.size());
+  if (batch.text.empty()) return settle(store, batch, 0, batch.pieces.size(), {StoreAnswer::Kind::acknowledged, 0, {}});
+  store.begin_post(batch.text);
+  prepare_following(batch, max_lines, store);
+  return settle(store, batch, 0, batch.pieces.size(), store.finish_post());
 }
 
-// A batch the store refuses as bad is halved until the line it refuses is
-// found: the lines around it are the store's, that one is passed over.
 StoreAnswer FileShipper::post_pieces(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end) {
   const std::size_t text_begin = batch.pieces[begin].text_begin;
   const std::string_view text =
       std::string_view(batch.text).substr(text_begin, batch.pieces[end - 1].text_end - text_begin);
-  if (text.empty()) {
-    acknowledge(batch, begin, end);
-    return {StoreAnswer::Kind::acknowledged, 0, {}};
-  }
-  StoreAnswer answer = store.post(text);
+  if (text.empty()) return settle(store, batch, begin, end, {StoreAnswer::Kind::acknowledged, 0, {}});
+  return settle(store, batch, begin, end, store.post(text));
+}
+
+// What the store answered to the pieces [begin, end) of the batch. A batch
+// the store refuses as bad is halved until the line it refuses is found: the
+// lines around it are the store's, that one is passed over.
+StoreAnswer FileShipper::settle(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end,
+                                StoreAnswer answer) {
   if (answer.kind == StoreAnswer::Kind::acknowledged) {
     acknowledge(batch, begin, end);
     return answer;

@@ -73,6 +73,12 @@ class FileShipper {
   struct Batch {
     std::string text;
     std::vector<Piece> pieces;
+    std::size_t lines = 0;
+    // The position it starts from, and the one after its last piece.
+    std::uint64_t data_begin = 0;
+    std::uint64_t events_begin = 0;
+    std::uint64_t data_end = 0;
+    std::uint64_t events_end = 0;
   };
 
   void take_up_checkpoint();
@@ -80,8 +86,11 @@ class FileShipper {
   void read_events();
   void count_data_lines();
   Batch next_batch(std::size_t max_lines);
+  Batch batch_from(std::uint64_t data_offset, std::uint64_t events_offset, std::size_t max_lines);
   void add_data_pieces(Batch& batch, std::size_t max_lines);
+  void prepare_following(const Batch& batch, std::size_t max_lines, StoreClient& store);
   StoreAnswer post_pieces(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end);
+  StoreAnswer settle(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end, StoreAnswer answer);
   void acknowledge(const Batch& batch, std::size_t begin, std::size_t end);
   void skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer);
   std::string events_first_line();
@@ -103,6 +112,7 @@ class FileShipper {
   EventsReading events_;
   std::uint64_t events_read_to_ = 0;
   std::vector<EventStoreLine> unsent_events_;
+  std::optional<Batch> prepared_;  // the batch after the one last posted
   std::uint64_t counted_to_ = 0;
   std::int64_t lines_seen_ = 0;
   std::int64_t lines_acknowledged_ = 0;

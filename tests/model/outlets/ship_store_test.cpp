@@ -242,6 +242,27 @@ TEST_F(FileShipping, StoreFailuresKeepTheQueueAndABadLineIsPassedOverAndNamed) {
   }
 }
 
+// While the store's refusal is narrowed down to one line, a failure of the
+// store leaves every line not yet taken in the queue, the marks as well.
+TEST_F(FileShipping, AFailureWhileABadLineIsSoughtKeepsTheRestQueued) {
+  for (int mark = 1; mark <= 3; ++mark) recording.add_mark(mark);
+  recording.add_records(1);
+  const std::string third_mark = "chartrec_mark,host=rig,file=x.dat mark=3i,scan=0i 1772874000000\n";
+  const std::string bad = Recording::record_lines(0);
+  bool failed = false;
+  StoreStub store([&](const std::string& body) {
+    if (body.find(bad) != std::string::npos) return 400;
+    if (body == third_mark && !std::exchange(failed, true)) return 503;
+    return 204;
+  });
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  EXPECT_EQ(shipping->post_next(client, 100).kind, StoreAnswer::Kind::unavailable);
+  EXPECT_EQ(ship_all(*shipping, client, 100).kind, StoreAnswer::Kind::acknowledged);
+  EXPECT_NE(store.taken().find(third_mark), std::string::npos) << store.taken();
+  EXPECT_EQ(shipping->skipped_lines(), 1);
+}
+
 ShipSettings quick_settings(const std::string& url) {
   ShipSettings settings;
   settings.url = url;

@@ -9,6 +9,10 @@ namespace {
 
 // Files are read this many bytes at a time, however long they are.
 constexpr std::uint64_t read_span = std::uint64_t{1} << 20;
+// A batch reads about the bytes its lines need, a record's line being a
+// few dozen bytes, so that a small batch does not read a whole span.
+constexpr std::uint64_t bytes_a_line_needs = 64;
+constexpr std::uint64_t least_read = 4096;
 // While a post is on its way, the next batch is made this many lines at a
 // time, the connection given what it takes between them.
 constexpr std::size_t sending_slice = 1000;
@@ -204,9 +208,12 @@ FileShipper::Batch FileShipper::batch_from(std::uint64_t data_offset, std::uint6
 
 void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
   console::DataSource& data = data_file_->data();
+  std::uint64_t least = least_read;
   while (batch.lines < max_lines && batch.data_end < counted_to_) {
     const std::uint64_t offset = batch.data_end;
-    const std::string_view bytes = data.bytes(offset, std::min(read_span, counted_to_ - offset));
+    const std::uint64_t available = std::min(read_span, counted_to_ - offset);
+    const std::uint64_t wanted = std::min(available, std::max(least, (max_lines - batch.lines) * bytes_a_line_needs));
+    const std::string_view bytes = data.bytes(offset, wanted);
     const std::size_t taken = for_each_line(bytes, [&](std::string_view, std::size_t start, std::size_t end) {
       const std::optional<RecordFields> record = reading_.read(bytes, start, end);
       if (record && batch.lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
@@ -230,7 +237,9 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
       batch.lines += static_cast<std::size_t>(piece.lines);
       return true;
     });
-    if (taken == 0) return;
+    if (taken == 0 && wanted == available) return;
+    // A line longer than was read is read again whole.
+    if (taken == 0) least = available;
     batch.data_end = offset + taken;
   }
 }

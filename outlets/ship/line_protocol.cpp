@@ -40,13 +40,20 @@ void append_integer(std::string& out, std::int64_t value) {
   out += 'i';
 }
 
-void append_timestamp(std::string& out, std::int64_t ms) {
+// A line's end: a blank, the timestamp and a LF.
+struct TimestampText {
+  explicit TimestampText(std::int64_t ms) {
+    text[0] = ' ';
+    char* const end = std::to_chars(text + 1, text + sizeof text - 1, ms).ptr;
+    *end = '\n';
+    size = static_cast<std::size_t>(end + 1 - text);
+  }
+  std::string_view view() const { return {text, size}; }
   char text[24];
-  text[0] = ' ';
-  char* const end = std::to_chars(text + 1, text + sizeof text - 1, ms).ptr;
-  *end = '\n';
-  out.append(text, end + 1);
-}
+  std::size_t size = 0;
+};
+
+void append_timestamp(std::string& out, std::int64_t ms) { out += TimestampText(ms).view(); }
 
 // The fields of a record line, each after its blanks; a value too wide for
 // its field was written as "%", perhaps blanks, then the number.
@@ -102,10 +109,11 @@ RecordLineWriter::RecordLineWriter(const SeriesTags& tags) {
 int RecordLineWriter::append(std::string& out, const RecordFields& record, const std::array<bool, 2>& channels,
                              std::int64_t ms) const {
   const bool only_second = record.readings == 1 && channels[1] && !channels[0];
+  const TimestampText timestamp(ms);
   for (int i = 0; i < record.readings; ++i) {
     out += heads_[only_second || i == 1 ? 1 : 0];
     append_number(out, record.millivolts[static_cast<std::size_t>(i)]);
-    append_timestamp(out, ms);
+    out += timestamp.view();
   }
   return record.readings;
 }

@@ -101,12 +101,17 @@ class FileShipping : public ::testing::Test {
   std::unique_ptr<FileShipper> shipper() {
     return std::make_unique<FileShipper>(files, recording.path(), SeriesTags{"rig", "x.dat"}, logged.log());
   }
-  // Posts batches until everything is shipped or the store fails a post.
+  // Posts batches until everything is shipped, the store fails a post or a
+  // batch moves nothing.
   static StoreAnswer ship_all(FileShipper& shipper, StoreClient& client, std::size_t max_lines) {
     StoreAnswer answer;
+    Checkpoint before;
     do {
+      before = shipper.position();
       answer = shipper.post_next(client, max_lines);
-    } while (answer.kind == StoreAnswer::Kind::acknowledged && shipper.behind());
+    } while (answer.kind == StoreAnswer::Kind::acknowledged && shipper.behind() &&
+             (shipper.position().data_offset != before.data_offset ||
+              shipper.position().events_offset != before.events_offset));
     return answer;
   }
   Recording recording;
@@ -240,6 +245,19 @@ TEST_F(FileShipping, StoreFailuresKeepTheQueueAndABadLineIsPassedOverAndNamed) {
     EXPECT_NE(logged.lines[0].find("HTTP 400"), std::string::npos) << logged.lines[0];
     EXPECT_NE(logged.lines[0].find(bad.substr(0, bad.find('\n'))), std::string::npos) << logged.lines[0];
   }
+}
+
+TEST_F(FileShipping, ALongLineThatIsNoRecordDoesNotHoldTheQueue) {
+  recording.add_records(3);
+  std::ofstream(recording.path(), std::ios::binary | std::ios::app) << std::string(20'000, 'x') << "\r\n";
+  recording.add_records(3);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  EXPECT_EQ(shipping->lag_records(), 7);
+  EXPECT_EQ(ship_all(*shipping, client, 4).kind, StoreAnswer::Kind::acknowledged);
+  EXPECT_EQ(store.taken(), Recording::records_lines(0, 6));
+  EXPECT_EQ(shipping->lag_records(), 0);
 }
 
 // While the store's refusal is narrowed down to one line, a failure of the

@@ -50,7 +50,6 @@ FileShipper::FileShipper(record_index::HostFiles& files, const std::string& data
     : path_(data_path),
       checkpoint_path_(checkpoint_path(data_path)),
       tags_(std::move(tags)),
-      record_lines_(tags_),
       log_(std::move(log)),
       data_file_(files.open_data_file(data_path)),
       events_file_(files.open_events_file(event_lines::events_file_path(data_path))) {
@@ -226,7 +225,7 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
         piece.record = true;
         if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
           piece.ms = timestamp_ms(recording->start_ms, record->elapsed);
-          piece.lines = record_lines_.append(batch.text, *record, recording->channels, piece.ms);
+          piece.lines = recording->record_lines.append(batch.text, *record, recording->channels, piece.ms);
         } else if (untimed_records_++ == 0) {
           log_(path_ + ": records before the first recording start in its events file have no wall-clock "
                        "time: they are passed over, not shipped");

@@ -100,7 +100,6 @@ class FileShipper {
   std::string path_;
   std::string checkpoint_path_;
   SeriesTags tags_;
-  RecordLineWriter record_lines_;
   RecordReading reading_;
   ShipLog log_;
   std::unique_ptr<record_index::HostDataFile> data_file_;

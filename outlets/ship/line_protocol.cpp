@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/data_record.h"
+#include "quantities/units.h"
 
 namespace outlets::ship {
 namespace {
@@ -55,6 +56,13 @@ struct TimestampText {
 
 void append_timestamp(std::string& out, std::int64_t ms) { out += TimestampText(ms).view(); }
 
+// A voltage in mV without a scaling ships as it did before channels had
+// meanings, whatever else the instrument says of it, so that its series
+// and a resend of its lines stay the same.
+bool ships_as_millivolts(const quantities::ChannelMeaning& meaning) {
+  return meaning.quantity == quantities::Quantity::voltage && meaning.unit == "mV" && !meaning.scaling;
+}
+
 // The fields of a record line, each after its blanks; a value too wide for
 // its field was written as "%", perhaps blanks, then the number.
 bool read_fields(std::string_view line, RecordFields& record) {
@@ -98,11 +106,20 @@ int append_record_lines(std::string& out, const SeriesTags& tags, const RecordFi
   return RecordLineWriter(tags).append(out, record, channels, ms);
 }
 
-RecordLineWriter::RecordLineWriter(const SeriesTags& tags) {
+RecordLineWriter::RecordLineWriter(const SeriesTags& tags, const quantities::ChannelMeanings& meanings)
+    : meanings_(meanings) {
   for (std::size_t channel = 0; channel < heads_.size(); ++channel) {
-    append_series(heads_[channel], "chartrec", tags);
-    heads_[channel] += channel == 0 ? ",channel=0" : ",channel=1";
-    heads_[channel] += " reading_mv=";
+    const quantities::ChannelMeaning& meaning = meanings[channel];
+    std::string& head = heads_[channel];
+    append_series(head, "chartrec", tags);
+    head += channel == 0 ? ",channel=0" : ",channel=1";
+    if (ships_as_millivolts(meaning)) {
+      head += " reading_mv=";
+      continue;
+    }
+    append_tag(head, "quantity", quantities::quantity_name(meaning.quantity));
+    append_tag(head, "unit", meaning.scaling ? meaning.scaling->unit : meaning.unit);
+    head += meaning.unit == "mV" ? " reading_mv=" : " reading_" + quantities::column_unit_text(meaning.unit) + "=";
   }
 }
 
@@ -111,8 +128,14 @@ int RecordLineWriter::append(std::string& out, const RecordFields& record, const
   const bool only_second = record.readings == 1 && channels[1] && !channels[0];
   const TimestampText timestamp(ms);
   for (int i = 0; i < record.readings; ++i) {
-    out += heads_[only_second || i == 1 ? 1 : 0];
-    append_number(out, record.millivolts[static_cast<std::size_t>(i)]);
+    const std::size_t channel = only_second || i == 1 ? 1 : 0;
+    const double recorded = record.millivolts[static_cast<std::size_t>(i)];
+    out += heads_[channel];
+    append_number(out, recorded);
+    if (meanings_[channel].scaling) {
+      out += ",scaled=";
+      append_number(out, quantities::shown_value(meanings_[channel], recorded));
+    }
     out += timestamp.view();
   }
   return record.readings;

@@ -26,10 +26,13 @@ constexpr std::int64_t start_ms = 1772874000000;  // 2026-03-07T09:00:00Z
 // 1000 + the record's number millivolts on channel 0.
 class Recording {
  public:
-  explicit Recording(std::string start_time = "2026-03-07T10:00:00.00+01:00") : start_time_(std::move(start_time)) {
+  explicit Recording(std::string start_time = "2026-03-07T10:00:00.00+01:00",
+                     const quantities::ChannelMeanings& meanings = {})
+      : start_time_(std::move(start_time)) {
     event_lines::Start start;
     start.at.time = start_time_;
     start.settings.channel_on = {true, true};
+    start.settings.meanings = meanings;
     start.data_file = "x.dat";
     append(events_path(), event_lines::line_text(start) + "\n");
   }
@@ -184,6 +187,23 @@ TEST_F(FileShipping, AFileCutShortOrReplacedIsShippedFromItsStart) {
     ASSERT_EQ(logged.lines.size(), 1u);
     EXPECT_NE(logged.lines[0].find("shipping it from its start"), std::string::npos) << logged.lines[0];
   }
+}
+
+TEST_F(FileShipping, AScaledChannelShipsItsUnitAndScaledValueBesideAPlainOne) {
+  quantities::ChannelMeanings meanings;
+  meanings[1].scaling = quantities::Scaling{"bar", 8.0, 1.0};
+  Recording scaled("2026-03-07T10:00:00.00+01:00", meanings);
+  scaled.add_records(2);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  FileShipper shipping(files, scaled.path(), {"rig", "x.dat"}, logged.log());
+  ship_all(shipping, client, 100);
+  EXPECT_EQ(store.taken(),
+            "chartrec,host=rig,file=x.dat,channel=0 reading_mv=1000 1772874000000\n"
+            "chartrec,host=rig,file=x.dat,channel=1,quantity=voltage,unit=bar reading_mv=0,scaled=1 1772874000000\n"
+            "chartrec,host=rig,file=x.dat,channel=0 reading_mv=1001 1772874000100\n"
+            "chartrec,host=rig,file=x.dat,channel=1,quantity=voltage,unit=bar reading_mv=-0.125,scaled=0.999 "
+            "1772874000100\n");
 }
 
 TEST_F(FileShipping, AFileReplacedWhileShippedStartsOver) {

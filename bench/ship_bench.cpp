@@ -211,6 +211,11 @@ void BackfillIntoTheStore(benchmark::State& state) {
     start.at.time = "2026-11-01T00:00:00.00+00:00";
     start.settings.channel_on = {true, true};
     std::ofstream(path + ".events") << event_lines::line_text(start) << '\n';
+    // The file's own write-back is not the store's: it is done before the
+    // timing starts.
+    const int written = open(path.c_str(), O_RDONLY);
+    fsync(written);
+    close(written);
     const Store store(folder);
     if (!store.running()) {
       state.SkipWithError("victoria-metrics did not start");
@@ -234,6 +239,6 @@ void BackfillIntoTheStore(benchmark::State& state) {
     state.counters["lines_per_second"] = 2.0 * static_cast<double>(shipper.records_shipped()) / seconds;
   }
 }
-BENCHMARK(BackfillIntoTheStore)->Args({2'000'000, 5000})->Args({2'000'000, 50'000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BackfillIntoTheStore)->Args({2'000'000, 5000})->Args({2'000'000, 10'000})->Args({2'000'000, 50'000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

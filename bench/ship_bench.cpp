@@ -137,12 +137,15 @@ void ShipperCpuBesideA10HzRecording(benchmark::State& state) {
 }
 BENCHMARK(ShipperCpuBesideA10HzRecording)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Many recorders on the virtual clock, each recording a span of its own
-// into one store, then a backfill of what the end's grace left unshipped:
-// the records the store took a second, and its size on disk per record.
+// Many recorders on the virtual clock, each recording a span of its own at
+// an interval (in milliseconds) into one store, a slow sine with the board's
+// conversion noise on channel 0, then a backfill of what the end's grace
+// left unshipped: the records the store took a second, and its size on disk
+// per record.
 void ManyRecordersIntoOneStore(benchmark::State& state) {
   const auto recorders = static_cast<int>(state.range(0));
   const auto span_seconds = state.range(1);
+  const std::string interval = std::to_string(static_cast<double>(state.range(2)) / 1000.0);
   for (auto _ : state) {
     TempDir folder(BENCH_DISK_DIR);
     auto store_running = std::make_unique<Store>(folder);
@@ -157,10 +160,12 @@ void ManyRecordersIntoOneStore(benchmark::State& state) {
     for (int i = 0; i < recorders; ++i) {
       files.push_back(folder.path("rig" + std::to_string(i) + ".dat"));
       running.push_back(spawn({CHARTREC_BINARY, "--display=headless", "--record", "--clock=virtual",
+                               "--interval=" + interval, "--sim=ch0=sine:3:0.001,noise=3",
                                "--keys={wait " + std::to_string(span_seconds) + "}", "--file=" + files.back(),
                                "--ship=" + store.write_url()}));
     }
     for (const pid_t pid : running) waitpid(pid, nullptr, 0);
+    const double recorded_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 #ifdef CHARTVIEW_BINARY
     std::vector<std::string> backfill{CHARTVIEW_BINARY, "--ship=" + store.write_url()};
     backfill.insert(backfill.end(), files.begin(), files.end());
@@ -180,10 +185,15 @@ void ManyRecordersIntoOneStore(benchmark::State& state) {
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["records_per_second"] = static_cast<double>(records) / seconds;
+    // The recorders' runs (recording and shipping beside it), and the
+    // backfill of what their ends left.
+    state.counters["recorders_seconds"] = recorded_seconds;
+    state.counters["backfill_seconds"] = seconds - recorded_seconds;
     state.counters["store_bytes_per_record"] = static_cast<double>(store_bytes) / static_cast<double>(records);
   }
 }
-BENCHMARK(ManyRecordersIntoOneStore)->Args({100, 3600})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// A day each at one scan a second.
+BENCHMARK(ManyRecordersIntoOneStore)->Args({100, 86'400, 1000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 #endif
 
@@ -201,6 +211,11 @@ void BackfillIntoTheStore(benchmark::State& state) {
     start.at.time = "2026-11-01T00:00:00.00+00:00";
     start.settings.channel_on = {true, true};
     std::ofstream(path + ".events") << event_lines::line_text(start) << '\n';
+    // The file's own write-back is not the store's: it is done before the
+    // timing starts.
+    const int written = open(path.c_str(), O_RDONLY);
+    fsync(written);
+    close(written);
     const Store store(folder);
     if (!store.running()) {
       state.SkipWithError("victoria-metrics did not start");
@@ -224,6 +239,6 @@ void BackfillIntoTheStore(benchmark::State& state) {
     state.counters["lines_per_second"] = 2.0 * static_cast<double>(shipper.records_shipped()) / seconds;
   }
 }
-BENCHMARK(BackfillIntoTheStore)->Args({2'000'000, 5000})->Args({2'000'000, 50'000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BackfillIntoTheStore)->Args({2'000'000, 5000})->Args({2'000'000, 10'000})->Args({2'000'000, 50'000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

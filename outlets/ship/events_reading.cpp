@@ -35,7 +35,8 @@ std::string EventsReading::line_of(std::string_view line, bool shipped, const Se
       return out;
     }
     const auto ms = std::llround(event_lines::utc_seconds(*wall) * 1000.0 - start->at.elapsed * 1000.0);
-    starts_.push_back({start->data_file_bytes_before, ms, start->settings.channel_on});
+    starts_.push_back({start->data_file_bytes_before, ms, start->settings.channel_on,
+                       RecordLineWriter(tags, start->settings.meanings)});
     return out;
   }
   if (!shipped || starts_.empty()) return out;

@@ -18,11 +18,13 @@ struct EventStoreLine {
 };
 
 // A recording's start as the events file tells it: where its records begin
-// in the data file, its wall-clock start and the channels it records.
+// in the data file, its wall-clock start, the channels it records and what
+// they mean.
 struct RecordingStartTime {
   std::uint64_t data_offset = 0;
   std::int64_t start_ms = 0;
   std::array<bool, 2> channels{};
+  RecordLineWriter record_lines;  // its records' lines, after its channels' meanings
 };
 
 // The events file read line by line: the recordings' starts, which give the

@@ -9,6 +9,13 @@ namespace {
 
 // Files are read this many bytes at a time, however long they are.
 constexpr std::uint64_t read_span = std::uint64_t{1} << 20;
+// A batch reads about the bytes its lines need, a record's line being a
+// few dozen bytes, so that a small batch does not read a whole span.
+constexpr std::uint64_t bytes_a_line_needs = 64;
+constexpr std::uint64_t least_read = 4096;
+// While a post is on its way, the next batch is made this many lines at a
+// time, the connection given what it takes between them.
+constexpr std::size_t sending_slice = 1000;
 // The refused lines named in the log; later ones are only counted.
 constexpr std::int64_t named_skips = 20;
 
@@ -22,6 +29,19 @@ std::size_t for_each_line(std::string_view bytes, Take&& take) {
     start = end + 1;
   }
   return start;
+}
+
+// Hands take the whole lines of bytes, which end with a LF, from the last,
+// each with its offset within them, until it takes one.
+template <typename Take>
+void for_each_line_from_last(std::string_view bytes, Take&& take) {
+  std::size_t end = bytes.size() - 1;
+  for (;;) {
+    const std::size_t before = end == 0 ? std::string_view::npos : bytes.rfind('\n', end - 1);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    if (take(bytes.substr(start, end - start), start) || start == 0) return;
+    end = start - 1;
+  }
 }
 
 }  // namespace
@@ -68,10 +88,12 @@ void FileShipper::start_over(const std::string& why) {
   events_ = {};
   events_read_to_ = 0;
   unsent_events_.clear();
+  prepared_.reset();
   counted_to_ = 0;
   lines_seen_ = 0;
   lines_acknowledged_ = 0;
   newest_ms_ = 0;
+  newest_elapsed_.reset();
   behind_from_ms_.reset();
 }
 
@@ -85,6 +107,7 @@ void FileShipper::look() {
     events_ = {};
     events_read_to_ = 0;
     unsent_events_.clear();
+    prepared_.reset();
     position_.events_offset = 0;
   }
   read_events();
@@ -103,28 +126,42 @@ void FileShipper::read_events() {
   }
 }
 
-std::optional<std::int64_t> FileShipper::time_of_line(std::string_view line, std::uint64_t offset) const {
-  const std::optional<RecordFields> record = record_fields(line);
-  if (!record) return std::nullopt;
-  const RecordingStartTime* start = events_.start_of(offset);
-  if (start == nullptr) return std::nullopt;
-  return timestamp_ms(start->start_ms, record->elapsed);
+// The first record with a wall-clock time among whole lines that begin at
+// offset in the file, if the lag has no start yet.
+void FileShipper::note_first_timed_record(std::string_view lines, std::uint64_t offset) {
+  if (behind_from_ms_) return;
+  for_each_line(lines, [&](std::string_view line, std::size_t start, std::size_t) {
+    const std::optional<RecordFields> record = record_fields(line);
+    const RecordingStartTime* recording = record ? events_.start_of(offset + start) : nullptr;
+    if (recording != nullptr) behind_from_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
+    return recording == nullptr;
+  });
 }
 
+void FileShipper::note_newest_record(std::string_view lines, std::uint64_t offset) {
+  for_each_line_from_last(lines, [&](std::string_view line, std::size_t start) {
+    const std::optional<RecordFields> record = record_fields(line);
+    if (!record) return false;
+    newest_elapsed_ = record->elapsed;
+    if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
+      newest_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
+    }
+    return true;
+  });
+}
+
+// Counts the lines, and reads only the records that bound them.
 void FileShipper::count_data_lines() {
   console::DataSource& data = data_file_->data();
   while (counted_to_ < data_bytes_) {
     const std::uint64_t offset = counted_to_;
     const std::string_view bytes = data.bytes(offset, std::min(read_span, data_bytes_ - offset));
-    const std::size_t whole = for_each_line(bytes, [&](std::string_view line, std::size_t start, std::size_t) {
-      ++lines_seen_;
-      if (const auto ms = time_of_line(line, offset + start)) {
-        newest_ms_ = *ms;
-        if (!behind_from_ms_) behind_from_ms_ = *ms;
-      }
-      return true;
-    });
+    const std::size_t whole = bytes.rfind('\n') + 1;
     if (whole == 0) return;  // a record not yet whole
+    const std::string_view lines = bytes.substr(0, whole);
+    lines_seen_ += std::count(lines.begin(), lines.end(), '\n');
+    note_first_timed_record(lines, offset);
+    note_newest_record(lines, offset);
     counted_to_ += whole;
   }
 }
@@ -134,43 +171,61 @@ double FileShipper::seconds_behind() const {
   return std::max<double>(0.0, static_cast<double>(newest_ms_ - *behind_from_ms_) / 1000.0);
 }
 
+// The batch from the position: the one made while the last post was on its
+// way when it starts there, topped up with what came since; else a new one.
 FileShipper::Batch FileShipper::next_batch(std::size_t max_lines) {
+  std::optional<Batch> prepared;
+  prepared.swap(prepared_);
+  if (prepared && prepared->data_begin == position_.data_offset && prepared->events_begin == position_.events_offset) {
+    add_data_pieces(*prepared, max_lines);
+    return std::move(*prepared);
+  }
+  return batch_from(position_.data_offset, position_.events_offset, max_lines);
+}
+
+FileShipper::Batch FileShipper::batch_from(std::uint64_t data_offset, std::uint64_t events_offset,
+                                           std::size_t max_lines) {
   Batch batch;
-  std::uint64_t events_end = position_.events_offset;
+  batch.data_begin = batch.data_end = data_offset;
+  batch.events_begin = batch.events_end = events_offset;
   for (const EventStoreLine& line : unsent_events_) {
-    if (batch.pieces.size() >= max_lines) break;
+    if (line.end <= events_offset) continue;
+    if (batch.lines >= max_lines) break;
     Piece piece;
     piece.text_begin = batch.text.size();
     batch.text += line.text;
     piece.text_end = batch.text.size();
     piece.lines = 1;
-    piece.data_end = position_.data_offset;
-    piece.events_end = events_end = line.end;
+    piece.data_end = data_offset;
+    piece.events_end = batch.events_end = line.end;
     batch.pieces.push_back(piece);
+    ++batch.lines;
   }
   add_data_pieces(batch, max_lines);
-  for (Piece& piece : batch.pieces) piece.events_end = std::max(piece.events_end, events_end);
   return batch;
 }
 
 void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
   console::DataSource& data = data_file_->data();
-  std::size_t lines = batch.pieces.size();
-  std::uint64_t offset = position_.data_offset;
-  while (lines < max_lines && offset < counted_to_) {
-    const std::string_view bytes = data.bytes(offset, std::min(read_span, counted_to_ - offset));
-    const std::size_t taken = for_each_line(bytes, [&](std::string_view line, std::size_t start, std::size_t end) {
-      const std::optional<RecordFields> record = record_fields(line);
-      if (record && lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
+  std::uint64_t least = least_read;
+  while (batch.lines < max_lines && batch.data_end < counted_to_) {
+    const std::uint64_t offset = batch.data_end;
+    const std::uint64_t available = std::min(read_span, counted_to_ - offset);
+    const std::uint64_t wanted = std::min(available, std::max(least, (max_lines - batch.lines) * bytes_a_line_needs));
+    const std::string_view bytes = data.bytes(offset, wanted);
+    const std::size_t taken = for_each_line(bytes, [&](std::string_view, std::size_t start, std::size_t end) {
+      const std::optional<RecordFields> record = reading_.read(bytes, start, end);
+      if (record && batch.lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
       Piece piece;
       piece.text_begin = batch.text.size();
       piece.data_end = offset + end;
+      piece.events_end = batch.events_end;
       piece.file_lines = 1;
       if (record) {
         piece.record = true;
         if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
           piece.ms = timestamp_ms(recording->start_ms, record->elapsed);
-          piece.lines = append_record_lines(batch.text, tags_, *record, recording->channels, piece.ms);
+          piece.lines = recording->record_lines.append(batch.text, *record, recording->channels, piece.ms);
         } else if (untimed_records_++ == 0) {
           log_(path_ + ": records before the first recording start in its events file have no wall-clock "
                        "time: they are passed over, not shipped");
@@ -178,31 +233,48 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
       }
       piece.text_end = batch.text.size();
       batch.pieces.push_back(piece);
-      lines += static_cast<std::size_t>(piece.lines);
+      batch.lines += static_cast<std::size_t>(piece.lines);
       return true;
     });
-    if (taken == 0) return;
-    offset += taken;
+    if (taken == 0 && wanted == available) return;
+    // A line longer than was read is read again whole.
+    if (taken == 0) least = available;
+    batch.data_end = offset + taken;
+  }
+}
+
+// The batch after this one is made while the store takes this one.
+void FileShipper::prepare_following(const Batch& batch, std::size_t max_lines, StoreClient& store) {
+  prepared_ = batch_from(batch.data_end, batch.events_end, std::min(max_lines, sending_slice));
+  for (std::size_t lines = prepared_->lines; lines < max_lines; lines = prepared_->lines) {
+    store.send_some();
+    add_data_pieces(*prepared_, std::min(max_lines, lines + sending_slice));
+    if (prepared_->lines == lines) break;
   }
 }
 
 StoreAnswer FileShipper::post_next(StoreClient& store, std::size_t max_lines) {
   const Batch batch = next_batch(max_lines);
   if (batch.pieces.empty()) return {StoreAnswer::Kind::acknowledged, 0, {}};
-  return post_pieces(store, batch, 0, batch.pieces.size());
+  if (batch.text.empty()) return settle(store, batch, 0, batch.pieces.size(), {StoreAnswer::Kind::acknowledged, 0, {}});
+  store.begin_post(batch.text);
+  prepare_following(batch, max_lines, store);
+  return settle(store, batch, 0, batch.pieces.size(), store.finish_post());
 }
 
-// A batch the store refuses as bad is halved until the line it refuses is
-// found: the lines around it are the store's, that one is passed over.
 StoreAnswer FileShipper::post_pieces(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end) {
   const std::size_t text_begin = batch.pieces[begin].text_begin;
   const std::string_view text =
       std::string_view(batch.text).substr(text_begin, batch.pieces[end - 1].text_end - text_begin);
-  if (text.empty()) {
-    acknowledge(batch, begin, end);
-    return {StoreAnswer::Kind::acknowledged, 0, {}};
-  }
-  StoreAnswer answer = store.post(text);
+  if (text.empty()) return settle(store, batch, begin, end, {StoreAnswer::Kind::acknowledged, 0, {}});
+  return settle(store, batch, begin, end, store.post(text));
+}
+
+// What the store answered to the pieces [begin, end) of the batch. A batch
+// the store refuses as bad is halved until the line it refuses is found: the
+// lines around it are the store's, that one is passed over.
+StoreAnswer FileShipper::settle(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end,
+                                StoreAnswer answer) {
   if (answer.kind == StoreAnswer::Kind::acknowledged) {
     acknowledge(batch, begin, end);
     return answer;

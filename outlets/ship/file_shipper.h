@@ -12,6 +12,7 @@
 #include "outlets/ship/checkpoint.h"
 #include "outlets/ship/events_reading.h"
 #include "outlets/ship/line_protocol.h"
+#include "outlets/ship/record_reading.h"
 #include "outlets/ship/store_client.h"
 #include "record_index/host_files.h"
 
@@ -47,6 +48,11 @@ class FileShipper {
   // Records (data file lines) written beyond the position.
   std::int64_t lag_records() const { return lines_seen_ - lines_acknowledged_; }
   double seconds_behind() const;
+  // How far the last look counted: its whole lines, their bytes, and the
+  // elapsed time of the newest record among them.
+  std::uint64_t counted_bytes() const { return counted_to_; }
+  std::int64_t lines_counted() const { return lines_seen_; }
+  std::optional<double> newest_elapsed() const { return newest_elapsed_; }
   std::int64_t records_shipped() const { return records_shipped_; }
   std::int64_t skipped_lines() const { return skipped_lines_; }
   const std::string& path() const { return path_; }
@@ -67,6 +73,12 @@ class FileShipper {
   struct Batch {
     std::string text;
     std::vector<Piece> pieces;
+    std::size_t lines = 0;
+    // The position it starts from, and the one after its last piece.
+    std::uint64_t data_begin = 0;
+    std::uint64_t events_begin = 0;
+    std::uint64_t data_end = 0;
+    std::uint64_t events_end = 0;
   };
 
   void take_up_checkpoint();
@@ -74,16 +86,21 @@ class FileShipper {
   void read_events();
   void count_data_lines();
   Batch next_batch(std::size_t max_lines);
+  Batch batch_from(std::uint64_t data_offset, std::uint64_t events_offset, std::size_t max_lines);
   void add_data_pieces(Batch& batch, std::size_t max_lines);
+  void prepare_following(const Batch& batch, std::size_t max_lines, StoreClient& store);
   StoreAnswer post_pieces(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end);
+  StoreAnswer settle(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end, StoreAnswer answer);
   void acknowledge(const Batch& batch, std::size_t begin, std::size_t end);
   void skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer);
   std::string events_first_line();
-  std::optional<std::int64_t> time_of_line(std::string_view line, std::uint64_t offset) const;
+  void note_first_timed_record(std::string_view lines, std::uint64_t offset);
+  void note_newest_record(std::string_view lines, std::uint64_t offset);
 
   std::string path_;
   std::string checkpoint_path_;
   SeriesTags tags_;
+  RecordReading reading_;
   ShipLog log_;
   std::unique_ptr<record_index::HostDataFile> data_file_;
   std::unique_ptr<console::DataSource> events_file_;
@@ -94,10 +111,12 @@ class FileShipper {
   EventsReading events_;
   std::uint64_t events_read_to_ = 0;
   std::vector<EventStoreLine> unsent_events_;
+  std::optional<Batch> prepared_;  // the batch after the one last posted
   std::uint64_t counted_to_ = 0;
   std::int64_t lines_seen_ = 0;
   std::int64_t lines_acknowledged_ = 0;
   std::int64_t newest_ms_ = 0;
+  std::optional<double> newest_elapsed_;
   std::optional<std::int64_t> behind_from_ms_;  // the last record acknowledged, or the first not
   std::int64_t records_shipped_ = 0;
   std::int64_t skipped_lines_ = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/data_record.h"
+#include "quantities/units.h"
 
 namespace outlets::ship {
 namespace {
@@ -40,10 +41,26 @@ void append_integer(std::string& out, std::int64_t value) {
   out += 'i';
 }
 
-void append_timestamp(std::string& out, std::int64_t ms) {
-  out += ' ';
-  out += std::to_string(ms);
-  out += '\n';
+// A line's end: a blank, the timestamp and a LF.
+struct TimestampText {
+  explicit TimestampText(std::int64_t ms) {
+    text[0] = ' ';
+    char* const end = std::to_chars(text + 1, text + sizeof text - 1, ms).ptr;
+    *end = '\n';
+    size = static_cast<std::size_t>(end + 1 - text);
+  }
+  std::string_view view() const { return {text, size}; }
+  char text[24];
+  std::size_t size = 0;
+};
+
+void append_timestamp(std::string& out, std::int64_t ms) { out += TimestampText(ms).view(); }
+
+// A voltage in mV without a scaling ships as it did before channels had
+// meanings, whatever else the instrument says of it, so that its series
+// and a resend of its lines stay the same.
+bool ships_as_millivolts(const quantities::ChannelMeaning& meaning) {
+  return meaning.quantity == quantities::Quantity::voltage && meaning.unit == "mV" && !meaning.scaling;
 }
 
 // The fields of a record line, each after its blanks; a value too wide for
@@ -86,13 +103,40 @@ std::int64_t timestamp_ms(std::int64_t start_ms, double elapsed) { return start_
 
 int append_record_lines(std::string& out, const SeriesTags& tags, const RecordFields& record,
                         const std::array<bool, 2>& channels, std::int64_t ms) {
+  return RecordLineWriter(tags).append(out, record, channels, ms);
+}
+
+RecordLineWriter::RecordLineWriter(const SeriesTags& tags, const quantities::ChannelMeanings& meanings)
+    : meanings_(meanings) {
+  for (std::size_t channel = 0; channel < heads_.size(); ++channel) {
+    const quantities::ChannelMeaning& meaning = meanings[channel];
+    std::string& head = heads_[channel];
+    append_series(head, "chartrec", tags);
+    head += channel == 0 ? ",channel=0" : ",channel=1";
+    if (ships_as_millivolts(meaning)) {
+      head += " reading_mv=";
+      continue;
+    }
+    append_tag(head, "quantity", quantities::quantity_name(meaning.quantity));
+    append_tag(head, "unit", meaning.scaling ? meaning.scaling->unit : meaning.unit);
+    head += meaning.unit == "mV" ? " reading_mv=" : " reading_" + quantities::column_unit_text(meaning.unit) + "=";
+  }
+}
+
+int RecordLineWriter::append(std::string& out, const RecordFields& record, const std::array<bool, 2>& channels,
+                             std::int64_t ms) const {
   const bool only_second = record.readings == 1 && channels[1] && !channels[0];
+  const TimestampText timestamp(ms);
   for (int i = 0; i < record.readings; ++i) {
-    append_series(out, "chartrec", tags);
-    out += only_second ? ",channel=1" : (i == 0 ? ",channel=0" : ",channel=1");
-    out += " reading_mv=";
-    append_number(out, record.millivolts[static_cast<std::size_t>(i)]);
-    append_timestamp(out, ms);
+    const std::size_t channel = only_second || i == 1 ? 1 : 0;
+    const double recorded = record.millivolts[static_cast<std::size_t>(i)];
+    out += heads_[channel];
+    append_number(out, recorded);
+    if (meanings_[channel].scaling) {
+      out += ",scaled=";
+      append_number(out, quantities::shown_value(meanings_[channel], recorded));
+    }
+    out += timestamp.view();
   }
   return record.readings;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "events/program_events.h"
+#include "quantities/channel_meaning.h"
 
 // The store's line protocol (InfluxDB's, which VictoriaMetrics takes): one
 // line per value, its measurement and tags, its fields, a timestamp in
@@ -40,6 +41,23 @@ std::int64_t timestamp_ms(std::int64_t start_ms, double elapsed);
 // Returns how many lines were appended.
 int append_record_lines(std::string& out, const SeriesTags& tags, const RecordFields& record,
                         const std::array<bool, 2>& channels, std::int64_t ms);
+
+// The same lines for one recording's records, their series' text made
+// once. A channel of plain millivolts (a voltage in mV, unscaled) has the
+// lines above; any other is told apart by the tags `quantity` and `unit`
+// (the unit its value is shown in), its recorded number's field is named
+// after its unit (`reading_degC`; `reading_mv` for millivolts), and a
+// scaled channel's value follows as the field `scaled`.
+class RecordLineWriter {
+ public:
+  explicit RecordLineWriter(const SeriesTags& tags, const quantities::ChannelMeanings& meanings = {});
+  int append(std::string& out, const RecordFields& record, const std::array<bool, 2>& channels,
+             std::int64_t ms) const;
+
+ private:
+  std::array<std::string, 2> heads_;  // each channel's series and field name
+  quantities::ChannelMeanings meanings_;
+};
 void append_mark_line(std::string& out, const SeriesTags& tags, int mark, std::int64_t scan, std::int64_t ms);
 void append_alarm_line(std::string& out, const SeriesTags& tags, const events::AlarmChange& change, std::int64_t ms);
 

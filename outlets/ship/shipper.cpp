@@ -52,13 +52,15 @@ void Shipper::tell(const events::ProgramEvent& event) {
     if (!start->data_file_path.empty()) ship(start->data_file_path);
     return;
   }
-  const bool news = std::holds_alternative<events::Scan>(event) || std::holds_alternative<events::Mark>(event) ||
+  const auto* scan = std::get_if<events::Scan>(&event);
+  const bool news = scan != nullptr || std::holds_alternative<events::Mark>(event) ||
                     std::holds_alternative<events::AlarmChange>(event) ||
                     std::holds_alternative<events::RecordingEnd>(event);
   if (!news) return;
   {
     const std::lock_guard lock(mutex_);
     ++news_;
+    if (scan != nullptr) lag_.scan_written(scan->data_file_bytes, scan->elapsed);
   }
   wake_.notify_one();
 }
@@ -67,6 +69,8 @@ void Shipper::ship(const std::string& path) {
   {
     const std::lock_guard lock(mutex_);
     requested_path_ = path;
+    if (path != lag_path_) lag_.forget();
+    lag_path_ = path;
   }
   wake_.notify_one();
 }
@@ -94,6 +98,8 @@ void Shipper::finish() {
 ShipStatus Shipper::status() const {
   const std::lock_guard lock(mutex_);
   ShipStatus status = status_;
+  status.lag_records = lag_.lag_records();
+  status.seconds_behind = lag_.seconds_behind();
   if (failing_since_) status.unanswered_seconds = std::chrono::duration<double>(Clock::now() - *failing_since_).count();
   return status;
 }
@@ -228,8 +234,12 @@ void Shipper::publish(const FileShipper& file) {
   const std::lock_guard lock(mutex_);
   status_.acknowledged_bytes = file.position().data_offset;
   status_.file_bytes = file.file_bytes();
-  status_.lag_records = file.lag_records();
-  status_.seconds_behind = file.seconds_behind();
+  // A look at the file another recording's start has replaced is not this
+  // file's.
+  if (!requested_path_) {
+    lag_.looked({file.counted_bytes(), file.lines_counted(), file.lag_records(), file.seconds_behind(),
+                 file.newest_elapsed()});
+  }
   status_.records_shipped = file.records_shipped();
   status_.skipped_lines = file.skipped_lines();
 }

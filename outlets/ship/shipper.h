@@ -12,6 +12,7 @@
 
 #include "events/program_events.h"
 #include "outlets/ship/file_shipper.h"
+#include "outlets/ship/lag_count.h"
 #include "outlets/ship/ship_status.h"
 #include "record_index/host_files.h"
 
@@ -81,6 +82,8 @@ class Shipper final : public events::ProgramEvents {
   bool stopping_ = false;
   std::chrono::steady_clock::time_point end_deadline_{};
   ShipStatus status_;
+  LagCount lag_;
+  std::string lag_path_;  // the file lag_ counts
   std::optional<std::chrono::steady_clock::time_point> failing_since_;
   std::optional<std::chrono::steady_clock::time_point> pending_since_;
   std::chrono::milliseconds retry_wait_;

@@ -64,15 +64,20 @@ void StoreClient::interrupt() {
 }
 
 StoreAnswer StoreClient::post(std::string_view lines) {
+  begin_post(lines);
+  return finish_post();
+}
+
+void StoreClient::begin_post(std::string_view lines) {
   CURL* easy = curl_->easy;
-  std::string answer_text;
+  answer_text_.clear();
   curl_easy_reset(easy);
   curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(easy, CURLOPT_POSTFIELDS, lines.data());
   curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(lines.size()));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, curl_->headers);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keep_answer);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer_text);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer_text_);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, post_timeout_ms);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -80,6 +85,16 @@ StoreAnswer StoreClient::post(std::string_view lines) {
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_multi_add_handle(curl_->multi, easy);
+  send_some();
+}
+
+void StoreClient::send_some() {
+  int running = 0;
+  if (!interrupted_) curl_multi_perform(curl_->multi, &running);
+}
+
+StoreAnswer StoreClient::finish_post() {
+  CURL* easy = curl_->easy;
   int running = 1;
   CURLcode result = CURLE_OK;
   while (running > 0 && !interrupted_) {
@@ -97,7 +112,7 @@ StoreAnswer StoreClient::post(std::string_view lines) {
   if (result != CURLE_OK) return {StoreAnswer::Kind::unavailable, 0, curl_easy_strerror(result)};
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  return {kind_of(status), status, answer_text};
+  return {kind_of(status), status, answer_text_};
 }
 
 }  // namespace outlets::ship

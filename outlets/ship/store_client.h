@@ -31,6 +31,13 @@ class StoreClient {
   StoreClient& operator=(const StoreClient&) = delete;
 
   StoreAnswer post(std::string_view lines);
+  // The same in steps, so that other work is done while the store takes
+  // the lines: begins the post (the lines must stay as they are until its
+  // end), gives the connection what it takes now without waiting, and
+  // waits for the answer.
+  void begin_post(std::string_view lines);
+  void send_some();
+  StoreAnswer finish_post();
   // From any thread: the post in progress, and every later one, ends as
   // interrupted.
   void interrupt();
@@ -40,6 +47,7 @@ class StoreClient {
   struct Curl;
   std::string url_;
   std::unique_ptr<Curl> curl_;
+  std::string answer_text_;
   std::atomic<bool> interrupted_{false};
 };
 

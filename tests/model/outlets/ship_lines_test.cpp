@@ -49,6 +49,39 @@ TEST(ShipLines, TagsEscapeTheProtocolsSeparatorsAndLineEnds) {
   EXPECT_EQ(out, "chartrec,host=lab\\ pc\\,2,file=a\\=b\\\\c\\ d.dat,channel=0 reading_mv=1 1772874000000\n");
 }
 
+// A channel's meaning in its lines: millivolts unscaled as ever, whatever
+// else is said of them; any other told by its quantity and unit.
+TEST(ShipLines, AChannelOtherThanPlainMillivoltsCarriesItsQuantityAndUnit) {
+  quantities::ChannelMeaning instrument_volts;
+  instrument_volts.flags.add(quantities::Flag::dc);
+  instrument_volts.digits = 3;
+  quantities::ChannelMeaning pressure;
+  pressure.scaling = quantities::Scaling{"bar", 20.0, 0.0};
+  quantities::ChannelMeaning temperature{quantities::Quantity::temperature, "degC"};
+  quantities::ChannelMeaning humidity{quantities::Quantity::relative_humidity, "%"};
+  humidity.scaling = quantities::Scaling{"%", 2.0, 0.0};
+  struct Case {
+    quantities::ChannelMeaning meaning;
+    const char* line;
+  };
+  const Case cases[] = {
+      {instrument_volts, "chartrec,host=rig-1,file=run.dat,channel=0 reading_mv=2500 1772874000000\n"},
+      {pressure, "chartrec,host=rig-1,file=run.dat,channel=0,quantity=voltage,unit=bar reading_mv=2500,scaled=50 "
+                 "1772874000000\n"},
+      {temperature, "chartrec,host=rig-1,file=run.dat,channel=0,quantity=temperature,unit=degC reading_degC=2500 "
+                    "1772874000000\n"},
+      {humidity, "chartrec,host=rig-1,file=run.dat,channel=0,quantity=relative_humidity,unit=% reading_pct=2500,"
+                 "scaled=5000 1772874000000\n"},
+  };
+  const auto record = record_fields("    0.00  2500.000 ");
+  ASSERT_TRUE(record);
+  for (const Case& c : cases) {
+    std::string out;
+    RecordLineWriter(tags, {c.meaning, {}}).append(out, *record, {true, false}, at);
+    EXPECT_EQ(out, c.line);
+  }
+}
+
 TEST(ShipLines, MarksAndAlarmChangesAreLinesOfTheirOwn) {
   std::string out;
   append_mark_line(out, tags, 3, 120, at + 12000);

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "event_lines/line_text.h"
 #include "outlets/ship/checkpoint.h"
 #include "outlets/ship/file_shipper.h"
+#include "outlets/ship/lag_count.h"
 #include "outlets/ship/shipper.h"
 #include "platform/files/record_files.h"
 #include "tests/store_stub.h"
@@ -24,10 +26,13 @@ constexpr std::int64_t start_ms = 1772874000000;  // 2026-03-07T09:00:00Z
 // 1000 + the record's number millivolts on channel 0.
 class Recording {
  public:
-  explicit Recording(std::string start_time = "2026-03-07T10:00:00.00+01:00") : start_time_(std::move(start_time)) {
+  explicit Recording(std::string start_time = "2026-03-07T10:00:00.00+01:00",
+                     const quantities::ChannelMeanings& meanings = {})
+      : start_time_(std::move(start_time)) {
     event_lines::Start start;
     start.at.time = start_time_;
     start.settings.channel_on = {true, true};
+    start.settings.meanings = meanings;
     start.data_file = "x.dat";
     append(events_path(), event_lines::line_text(start) + "\n");
   }
@@ -65,6 +70,15 @@ class Recording {
     for (int record = from; record < to; ++record) text += record_lines(record);
     return text;
   }
+  // The scan the recorder tells once its newest record is written.
+  events::Scan newest_scan() const {
+    events::Scan scan;
+    scan.number = records_;
+    scan.elapsed = static_cast<float>((records_ - 1) / 10.0);
+    scan.data_file_bytes = std::filesystem::file_size(path());
+    scan.data_file_records = records_;
+    return scan;
+  }
   const TempDir& dir() const { return dir_; }
 
  private:
@@ -90,12 +104,17 @@ class FileShipping : public ::testing::Test {
   std::unique_ptr<FileShipper> shipper() {
     return std::make_unique<FileShipper>(files, recording.path(), SeriesTags{"rig", "x.dat"}, logged.log());
   }
-  // Posts batches until everything is shipped or the store fails a post.
+  // Posts batches until everything is shipped, the store fails a post or a
+  // batch moves nothing.
   static StoreAnswer ship_all(FileShipper& shipper, StoreClient& client, std::size_t max_lines) {
     StoreAnswer answer;
+    Checkpoint before;
     do {
+      before = shipper.position();
       answer = shipper.post_next(client, max_lines);
-    } while (answer.kind == StoreAnswer::Kind::acknowledged && shipper.behind());
+    } while (answer.kind == StoreAnswer::Kind::acknowledged && shipper.behind() &&
+             (shipper.position().data_offset != before.data_offset ||
+              shipper.position().events_offset != before.events_offset));
     return answer;
   }
   Recording recording;
@@ -170,6 +189,23 @@ TEST_F(FileShipping, AFileCutShortOrReplacedIsShippedFromItsStart) {
   }
 }
 
+TEST_F(FileShipping, AScaledChannelShipsItsUnitAndScaledValueBesideAPlainOne) {
+  quantities::ChannelMeanings meanings;
+  meanings[1].scaling = quantities::Scaling{"bar", 8.0, 1.0};
+  Recording scaled("2026-03-07T10:00:00.00+01:00", meanings);
+  scaled.add_records(2);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  FileShipper shipping(files, scaled.path(), {"rig", "x.dat"}, logged.log());
+  ship_all(shipping, client, 100);
+  EXPECT_EQ(store.taken(),
+            "chartrec,host=rig,file=x.dat,channel=0 reading_mv=1000 1772874000000\n"
+            "chartrec,host=rig,file=x.dat,channel=1,quantity=voltage,unit=bar reading_mv=0,scaled=1 1772874000000\n"
+            "chartrec,host=rig,file=x.dat,channel=0 reading_mv=1001 1772874000100\n"
+            "chartrec,host=rig,file=x.dat,channel=1,quantity=voltage,unit=bar reading_mv=-0.125,scaled=0.999 "
+            "1772874000100\n");
+}
+
 TEST_F(FileShipping, AFileReplacedWhileShippedStartsOver) {
   recording.add_records(10);
   StoreStub store(acknowledge);
@@ -231,6 +267,40 @@ TEST_F(FileShipping, StoreFailuresKeepTheQueueAndABadLineIsPassedOverAndNamed) {
   }
 }
 
+TEST_F(FileShipping, ALongLineThatIsNoRecordDoesNotHoldTheQueue) {
+  recording.add_records(3);
+  std::ofstream(recording.path(), std::ios::binary | std::ios::app) << std::string(20'000, 'x') << "\r\n";
+  recording.add_records(3);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  EXPECT_EQ(shipping->lag_records(), 7);
+  EXPECT_EQ(ship_all(*shipping, client, 4).kind, StoreAnswer::Kind::acknowledged);
+  EXPECT_EQ(store.taken(), Recording::records_lines(0, 6));
+  EXPECT_EQ(shipping->lag_records(), 0);
+}
+
+// While the store's refusal is narrowed down to one line, a failure of the
+// store leaves every line not yet taken in the queue, the marks as well.
+TEST_F(FileShipping, AFailureWhileABadLineIsSoughtKeepsTheRestQueued) {
+  for (int mark = 1; mark <= 3; ++mark) recording.add_mark(mark);
+  recording.add_records(1);
+  const std::string third_mark = "chartrec_mark,host=rig,file=x.dat mark=3i,scan=0i 1772874000000\n";
+  const std::string bad = Recording::record_lines(0);
+  bool failed = false;
+  StoreStub store([&](const std::string& body) {
+    if (body.find(bad) != std::string::npos) return 400;
+    if (body == third_mark && !std::exchange(failed, true)) return 503;
+    return 204;
+  });
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  EXPECT_EQ(shipping->post_next(client, 100).kind, StoreAnswer::Kind::unavailable);
+  EXPECT_EQ(ship_all(*shipping, client, 100).kind, StoreAnswer::Kind::acknowledged);
+  EXPECT_NE(store.taken().find(third_mark), std::string::npos) << store.taken();
+  EXPECT_EQ(shipping->skipped_lines(), 1);
+}
+
 ShipSettings quick_settings(const std::string& url) {
   ShipSettings settings;
   settings.url = url;
@@ -285,6 +355,68 @@ TEST_F(FileShipping, AStoreThatNeverAnswersDoesNotHoldTheEnd) {
   EXPECT_EQ(shipper.status().lag_records, 5);
   EXPECT_FALSE(std::filesystem::exists(checkpoint_path(recording.path())) &&
                load_checkpoint(checkpoint_path(recording.path()))->data_offset > 0);
+}
+
+TEST_F(FileShipping, TheLagCountsTheScansToldWhileTheStoreIsDown) {
+  StoreStub store([](const std::string&) { return 503; });
+  ShipSettings settings = quick_settings(store.url());
+  // No second try, and so no second look at the file, while the test runs.
+  settings.first_retry = std::chrono::minutes(10);
+  std::promise<void> failed;
+  bool told = false;
+  Shipper shipper(settings, files, [&](const std::string&) {
+    if (!std::exchange(told, true)) failed.set_value();
+  });
+  recording.add_records(6);
+  events::RecordingStart start;
+  start.data_file_path = recording.path();
+  shipper.tell(start);
+  shipper.tell(recording.newest_scan());
+  ASSERT_EQ(failed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(shipper.status().lag_records, 6);
+  for (int i = 0; i < 20; ++i) {
+    recording.add_records(1);
+    shipper.tell(recording.newest_scan());
+  }
+  const ShipStatus status = shipper.status();
+  EXPECT_EQ(status.lag_records, 26);
+  EXPECT_NEAR(status.seconds_behind, 2.5, 0.01);
+}
+
+// The figures of a look and of the scans told around it, in the orders the
+// recorder's loop and the shipper's thread can meet.
+TEST(LagCounting, CountsEveryWrittenRecordOnce) {
+  constexpr std::uint64_t record_bytes = 10;
+  struct Case {
+    const char* what;
+    int told_before_look;  // scans told (records 1..n) before the look
+    int looked_records;    // records the look counted
+    int told_after_look;   // scans told after it
+    std::int64_t lag;      // nothing acknowledged
+  };
+  const Case cases[] = {
+      {"the look sees every told record", 5, 5, 0, 5},
+      {"scans told since the look", 5, 5, 4, 9},
+      {"the look sees records not yet told", 3, 5, 2, 5},
+      {"records told after the look saw them, then more", 3, 5, 4, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LagCount lag;
+    lag.looked({0, 0, 0, 0.0, std::nullopt});
+    int told = 0;
+    const auto tell = [&](int count) {
+      for (int i = 0; i < count; ++i, ++told) lag.scan_written((told + 1) * record_bytes, (told + 1) / 10.0);
+    };
+    tell(c.told_before_look);
+    lag.looked({c.looked_records * record_bytes, c.looked_records, c.looked_records, 0.0, c.looked_records / 10.0});
+    tell(c.told_after_look);
+    EXPECT_EQ(lag.lag_records(), c.lag);
+    EXPECT_NEAR(lag.seconds_behind(), std::max(0, told - c.looked_records) / 10.0, 1e-9);
+  }
+  LagCount lag;
+  lag.scan_written(100, 1.0);
+  EXPECT_EQ(lag.lag_records(), 0) << "nothing counts before the file is looked at";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "chart/data_record.h"
 #include "record_index/csv_export.h"
 #include "record_index/data_reader.h"
+#include "record_index/events_log.h"
 #include "record_index/recordings.h"
 #include "console/fault.h"
 #include "tests/memory_source.h"
@@ -247,6 +248,31 @@ TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
     record_index::write_csv(out, recordings, c.selection, work);
     EXPECT_EQ(out.text, c.csv);
   }
+}
+
+// The mark column holds each mark placed after a record, its note after a
+// colon; a note with a comma or a quote stays one field, quoted, its quotes
+// doubled.
+TEST(ChartviewCsv, MarksWithNotesStayOneFieldEach) {
+  MemorySource file("    0.00     1.000 \r\n    0.10     2.000 \r\n    0.20     3.000 \r\n    0.30     4.000 \r\n");
+  const Recordings recordings = read_text(file);
+  const record_index::EventsLog events = record_index::parse_events_log(
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"record":0,"format":1,)"
+      R"("data_file_bytes_before":0})" "\n"
+      R"({"event":"mark","elapsed":0.0,"record":1,"mark":1,"note":"added reagent, 5 ml"})" "\n"
+      R"({"event":"mark","elapsed":0.1,"record":2,"mark":2,"note":"door \"B\" opened"})" "\n"
+      R"({"event":"mark","elapsed":0.1,"record":2,"mark":3})" "\n"
+      R"({"event":"mark","elapsed":0.2,"record":3,"mark":4,"note":"plain \u00b0C"})" "\n");
+  ASSERT_EQ(events.warning, "");
+  TextSink out;
+  NoStop work;
+  record_index::write_csv(out, recordings, {}, work, &events);
+  EXPECT_EQ(out.text,
+            "recording,time_s,ch0_mV,wall_time,mark\n"
+            "1,0,1,2026-03-07T10:00:00.00+00:00,\"1: added reagent, 5 ml\"\n"
+            "1,0.1,2,2026-03-07T10:00:00.10+00:00,\"2: door \"\"B\"\" opened 3\"\n"
+            "1,0.2,3,2026-03-07T10:00:00.20+00:00,4: plain \xc2\xb0" "C\n"
+            "1,0.3,4,2026-03-07T10:00:00.30+00:00,\n");
 }
 
 // An export asked to stop stops at its next step, and says so by the throw.

@@ -116,19 +116,6 @@ void draw_alarm_span(console::Console& c, const View& view, const record_index::
   for (int y = 0; y <= chart::last_chart_row; y += alarm_hatch_rows) c.draw_line(left, y, right, y, alarm_colour);
 }
 
-// A note as the screen's characters show it: those it has no character
-// for as '?'.
-std::string pc_text_of(const std::string& utf8) {
-  std::string text;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> point = console::decode_utf8(utf8, at);
-    if (!point) break;
-    const std::optional<std::uint8_t> code = console::cp437_from_unicode(*point);
-    text += code ? static_cast<char>(*code) : '?';
-  }
-  return text;
-}
-
 // A line down the chart at the mark's time, its number in the top text row
 // beside it (left of it at the right edge), and its note after the number
 // as far as the row has room.
@@ -149,7 +136,7 @@ void draw_mark(console::Console& c, const View& view, const record_index::MarkEv
     // literal plus a temporary string draws GCC 12's false overlap warning.
     const auto room = static_cast<std::size_t>(row_cells - cell - cells);
     label += ' ';
-    label.append(pc_text_of(mark.note), 0, room - 1);
+    label.append(console::cp437_text_from_utf8(mark.note), 0, room - 1);
   }
   c.locate(1, cell + 1);
   c.set_color(chart::mark_colour);

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/key.h"
 #include "events/program_events.h"
+#include "quantities/channel_meaning.h"
 
 namespace chartrec {
 
@@ -25,6 +26,7 @@ struct Settings {
   float plot_interval = 0.1f;        // seconds from one scan to the next
   std::int16_t averaging_count = 1;  // conversions averaged into one reading
   chart::Scales scales;
+  quantities::ChannelScalings scalings;  // a sensor's on each channel, none for plain millivolts
 };
 
 // The chart recorder's settings and run state, alive for the whole run.

@@ -25,6 +25,7 @@ events::RecordingSettings recording_settings(const Recorder& r) {
       .horizontal_index = s.scales.horizontal_index,
       .base_address = r.instrument ? 0 : r.board.variables.base_address,
       .clock_class = r.instrument ? std::string() : clock_class_name(r),
+      .meanings = quantities::with_scalings(quantities::ChannelMeanings{}, s.scalings),
   };
 }
 

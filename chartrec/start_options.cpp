@@ -12,6 +12,7 @@
 #include "console/key.h"
 #include "console/usage_error.h"
 #include "board/address_option.h"
+#include "quantities/scale_option.h"
 
 namespace chartrec {
 namespace {
@@ -106,6 +107,10 @@ void take_index(chart::Scales& scales, std::string_view name, char key, std::str
   if (!is_answer_text(value) || !chart::apply_scale_answer(scales, console::Key::character(key), std::string(value))) refuse(name, value, range);
 }
 
+void take_scale_option(quantities::ChannelScalings& scalings, std::string_view value) {
+  if (!quantities::take_scale(scalings, value)) refuse("--scale", value, quantities::scale_form);
+}
+
 // The name as the file prompt reads a typed line: blanks around it
 // dropped, a comma ending it unless it is quoted.
 std::string file_prompt_name(std::string_view value) {
@@ -174,6 +179,12 @@ std::vector<console::Option> start_option_table(StartOptions& options) {
            [&s](std::string_view value) {
              take_index(s.scales, "--horizontal-index", 'H', value, "seconds per division above 0");
            }},
+      {.name = "--scale",
+       .argument = "CH:UNIT:GAIN[:OFFSET]",
+       .help = "channel CH read in UNIT as GAIN times its volts plus OFFSET (0:bar:20 reads 0 to 5 V as 0 to "
+               "100 bar); once for each channel scaled",
+       .default_value = "millivolts",
+       .read = [&s](std::string_view value) { take_scale_option(s.scalings, value); }},
       {.name = "--record",
        .value = OptionValue::none,
        .help = "start recording at once: no menu; a board that does not answer ends the program with status 1; "

@@ -1,5 +1,6 @@
 #include "event_lines/events_json.h"
 
+#include "event_lines/meanings_json.h"
 #include "events/alarm.h"
 
 namespace event_lines {
@@ -22,6 +23,7 @@ void write_recording_settings(json::JsonText& json, const events::RecordingSetti
   json.key("negative_full_scale_mv").decimal(millivolts_of(s.negative_full_scale), 3);
   json.key("vertical_index_mv").decimal(millivolts_of(s.vertical_index), 3);
   json.key("horizontal_index").number(s.horizontal_index);
+  write_channel_meanings(json, s);
   json.end_object();
 }
 

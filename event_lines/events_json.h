@@ -9,7 +9,8 @@ namespace event_lines {
 
 // A recording's settings as one JSON object: the recorded channels as a
 // list, full scales and the vertical grid index in millivolts as the data
-// file writes them.
+// file writes them, and the channels' meanings where any is not plain
+// millivolts (meanings_json.h).
 void write_recording_settings(json::JsonText& json, const events::RecordingSettings& settings);
 
 // An alarm's change of state, as members of the object being written.

@@ -8,6 +8,7 @@
 
 #include "event_lines/wall_time.h"
 #include "events/alarm.h"
+#include "quantities/units.h"
 
 namespace event_lines {
 namespace {
@@ -81,6 +82,65 @@ float volts_of(const std::optional<double>& millivolts) {
   return static_cast<float>(millivolts.value_or(0.0) / 1000.0);
 }
 
+// Digits beyond these are no instrument's.
+constexpr double most_digits = 30.0;
+
+std::optional<quantities::Scaling> scaling_of(const Json* object) {
+  if (object == nullptr) return std::nullopt;
+  const Members members(*object);
+  const std::optional<std::string> unit = quantities::unit_spelling(members.text("unit").value_or(""));
+  const std::optional<double> gain = members.number("gain");
+  const std::optional<double> offset = members.number("offset");
+  if (!unit || !gain || !std::isfinite(*gain) || *gain == 0.0 || !offset || !std::isfinite(*offset)) {
+    return std::nullopt;
+  }
+  return quantities::Scaling{*unit, *gain, *offset};
+}
+
+quantities::Flags flags_of(const Json* array) {
+  quantities::Flags flags;
+  if (array == nullptr) return flags;
+  for (const Json& name : *array) {
+    if (!name.is_string()) continue;
+    if (const std::optional<quantities::Flag> flag = quantities::flag_named(name.get<std::string>())) flags.add(*flag);
+  }
+  return flags;
+}
+
+// One channel's meaning; none where its unit is not one a unit may be, so
+// that nothing a damaged line holds reaches a screen, a column or a page.
+std::optional<quantities::ChannelMeaning> meaning_of(const Members& members) {
+  const std::optional<std::string> unit = quantities::unit_spelling(members.text("unit").value_or(""));
+  if (!unit) return std::nullopt;
+  quantities::ChannelMeaning meaning;
+  meaning.quantity = quantities::quantity_named(members.text("quantity").value_or("")).value_or(quantities::Quantity::other);
+  meaning.unit = *unit;
+  meaning.flags = flags_of(members.array("flags"));
+  const std::optional<double> digits = members.number("digits");
+  if (digits && *digits == std::floor(*digits) && std::abs(*digits) <= most_digits) {
+    meaning.digits = static_cast<int>(*digits);
+  }
+  meaning.scaling = scaling_of(members.object("scale"));
+  return meaning;
+}
+
+// The channels' meanings as the settings' list gives them; a channel it
+// leaves out is plain millivolts, as in a file written before meanings.
+quantities::ChannelMeanings meanings_of(const Json* array) {
+  quantities::ChannelMeanings meanings{};
+  if (array == nullptr) return meanings;
+  for (const Json& entry : *array) {
+    if (!entry.is_object()) continue;
+    const Members members(entry);
+    const std::optional<std::int64_t> channel = members.whole_number("channel");
+    if (!channel || *channel > 1) continue;
+    if (const std::optional<quantities::ChannelMeaning> meaning = meaning_of(members)) {
+      meanings[static_cast<std::size_t>(*channel)] = *meaning;
+    }
+  }
+  return meanings;
+}
+
 // The chart's settings as the settings object gives them; the board's
 // address and clock are the start's own members.
 events::RecordingSettings settings_of(const Json* object) {
@@ -98,6 +158,7 @@ events::RecordingSettings settings_of(const Json* object) {
   settings.negative_full_scale = volts_of(members.number("negative_full_scale_mv"));
   settings.vertical_index = volts_of(members.number("vertical_index_mv"));
   settings.horizontal_index = float_or_zero(members.number("horizontal_index"));
+  settings.meanings = meanings_of(members.array("meanings"));
   return settings;
 }
 

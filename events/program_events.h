@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "quantities/channel_meaning.h"
+
 // What the programs tell the world around them as it happens: a scan with
 // its readings, a change of state, a mark, an alarm, the end of a recording.
 // The programs call it from their own loop; the host decides who listens
@@ -28,6 +30,8 @@ struct RecordingSettings {
   float horizontal_index = 0.0f;     // seconds per grid division, 0 automatic
   int base_address = 0;
   std::string clock_class;  // the conversion clock the calibration found, e.g. "3.58 MHz"
+  // What each channel's millivolts stand for: its quantity, unit and scaling.
+  quantities::ChannelMeanings meanings{};
   bool operator==(const RecordingSettings&) const = default;
 };
 
@@ -104,6 +108,7 @@ struct MeterReading {
   float maximum_volts = 0.0f;
   float spread_volts = 0.0f;
   bool digital_input = false;
+  quantities::ChannelMeaning meaning{};  // of the channel read
 };
 
 // A chart redrawn with new settings during a recording.

@@ -9,6 +9,7 @@
 #include "board/register_map.h"
 #include "console/console.h"
 #include "events/program_events.h"
+#include "quantities/channel_meaning.h"
 
 namespace voltmon {
 
@@ -41,6 +42,8 @@ struct Meter {
   float maximum = static_cast<float>(board::register_map::lowest_bipolar_volts);
   board::Reading reading;              // of the latest block
   std::int64_t readout_lines = 0;      // shown since the start
+  // What each channel's millivolts stand for: its quantity, unit and scaling.
+  quantities::ChannelMeanings meanings{};
 
   std::int16_t& input_channel() { return board.variables.channel; }
   std::int16_t& input_mode() { return board.variables.input_mode; }

@@ -61,6 +61,7 @@ void show_readout_line(Meter& m) {
       .maximum_volts = m.maximum,
       .spread_volts = spread,
       .digital_input = digital_input,
+      .meaning = m.meanings[static_cast<std::size_t>(m.input_channel())],
   });
 }
 

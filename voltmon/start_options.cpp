@@ -6,6 +6,7 @@
 #include "board/address_option.h"
 #include "console/entry_conversion.h"
 #include "console/usage_error.h"
+#include "quantities/scale_option.h"
 #include "voltmon/meter.h"
 
 namespace voltmon {
@@ -77,6 +78,15 @@ std::vector<console::Option> start_option_table(StartOptions& options) {
        .help = "the digital output code, kept as its remainder by 16",
        .default_value = std::to_string(start_up.digital_output_code),
        .read = [&options](std::string_view value) { options.digital_output_code = output_code_option(value); }},
+      {.name = "--scale",
+       .argument = "CH:UNIT:GAIN[:OFFSET]",
+       .help = "channel CH read in UNIT as GAIN times its volts plus OFFSET (0:bar:20 reads 0 to 5 V as 0 to "
+               "100 bar); once for each channel scaled",
+       .default_value = "millivolts",
+       .read =
+           [&options](std::string_view value) {
+             if (!quantities::take_scale(options.scalings, value)) refuse("--scale", value, quantities::scale_form);
+           }},
       {.name = "--measure",
        .value = console::OptionValue::none,
        .help = "measure at once: no address question; a board that does not answer ends the program with status 1; "

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/register_map.h"
 #include "console/option_table.h"
+#include "quantities/channel_meaning.h"
 
 namespace voltmon {
 
@@ -20,6 +21,7 @@ struct StartOptions {
   std::int16_t input_channel = 0;
   std::int16_t input_mode = board::register_map::bipolar_input_mode;
   std::int16_t digital_output_code = 0;
+  quantities::ChannelScalings scalings;  // a sensor's on each channel, none for plain millivolts
   // --measure: no address question; the presence test, the calibration and
   // the readout at once.
   bool measure = false;

@@ -67,6 +67,9 @@ TEST(StartOptions, EachValueAsItsMenuEntryTakesIt) {
   const auto channels = [](bool zero, bool one) {
     return [=](const chartrec::StartOptions& o) { return o.settings.channel_on == std::array<bool, 2>{zero, one}; };
   };
+  const auto scaled = [](std::optional<quantities::Scaling> zero, std::optional<quantities::Scaling> one) {
+    return [=](const chartrec::StartOptions& o) { return o.settings.scalings == quantities::ChannelScalings{zero, one}; };
+  };
   const float minimum = static_cast<float>(chartrec::minimum_interval);
   const Case cases[] = {
       {"--averaging", "1", averaging(1)},
@@ -124,6 +127,11 @@ TEST(StartOptions, EachValueAsItsMenuEntryTakesIt) {
       {"--horizontal-index", "30", scales(5.0f, -5.0f, 1.0f, 30.0f)},
       {"--horizontal-index", "7.5", scales(5.0f, -5.0f, 1.0f, 7.5f)},
       {"--horizontal-index", "0", nullptr},
+      {"--scale", "0:bar:20", scaled(quantities::Scaling{"bar", 20.0, 0.0}, std::nullopt)},
+      {"--scale", "1:mA:4:-1.5", scaled(std::nullopt, quantities::Scaling{"mA", 4.0, -1.5})},
+      {"--scale", "1:bar:0", nullptr},
+      {"--scale", "2:bar:20", nullptr},
+      {"--scale", "0:bar", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -160,6 +168,11 @@ TEST(StartOptions, EachValueAsItsMenuEntryTakesIt) {
       {"--input-range", "bipolar", [](const voltmon::StartOptions& o) { return o.input_mode == 128; }},
       {"--input-range", "5V", nullptr},
       {"--address", "0x230", [](const voltmon::StartOptions& o) { return o.base_address == 560; }},
+      {"--scale", "1:degC:100:-50",
+       [](const voltmon::StartOptions& o) {
+         return o.scalings == quantities::ChannelScalings{std::nullopt, quantities::Scaling{"degC", 100.0, -50.0}};
+       }},
+      {"--scale", "1:degC:x", nullptr},
   };
   for (const MeterCase& c : meter_cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);

@@ -8,6 +8,7 @@
 #include "event_lines/line_reading.h"
 #include "event_lines/line_text.h"
 #include "event_lines/wall_time.h"
+#include "quantities/quantity.h"
 
 namespace {
 
@@ -22,7 +23,20 @@ TEST(EventLines, ALineWrittenReadsBackAsTheSameEvent) {
   chart_settings.channel_on = {false, true};
   chart_settings.base_address = 0;  // the start's, not told again
   chart_settings.clock_class.clear();
+  events::RecordingSettings meant = settings;
+  meant.channel_on = {true, true};
+  meant.meanings[0].scaling = quantities::Scaling{"bar", 20.7, -0.1};
+  meant.meanings[1] = {.quantity = quantities::Quantity::temperature,
+                       .unit = "degC",
+                       .flags = quantities::Flags{}.add(quantities::Flag::ac).add(quantities::Flag::rms),
+                       .digits = -1,
+                       .scaling = quantities::Scaling{"%", 1.0 / 3.0, 1e-300}};
+  events::RecordingSettings meant_chart = meant;
+  meant_chart.base_address = 0;
+  meant_chart.clock_class.clear();
   const EventLine lines[] = {
+      Start{at, newest_format, {"chartrec", "1.0.0", "sim", ""}, meant, "run.dat", 0, {}},
+      Restart{at, meant_chart},
       Start{at, newest_format, {"chartrec", "1.0.0", "sim", "ch0=sine:1:0.1"}, settings, "R\xc3\x89SULTAT.DAT", 4096,
             {}},
       Start{at, newest_format, {"chartrec", "1.0.0", "ports", ""}, settings, "run.dat", 0, 3512.5},
@@ -111,6 +125,45 @@ TEST(EventLines, ALineThatIsNotSoundIsNotRead) {
     ASSERT_TRUE(std::holds_alternative<LineFault>(read)) << c.line;
     EXPECT_EQ(std::get<LineFault>(read), c.fault) << c.line;
   }
+}
+
+// A recording of plain millivolts is written as before meanings were told,
+// and read so; a channel not recorded is not told, and a channel whose unit
+// could not be one is read as plain millivolts.
+TEST(EventLines, MeaningsAreToldOnlyForRecordedChannelsThatAreNotPlainMillivolts) {
+  events::RecordingSettings settings{{true, false}, 0.5f, 4, 5.0f, -2.5f, 1.0f, 30.0f, 560, "3.58 MHz"};
+  settings.meanings[1].scaling = quantities::Scaling{"bar", 20.0, 0.0};
+  const std::string plain = line_text(Restart{{"", 1.0, 1}, settings});
+  EXPECT_EQ(plain, R"({"event":"restart","time":"","elapsed":1.00,"record":1,"settings":{"channels":[0],)"
+                   R"("plot_interval":0.5,"averaging_count":4,"positive_full_scale_mv":5000.000,)"
+                   R"("negative_full_scale_mv":-2500.000,"vertical_index_mv":1000.000,"horizontal_index":30}})");
+  settings.channel_on = {true, true};
+  EXPECT_NE(line_text(Restart{{"", 1.0, 1}, settings})
+                .find(R"("horizontal_index":30,"meanings":[{"channel":0,"quantity":"voltage","unit":"mV"},)"
+                      R"({"channel":1,"quantity":"voltage","unit":"mV","scale":{"unit":"bar","gain":20,"offset":0}}]}})"),
+            std::string::npos);
+
+  const auto meanings_read = [](const std::string& list) {
+    const auto read = read_event_line(R"({"event":"restart","elapsed":1,"record":1,"settings":{"channels":[0,1],)"
+                                      R"("meanings":)" + list + "}}");
+    return std::get<Restart>(std::get<EventLine>(read)).settings.meanings;
+  };
+  const quantities::ChannelMeanings plain_meanings{};
+  EXPECT_EQ(std::get<Restart>(std::get<EventLine>(read_event_line(plain))).settings.meanings, plain_meanings);
+  EXPECT_EQ(meanings_read("[]"), plain_meanings);
+  EXPECT_EQ(meanings_read("7"), plain_meanings);
+  EXPECT_EQ(meanings_read(R"([{"channel":1,"quantity":"voltage","unit":"m V"},{"channel":2,"unit":"A"},)"
+                          R"({"channel":0,"unit":"<b>"},{"unit":"A"},3])"),
+            plain_meanings);
+  // A newer program's quantity or flag, or a scale that cannot be, is
+  // passed over; the unit is kept.
+  const quantities::ChannelMeanings read = meanings_read(
+      R"([{"channel":1,"quantity":"luminance","unit":"lx","flags":["ac","glow"],"digits":2.5,)"
+      R"("scale":{"unit":"klx","gain":0,"offset":0}}])");
+  EXPECT_EQ(read[0], quantities::ChannelMeaning{});
+  EXPECT_EQ(read[1], (quantities::ChannelMeaning{.quantity = quantities::Quantity::other,
+                                                 .unit = "lx",
+                                                 .flags = quantities::Flags{}.add(quantities::Flag::ac)}));
 }
 
 // What another program or an older one wrote: members not given are the

@@ -23,6 +23,9 @@ namespace {
 using namespace console::colour;
 constexpr int last_column = chart::last_chart_column;
 constexpr int spare_column = 70;
+// Where the channels' units stand on the top row when they differ: at its
+// right end, over a mark's number there.
+constexpr int channel_units_column = 59;
 constexpr int text_cell_width = console::Screen::cell_width;
 
 // The first record of each column, and of the column after the last.
@@ -215,12 +218,13 @@ WallText wall_text(const record_index::RecordingEvents& told, double elapsed) {
 }
 
 void draw_cursor_readings(console::Console& c, const record_index::Recording& recording, const View& view,
-                          const record_index::RecordingEvents* wall) {
+                          const chart::ChartUnits& units, const record_index::RecordingEvents* wall) {
   const std::size_t i = record_at_cursor(recording, view);
   for (int channel = 0; channel < recording.channels; ++channel) {
     c.locate(chart::readout_row, chart::readout_column(channel));
     c.set_color(chart::trace_colour(channel));
-    c.print_formatted("######.###", recording.reading(channel, i));
+    c.print_formatted("######.###",
+                      chart::shown_number(units.channels[std::size_t(channel)], recording.reading(channel, i)));
   }
   print_grey(c, chart::readout_row, 31, "AT ");
   if (wall) {
@@ -243,7 +247,7 @@ void draw_time_range(console::Console& c, const View& view, const record_index::
 }
 
 void draw_viewer_rows(console::Console& c, const record_index::Recordings& recordings, const View& view,
-                      const record_index::RecordingEvents* told) {
+                      const chart::ChartUnits& units, const record_index::RecordingEvents* told) {
   const record_index::RecordingEvents* wall = view.wall_clock ? told : nullptr;
   const bool any = view.recording < recordings.count();
   print_grey(c, chart::readout_row, 55, "RECORDING ");
@@ -255,7 +259,9 @@ void draw_viewer_rows(console::Console& c, const record_index::Recordings& recor
   draw_time_range(c, view, wall);
   print_grey(c, chart::prompt_row, 45, "UNREADABLE LINES ");
   c.print_formatted("#######", as_count(static_cast<std::size_t>(recordings.unreadable_lines())));
-  if (any && recordings[view.recording].size() > 0) draw_cursor_readings(c, recordings[view.recording], view, wall);
+  if (any && recordings[view.recording].size() > 0) {
+    draw_cursor_readings(c, recordings[view.recording], view, units, wall);
+  }
 }
 
 }  // namespace
@@ -285,11 +291,21 @@ void draw_view(console::Console& c, const record_index::Recordings& recordings, 
     const ColumnStarts starts = column_starts(recording, view);
     for (int channel = 0; channel < recording.channels; ++channel) draw_trace(c, recording, view, starts, channel);
   }
-  chart::draw_scale_legend(c, view.scales, grid);
-  draw_viewer_rows(c, recordings, view, told);
+  const chart::ChartUnits units = view_units(recordings, view, events);
+  chart::draw_scale_legend(c, view.scales, grid, units);
+  if (units.per_channel) chart::draw_channel_units(c, units, 1, channel_units_column);
+  draw_viewer_rows(c, recordings, view, units, told);
   c.set_color(light_grey);
   // Out of the way of the rows above: a break report lands here.
   c.locate(chart::prompt_row, spare_column);
+}
+
+chart::ChartUnits view_units(const record_index::Recordings& recordings, const View& view,
+                             const record_index::EventsLog* events) {
+  if (view.recording >= recordings.count()) return {};
+  const record_index::Recording& recording = recordings[view.recording];
+  return chart::chart_units(record_index::column_meanings(recording, record_index::events_of(events, recording)),
+                            {true, recording.channels == 2});
 }
 
 }  // namespace chartview

@@ -275,6 +275,37 @@ TEST(ChartviewCsv, MarksWithNotesStayOneFieldEach) {
             "1,0.3,4,2026-03-07T10:00:00.30+00:00,\n");
 }
 
+// A channel's meaning names its columns: a scaled channel's value (GAIN x
+// mV / 1000 + OFFSET) beside its millivolts, a thermometer's numbers under
+// their unit. The header holds every recording's columns, by channel, and a
+// recording leaves those it has not empty.
+TEST(ChartviewCsv, ChannelsAreExportedInTheUnitsTheirStartGives) {
+  // Three recordings: a pressure sensor (0 to 5 V as 0 to 100 bar, and an
+  // offset of 1) beside a plain channel 1; a thermometer; and no events.
+  MemorySource file(
+      "    0.00  1234.500  -500.000 \r\n    0.10  2500.000     0.125 \r\n"
+      "    0.00    21.375 \r\n    0.10    21.500 \r\n"
+      "    0.00     7.000 \r\n");
+  const Recordings recordings = read_text(file);
+  const std::string start = R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"format":1,)";
+  const record_index::EventsLog events = record_index::parse_events_log(
+      start + R"("record":0,"data_file_bytes_before":0,"settings":{"channels":[0,1],"meanings":[)"
+              R"({"channel":0,"quantity":"voltage","unit":"mV","scale":{"unit":"bar","gain":20,"offset":1}}]}})" "\n" +
+      start + R"("record":2,"data_file_bytes_before":62,"settings":{"channels":[0],"meanings":[)"
+              R"({"channel":0,"quantity":"temperature","unit":"degC"}]}})" "\n");
+  ASSERT_EQ(events.warning, "");
+  TextSink out;
+  NoStop work;
+  record_index::write_csv(out, recordings, {}, work, &events);
+  EXPECT_EQ(out.text,
+            "recording,time_s,ch0_mV,ch0_bar,ch0_degC,ch1_mV,wall_time,mark\n"
+            "1,0,1234.5,25.69,,-500,2026-03-07T10:00:00.00+00:00,\n"
+            "1,0.1,2500,51,,0.125,2026-03-07T10:00:00.10+00:00,\n"
+            "2,0,,,21.375,,2026-03-07T10:00:00.00+00:00,\n"
+            "2,0.1,,,21.5,,2026-03-07T10:00:00.10+00:00,\n"
+            "3,0,7,,,,,\n");
+}
+
 // An export asked to stop stops at its next step, and says so by the throw.
 TEST(ChartviewCsv, StopsWhenTheWorkIsToEnd) {
   std::string text;

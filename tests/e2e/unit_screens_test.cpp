@@ -57,6 +57,24 @@ TEST(UnitScreens, AScaledRecordingIsShownInItsUnitAndRecordedAsMillivolts) {
   EXPECT_EQ(recorded, dir.read("plain.dat"));
   EXPECT_EQ(dir.read("scaled.txt"), expected_screen("scaled_recording"));
   EXPECT_EQ(dir.read("scaled-view.txt"), expected_screen("scaled_view"));
+
+  // The CSV: bar beside the millivolts, GAIN x mV / 1000 + OFFSET.
+  ASSERT_EQ(run({CHARTVIEW_BINARY, "scaled.dat", "--csv=scaled.csv"}, dir), 0);
+  std::istringstream csv(dir.read("scaled.csv"));
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line, "recording,time_s,ch0_mV,ch0_bar,wall_time,mark");
+  int rows = 0;
+  for (; std::getline(csv, line); ++rows) {
+    std::istringstream fields(line);
+    std::string recording, time, millivolts, bar;
+    std::getline(fields, recording, ',');
+    std::getline(fields, time, ',');
+    std::getline(fields, millivolts, ',');
+    std::getline(fields, bar, ',');
+    EXPECT_FLOAT_EQ(std::stof(bar), static_cast<float>(20.0 * std::stod(millivolts) / 1000.0)) << line;
+  }
+  EXPECT_EQ(rows, 20);
 }
 
 // Two channels of different meanings, a pressure sensor and a temperature

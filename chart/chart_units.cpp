@@ -29,7 +29,8 @@ std::string unit_text(const quantities::ChannelMeaning& meaning) {
 
 float shown_number(const quantities::ChannelMeaning& meaning, float recorded) {
   if (!meaning.scaling) return recorded;
-  return to_single(quantities::shown_value(meaning, recorded));
+  const double shown = quantities::shown_value(meaning, recorded);
+  return std::isfinite(shown) ? to_single(shown) : static_cast<float>(shown);
 }
 
 float shown_span(const quantities::ChannelMeaning& meaning, float recorded) {

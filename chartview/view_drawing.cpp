@@ -223,8 +223,8 @@ void draw_cursor_readings(console::Console& c, const record_index::Recording& re
   for (int channel = 0; channel < recording.channels; ++channel) {
     c.locate(chart::readout_row, chart::readout_column(channel));
     c.set_color(chart::trace_colour(channel));
-    c.print_formatted("######.###",
-                      chart::shown_number(units.channels[std::size_t(channel)], recording.reading(channel, i)));
+    c.print_reading("######.###",
+                    chart::shown_number(units.channels[std::size_t(channel)], recording.reading(channel, i)));
   }
   print_grey(c, chart::readout_row, 31, "AT ");
   if (wall) {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <charconv>
 #include <map>
 #include <stdexcept>
 #include <string>
 
-#include "chart/single_precision.h"
+#include "chart/chart_units.h"
 #include "event_lines/wall_time.h"
 
 namespace record_index {
@@ -33,13 +32,6 @@ void append_number(std::string& text, std::size_t value) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   text.append(digits, result.ptr);
-}
-
-// A recorded number as its channel's scaling shows it, in single
-// precision as the number itself is; an overload stays infinite.
-float scaled_number(const quantities::ChannelMeaning& meaning, float recorded) {
-  const double scaled = quantities::shown_value(meaning, recorded);
-  return std::isfinite(scaled) ? chart::to_single(scaled) : static_cast<float>(scaled);
 }
 
 RecordRange selected_records(const Recording& recording, const Selection& selection) {
@@ -167,7 +159,7 @@ void CsvExport::write_block(const Recording& recording, const Part& part, std::s
       text += ',';
       if (!source) continue;
       const float recorded = records_.reading[source->column][i];
-      append_number(text, source->scaled ? scaled_number(part.meanings[std::size_t(source->column)], recorded) : recorded);
+      append_number(text, source->scaled ? chart::shown_number(part.meanings[std::size_t(source->column)], recorded) : recorded);
     }
     if (with_events_) {
       text += ',';

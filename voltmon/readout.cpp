@@ -82,14 +82,14 @@ void show_readout_line(Meter& m) {
   // An instrument has no conversion code: its count is the samples averaged.
   c.print_formatted(count_template, m.instrument ? static_cast<float>(m.reading.samples) : m.reading.mean_code);
   const quantities::ChannelMeaning& meaning = m.meanings[static_cast<std::size_t>(m.input_channel())];
-  c.print_formatted(volts_template, shown_reading(meaning, volts));
+  c.print_reading(volts_template, shown_reading(meaning, volts));
   if (volts < m.minimum) m.minimum = volts;
   if (volts > m.maximum) m.maximum = volts;
   const auto spread = static_cast<float>(static_cast<double>(m.maximum) - static_cast<double>(m.minimum));
   const ShownRange shown = shown_range(meaning, m.minimum, m.maximum, spread);
-  c.print_formatted(volts_template, shown.minimum);
-  c.print_formatted(volts_template, shown.maximum);
-  c.print_formatted(volts_template, shown.spread, console::Ending::line_end);
+  c.print_reading(volts_template, shown.minimum);
+  c.print_reading(volts_template, shown.maximum);
+  c.print_reading(volts_template, shown.spread, console::Ending::line_end);
   const int next_row = c.cursor_row();
   const bool digital_input = show_digital_input(m);
   c.locate(next_row, 1);

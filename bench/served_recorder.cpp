@@ -52,6 +52,18 @@ void read_event_stream(int port, const std::atomic<bool>& stop, std::atomic<long
   }
 }
 
+// One mark posted as the live page posts it; whether it was taken.
+bool post_mark(int port) {
+  LoopbackClient client(static_cast<std::uint16_t>(port));
+  const std::string body = R"({"note":"flood"})";
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  client.send("POST /marks HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nOrigin: " + origin +
+              "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " +
+              std::to_string(body.size()) + "\r\n\r\n" + body);
+  client.receive_until_closed(5s);
+  return client.status() == 202;
+}
+
 }  // namespace
 
 ServedRecorder::ServedRecorder(const std::string& binary, const std::vector<std::string>& options,
@@ -127,6 +139,26 @@ long EventStreamClients::fewest_scans() const {
   long fewest = -1;
   for (const auto& scans : scans_) fewest = fewest < 0 ? scans->load() : std::min(fewest, scans->load());
   return fewest;
+}
+
+MarkFlood::MarkFlood(int port) {
+  constexpr int senders = 4;
+  constexpr auto each_every = 4ms;
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < senders; ++k) {
+    threads_.emplace_back([this, port, first = start + k * 1ms, each_every] {
+      for (auto next = first; !stop_; next += each_every) {
+        std::this_thread::sleep_until(next);
+        if (post_mark(port)) ++taken_;
+        ++posted_;
+      }
+    });
+  }
+}
+
+MarkFlood::~MarkFlood() {
+  stop_ = true;
+  for (std::thread& thread : threads_) thread.join();
 }
 
 IdleConnections::IdleConnections(int port, int count) {

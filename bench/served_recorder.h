@@ -74,4 +74,24 @@ class IdleConnections {
   std::vector<std::unique_ptr<LoopbackClient>> clients_;
 };
 
+// Marks posted from the page's own origin, a thousand a second on four
+// threads as a script in a loop would, until destroyed; each on a fresh
+// connection, its answer read.
+class MarkFlood {
+ public:
+  explicit MarkFlood(int port);
+  ~MarkFlood();
+  MarkFlood(const MarkFlood&) = delete;
+  MarkFlood& operator=(const MarkFlood&) = delete;
+
+  long posted() const { return posted_; }
+  long taken() const { return taken_; }  // answered 202
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> posted_{0};
+  std::atomic<long> taken_{0};
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace bench_support

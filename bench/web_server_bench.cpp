@@ -1,7 +1,8 @@
 // The chart recorder's web server under load, run as a user runs it: how
 // fast /metrics answers while a recording runs, what ten live pages and
-// fifty idle connections cost a recording at the fastest interval, and
-// whether a server nobody visits slows the scans on the virtual clock.
+// fifty idle connections, or a flood of marks, cost a recording at the
+// fastest interval, and whether a server nobody visits slows the scans on
+// the virtual clock.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,10 +70,12 @@ BENCHMARK(WebMetricsLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTi
 
 // A recording into a file at the fastest interval (Enter alone at the
 // interval prompt) for ten measured seconds; with argument 1, ten clients
-// read /events throughout and fifty connections sit idle.
+// read /events throughout and fifty connections sit idle; with argument 2,
+// a thousand marks a second are posted throughout.
 void WebClientsAtFastestInterval(benchmark::State& state) {
   constexpr double measured_seconds = 10.0;
   const bool with_clients = state.range(0) == 1;
+  const bool with_marks = state.range(0) == 2;
   for (auto _ : state) {
     TempDir folder;
     ServedRecorder recorder(CHARTREC_BINARY, {"--clock=real"}, "2{Enter}{Enter}load.dat{Enter}{wait 120}", folder);
@@ -87,6 +90,8 @@ void WebClientsAtFastestInterval(benchmark::State& state) {
       pages.emplace(port, 10);
       idle.emplace(port, 50);
     }
+    std::optional<bench_support::MarkFlood> marks;
+    if (with_marks) marks.emplace(port);
     std::this_thread::sleep_for(500ms);
     const double cpu_before = recorder.cpu_seconds();
     const auto scans_before = metric(port, "chartrec_scans_total");
@@ -106,9 +111,13 @@ void WebClientsAtFastestInterval(benchmark::State& state) {
       state.counters["fewest_scans_a_page_received"] = static_cast<double>(pages->fewest_scans());
       state.counters["idle_connections"] = idle->opened();
     }
+    if (with_marks) {
+      state.counters["marks_posted"] = static_cast<double>(marks->posted());
+      state.counters["marks_taken"] = static_cast<double>(marks->taken());
+    }
   }
 }
-BENCHMARK(WebClientsAtFastestInterval)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(WebClientsAtFastestInterval)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // One channel every 0.0001 s into a file for 30 s on the virtual clock,
 // which runs as fast as the program can; argument 1 adds the server, which

@@ -1,6 +1,9 @@
 #include "chart/chart_screen.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "chart/single_precision.h"
 
@@ -23,12 +26,39 @@ void print_label(console::Console& c, int colour, const char* text) {
   c.print_text(text);
 }
 
-void print_value(console::Console& c, const char* template_text, float value) {
+constexpr std::string_view horizontal_text = "oriz #####.### sec/div";
+
+void print_value(console::Console& c, std::string_view template_text, float value) {
   c.set_color(light_grey);
   c.print_formatted(template_text, value);
 }
 
 float millivolts(float volts) { return to_single(static_cast<double>(volts) * 1000.0); }
+
+// A value's field is "######.###" before a unit of up to six characters;
+// a longer one takes the room of the leading digits, so that the item ends
+// where it does for any unit.
+constexpr std::size_t unit_room = 6;
+
+std::string value_template(const std::string& unit) {
+  const std::size_t digits = 6 - (unit.size() > unit_room ? std::min(unit.size() - unit_room, std::size_t{5}) : 0);
+  return std::string(digits, '#') + ".###";
+}
+
+// The legend's scale items with the axis' unit: for millivolts the very
+// templates the chart always printed.
+struct ScaleTexts {
+  std::string plus;
+  std::string minus;
+  std::string vertical;
+};
+
+ScaleTexts scale_texts(const std::string& unit) {
+  const std::string value = value_template(unit);
+  std::string plus = "lus  FS " + value + " " + unit;
+  plus.resize(std::max<std::size_t>(plus.size(), 23), ' ');
+  return {plus, "inus FS " + value + " " + unit, "ert " + value + " " + unit + "/div"};
+}
 
 }  // namespace
 
@@ -52,7 +82,7 @@ void draw_axes_and_grid(console::Console& c, const Grid& grid) {
   }
 }
 
-void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid) {
+void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid, const ChartUnits& units) {
   c.locate(readout_row, 1);
   print_label(c, trace_colour(0), "0=");
   c.locate(readout_row, 17);
@@ -64,23 +94,34 @@ void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid) {
   print_label(c, light_grey, "xit");
   // Each scale key's letter in orange, the rest of its name and its value
   // after it.
+  const ScaleTexts texts = scale_texts(unit_text(units.axis));
   const struct {
     int row;
     int column;
     const char* key;
-    const char* template_text;
+    std::string_view template_text;
     float value;
   } scale_items[] = {
-      {full_scale_row, 28, "P", "lus  FS ######.### mv  ", millivolts(s.positive_full_scale)},
-      {full_scale_row, 55, "H", "oriz #####.### sec/div", grid.effective_horizontal_index},
-      {scan_row, 28, "M", "inus FS ######.### mv", millivolts(s.negative_full_scale)},
-      {scan_row, 55, "V", "ert ######.### mv/div", millivolts(s.vertical_index)},
+      {full_scale_row, 28, "P", texts.plus, shown_number(units.axis, millivolts(s.positive_full_scale))},
+      {full_scale_row, 55, "H", horizontal_text, grid.effective_horizontal_index},
+      {scan_row, 28, "M", texts.minus, shown_number(units.axis, millivolts(s.negative_full_scale))},
+      {scan_row, 55, "V", texts.vertical, shown_span(units.axis, millivolts(s.vertical_index))},
   };
   for (const auto& item : scale_items) {
     c.locate(item.row, item.column);
     print_label(c, orange, item.key);
     print_value(c, item.template_text, item.value);
   }
+}
+
+void draw_channel_units(console::Console& c, const ChartUnits& units, int row, int column) {
+  constexpr int tag_columns = 11;  // the channel's number, a blank, a unit of up to eight
+  for (int channel = 0; channel < 2; ++channel) {
+    c.locate(row, column + tag_columns * channel);
+    c.set_color(trace_colour(channel));
+    c.print_text(std::to_string(channel) + " " + unit_text(units.channels[channel]));
+  }
+  c.set_color(light_grey);
 }
 
 }  // namespace chart

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/chart_units.h"
 #include "chart/grid.h"
 #include "chart/scales.h"
 #include "console/colours.h"
@@ -21,8 +22,14 @@ void draw_axes_and_grid(console::Console& c, const Grid& grid);
 void draw_grid_dots(console::Console& c, const Grid& grid, int x);
 
 // The legend items that every chart shows below it: the channel labels, the
-// seconds per screen, the full scales, the grid indices and the Exit key,
-// each hot key with an orange first letter. Leaves light grey in force.
-void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid);
+// seconds per screen, the full scales and the vertical index in the axis'
+// unit, the horizontal index and the Exit key, each hot key with an orange
+// first letter. Leaves light grey in force.
+void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid, const ChartUnits& units = {});
+
+// Each channel's unit in its colour from (row, column), "0 bar" and
+// "1 °C" eleven columns apart: shown where the readouts' units differ
+// from the legend's (ChartUnits::per_channel). Leaves light grey in force.
+void draw_channel_units(console::Console& c, const ChartUnits& units, int row, int column);
 
 }  // namespace chart

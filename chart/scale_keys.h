@@ -5,6 +5,7 @@
 #include "chart/scales.h"
 #include "console/console.h"
 #include "console/key.h"
+#include "quantities/channel_meaning.h"
 
 namespace chart {
 
@@ -18,13 +19,16 @@ enum class ScaleChange {
 bool is_scale_key(console::Key key);
 
 // P, M, H or V (upper-cased): asks on the prompt line for a new positive or
-// negative full scale (mV), horizontal index (seconds) or vertical index
-// (mV) and stores the answer when it is on the right side of the other full
-// scale, or above 0 for an index.
-ScaleChange ask_scale_change(console::Console& c, Scales& s, console::Key key);
+// negative full scale, horizontal index (seconds) or vertical index, the
+// scales and the vertical index typed in the axis' unit (mV unless the
+// channels mean otherwise), and stores the answer when it is on the right
+// side of the other full scale, or above 0 for an index.
+ScaleChange ask_scale_change(console::Console& c, Scales& s, console::Key key,
+                             const quantities::ChannelMeaning& axis = {});
 
 // Stores an answer to the prompt of P, M, H or V as the key does when it is
-// accepted there; false, the setting unchanged, when the key refuses it.
+// accepted there, the scales in millivolts; false, the setting unchanged,
+// when the key refuses it.
 bool apply_scale_answer(Scales& s, console::Key key, const std::string& answer);
 
 // Blanks the prompt line's first 70 columns, as after a refused answer.

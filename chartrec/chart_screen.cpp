@@ -3,12 +3,17 @@
 #include "chart/chart_screen.h"
 #include "chart/layout.h"
 #include "chart/single_precision.h"
+#include "chartrec/recording_events.h"
 
 namespace chartrec {
 
 namespace {
 
 using namespace console::colour;
+
+// Where the channels' units stand when they differ, after the averaging
+// count at its widest.
+constexpr int channel_units_column = 58;
 
 // The recorder's own legend items: the averaging count and the scan label.
 void draw_recorder_legend(Recorder& r) {
@@ -33,8 +38,10 @@ void set_up_chart(Recorder& r) {
   chart::apply_scale_corrections(s.scales);
   r.grid = chart::grid_for(s.scales, chart::to_single(static_cast<double>(last_chart_column) * s.plot_interval));
   chart::draw_axes_and_grid(c, r.grid);
-  chart::draw_scale_legend(c, s.scales, r.grid);
+  r.chart_units = chart::chart_units(recording_settings(r).meanings, s.channel_on);
+  chart::draw_scale_legend(c, s.scales, r.grid, r.chart_units);
   draw_recorder_legend(r);
+  if (r.chart_units.per_channel) chart::draw_channel_units(c, r.chart_units, chart::readout_row, channel_units_column);
   c.set_color(light_grey);
 }
 

@@ -18,7 +18,7 @@ float plot_point(Recorder& r, int channel, float voltage) {
   previous_row = row;
   c.locate(chart::readout_row, chart::readout_column(channel));
   c.set_color(chart::trace_colour(channel));
-  c.print_formatted("######.###", millivolts);
+  c.print_reading("######.###", chart::shown_number(r.chart_units.channels[channel], millivolts));
   return millivolts;
 }
 

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/instrument.h"
 #include "board/port_io.h"
+#include "chart/chart_units.h"
 #include "chart/grid.h"
 #include "chart/scales.h"
 #include "chartrec/data_file.h"
@@ -76,6 +77,7 @@ struct Recorder {
 
   // Derived at every chart set-up.
   chart::Grid grid;
+  chart::ChartUnits chart_units;
 };
 
 }  // namespace chartrec

@@ -45,7 +45,7 @@ KeyOutcome handle_recording_key(Recorder& r) {
     place_mark(r, *mark);
     return KeyOutcome::resume_scans;
   }
-  if (chart::ask_scale_change(r.console, r.settings.scales, key) == chart::ScaleChange::accepted) {
+  if (chart::ask_scale_change(r.console, r.settings.scales, key, r.chart_units.axis) == chart::ScaleChange::accepted) {
     return KeyOutcome::restart_chart;
   }
   return KeyOutcome::resume_scans;

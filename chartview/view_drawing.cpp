@@ -23,6 +23,9 @@ namespace {
 using namespace console::colour;
 constexpr int last_column = chart::last_chart_column;
 constexpr int spare_column = 70;
+// Where the channels' units stand on the top row when they differ: at its
+// right end, over a mark's number there.
+constexpr int channel_units_column = 59;
 constexpr int text_cell_width = console::Screen::cell_width;
 
 // The first record of each column, and of the column after the last.
@@ -116,19 +119,6 @@ void draw_alarm_span(console::Console& c, const View& view, const record_index::
   for (int y = 0; y <= chart::last_chart_row; y += alarm_hatch_rows) c.draw_line(left, y, right, y, alarm_colour);
 }
 
-// A note as the screen's characters show it: those it has no character
-// for as '?'.
-std::string pc_text_of(const std::string& utf8) {
-  std::string text;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> point = console::decode_utf8(utf8, at);
-    if (!point) break;
-    const std::optional<std::uint8_t> code = console::cp437_from_unicode(*point);
-    text += code ? static_cast<char>(*code) : '?';
-  }
-  return text;
-}
-
 // A line down the chart at the mark's time, its number in the top text row
 // beside it (left of it at the right edge), and its note after the number
 // as far as the row has room.
@@ -149,7 +139,7 @@ void draw_mark(console::Console& c, const View& view, const record_index::MarkEv
     // literal plus a temporary string draws GCC 12's false overlap warning.
     const auto room = static_cast<std::size_t>(row_cells - cell - cells);
     label += ' ';
-    label.append(pc_text_of(mark.note), 0, room - 1);
+    label.append(console::cp437_text_from_utf8(mark.note), 0, room - 1);
   }
   c.locate(1, cell + 1);
   c.set_color(chart::mark_colour);
@@ -228,12 +218,13 @@ WallText wall_text(const record_index::RecordingEvents& told, double elapsed) {
 }
 
 void draw_cursor_readings(console::Console& c, const record_index::Recording& recording, const View& view,
-                          const record_index::RecordingEvents* wall) {
+                          const chart::ChartUnits& units, const record_index::RecordingEvents* wall) {
   const std::size_t i = record_at_cursor(recording, view);
   for (int channel = 0; channel < recording.channels; ++channel) {
     c.locate(chart::readout_row, chart::readout_column(channel));
     c.set_color(chart::trace_colour(channel));
-    c.print_formatted("######.###", recording.reading(channel, i));
+    c.print_reading("######.###",
+                    chart::shown_number(units.channels[std::size_t(channel)], recording.reading(channel, i)));
   }
   print_grey(c, chart::readout_row, 31, "AT ");
   if (wall) {
@@ -256,7 +247,7 @@ void draw_time_range(console::Console& c, const View& view, const record_index::
 }
 
 void draw_viewer_rows(console::Console& c, const record_index::Recordings& recordings, const View& view,
-                      const record_index::RecordingEvents* told) {
+                      const chart::ChartUnits& units, const record_index::RecordingEvents* told) {
   const record_index::RecordingEvents* wall = view.wall_clock ? told : nullptr;
   const bool any = view.recording < recordings.count();
   print_grey(c, chart::readout_row, 55, "RECORDING ");
@@ -268,7 +259,9 @@ void draw_viewer_rows(console::Console& c, const record_index::Recordings& recor
   draw_time_range(c, view, wall);
   print_grey(c, chart::prompt_row, 45, "UNREADABLE LINES ");
   c.print_formatted("#######", as_count(static_cast<std::size_t>(recordings.unreadable_lines())));
-  if (any && recordings[view.recording].size() > 0) draw_cursor_readings(c, recordings[view.recording], view, wall);
+  if (any && recordings[view.recording].size() > 0) {
+    draw_cursor_readings(c, recordings[view.recording], view, units, wall);
+  }
 }
 
 }  // namespace
@@ -298,11 +291,21 @@ void draw_view(console::Console& c, const record_index::Recordings& recordings, 
     const ColumnStarts starts = column_starts(recording, view);
     for (int channel = 0; channel < recording.channels; ++channel) draw_trace(c, recording, view, starts, channel);
   }
-  chart::draw_scale_legend(c, view.scales, grid);
-  draw_viewer_rows(c, recordings, view, told);
+  const chart::ChartUnits units = view_units(recordings, view, events);
+  chart::draw_scale_legend(c, view.scales, grid, units);
+  if (units.per_channel) chart::draw_channel_units(c, units, 1, channel_units_column);
+  draw_viewer_rows(c, recordings, view, units, told);
   c.set_color(light_grey);
   // Out of the way of the rows above: a break report lands here.
   c.locate(chart::prompt_row, spare_column);
+}
+
+chart::ChartUnits view_units(const record_index::Recordings& recordings, const View& view,
+                             const record_index::EventsLog* events) {
+  if (view.recording >= recordings.count()) return {};
+  const record_index::Recording& recording = recordings[view.recording];
+  return chart::chart_units(record_index::column_meanings(recording, record_index::events_of(events, recording)),
+                            {true, recording.channels == 2});
 }
 
 }  // namespace chartview

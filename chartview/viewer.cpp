@@ -159,7 +159,7 @@ KeyOutcome handle_view_key(Viewer& v, console::Key key) {
   // come back with the redrawn view.
   v.console.locate(chart::prompt_row, 1);
   v.console.print_text(std::string(status_columns, ' '));
-  chart::ask_scale_change(v.console, v.view.scales, upper);
+  chart::ask_scale_change(v.console, v.view.scales, upper, view_units(v.recordings, v.view, v.events).axis);
   return KeyOutcome::redraw;
 }
 

@@ -81,6 +81,8 @@ class Console final : public OperationTiming {
 
   // Number printing.
   void print_formatted(std::string_view template_text, const Number& value, Ending ending = Ending::none);
+  // A reading: as print_formatted, an overload shown as "OL" (reading_text).
+  void print_reading(std::string_view template_text, const Number& value, Ending ending = Ending::none);
   void print_integer(std::int32_t n, Ending ending);
 
   // Prompted entry.

@@ -72,6 +72,17 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t character) {
   return std::nullopt;
 }
 
+std::string cp437_text_from_utf8(std::string_view utf8) {
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> point = decode_utf8(utf8, at);
+    if (!point) break;
+    const std::optional<std::uint8_t> code = cp437_from_unicode(*point);
+    text += code ? static_cast<char>(*code) : '?';
+  }
+  return text;
+}
+
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& position) {
   if (position >= text.size()) return std::nullopt;
   const auto lead = std::uint8_t(text[position]);

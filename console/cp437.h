@@ -19,6 +19,9 @@ std::string cp437_text_to_utf8(std::string_view pc_text);
 
 // The printable PC character (32 to 255) that shows the given character.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t character);
+// A UTF-8 text in the PC characters that show it, '?' for a character
+// they have none for; the text ends at a sequence that is not UTF-8.
+std::string cp437_text_from_utf8(std::string_view utf8);
 
 // Decodes one UTF-8 sequence at text[position] and advances position past
 // it; none when the bytes are not well-formed UTF-8.

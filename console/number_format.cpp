@@ -220,4 +220,14 @@ std::string format_template(std::string_view template_text, const Number& value)
          std::string(template_text.substr(field->start + field->length));
 }
 
+std::string reading_text(std::string_view template_text, const Number& value) {
+  const double real = std::visit([](auto v) { return static_cast<double>(v); }, value);
+  const auto field = find_field(template_text);
+  if (std::isfinite(real) || !field) return format_template(template_text, value);
+  const std::string overload = real < 0 ? "-OL" : "OL";
+  const std::size_t width = std::max(field->length, overload.size());
+  return std::string(template_text.substr(0, field->start)) + std::string(width - overload.size(), ' ') + overload +
+         std::string(template_text.substr(field->start + field->length));
+}
+
 }  // namespace console

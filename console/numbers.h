@@ -13,6 +13,10 @@ namespace console {
 // the field text, the literal text after it. A template without a field, or
 // with one of 25 or more positions, is a Fault "Illegal function call".
 std::string format_template(std::string_view template_text, const Number& value);
+// The same for a reading, which may be an overload: an infinite reading
+// shows as "OL" ("-OL" below the range, and "OL" for one that is not a
+// number) right-aligned in the field, where format_template would fault.
+std::string reading_text(std::string_view template_text, const Number& value);
 
 // " 560", "-5": a blank or a minus sign, then the digits.
 std::string number_text(std::int32_t n);

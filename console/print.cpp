@@ -27,6 +27,10 @@ void Console::print_formatted(std::string_view template_text, const Number& valu
   print_statement(format_template(template_text, value), ending, false);
 }
 
+void Console::print_reading(std::string_view template_text, const Number& value, Ending ending) {
+  print_statement(reading_text(template_text, value), ending, false);
+}
+
 void Console::print_integer(std::int32_t n, Ending ending) { print_text(number_text(n) + " ", ending); }
 
 // The file choice holds for this one statement; a file line has no width,

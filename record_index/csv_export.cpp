@@ -1,11 +1,13 @@
 #include "record_index/csv_export.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
 #include <stdexcept>
 #include <string>
 
+#include "chart/chart_units.h"
 #include "event_lines/wall_time.h"
 
 namespace record_index {
@@ -74,14 +76,42 @@ CsvExport::CsvExport(const Recordings& recordings, const Selection& selection, c
   for (std::size_t r = 0; r < recordings.count(); ++r) {
     if (!selected(selection, r)) continue;
     const Recording& recording = recordings[r];
-    if (recording.channels == 2) columns_ = 2;
     Part& part = parts_.emplace_back();
     part.recording = r;
     part.range = selected_records(recording, selection);
     total_ += part.range.size();
-    if (const RecordingEvents* told = events_of(events, recording)) {
+    const RecordingEvents* told = events_of(events, recording);
+    if (told) {
       part.start = told->start;
       part.marks = marks_by_record(*told);
+    }
+    part.meanings = column_meanings(recording, told);
+  }
+  name_reading_columns(recordings);
+  for (Part& part : parts_) take_columns(recordings[part.recording], part);
+}
+
+void CsvExport::name_reading_columns(const Recordings& recordings) {
+  std::array<std::vector<std::string>, 2> by_channel;
+  for (Part& part : parts_) {
+    for (int column = 0; column < recordings[part.recording].channels; ++column) {
+      for (const std::string& name : quantities::csv_columns(column, part.meanings[std::size_t(column)])) {
+        std::vector<std::string>& names = by_channel[std::size_t(column)];
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+      }
+    }
+  }
+  if (by_channel[0].empty()) by_channel[0].push_back("ch0_mV");  // a selection of no recording
+  for (const auto& names : by_channel) reading_columns_.insert(reading_columns_.end(), names.begin(), names.end());
+}
+
+void CsvExport::take_columns(const Recording& recording, Part& part) {
+  part.sources.assign(reading_columns_.size(), std::nullopt);
+  for (int column = 0; column < recording.channels; ++column) {
+    const std::vector<std::string> names = quantities::csv_columns(column, part.meanings[std::size_t(column)]);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const auto at = std::find(reading_columns_.begin(), reading_columns_.end(), names[k]);
+      part.sources[std::size_t(at - reading_columns_.begin())] = Source{column, k > 0};
     }
   }
 }
@@ -92,7 +122,8 @@ double CsvExport::share_done() const {
 
 bool CsvExport::next_piece(const Recordings& recordings, std::string& text, std::size_t piece_bytes) {
   if (!header_given_) {
-    text += columns_ == 2 ? "recording,time_s,ch0_mV,ch1_mV" : "recording,time_s,ch0_mV";
+    text += "recording,time_s";
+    for (const std::string& name : reading_columns_) text += "," + name;
     text += with_events_ ? ",wall_time,mark\n" : "\n";
     header_given_ = true;
     return true;
@@ -124,9 +155,11 @@ void CsvExport::write_block(const Recording& recording, const Part& part, std::s
     append_number(text, part.recording + 1);
     text += ',';
     append_number(text, records_.time[i]);
-    for (int channel = 0; channel < columns_; ++channel) {
+    for (const std::optional<Source>& source : part.sources) {
       text += ',';
-      if (channel < recording.channels) append_number(text, records_.reading[channel][i]);
+      if (!source) continue;
+      const float recorded = records_.reading[source->column][i];
+      append_number(text, source->scaled ? chart::shown_number(part.meanings[std::size_t(source->column)], recorded) : recorded);
     }
     if (with_events_) {
       text += ',';

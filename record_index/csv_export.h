@@ -28,7 +28,11 @@ struct Selection {
 // made in pieces, so that the export needs little memory at any size.
 // With the data file's events, each record also has its wall_time (ISO 8601,
 // its recording's start plus its time) and the mark placed after it, if any;
-// a recording the events do not tell of leaves both empty.
+// a recording the events do not tell of leaves both empty. Where the events
+// give a channel a meaning, its columns are the meaning's (ch0_degC for a
+// thermometer's numbers; ch0_mV and then ch0_bar, the scaled value in single
+// precision, for a scaled channel): the header holds every recording's, by
+// channel, and a recording leaves the columns it has not empty.
 class CsvExport {
  public:
   // The records selected now; what the events tell of them is taken now.
@@ -44,18 +48,29 @@ class CsvExport {
   double share_done() const;
 
  private:
+  // Where a reading column's numbers come from in a recording: its data
+  // column, as recorded or as the channel's scaling shows it.
+  struct Source {
+    int column = 0;
+    bool scaled = false;
+  };
   // The records selected of one recording, with what its events tell.
   struct Part {
     std::size_t recording = 0;
     RecordRange range;
     std::optional<event_lines::WallTime> start;
     std::map<std::size_t, std::string> marks;  // by the record they follow
+    quantities::ChannelMeanings meanings{};     // by data column
+    std::vector<std::optional<Source>> sources;  // by reading column of the header
   };
 
+  // The header's reading columns: every selected recording's, channel 0's first.
+  void name_reading_columns(const Recordings& recordings);
+  void take_columns(const Recording& recording, Part& part);
   void write_block(const Recording& recording, const Part& part, std::string& text);
 
   std::vector<Part> parts_;
-  int columns_ = 1;
+  std::vector<std::string> reading_columns_;
   bool with_events_ = false;
   bool header_given_ = false;
   std::size_t part_ = 0;

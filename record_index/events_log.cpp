@@ -103,4 +103,18 @@ const RecordingEvents* events_of(const EventsLog* events, const Recording& recor
   return nullptr;
 }
 
+quantities::ChannelMeanings column_meanings(const Recording& recording, const RecordingEvents* told) {
+  quantities::ChannelMeanings meanings{};
+  if (!told) return meanings;
+  std::size_t column = 0;
+  for (std::size_t channel = 0; channel < meanings.size(); ++channel) {
+    if (!told->settings.channel_on[channel]) continue;
+    if (column < meanings.size()) meanings[column] = told->settings.meanings[channel];
+    ++column;
+  }
+  // Channels that do not match the file's columns tell nothing sure.
+  if (column != static_cast<std::size_t>(recording.channels)) return quantities::ChannelMeanings{};
+  return meanings;
+}
+
 }  // namespace record_index

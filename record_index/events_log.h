@@ -9,6 +9,7 @@
 #include "record_index/recordings.h"
 #include "event_lines/event_line.h"
 #include "event_lines/wall_time.h"
+#include "quantities/channel_meaning.h"
 
 namespace record_index {
 
@@ -98,5 +99,11 @@ EventsLog parse_events_log(std::string_view text);
 // The events of the recording whose records start where the events say;
 // none without events or when they tell nothing of it.
 const RecordingEvents* events_of(const EventsLog* events, const Recording& recording);
+
+// What the numbers of each of the recording's data columns mean, by column:
+// the meaning its start gave the channel that column holds (the channels
+// recorded, in order), else plain millivolts, as in a file written before
+// channels had meanings.
+quantities::ChannelMeanings column_meanings(const Recording& recording, const RecordingEvents* told);
 
 }  // namespace record_index

@@ -21,6 +21,8 @@ struct MeterFixture : BoardFixture {
 
   // Who hears the meter's readout lines.
   events::ProgramEvents* listener = &events::no_listener();
+  // The meter's settings options, none unless a test gives them.
+  voltmon::StartOptions options;
 
   // Types the keys (plain characters, "\r" for Enter), then the end request,
   // and runs the meter until it stops. A key the meter polls for between two
@@ -29,7 +31,7 @@ struct MeterFixture : BoardFixture {
     host.type_text(keys);
     host.type(console::KeyEvent{console::KeyEvent::Kind::terminate, 0});
     try {
-      voltmon::run_voltmon(console, ports, *listener);
+      voltmon::run_voltmon(console, ports, *listener, options);
     } catch (const console::ProgramEnd&) {
       return MeterEnd::program_end;
     } catch (const console::UserBreak&) {

@@ -1,6 +1,12 @@
 #include "voltmon/readout.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <variant>
+
 #include "board/registers.h"
+#include "console/cp437.h"
 #include "console/screen.h"
 
 namespace voltmon {
@@ -9,6 +15,40 @@ namespace {
 
 constexpr char count_template[] = "########";
 constexpr char volts_template[] = "#####.#####";
+
+// The column heads; the readings' head names their unit, "Volts" for the
+// Model 627's plain voltage, right-aligned over its column.
+constexpr char count_head[] = "  Count ";
+constexpr std::size_t value_head_width = 9;
+constexpr char other_heads[] = "      Min         Max        Spread";
+
+std::string value_head(const quantities::ChannelMeaning& meaning) {
+  if (quantities::is_plain_millivolts(meaning)) return "    Volts";
+  const std::string unit = console::cp437_text_from_utf8(quantities::shown_unit(meaning));
+  return std::string(value_head_width - std::min(unit.size(), value_head_width), ' ') + unit;
+}
+
+// Volts as the channel means them: as they are for the plain voltage, else
+// the recorded number (the volts' millivolts) in the shown unit.
+console::Number shown_reading(const quantities::ChannelMeaning& meaning, float volts) {
+  if (quantities::is_plain_millivolts(meaning)) return volts;
+  return quantities::shown_value(meaning, static_cast<double>(volts) * 1000.0);
+}
+
+// The lowest and highest reading and their spread as shown; a falling
+// scaling turns the lowest voltage into the highest value.
+struct ShownRange {
+  console::Number minimum;
+  console::Number maximum;
+  console::Number spread;
+};
+
+ShownRange shown_range(const quantities::ChannelMeaning& meaning, float minimum, float maximum, float spread) {
+  if (quantities::is_plain_millivolts(meaning)) return {minimum, maximum, spread};
+  const double low = std::get<double>(shown_reading(meaning, minimum));
+  const double high = std::get<double>(shown_reading(meaning, maximum));
+  return {std::min(low, high), std::max(low, high), std::abs(high - low)};
+}
 
 // Returns whether the input shows ON. An instrument has no digital input:
 // nothing is shown, and it counts as off.
@@ -32,7 +72,7 @@ void show_meter_header(Meter& m) {
     c.print_text("Digital Input ");
   }
   c.locate(1, 1);
-  c.print_text("  Count     Volts      Min         Max        Spread");
+  c.print_text(count_head + value_head(m.meanings[static_cast<std::size_t>(m.input_channel())]) + other_heads);
   c.locate(3, 1);
 }
 
@@ -41,13 +81,15 @@ void show_readout_line(Meter& m) {
   const float volts = m.reading.volts;
   // An instrument has no conversion code: its count is the samples averaged.
   c.print_formatted(count_template, m.instrument ? static_cast<float>(m.reading.samples) : m.reading.mean_code);
-  c.print_formatted(volts_template, volts);
+  const quantities::ChannelMeaning& meaning = m.meanings[static_cast<std::size_t>(m.input_channel())];
+  c.print_reading(volts_template, shown_reading(meaning, volts));
   if (volts < m.minimum) m.minimum = volts;
   if (volts > m.maximum) m.maximum = volts;
-  c.print_formatted(volts_template, m.minimum);
-  c.print_formatted(volts_template, m.maximum);
   const auto spread = static_cast<float>(static_cast<double>(m.maximum) - static_cast<double>(m.minimum));
-  c.print_formatted(volts_template, spread, console::Ending::line_end);
+  const ShownRange shown = shown_range(meaning, m.minimum, m.maximum, spread);
+  c.print_reading(volts_template, shown.minimum);
+  c.print_reading(volts_template, shown.maximum);
+  c.print_reading(volts_template, shown.spread, console::Ending::line_end);
   const int next_row = c.cursor_row();
   const bool digital_input = show_digital_input(m);
   c.locate(next_row, 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/loopback_client.h"
+#include "tests/served_answers.h"
 #include "tests/served_program.h"
 #include "tests/temp_dir.h"
 
@@ -43,21 +44,6 @@ std::string events_request(std::string_view last_event_id = "") {
   std::string request = "GET /events HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n";
   if (!last_event_id.empty()) request += "Last-Event-ID: " + std::string(last_event_id) + "\r\n";
   return request + "\r\n";
-}
-
-std::string fetch(std::uint16_t port, std::string_view path, int& status) {
-  LoopbackClient client(port);
-  client.send(get_request(path));
-  client.receive_until_closed(5s);
-  status = client.status();
-  return client.body();
-}
-
-double metric(const std::string& metrics, const std::string& name) {
-  const std::regex line("(^|\n)" + std::regex_replace(name, std::regex(R"([{}"])"), R"(\$&)") + " ([^\n]+)\n");
-  std::smatch match;
-  if (!std::regex_search(metrics, match, line)) return -1;
-  return std::stod(match[2]);
 }
 
 // A request that is refused, or a connection that is closed, while the recording goes on.

@@ -159,4 +159,18 @@ TEST(InstrumentInput, TheMeterShowsTheDevicesSamplesUntilItStops) {
   EXPECT_TRUE(meter.ports.log.empty());
 }
 
+// An instrument's overload (an infinite reading) shows as OL in the meter's
+// fields, which it reaches, and the meter goes on reading.
+TEST(InstrumentInput, TheMeterShowsAnOverloadAsOLAndGoesOn) {
+  testing_support::MeterFixture meter;
+  FakeInstrument instrument;
+  instrument.readings[0] = {1.5f, INFINITY, -2.0f};
+  instrument.fails_after = 3;
+  EXPECT_THROW(voltmon::run_voltmon(meter.console, meter.ports, events::no_listener(), {}, &instrument),
+               console::Fault);
+  EXPECT_EQ(meter.full_row(3).substr(0, 52), "       1    1.50000    1.50000    1.50000    0.00000");
+  EXPECT_EQ(meter.full_row(4).substr(0, 52), "       1         OL    1.50000         OL         OL");
+  EXPECT_EQ(meter.full_row(5).substr(0, 52), "       1   -2.00000   -2.00000         OL         OL");
+}
+
 }  // namespace

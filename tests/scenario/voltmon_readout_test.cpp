@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "quantities/channel_meaning.h"
 #include "tests/voltmon_fixture.h"
 
 namespace {
@@ -88,6 +89,43 @@ TEST(MeterReadout, ExtendedKeysAndCtrlBreakAreIgnored) {
   EXPECT_EQ(f.run(""), MeterEnd::stopped);
   for (int row = 3; row <= 6; ++row) EXPECT_EQ(f.row(row).size(), 52u) << "row " << row;
   EXPECT_EQ(f.row(7), "");
+}
+
+// A scaled channel: the head names the unit over the readings' column, and
+// the reading, lowest, highest and spread are in it (1 V is 1000.0038 mV
+// here: 20.00008 bar); a falling scaling (a gain below 0) still shows the
+// lowest value as the minimum.
+TEST(MeterReadout, AScaledChannelReadsInItsUnit) {
+  struct Case {
+    quantities::Scaling scaling;
+    std::string head;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"bar", 20.0, 0.0}, "  Count       bar      Min", "  629146   20.00008   20.00008   20.00008    0.00000"},
+      {{"degC", -10.0, 100.0}, "  Count        \xF8" "C      Min", "  629146   89.99996   89.99996   89.99996    0.00000"},
+      {{"kgpercm2", 1.0, 0.0}, "  Count  kgpercm2      Min", "  629146    1.00000    1.00000    1.00000    0.00000"},
+  };
+  for (const Case& c : cases) {
+    MeterFixture f("ch0=dc:1");
+    f.options.scalings[0] = c.scaling;
+    f.run("Y");
+    EXPECT_EQ(f.full_row(1).substr(0, c.head.size()), c.head) << c.scaling.unit;
+    EXPECT_EQ(f.full_row(3).substr(0, 52), c.line) << c.scaling.unit;
+  }
+
+  MeterFixture falling("ch0=noise:1");
+  falling.options.scalings[0] = quantities::Scaling{"degC", -10.0, 100.0};
+  falling.run(std::string(testing_support::start_averaging_100) + "xxxx");
+  for (int row = 3; row <= 7; ++row) {
+    const auto fields = readout_fields(falling.row(row));
+    const double minimum = std::stod(fields.minimum);
+    const double maximum = std::stod(fields.maximum);
+    EXPECT_LE(minimum, std::stod(fields.volts)) << "row " << row;
+    EXPECT_GE(maximum, std::stod(fields.volts)) << "row " << row;
+    EXPECT_NEAR(std::stod(fields.spread), maximum - minimum, 2e-5) << "row " << row;
+  }
+  EXPECT_GT(std::stod(readout_fields(falling.row(7)).spread), 0.0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 through its driver): it keeps up with the data file, draws the chart in the
 recorder's colours, and finds the program again after it was restarted."""
 
+import json
 import os
 import struct
 import tempfile
@@ -49,6 +50,17 @@ for (let i = 0; i < pixels.length; i += 4) {
   if (pixels[i] === 85 && pixels[i + 1] === 255 && pixels[i + 2] === 85) columns.add((i / 4) % 640);
 }
 return columns.size;
+"""
+
+# Every text the page draws on its chart canvas, gathered from the page's
+# start: a mark's label is drawn there and nowhere else.
+GATHER_CHART_TEXTS = """
+window.chartTexts = new Set();
+const fillText = CanvasRenderingContext2D.prototype.fillText;
+CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
+  if (this.canvas.id === 'chart') window.chartTexts.add(String(text));
+  return fillText.call(this, text, ...rest);
+};
 """
 
 # Seconds of recording in one column of the page's chart (five minutes across).
@@ -270,6 +282,38 @@ class LivePage(unittest.TestCase):
         self.browser.refresh()
         self.assertTrue(served.wait_until(lambda: mark_yellow() == drawn, 10),
                         "mark pixels %d after reopening, %d before" % (mark_yellow(), drawn))
+        self.assertEqual(self.severe_browser_messages(), [])
+
+    def test_places_a_mark_with_a_note_from_the_page(self):
+        # A note typed into the Mark control and sent: the mark comes back on
+        # the page's stream as its chart line with the note beside its number,
+        # and the events file keeps the note.
+        program = self.start_recorder("{Enter}notes.txt{Enter}{wait 60}", sim="ch0=sine:1:0.2")
+        self.assertTrue(program.wait_recording())
+        self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": GATHER_CHART_TEXTS})
+        self.browser.get(program.url + "/")
+        self.assertTrue(served.wait_until(lambda: int(text_of(self.browser, "scans")) > 0, 10))
+        mark_yellow = lambda: self.browser.execute_script(CHART_COLOURS).get("255,255,85", 0)
+        self.assertEqual(mark_yellow(), 0, "a mark line before any mark")
+
+        note = "added reagent, 5 ml \u00b7 \u8a66\u85ac"
+        self.browser.find_element("id", "mark-note").send_keys(note)
+        self.browser.find_element("id", "mark-button").click()
+        self.assertTrue(served.wait_until(lambda: text_of(self.browser, "mark-status") == "Mark 1 placed", 10),
+                        text_of(self.browser, "mark-status"))
+        self.assertEqual(self.browser.find_element("id", "mark-note").get_attribute("value"), "")
+        chart_texts = lambda: self.browser.execute_script("return [...window.chartTexts];")
+        self.assertTrue(served.wait_until(lambda: "1 " + note in chart_texts(), 10), chart_texts())
+        self.assertTrue(served.wait_until(lambda: mark_yellow() > 50, 10), "no mark line drawn")
+
+        events_path = os.path.join(program.folder, "notes.txt.events")
+
+        def marks_in_events_file():
+            with open(events_path, encoding="utf-8") as f:
+                return [line for line in map(json.loads, f) if line["event"] == "mark"]
+
+        marks = served.wait_until(marks_in_events_file, 10)
+        self.assertEqual([(m["mark"], m.get("note")) for m in marks or []], [(1, note)])
         self.assertEqual(self.severe_browser_messages(), [])
 
     def test_reviews_the_recording_and_follows_it_again(self):

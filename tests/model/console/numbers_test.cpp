@@ -171,6 +171,19 @@ TEST(FormatTemplate, ValueWithoutAFiniteMagnitudeIsAnOverflow) {
   }
 }
 
+// A reading shows an overload in its field, where a number would fault,
+// and any other value as the template prints it.
+TEST(ReadingText, AnOverloadShowsAsOLInTheField) {
+  const TemplateCase cases[] = {
+      {"######.###", INFINITY, "        OL"},
+      {"######.###", -INFINITY, "       -OL"},
+      {"#####.##### V", static_cast<float>(NAN), "         OL V"},
+      {"#", INFINITY, "OL"},
+      {"######.###", 1234.5f, "  1234.500"},
+  };
+  for (const TemplateCase& c : cases) EXPECT_EQ(reading_text(c.template_text, c.value), c.expected) << c.template_text;
+}
+
 TEST(IntegerText, DecimalAndHexadecimalDigits) {
   EXPECT_EQ(number_text(560), " 560");
   EXPECT_EQ(number_text(0), " 0");

@@ -117,15 +117,16 @@ TEST(WebMarks, TheRouterTakesAWriteOnlyAsAPostWithItsLogin) {
     const char* what;
     const char* method;
     bool loopback;
-    bool with_login;
+    const char* password;  // none: no login sent
     unsigned status;
     Answer::Kind kind;
   };
   const Case cases[] = {
-      {"loopback", "POST", true, false, 200, Answer::Kind::mark_write},
-      {"read", "GET", true, false, 405, Answer::Kind::text},
-      {"no login beyond loopback", "POST", false, false, 401, Answer::Kind::text},
-      {"login beyond loopback", "POST", false, true, 200, Answer::Kind::mark_write},
+      {"loopback", "POST", true, nullptr, 200, Answer::Kind::mark_write},
+      {"read", "GET", true, nullptr, 405, Answer::Kind::text},
+      {"no login beyond loopback", "POST", false, nullptr, 401, Answer::Kind::text},
+      {"a wrong login beyond loopback", "POST", false, "guess", 401, Answer::Kind::text},
+      {"login beyond loopback", "POST", false, "s3cret", 200, Answer::Kind::mark_write},
   };
   for (const Case& c : cases) {
     outlets::web::Request request;
@@ -133,7 +134,7 @@ TEST(WebMarks, TheRouterTakesAWriteOnlyAsAPostWithItsLogin) {
     request.path = "/marks";
     request.host = "127.0.0.1:8627";
     request.head_bytes = 100;
-    if (c.with_login) request.login.emplace("lab", "s3cret");
+    if (c.password) request.login.emplace("lab", c.password);
     const outlets::web::RouterSettings settings{c.loopback, c.loopback ? &none : &login_asked};
     const Answer answer = outlets::web::route(request, settings, program);
     EXPECT_EQ(answer.status, c.status) << c.what;

@@ -45,6 +45,14 @@ TEST(Cp437, PrintableCharactersAreDistinctAndRoundTrip) {
   EXPECT_FALSE(console::cp437_from_unicode(U'\u20AC'));
 }
 
+// Units and notes reach the PC screen in its characters; one it has none
+// for shows as '?', and a broken sequence ends the text.
+TEST(Cp437, UnicodeTextIsShownInPcCharacters) {
+  EXPECT_EQ(console::cp437_text_from_utf8("\u00B0C k\u03A9 \u00B5A"), "\xF8" "C k\xEA \xE6" "A");
+  EXPECT_EQ(console::cp437_text_from_utf8("5 \u20AC"), "5 ?");
+  EXPECT_EQ(console::cp437_text_from_utf8("ok\xC3"), "ok");
+}
+
 TEST(PcFont, DrawsEveryPcCharacterWithAGlyphOfItsOwn) {
   const platform::PsfGlyphSource glyphs = platform::load_pc_glyphs();
   EXPECT_EQ(glyphs.covered(), 256);

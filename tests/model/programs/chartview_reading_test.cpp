@@ -11,6 +11,7 @@
 #include "record_index/blocks.h"
 #include "record_index/csv_export.h"
 #include "record_index/data_reader.h"
+#include "record_index/events_log.h"
 #include "record_index/recordings.h"
 #include "console/fault.h"
 #include "tests/memory_source.h"
@@ -347,6 +348,62 @@ TEST(ChartviewCsv, OneLinePerRecordUnderAHeader) {
     record_index::write_csv(out, recordings, c.selection, work);
     EXPECT_EQ(out.text, c.csv);
   }
+}
+
+// The mark column holds each mark placed after a record, its note after a
+// colon; a note with a comma or a quote stays one field, quoted, its quotes
+// doubled.
+TEST(ChartviewCsv, MarksWithNotesStayOneFieldEach) {
+  MemorySource file("    0.00     1.000 \r\n    0.10     2.000 \r\n    0.20     3.000 \r\n    0.30     4.000 \r\n");
+  const Recordings recordings = read_text(file);
+  const record_index::EventsLog events = record_index::parse_events_log(
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"record":0,"format":1,)"
+      R"("data_file_bytes_before":0})" "\n"
+      R"({"event":"mark","elapsed":0.0,"record":1,"mark":1,"note":"added reagent, 5 ml"})" "\n"
+      R"({"event":"mark","elapsed":0.1,"record":2,"mark":2,"note":"door \"B\" opened"})" "\n"
+      R"({"event":"mark","elapsed":0.1,"record":2,"mark":3})" "\n"
+      R"({"event":"mark","elapsed":0.2,"record":3,"mark":4,"note":"plain \u00b0C"})" "\n");
+  ASSERT_EQ(events.warning, "");
+  TextSink out;
+  NoStop work;
+  record_index::write_csv(out, recordings, {}, work, &events);
+  EXPECT_EQ(out.text,
+            "recording,time_s,ch0_mV,wall_time,mark\n"
+            "1,0,1,2026-03-07T10:00:00.00+00:00,\"1: added reagent, 5 ml\"\n"
+            "1,0.1,2,2026-03-07T10:00:00.10+00:00,\"2: door \"\"B\"\" opened 3\"\n"
+            "1,0.2,3,2026-03-07T10:00:00.20+00:00,4: plain \xc2\xb0" "C\n"
+            "1,0.3,4,2026-03-07T10:00:00.30+00:00,\n");
+}
+
+// A channel's meaning names its columns: a scaled channel's value (GAIN x
+// mV / 1000 + OFFSET) beside its millivolts, a thermometer's numbers under
+// their unit. The header holds every recording's columns, by channel, and a
+// recording leaves those it has not empty.
+TEST(ChartviewCsv, ChannelsAreExportedInTheUnitsTheirStartGives) {
+  // Three recordings: a pressure sensor (0 to 5 V as 0 to 100 bar, and an
+  // offset of 1) beside a plain channel 1; a thermometer; and no events.
+  MemorySource file(
+      "    0.00  1234.500  -500.000 \r\n    0.10  2500.000     0.125 \r\n"
+      "    0.00    21.375 \r\n    0.10    21.500 \r\n"
+      "    0.00     7.000 \r\n");
+  const Recordings recordings = read_text(file);
+  const std::string start = R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"format":1,)";
+  const record_index::EventsLog events = record_index::parse_events_log(
+      start + R"("record":0,"data_file_bytes_before":0,"settings":{"channels":[0,1],"meanings":[)"
+              R"({"channel":0,"quantity":"voltage","unit":"mV","scale":{"unit":"bar","gain":20,"offset":1}}]}})" "\n" +
+      start + R"("record":2,"data_file_bytes_before":62,"settings":{"channels":[0],"meanings":[)"
+              R"({"channel":0,"quantity":"temperature","unit":"degC"}]}})" "\n");
+  ASSERT_EQ(events.warning, "");
+  TextSink out;
+  NoStop work;
+  record_index::write_csv(out, recordings, {}, work, &events);
+  EXPECT_EQ(out.text,
+            "recording,time_s,ch0_mV,ch0_bar,ch0_degC,ch1_mV,wall_time,mark\n"
+            "1,0,1234.5,25.69,,-500,2026-03-07T10:00:00.00+00:00,\n"
+            "1,0.1,2500,51,,0.125,2026-03-07T10:00:00.10+00:00,\n"
+            "2,0,,,21.375,,2026-03-07T10:00:00.00+00:00,\n"
+            "2,0.1,,,21.5,,2026-03-07T10:00:00.10+00:00,\n"
+            "3,0,7,,,,,\n");
 }
 
 // An export asked to stop stops at its next step, and says so by the throw.

@@ -146,6 +146,21 @@ TEST(SigrokBinary, TheStartTellsWhatTheDemoMeasuresWithItsScaling) {
   EXPECT_EQ(events.find(R"("event":"meaning")"), std::string::npos) << events;
 }
 
+// The demo device set to measure current: recorded in milliamperes, as
+// the start says.
+TEST(SigrokBinary, RecordsTheDemoDeviceMeasuringCurrent) {
+  SKIP_WITHOUT_SIGROK();
+  TempDir dir;
+  const Outcome outcome = run(dir, std::string(CHARTREC_BINARY) + " --board=sigrok:" + one_channel +
+                                       ":samplerate=10:measured_quantity=current --record --file=amps.dat"
+                                       " --display=headless \"--keys={wait 1.5}\"");
+  ASSERT_EQ(outcome.status, 1) << outcome.err;  // the key script ran out
+  EXPECT_GE(data_records(dir.read("amps.dat")).size(), 5u);
+  const std::string events = dir.read("amps.dat.events");
+  EXPECT_NE(events.find(R"("meanings":[{"channel":0,"quantity":"current","unit":"mA")"), std::string::npos)
+      << events;
+}
+
 // The same device configuration read by the peer client of the same
 // library: the demo's square wave of 10 V, 10 samples a period at 10 a
 // second.
@@ -214,7 +229,6 @@ TEST(SigrokBinary, RefusesBadInputOnOneLine) {
       {"demo:pattern=zigzag", 1, "demo Demo device refuses pattern=zigzag"},
       {"demo:channels=D0", 1, "demo Demo device channel D0 is not analog"},
       {"demo:channels=A9", 1, "demo Demo device has no channel A9"},
-      {"demo:measured_quantity=current", 1, "demo Demo device channel A0 measures current, not voltage"},
       {"fluke-dmm:conn=/dev/ttyNONE", 1, "sigrok:fluke-dmm:conn=/dev/ttyNONE: no device found"},
   };
   for (const Case& c : cases) {

@@ -39,8 +39,7 @@ class Instrument : public Input {
   virtual double quiet_seconds(double reader_interval) const = 0;
   // Why no more readings can come, in one line that names the device: it
   // stopped delivering for longer than quiet_seconds, ended its acquisition
-  // or was unplugged, read an overload, or measures no voltage. Nothing
-  // while it delivers.
+  // or was unplugged. Nothing while it delivers.
   virtual std::optional<std::string> failure(double reader_interval) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "chartrec/plotting.h"
 
+#include <utility>
+
 #include "chart/layout.h"
 #include "chart/scaling.h"
 #include "chart/single_precision.h"
@@ -13,6 +15,12 @@ float plot_point(Recorder& r, int channel, float voltage) {
   const std::int16_t row =
       chart::plot_row_for(voltage, r.settings.scales.positive_full_scale, r.settings.scales.negative_full_scale);
   std::int16_t& previous_row = r.previous_plot_row[channel];
+  if (std::exchange(r.trace_broken[static_cast<std::size_t>(channel)], false)) {
+    // A line down the chart where the channel began to measure something
+    // else, as a mark's, in the trace's colour.
+    c.draw_line(r.sweep_column, 0, r.sweep_column, chart::last_chart_row, chart::trace_colour(channel));
+    previous_row = row;
+  }
   if (r.first_point) previous_row = row;
   c.draw_line(r.sweep_column - 1, previous_row, r.sweep_column, row, chart::trace_colour(channel));
   previous_row = row;

@@ -69,11 +69,17 @@ struct Recorder {
   bool stale_scan = false;  // the scan in progress read a channel's latest sample again
   DataFile data_file;
   MarkNotice mark_notice;
+  // What each channel measures now, as the input said at the recording's
+  // start and since.
+  quantities::ChannelMeanings measured{};
 
   // Sweep.
   std::int16_t sweep_column = 1;
   bool first_point = false;  // until the sweep's first scan is plotted
   std::int16_t previous_plot_row[2] = {0, 0};
+  // A channel that measures something else from this scan on: its trace
+  // starts afresh there, never joined to the points before.
+  std::array<bool, 2> trace_broken = {false, false};
 
   // Derived at every chart set-up.
   chart::Grid grid;

@@ -25,13 +25,14 @@ events::RecordingSettings recording_settings(const Recorder& r) {
       .horizontal_index = s.scales.horizontal_index,
       .base_address = r.instrument ? 0 : r.board.variables.base_address,
       .clock_class = r.instrument ? std::string() : clock_class_name(r),
-      .meanings = quantities::with_scalings(quantities::ChannelMeanings{}, s.scalings),
+      .meanings = quantities::with_scalings(r.measured, s.scalings),
   };
 }
 
 void tell_recording_started(Recorder& r) {
   const DataFile& file = r.data_file;
   r.recording = true;
+  for (std::int16_t channel = 0; channel < 2; ++channel) r.measured[channel] = r.input().channel_meaning(channel);
   r.listeners.tell(events::RecordingStart{
       .settings = recording_settings(r),
       .data_file_name = file.name(),
@@ -50,6 +51,18 @@ void tell_scan_recorded(Recorder& r, float elapsed, const ChannelReadings& milli
       .stale = r.stale_scan,
       .data_file_bytes = r.data_file.bytes(),
       .data_file_records = r.data_file.records(),
+  });
+}
+
+void tell_meaning_changed(Recorder& r, int channel, const quantities::ChannelMeaning& meaning) {
+  const auto index = static_cast<std::size_t>(channel);
+  r.measured[index] = meaning;
+  r.trace_broken[index] = true;
+  r.listeners.tell(events::MeaningChange{
+      .channel = channel,
+      .meaning = quantities::with_scalings(r.measured, r.settings.scalings)[index],
+      .scan = r.scan_count,
+      .elapsed = r.elapsed_clock.seconds(),
   });
 }
 

@@ -18,6 +18,9 @@ events::RecordingSettings recording_settings(const Recorder& r);
 void tell_recording_started(Recorder& r);
 // Once the scan's record is whole in the data file.
 void tell_scan_recorded(Recorder& r, float elapsed, const ChannelReadings& millivolts, bool missed);
+// The channel measures something else from the scan in progress on: kept
+// as its meaning, its trace broken there, told with its scaling.
+void tell_meaning_changed(Recorder& r, int channel, const quantities::ChannelMeaning& meaning);
 // The end of the recording in progress, if one is; then the program's end
 // when the cause ends the program.
 void tell_recording_ended(Recorder& r, events::EndCause cause, const std::string& fault_message = {});

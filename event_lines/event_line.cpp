@@ -8,6 +8,7 @@ std::string_view name_of(const Restart&) { return "restart"; }
 std::string_view name_of(const MarkPlaced&) { return "mark"; }
 std::string_view name_of(const AlarmChanged&) { return "alarm"; }
 std::string_view name_of(const Missed&) { return "missed"; }
+std::string_view name_of(const MeaningChanged&) { return "meaning"; }
 std::string_view name_of(const Ended&) { return "end"; }
 std::string_view name_of(const OtherEvent& other) { return other.event; }
 

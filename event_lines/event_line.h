@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "events/program_events.h"
+#include "quantities/channel_meaning.h"
 
 // One event as a line of the events file (NAME.events beside the data file
 // NAME): what happened, where in the recording and when. The recorder writes
@@ -87,6 +88,16 @@ struct Missed {
   bool operator==(const Missed&) const = default;
 };
 
+// A recorded channel measures something else from this scan on (a meter's
+// rotary switch): its meaning with the channel's scaling.
+struct MeaningChanged {
+  Moment at;
+  int channel = 0;
+  std::int64_t scan = 0;
+  quantities::ChannelMeaning meaning;
+  bool operator==(const MeaningChanged&) const = default;
+};
+
 struct Ended {
   Moment at;
   // None when the line names no cause this program knows (a newer
@@ -107,10 +118,10 @@ struct OtherEvent {
   bool operator==(const OtherEvent&) const = default;
 };
 
-using EventLine = std::variant<Start, Restart, MarkPlaced, AlarmChanged, Missed, Ended, OtherEvent>;
+using EventLine = std::variant<Start, Restart, MarkPlaced, AlarmChanged, Missed, MeaningChanged, Ended, OtherEvent>;
 
 // The event's name in its line: "start", "restart", "mark", "alarm",
-// "missed", "end" or a newer program's.
+// "missed", "meaning", "end" or a newer program's.
 std::string_view event_name(const EventLine& line);
 const Moment& moment_of(const EventLine& line);
 

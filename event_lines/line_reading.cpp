@@ -204,6 +204,14 @@ EventLine alarm_of(const Members& line, const Moment& at) {
   return AlarmChanged{at, change};
 }
 
+// A change that does not say which channel, or to what, is passed over.
+EventLine meaning_change_of(const Members& line, const Moment& at) {
+  const std::optional<std::int64_t> channel = line.whole_number("channel");
+  const std::optional<quantities::ChannelMeaning> meaning = meaning_of(line);
+  if (!channel || *channel > 1 || !meaning) return OtherEvent{at, "meaning"};
+  return MeaningChanged{at, static_cast<int>(*channel), line.whole_number("scan").value_or(0), *meaning};
+}
+
 std::variant<EventLine, LineFault> event_of(const std::string& event, const Members& line, const Moment& at) {
   if (event == "start") return start_of(line, at);
   if (event == "restart") return Restart{at, settings_of(line.object("settings"))};
@@ -217,6 +225,7 @@ std::variant<EventLine, LineFault> event_of(const std::string& event, const Memb
     return Missed{at, line.whole_number("scans").value_or(0), line.whole_number("last_record").value_or(0),
                   line.number("last_elapsed").value_or(0.0)};
   }
+  if (event == "meaning") return meaning_change_of(line, at);
   if (event == "end") {
     const std::optional<std::int64_t> bytes = line.whole_number("data_file_bytes");
     return Ended{at, events::end_cause_named(line.text("cause").value_or("")), line.text("message").value_or(""),

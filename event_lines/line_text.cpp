@@ -1,6 +1,7 @@
 #include "event_lines/line_text.h"
 
 #include "event_lines/events_json.h"
+#include "event_lines/meanings_json.h"
 #include "json/json_text.h"
 
 namespace event_lines {
@@ -41,6 +42,11 @@ void add_members(JsonText& line, const AlarmChanged& alarm) { write_alarm_change
 void add_members(JsonText& line, const Missed& missed) {
   line.key("scans").number(missed.scans).key("last_record").number(missed.last_record);
   line.key("last_elapsed").decimal(static_cast<float>(missed.last_elapsed), 2);
+}
+
+void add_members(JsonText& line, const MeaningChanged& change) {
+  line.key("channel").number(change.channel).key("scan").number(change.scan);
+  write_meaning_members(line, change.meaning);
 }
 
 void add_members(JsonText& line, const Ended& ended) {

@@ -10,6 +10,13 @@ namespace {
 void write_meaning(json::JsonText& json, int channel, const quantities::ChannelMeaning& meaning) {
   json.begin_object();
   json.key("channel").number(channel);
+  write_meaning_members(json, meaning);
+  json.end_object();
+}
+
+}  // namespace
+
+void write_meaning_members(json::JsonText& json, const quantities::ChannelMeaning& meaning) {
   json.key("quantity").string(quantities::quantity_name(meaning.quantity));
   json.key("unit").string(meaning.unit);
   if (meaning.flags.bits != 0) {
@@ -25,10 +32,7 @@ void write_meaning(json::JsonText& json, int channel, const quantities::ChannelM
     json.key("offset").number(meaning.scaling->offset);
     json.end_object();
   }
-  json.end_object();
 }
-
-}  // namespace
 
 void write_channel_meanings(json::JsonText& json, const events::RecordingSettings& settings) {
   const auto recorded_and_told = [&settings](std::size_t channel) {

@@ -15,4 +15,8 @@ namespace event_lines {
 // takes a channel the list leaves out as plain millivolts.
 void write_channel_meanings(json::JsonText& json, const events::RecordingSettings& settings);
 
+// One channel's meaning as members of the object being written: quantity,
+// unit, and flags, digits and scale where it has them.
+void write_meaning_members(json::JsonText& json, const quantities::ChannelMeaning& meaning);
+
 }  // namespace event_lines

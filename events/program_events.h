@@ -116,6 +116,16 @@ struct ChartRestart {
   RecordingSettings settings;
 };
 
+// What a recorded channel measures changed during the recording (a meter's
+// rotary switch): from this scan on, its readings are of the new meaning,
+// never comparable with those before.
+struct MeaningChange {
+  int channel = 0;
+  quantities::ChannelMeaning meaning = {};  // with the channel's scaling
+  std::int64_t scan = 0;                    // the first scan of the new meaning
+  float elapsed = 0.0f;
+};
+
 // The program held by its pause key (true), and let go again (false).
 struct PauseChange {
   bool paused = false;
@@ -130,7 +140,7 @@ class MarkRequests;
 
 // Anything a program tells, as one value that can be kept or passed on.
 using ProgramEvent = std::variant<ProgramState, PauseChange, RecordingStart, ChartRestart, Scan, Mark, AlarmChange,
-                                  RecordingEnd, MeterReading, LoopTurn, ProgramEnd>;
+                                  RecordingEnd, MeterReading, LoopTurn, ProgramEnd, MeaningChange>;
 
 // Who hears a program's events. A listener takes the events it needs and
 // lets the others pass.

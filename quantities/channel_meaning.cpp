@@ -25,6 +25,10 @@ std::string column_name(int channel, std::string_view unit) {
 
 }  // namespace
 
+bool is_overload(double recorded) {
+  return !(std::abs(recorded) < overload_magnitude);
+}
+
 bool is_plain_millivolts(const ChannelMeaning& meaning) { return meaning == ChannelMeaning{}; }
 
 ChannelMeanings with_scalings(ChannelMeanings measured, const ChannelScalings& scalings) {

@@ -53,6 +53,14 @@ double shown_value(const ChannelMeaning& meaning, double recorded);
 // channel's unit, for one).
 double recorded_value(const ChannelMeaning& meaning, double shown);
 
+// An overload (a meter's "OL"): the recorded number is the largest single
+// precision value of its sign, which the data file's field writes in its
+// overflow form, "% 3402.823E+35", read back a little smaller. So any
+// number from overload_magnitude on is one (no reading comes near), and an
+// infinite one or no number too.
+inline constexpr double overload_magnitude = 3.4e38;
+bool is_overload(double recorded);
+
 // The unit the shown value is in, in its usual signs (UTF-8): the
 // scaling's, else the recorded number's.
 std::string shown_unit(const ChannelMeaning& meaning);

@@ -74,6 +74,10 @@ void EventsLogReader::take_event(const event_lines::AlarmChanged& alarm) {
   if (!change.active && open) open->to = place_of(alarm.at);
 }
 
+void EventsLogReader::take_event(const event_lines::MeaningChanged& change) {
+  current().meaning_changes.push_back({place_of(change.at), change.channel, change.meaning});
+}
+
 AlarmSpan* EventsLogReader::open_alarm(int channel, const std::string& kind) {
   for (AlarmSpan& span : current().alarms) {
     if (!span.to && span.channel == channel && span.kind == kind) return &span;

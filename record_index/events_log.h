@@ -36,6 +36,14 @@ struct AlarmSpan {
   std::optional<EventPlace> to;
 };
 
+// A channel that measures something else from here on (a meter's rotary
+// switch): its readings before and after are not comparable.
+struct MeaningChangeEvent {
+  EventPlace place;
+  int channel = 0;
+  quantities::ChannelMeaning meaning;
+};
+
 // What the events file tells of one recording: where its records start in
 // the data file, when it started, and what happened during it.
 struct RecordingEvents {
@@ -53,6 +61,7 @@ struct RecordingEvents {
   std::vector<MarkEvent> marks;
   std::vector<EventPlace> restarts;
   std::vector<AlarmSpan> alarms;
+  std::vector<MeaningChangeEvent> meaning_changes;
 };
 
 // An events file read as far as it is sound; `warning` says, in one line,
@@ -82,6 +91,7 @@ class EventsLogReader {
   void take_event(const event_lines::MarkPlaced& mark);
   void take_event(const event_lines::AlarmChanged& alarm);
   void take_event(const event_lines::Ended& ended);
+  void take_event(const event_lines::MeaningChanged& change);
   // Events that the view does not show.
   void take_event(const event_lines::Missed&) {}
   void take_event(const event_lines::OtherEvent&) {}

@@ -12,7 +12,9 @@ namespace testing_support {
 // An instrument whose readings the test lays out: each channel's readings in
 // the order the program takes them (the last one read again, stale, once
 // they run out), a refusal for the first starts, and a failure once a
-// number of readings have been taken.
+// number of readings have been taken. Each channel measures millivolts
+// until its meanings, taken one with each reading while they last, say
+// otherwise.
 class FakeInstrument : public board::Instrument {
  public:
   std::string description() const override { return "fake Bench Meter at /dev/ttyFAKE"; }
@@ -36,15 +38,22 @@ class FakeInstrument : public board::Instrument {
   board::Reading read_selected_channel(std::int16_t /*points*/) override {
     ++taken;
     auto& queue = readings[selected];
-    if (queue.empty()) return {.volts = latest[selected], .samples = 0, .stale = true};
+    if (queue.empty()) return {.volts = latest[selected], .samples = 0, .stale = true, .meaning = measured[selected]};
     latest[selected] = queue.front();
     queue.pop_front();
-    return {.volts = latest[selected], .samples = 1, .stale = false};
+    if (!meanings[selected].empty()) {
+      measured[selected] = meanings[selected].front();
+      meanings[selected].pop_front();
+    }
+    return {.volts = latest[selected], .samples = 1, .stale = false, .meaning = measured[selected]};
   }
+  quantities::ChannelMeaning channel_meaning(std::int16_t channel) override { return measured[channel]; }
 
   int channels = 2;
   std::deque<float> readings[2];
   float latest[2] = {0.0f, 0.0f};
+  std::deque<quantities::ChannelMeaning> meanings[2];
+  quantities::ChannelMeaning measured[2];
   int refused_starts = 0;
   std::optional<int> fails_after;
   int starts = 0;

@@ -50,7 +50,7 @@ void run_measurement_loop(Meter& m) {
   for (;;) {
     m.listeners.tell(events::LoopTurn{});
     if (m.instrument) wait_for_sample(m);
-    m.reading = m.input().read_selected_channel(m.points_to_average);
+    take_reading(m);
     show_readout_line(m);
     act_on_key(m, m.console.poll_key());
     if (m.console.cursor_row() == row_below_readouts) m.console.locate(first_readout_row, 1);

@@ -42,7 +42,10 @@ struct Meter {
   float maximum = static_cast<float>(board::register_map::lowest_bipolar_volts);
   board::Reading reading;              // of the latest block
   std::int64_t readout_lines = 0;      // shown since the start
-  // What each channel's millivolts stand for: its quantity, unit and scaling.
+  // A sensor's scaling on each channel, as given.
+  quantities::ChannelScalings scalings{};
+  // What each channel's readings stand for: its quantity and unit as the
+  // input last said, with its scaling.
   quantities::ChannelMeanings meanings{};
 
   std::int16_t& input_channel() { return board.variables.channel; }
@@ -55,6 +58,8 @@ inline constexpr std::int16_t unipolar = board::register_map::unipolar_input_mod
 
 // Minimum and maximum start over so that the next voltage replaces both.
 void reset_minimum_and_maximum(Meter& m);
+// The selected channel's reading, and what it measures.
+void take_reading(Meter& m);
 // The settings that every run starts from.
 void reset_to_start_up_values(Meter& m);
 // The board's calibration; an instrument is pointed at the input channel and

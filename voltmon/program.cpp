@@ -17,7 +17,8 @@ void apply_start_options(Meter& m, const StartOptions& options) {
   m.input_channel() = options.input_channel;
   m.digital_output_code() = options.digital_output_code;
   m.points_to_average = options.points_to_average;
-  m.meanings = quantities::with_scalings(m.meanings, options.scalings);
+  m.scalings = options.scalings;
+  m.meanings = quantities::with_scalings(m.meanings, m.scalings);
 }
 
 // The board's address confirmed and its presence tested, or the instrument

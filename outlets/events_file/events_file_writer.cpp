@@ -155,6 +155,12 @@ void EventsFileWriter::on(const events::AlarmChange& change) {
   write(event_lines::AlarmChanged{now(change.elapsed, records_), change});
 }
 
+void EventsFileWriter::on(const events::MeaningChange& change) {
+  if (!lines_) return;
+  write_missed_run();
+  write(event_lines::MeaningChanged{now(change.elapsed, records_), change.channel, change.scan, change.meaning});
+}
+
 // Told while the program ends, also through a fault of this very file: a
 // line that cannot be written then is given up, and the file closed. The
 // count of the earlier records is waited for only here, when the recording

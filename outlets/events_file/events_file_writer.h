@@ -56,6 +56,7 @@ class EventsFileWriter : public events::ProgramEvents {
   void on(const events::Mark& mark);
   void on(const events::AlarmChange& change);
   void on(const events::RecordingEnd& end);
+  void on(const events::MeaningChange& change);
   // Events the file does not keep; every event is named here, so that a
   // new one is a choice to make.
   void on(events::ProgramState) {}

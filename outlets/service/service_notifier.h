@@ -47,6 +47,7 @@ class ServiceNotifier : public events::ProgramEvents {
   void on(const events::Mark&) {}
   void on(const events::AlarmChange&) {}
   void on(const events::ProgramEnd&) {}
+  void on(const events::MeaningChange&) {}
   void set_activity(Activity activity);
   std::string activity_text() const;
   void become_ready();

@@ -1,6 +1,8 @@
 #include "platform/sigrok/sample_handoff.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -29,6 +31,15 @@ void SampleHandoff::give(int channel, std::span<const float> volts, Clock::time_
   if (wake || first) wake_();
 }
 
+void SampleHandoff::measure(int channel, const quantities::ChannelMeaning& meaning) {
+  const std::lock_guard lock(mutex_);
+  Channel& c = channels_[static_cast<std::size_t>(channel)];
+  if (c.meaning == meaning) return;
+  c.meaning = meaning;
+  c.sum = 0.0;
+  c.count = 0;
+}
+
 void SampleHandoff::fail(const std::string& reason) {
   {
     const std::lock_guard lock(mutex_);
@@ -50,12 +61,21 @@ void SampleHandoff::end(const std::string& reason) {
 board::Reading SampleHandoff::take(int channel) {
   const std::lock_guard lock(mutex_);
   Channel& c = channels_[static_cast<std::size_t>(channel)];
-  if (c.count == 0) return {.volts = c.latest, .samples = 0, .stale = true};
-  const auto mean = static_cast<float>(c.sum / static_cast<double>(c.count));
-  const board::Reading reading{.volts = mean, .samples = static_cast<std::int32_t>(std::min<std::int64_t>(c.count, INT32_MAX))};
+  if (c.count == 0) return {.volts = c.latest, .samples = 0, .stale = true, .meaning = c.meaning};
+  const double mean = c.sum / static_cast<double>(c.count);
+  // Overloads of both signs among the samples make no sign: an overload.
+  const double overload = std::numeric_limits<double>::infinity();
+  const board::Reading reading{.volts = static_cast<float>(std::isnan(mean) ? overload : mean),
+                               .samples = static_cast<std::int32_t>(std::min<std::int64_t>(c.count, INT32_MAX)),
+                               .meaning = c.meaning};
   c.sum = 0.0;
   c.count = 0;
   return reading;
+}
+
+quantities::ChannelMeaning SampleHandoff::meaning(int channel) const {
+  const std::lock_guard lock(mutex_);
+  return channels_[static_cast<std::size_t>(channel)].meaning;
 }
 
 bool SampleHandoff::sample_waiting(int channel) {

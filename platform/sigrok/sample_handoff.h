@@ -12,6 +12,7 @@
 
 #include "board/reading.h"
 #include "platform/sigrok/device_choice.h"
+#include "quantities/channel_meaning.h"
 
 namespace platform {
 
@@ -28,16 +29,23 @@ class SampleHandoff {
   // program waits for (see sample_waiting).
   explicit SampleHandoff(std::function<void()> wake, Clock::time_point start = Clock::now());
 
-  // The sampling thread's side. Samples are in volts, each one finite.
+  // The sampling thread's side. Samples are in volts, or thousands of their
+  // meaning's unit (board::Reading); an overload is infinite.
   void give(int channel, std::span<const float> volts, Clock::time_point arrived = Clock::now());
+  // What the channel's samples given from now on measure. Samples of
+  // another meaning that were not read yet are dropped, so that no reading
+  // is the mean of two quantities.
+  void measure(int channel, const quantities::ChannelMeaning& meaning);
   // No reading can come any more: the first reason is kept and told at once.
   void fail(const std::string& reason);
   // The acquisition ended: told once the samples that came are read.
   void end(const std::string& reason);
 
   // The program's side. The mean of the channel's samples since its last
-  // reading, or its latest sample again, stale, when none came.
+  // reading, or its latest sample again, stale, when none came; infinite
+  // when any of them was an overload. With the samples' meaning.
   board::Reading take(int channel);
+  quantities::ChannelMeaning meaning(int channel) const;
   // Whether a sample of the channel came since its last reading; when none
   // has, the next one to come calls wake.
   bool sample_waiting(int channel);
@@ -56,6 +64,7 @@ class SampleHandoff {
     std::int64_t count = 0;
     float latest = 0.0f;
     bool sampled = false;  // a sample has come since the start
+    quantities::ChannelMeaning meaning;
   };
 
   std::function<void()> wake_;

@@ -19,7 +19,7 @@ bool sigrok_available();
 // take (a driver, key or value it does not know) and std::runtime_error, in
 // one line naming the device and libsigrok's reason, for a device that is
 // not found, cannot be opened, refuses a value, or whose chosen channel is
-// not analog or measures something other than a voltage. A build without
+// not analog. A build without
 // libsigrok throws HostUnavailable.
 std::unique_ptr<board::Instrument> open_sigrok_instrument(const DeviceChoice& choice);
 

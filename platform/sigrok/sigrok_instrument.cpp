@@ -111,8 +111,7 @@ std::optional<std::string> SigrokInstrument::open_and_set_up() {
     const bool chosen = std::find(channels_.begin(), channels_.end(), channel) != channels_.end();
     sr_dev_channel_enable(channel, chosen ? TRUE : FALSE);
   }
-  std::optional<std::string> refusal = apply_settings();
-  if (!refusal) refusal = check_quantities();
+  const std::optional<std::string> refusal = apply_settings();
   if (refusal) {
     sr_dev_close(device_);
     open_ = false;
@@ -135,31 +134,6 @@ std::optional<std::string> SigrokInstrument::apply_settings() {
   }
   const int committed = sr_config_commit(device_);
   if (committed != SR_OK) return description_ + " refuses its settings: " + reason(committed);
-  return std::nullopt;
-}
-
-// Where the device tells what a channel measures before it sends anything,
-// a channel that measures no voltage is refused now; the others are watched
-// in every packet.
-std::optional<std::string> SigrokInstrument::check_quantities() {
-  for (const sr_channel* channel : channels_) {
-    std::vector<const sr_channel_group*> places;
-    for (const sr_channel_group* group : groups_of(device_, channel)) places.push_back(group);
-    places.push_back(nullptr);
-    for (const sr_channel_group* group : places) {
-      if (!offers(device_, group, SR_CONF_MEASURED_QUANTITY, SR_CONF_GET)) continue;
-      GVariant* value = nullptr;
-      if (sr_config_get(driver_, device_, group, SR_CONF_MEASURED_QUANTITY, &value) != SR_OK || !value) continue;
-      guint32 quantity = 0;
-      guint64 flags = 0;
-      g_variant_get(value, "(ut)", &quantity, &flags);
-      g_variant_unref(value);
-      if (quantity != SR_MQ_VOLTAGE) {
-        return description_ + " channel " + channel->name + " measures " + quantity_name(quantity) + ", not voltage";
-      }
-      break;
-    }
-  }
   return std::nullopt;
 }
 
@@ -250,35 +224,25 @@ int SigrokInstrument::channel_index(const sr_channel* channel) const {
   return at == channels_.end() ? -1 : static_cast<int>(at - channels_.begin());
 }
 
-// A packet holds num_samples samples of each of its channels, interleaved.
+// Each packet says what its samples measure: a meter's switch may change it
+// from one packet to the next.
 void SigrokInstrument::take_analog(const sr_datafeed_analog& analog) {
-  const auto channel_count = static_cast<std::size_t>(g_slist_length(analog.meaning->channels));
-  if (channel_count == 0 || analog.num_samples == 0) return;
-  packet_volts_.resize(channel_count * analog.num_samples);
-  if (sr_analog_to_float(&analog, packet_volts_.data()) != SR_OK) return;
-  std::size_t k = 0;
-  for (GSList* l = analog.meaning->channels; l; l = l->next, ++k) {
-    const auto* channel = static_cast<const sr_channel*>(l->data);
-    const int index = channel_index(channel);
-    if (index < 0) continue;
-    const std::string named = description_ + " channel " + channel->name;
-    if (analog.meaning->mq != SR_MQ_VOLTAGE || analog.meaning->unit != SR_UNIT_VOLT) {
-      handoff_->fail(named + " measures " + quantity_name(analog.meaning->mq) + ", not voltage");
-      return;
-    }
-    channel_volts_.clear();
-    for (std::size_t i = 0; i < analog.num_samples; ++i) channel_volts_.push_back(packet_volts_[i * channel_count + k]);
-    if (!std::all_of(channel_volts_.begin(), channel_volts_.end(), [](float v) { return std::isfinite(v); })) {
-      handoff_->fail(named + " reads an overload");
-      return;
-    }
-    handoff_->give(index, channel_volts_);
-  }
+  packet_reader_.read(analog, [this](const sigrok::ChannelSamples& samples) {
+    const int index = channel_index(samples.channel);
+    if (index < 0) return;
+    handoff_->measure(index, samples.meaning);
+    handoff_->give(index, samples.values);
+  });
 }
 
 board::Reading SigrokInstrument::read_selected_channel(std::int16_t /*points*/) {
   if (!handoff_) return {.stale = true};
   return handoff_->take(selected_);
+}
+
+quantities::ChannelMeaning SigrokInstrument::channel_meaning(std::int16_t channel) {
+  if (!handoff_) return {};
+  return handoff_->meaning(channel);
 }
 
 void SigrokInstrument::restart_readings() {

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "board/instrument.h"
+#include "platform/sigrok/analog_packet.h"
 #include "platform/sigrok/device_choice.h"
 #include "platform/sigrok/sample_handoff.h"
 
 namespace platform {
 
 // An instrument libsigrok drives. Its session runs on a thread of its own,
-// which hands each channel's samples, in volts, to a SampleHandoff; the
+// which hands each channel's samples, with what they measure, to a
+// SampleHandoff; the
 // program reads them from there and never waits for the device.
 class SigrokInstrument final : public board::Instrument {
  public:
@@ -29,6 +31,7 @@ class SigrokInstrument final : public board::Instrument {
 
   void select_channel(std::int16_t channel) override { selected_ = channel; }
   board::Reading read_selected_channel(std::int16_t points) override;
+  quantities::ChannelMeaning channel_meaning(std::int16_t channel) override;
   std::string description() const override { return description_; }
   int channel_count() const override { return static_cast<int>(channels_.size()); }
   std::optional<std::string> start() override;
@@ -50,7 +53,6 @@ class SigrokInstrument final : public board::Instrument {
   void place_settings();
   std::optional<std::string> open_and_set_up();
   std::optional<std::string> apply_settings();
-  std::optional<std::string> check_quantities();
   std::optional<double> read_sample_interval();
   std::optional<std::string> first_samples();
   // A failure or an end, whatever the quiet time; named as failure() names it.
@@ -77,8 +79,7 @@ class SigrokInstrument final : public board::Instrument {
   std::thread session_thread_;
   std::atomic<bool> session_over_{false};
   std::unique_ptr<SampleHandoff> handoff_;
-  std::vector<float> packet_volts_;  // the session thread's own
-  std::vector<float> channel_volts_;
+  sigrok::AnalogPacketReader packet_reader_;  // the session thread's own
 };
 
 }  // namespace platform

@@ -207,9 +207,4 @@ std::string connection(const sr_dev_inst* device) {
   return id ? id : "";
 }
 
-std::string quantity_name(std::uint32_t quantity) {
-  const sr_key_info* info = sr_key_info_get(SR_KEY_MQ, quantity);
-  return info && info->id ? info->id : "quantity " + std::to_string(quantity);
-}
-
 }  // namespace platform::sigrok

@@ -49,7 +49,5 @@ std::vector<sr_channel_group*> groups_of(const sr_dev_inst* device, const sr_cha
 std::string vendor_and_model(const sr_dev_inst* device);
 // The connection the device was found at, or "".
 std::string connection(const sr_dev_inst* device);
-// The name of a measured quantity ("current", "resistance").
-std::string quantity_name(std::uint32_t quantity);
 
 }  // namespace platform::sigrok

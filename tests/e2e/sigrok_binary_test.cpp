@@ -127,6 +127,40 @@ TEST(SigrokBinary, RecordsTheDemoDevicesPatternAmplitudeOffsetAndPeriod) {
             std::string::npos);
 }
 
+// The demo device read through a sensor's scaling: the data file as ever,
+// and the start telling what the channel measures (as the device's packets
+// say) and its scaling.
+TEST(SigrokBinary, TheStartTellsWhatTheDemoMeasuresWithItsScaling) {
+  SKIP_WITHOUT_SIGROK();
+  TempDir dir;
+  const Outcome outcome = run(dir, std::string(CHARTREC_BINARY) + " --board=sigrok:" + one_channel +
+                                       ":samplerate=10:pattern=sine:amplitude=2 --scale=0:bar:20 --record"
+                                       " --file=bar.dat --display=headless \"--keys={wait 2}\"");
+  ASSERT_EQ(outcome.status, 1) << outcome.err;  // the key script ran out
+  const std::vector<Sample> samples = data_records(dir.read("bar.dat"));
+  ASSERT_GE(samples.size(), 10u);
+  EXPECT_EQ(dir.read("bar.dat").size() % 21, 0u);
+  const std::string events = dir.read("bar.dat.events");
+  EXPECT_NE(events.find(R"("meanings":[{"channel":0,"quantity":"voltage","unit":"mV",)"), std::string::npos) << events;
+  EXPECT_NE(events.find(R"("scale":{"unit":"bar","gain":20,"offset":0}}])"), std::string::npos) << events;
+  EXPECT_EQ(events.find(R"("event":"meaning")"), std::string::npos) << events;
+}
+
+// The demo device set to measure current: recorded in milliamperes, as
+// the start says.
+TEST(SigrokBinary, RecordsTheDemoDeviceMeasuringCurrent) {
+  SKIP_WITHOUT_SIGROK();
+  TempDir dir;
+  const Outcome outcome = run(dir, std::string(CHARTREC_BINARY) + " --board=sigrok:" + one_channel +
+                                       ":samplerate=10:measured_quantity=current --record --file=amps.dat"
+                                       " --display=headless \"--keys={wait 1.5}\"");
+  ASSERT_EQ(outcome.status, 1) << outcome.err;  // the key script ran out
+  EXPECT_GE(data_records(dir.read("amps.dat")).size(), 5u);
+  const std::string events = dir.read("amps.dat.events");
+  EXPECT_NE(events.find(R"("meanings":[{"channel":0,"quantity":"current","unit":"mA")"), std::string::npos)
+      << events;
+}
+
 // The same device configuration read by the peer client of the same
 // library: the demo's square wave of 10 V, 10 samples a period at 10 a
 // second.
@@ -195,7 +229,6 @@ TEST(SigrokBinary, RefusesBadInputOnOneLine) {
       {"demo:pattern=zigzag", 1, "demo Demo device refuses pattern=zigzag"},
       {"demo:channels=D0", 1, "demo Demo device channel D0 is not analog"},
       {"demo:channels=A9", 1, "demo Demo device has no channel A9"},
-      {"demo:measured_quantity=current", 1, "demo Demo device channel A0 measures current, not voltage"},
       {"fluke-dmm:conn=/dev/ttyNONE", 1, "sigrok:fluke-dmm:conn=/dev/ttyNONE: no device found"},
   };
   for (const Case& c : cases) {

@@ -47,6 +47,8 @@ TEST(EventLines, ALineWrittenReadsBackAsTheSameEvent) {
       AlarmChanged{at, {1, events::AlarmKind::below, -250.0f, true, -312.5f, 122, 12.3f}},
       AlarmChanged{at, {0, events::AlarmKind::above, 4999.999f, false, 0.125f, 7, 12.3f}},
       Missed{at, 3, 130, 14.75},
+      MeaningChanged{at, 1, 131, meant.meanings[1]},
+      MeaningChanged{at, 0, 132, {.quantity = quantities::Quantity::resistance, .unit = "ohm"}},
       Ended{at, events::EndCause::fault, "Disk \"full\"\n\\"},
       Ended{at, events::EndCause::signal, ""},
       OtherEvent{at, "future"},
@@ -164,6 +166,22 @@ TEST(EventLines, MeaningsAreToldOnlyForRecordedChannelsThatAreNotPlainMillivolts
   EXPECT_EQ(read[1], (quantities::ChannelMeaning{.quantity = quantities::Quantity::other,
                                                  .unit = "lx",
                                                  .flags = quantities::Flags{}.add(quantities::Flag::ac)}));
+}
+
+// A meter's switch turned: the channel's new meaning, as a start tells it.
+TEST(EventLines, AChangeOfMeaningIsALineOfItsOwn) {
+  const quantities::ChannelMeaning degrees{.quantity = quantities::Quantity::temperature,
+                                           .unit = "degF",
+                                           .flags = quantities::Flags{}.add(quantities::Flag::hold),
+                                           .digits = 1};
+  EXPECT_EQ(line_text(MeaningChanged{{"2026-03-07T10:00:01.25+01:00", 12.3, 123}, 1, 124, degrees}),
+            R"({"event":"meaning","time":"2026-03-07T10:00:01.25+01:00","elapsed":12.30,"record":123,)"
+            R"("channel":1,"scan":124,"quantity":"temperature","unit":"degF","flags":["hold"],"digits":1})");
+  // One that does not say which channel, or to what, is passed over.
+  for (const char* members : {R"("channel":2,"unit":"A")", R"("unit":"A")", R"("channel":0,"unit":"a b")"}) {
+    const auto read = read_event_line(std::string(R"({"event":"meaning","elapsed":1,"record":1,)") + members + "}");
+    EXPECT_EQ(std::get<EventLine>(read), EventLine(OtherEvent{{"", 1.0, 1}, "meaning"})) << members;
+  }
 }
 
 // What another program or an older one wrote: members not given are the

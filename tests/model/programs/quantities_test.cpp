@@ -105,6 +105,21 @@ TEST(Quantities, TheShownValueIsGainTimesTheUnprefixedReadingPlusOffset) {
   EXPECT_EQ(quantities::shown_value(ChannelMeaning{}, -overload), -overload);
 }
 
+// An overload is recorded as the largest single of its sign, which the data
+// file's field holds in its overflow form.
+TEST(Quantities, AnOverloadIsTheLargestSingleOrInfinite) {
+  const double largest = std::numeric_limits<float>::max();
+  // As the field's overflow form gives it back: "% 3402.823E+35".
+  const double read_back = 3402.823e35;
+  for (const double recorded : {largest, -largest, read_back, -read_back, std::numeric_limits<double>::infinity(),
+                                std::nan("")}) {
+    EXPECT_TRUE(quantities::is_overload(recorded)) << recorded;
+  }
+  for (const double recorded : {0.0, -99999.999, 1e30, 3.39e38}) {
+    EXPECT_FALSE(quantities::is_overload(recorded)) << recorded;
+  }
+}
+
 TEST(Quantities, UnitsAreShownInTheirSignsAndNamedInColumnsInAscii) {
   struct Case {
     ChannelMeaning meaning;

@@ -28,6 +28,7 @@ std::string unit_text(const quantities::ChannelMeaning& meaning) {
 }
 
 float shown_number(const quantities::ChannelMeaning& meaning, float recorded) {
+  if (quantities::is_overload(recorded)) return static_cast<float>(quantities::shown_reading(meaning, recorded));
   if (!meaning.scaling) return recorded;
   const double shown = quantities::shown_value(meaning, recorded);
   return std::isfinite(shown) ? to_single(shown) : static_cast<float>(shown);

@@ -32,7 +32,8 @@ std::string unit_text(const quantities::ChannelMeaning& meaning);
 
 // A recorded number (a reading's or a full scale's millivolts) as the
 // meaning shows it, in single precision; the number itself, bit for bit,
-// where the meaning has no scaling; an overload (infinite) stays infinite.
+// where the meaning has no scaling; an overload is an infinity of its sign
+// (quantities::shown_reading), which a readout prints as "OL".
 float shown_number(const quantities::ChannelMeaning& meaning, float recorded);
 // A vertical index's millivolts as a span in the meaning's shown unit.
 float shown_span(const quantities::ChannelMeaning& meaning, float recorded);

@@ -45,6 +45,11 @@ double shown_value(const ChannelMeaning& meaning, double recorded) {
   return meaning.scaling->gain * unprefixed_value(meaning, recorded) + meaning.scaling->offset;
 }
 
+double shown_reading(const ChannelMeaning& meaning, double recorded) {
+  const double shown = shown_value(meaning, recorded);
+  return is_overload(recorded) ? std::copysign(HUGE_VAL, shown) : shown;
+}
+
 double recorded_value(const ChannelMeaning& meaning, double shown) {
   if (!meaning.scaling) return shown;
   const double unprefixed = (shown - meaning.scaling->offset) / meaning.scaling->gain;

@@ -60,6 +60,10 @@ double recorded_value(const ChannelMeaning& meaning, double shown);
 // infinite one or no number too.
 inline constexpr double overload_magnitude = 3.4e38;
 bool is_overload(double recorded);
+// A recorded number as a readout shows it: the shown value, an overload as
+// an infinity of the shown value's sign, which the readouts print as "OL"
+// and the exports leave empty, never as a number.
+double shown_reading(const ChannelMeaning& meaning, double recorded);
 
 // The unit the shown value is in, in its usual signs (UTF-8): the
 // scaling's, else the recorded number's.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chart/chart_units.h"
+#include "quantities/channel_meaning.h"
 #include "event_lines/wall_time.h"
 
 namespace record_index {
@@ -159,6 +160,8 @@ void CsvExport::write_block(const Recording& recording, const Part& part, std::s
       text += ',';
       if (!source) continue;
       const float recorded = records_.reading[source->column][i];
+      // An overload has no number: its cell stays empty.
+      if (quantities::is_overload(recorded)) continue;
       append_number(text, source->scaled ? chart::shown_number(part.meanings[std::size_t(source->column)], recorded) : recorded);
     }
     if (with_events_) {

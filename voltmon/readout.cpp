@@ -29,10 +29,12 @@ std::string value_head(const quantities::ChannelMeaning& meaning) {
 }
 
 // Volts as the channel means them: as they are for the plain voltage, else
-// the recorded number (the volts' millivolts) in the shown unit.
+// the recorded number (the volts' millivolts) in the shown unit; an
+// overload as an infinity, which the readout prints as "OL".
 console::Number shown_reading(const quantities::ChannelMeaning& meaning, float volts) {
-  if (quantities::is_plain_millivolts(meaning)) return volts;
-  return quantities::shown_value(meaning, static_cast<double>(volts) * 1000.0);
+  const double recorded = static_cast<double>(volts) * 1000.0;
+  if (quantities::is_plain_millivolts(meaning) && !quantities::is_overload(recorded)) return volts;
+  return quantities::shown_reading(meaning, recorded);
 }
 
 // The lowest and highest reading and their spread as shown; a falling
@@ -44,7 +46,9 @@ struct ShownRange {
 };
 
 ShownRange shown_range(const quantities::ChannelMeaning& meaning, float minimum, float maximum, float spread) {
-  if (quantities::is_plain_millivolts(meaning)) return {minimum, maximum, spread};
+  if (quantities::is_plain_millivolts(meaning)) {
+    return {shown_reading(meaning, minimum), shown_reading(meaning, maximum), shown_reading(meaning, spread)};
+  }
   const double low = std::get<double>(shown_reading(meaning, minimum));
   const double high = std::get<double>(shown_reading(meaning, maximum));
   return {std::min(low, high), std::max(low, high), std::abs(high - low)};

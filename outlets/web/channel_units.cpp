@@ -30,4 +30,20 @@ void write_channel_units(json::JsonText& json, const events::RecordingSettings& 
   json.end_object();
 }
 
+void write_millivolts(json::JsonText& json, const std::array<std::optional<float>, 2>& millivolts) {
+  json.key("millivolts").begin_array();
+  for (const std::optional<float>& recorded : millivolts) {
+    json.decimal(recorded && !quantities::is_overload(*recorded) ? recorded : std::nullopt, 3);
+  }
+  json.end_array();
+}
+
+void write_volts(json::JsonText& json, float volts) {
+  if (quantities::is_overload(static_cast<double>(volts) * 1000.0)) {
+    json.null();
+  } else {
+    json.number(volts);
+  }
+}
+
 }  // namespace outlets::web

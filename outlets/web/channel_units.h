@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "events/program_events.h"
 #include "json/json_text.h"
 
@@ -16,5 +19,11 @@ bool has_channel_units(const events::RecordingSettings& settings);
 // Nothing when every recorded channel is plain millivolts, so that such a
 // recording's answers are as they were.
 void write_channel_units(json::JsonText& json, const events::RecordingSettings& settings);
+
+// The member "millivolts": each channel's recorded number, null where the
+// channel is not read or reads an overload, which a page shows as OL.
+void write_millivolts(json::JsonText& json, const std::array<std::optional<float>, 2>& millivolts);
+// A meter's volts (the recorded number / 1000), null where an overload.
+void write_volts(json::JsonText& json, float volts);
 
 }  // namespace outlets::web

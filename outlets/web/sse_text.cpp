@@ -2,6 +2,7 @@
 
 #include "event_lines/events_json.h"
 #include "json/json_text.h"
+#include "outlets/web/channel_units.h"
 #include "outlets/web/status_json.h"
 
 namespace outlets::web {
@@ -37,7 +38,7 @@ std::string scan_event(const events::Scan& scan) {
   json.begin_object();
   json.key("scan").number(scan.number);
   json.key("elapsed").decimal(scan.elapsed, 2);
-  json.key("millivolts").begin_array().decimal(scan.millivolts[0], 3).decimal(scan.millivolts[1], 3).end_array();
+  write_millivolts(json, scan.millivolts);
   json.key("missed").boolean(scan.missed);
   json.key("bytes").number(scan.data_file_bytes);
   json.end_object();

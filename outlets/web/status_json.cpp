@@ -46,10 +46,14 @@ void write_meter_reading(json::JsonText& json, const events::MeterReading& readi
   json.key("channel").number(reading.channel);
   json.key("bipolar").boolean(reading.bipolar);
   json.key("points_averaged").number(reading.points_averaged);
-  json.key("volts").number(reading.volts);
-  json.key("minimum_volts").number(reading.minimum_volts);
-  json.key("maximum_volts").number(reading.maximum_volts);
-  json.key("spread_volts").number(reading.spread_volts);
+  json.key("volts");
+  write_volts(json, reading.volts);
+  json.key("minimum_volts");
+  write_volts(json, reading.minimum_volts);
+  json.key("maximum_volts");
+  write_volts(json, reading.maximum_volts);
+  json.key("spread_volts");
+  write_volts(json, reading.spread_volts);
   json.key("digital_input").boolean(reading.digital_input);
   json.end_object();
 }
@@ -78,7 +82,7 @@ std::string status_json(const WatchedProgram& program) {
   json.key("missed").number(program.missed_scans);
   json.key("stale").number(program.stale_scans);
   json.key("elapsed").decimal(program.elapsed, 2);
-  json.key("millivolts").begin_array().decimal(program.millivolts[0], 3).decimal(program.millivolts[1], 3).end_array();
+  write_millivolts(json, program.millivolts);
   json.key("ended");
   if (program.end) {
     write_end(json, *program.end);

@@ -39,6 +39,11 @@ void WatchedProgram::apply(const events::ProgramEvent& event) {
           for (WatchedAlarm& alarm : alarms) alarm.active = false;
         } else if constexpr (std::is_same_v<Event, events::ChartRestart>) {
           settings = e.settings;
+        } else if constexpr (std::is_same_v<Event, events::MeaningChange>) {
+          // A meter turned to another range: the channel means this from here on.
+          if (settings && e.channel >= 0 && e.channel < static_cast<int>(settings->meanings.size())) {
+            settings->meanings[static_cast<std::size_t>(e.channel)] = e.meaning;
+          }
         } else if constexpr (std::is_same_v<Event, events::Scan>) {
           scans = e.number;
           if (e.missed) ++missed_scans;

@@ -188,7 +188,9 @@
     [0, 1].forEach((channel) => {
       const mv = scan.millivolts[channel];
       const on = page.settings ? page.settings.channels[channel] : true;
-      show(`reading-${channel}`, isNumber(mv) ? millivoltText(mv) : on ? '–' : 'off');
+      // A recorded channel's null after the first scan is an overload.
+      const missing = on ? (mv === null && scan.id > 0 ? 'OL' : '–') : 'off';
+      show(`reading-${channel}`, isNumber(mv) ? millivoltText(mv) : missing);
     });
     if (isNumber(scan.elapsed)) show('elapsed', elapsedText(scan.elapsed));
   }
@@ -197,7 +199,12 @@
     show('readings-total', String(reading.number));
     [0, 1].forEach((channel) => {
       const mine = reading.channel === channel;
-      const mv = (volts) => (mine && isNumber(volts) ? millivoltText(millivoltsOf(volts)) : '–');
+      // An overload's volts are null.
+      const mv = (volts) => {
+        if (!mine) return '–';
+        if (isNumber(volts)) return millivoltText(millivoltsOf(volts));
+        return volts === null ? 'OL' : '–';
+      };
       show(`reading-${channel}`, mine ? mv(reading.volts) : 'off');
       show(`minimum-${channel}`, mv(reading.minimum_volts));
       show(`maximum-${channel}`, mv(reading.maximum_volts));

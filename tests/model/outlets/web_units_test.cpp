@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "json/json_text.h"
@@ -62,6 +63,40 @@ TEST(WebUnits, PlainMillivoltsAddNothing) {
   outlets::web::write_channel_units(json, settings);
   json.end_object();
   EXPECT_EQ(json.text(), R"({"units":{"1":{"unit":"°C","per_recorded":0.1,"offset":-20}}})");
+}
+
+// A meter turned to another range mid-recording: /status tells the
+// channel's meaning from then on, the other channel's stays.
+TEST(WebUnits, StatusTellsTheMeaningAChannelChangedTo) {
+  WatchedProgram program = recording_of(a_scaled_start(false));
+  quantities::ChannelMeaning degrees{.quantity = quantities::Quantity::temperature, .unit = "degF"};
+  program.apply(events::MeaningChange{.channel = 1, .meaning = degrees, .scan = 2, .elapsed = 0.2f});
+  const std::string status = outlets::web::status_json(program);
+  EXPECT_NE(status.find(R"("units":{"0":{"unit":"bar","per_recorded":0.02,"offset":0},)"
+                        R"("1":{"unit":"°F","per_recorded":1,"offset":0}})"),
+            std::string::npos)
+      << status;
+}
+
+// An overload has no number in an answer: null, which the page shows as OL.
+TEST(WebUnits, AnOverloadIsNullInTheAnswers) {
+  const float largest = std::numeric_limits<float>::max();
+  WatchedProgram program = recording_of(a_scaled_start(false));
+  events::Scan scan;
+  scan.number = 2;
+  scan.millivolts = {-largest, 400.0f};
+  program.apply(scan);
+  const std::string status = outlets::web::status_json(program);
+  EXPECT_NE(status.find(R"("millivolts":[null,400.000])"), std::string::npos) << status;
+  json::JsonText json;
+  json.begin_object();
+  outlets::web::write_millivolts(json, {largest, std::nullopt});
+  json.key("volts");
+  outlets::web::write_volts(json, largest);
+  json.key("minimum_volts");
+  outlets::web::write_volts(json, -1.5f);
+  json.end_object();
+  EXPECT_EQ(json.text(), R"({"millivolts":[null,null],"volts":null,"minimum_volts":-1.5})");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_units.h"
+#include "console/numbers.h"
 #include "quantities/channel_meaning.h"
 #include "quantities/scale_option.h"
 #include "quantities/units.h"
@@ -118,6 +120,39 @@ TEST(Quantities, AnOverloadIsTheLargestSingleOrInfinite) {
   for (const double recorded : {0.0, -99999.999, 1e30, 3.39e38}) {
     EXPECT_FALSE(quantities::is_overload(recorded)) << recorded;
   }
+}
+
+// Every readout prints a recorded number through the chart's shown number
+// and the reading's field: an overload, however the file gave it back and
+// whatever the scaling, is OL of the shown sign, never a number.
+TEST(Quantities, AnOverloadIsShownAsOLThroughTheReadoutsFormatting) {
+  const float largest = std::numeric_limits<float>::max();
+  const ChannelMeaning plain{};
+  const ChannelMeaning pressure{.scaling = Scaling{"bar", 20.0, 0.0}};
+  const ChannelMeaning falling{.scaling = Scaling{"bar", -20.0, 100.0}};
+  const ChannelMeaning temperature{.quantity = quantities::Quantity::temperature, .unit = "degC"};
+  struct Case {
+    const ChannelMeaning* meaning;
+    float recorded;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {&plain, largest, "        OL"},
+      {&plain, -largest, "       -OL"},
+      {&plain, 3402.823e35f, "        OL"},
+      {&plain, -std::numeric_limits<float>::infinity(), "       -OL"},
+      {&pressure, largest, "        OL"},
+      {&falling, largest, "       -OL"},
+      {&temperature, -largest, "       -OL"},
+      {&plain, 1234.5f, "  1234.500"},
+      {&pressure, 2500.0f, "    50.000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(console::reading_text("######.###", chart::shown_number(*c.meaning, c.recorded)), c.expected)
+        << c.recorded << " " << quantities::shown_unit(*c.meaning);
+  }
+  // A number just short of an overload is still printed as a number.
+  EXPECT_EQ(console::reading_text("######.###", chart::shown_number(plain, 3.39e38f)).find("OL"), std::string::npos);
 }
 
 TEST(Quantities, UnitsAreShownInTheirSignsAndNamedInColumnsInAscii) {

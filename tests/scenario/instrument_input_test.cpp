@@ -173,4 +173,19 @@ TEST(InstrumentInput, TheMeterShowsAnOverloadAsOLAndGoesOn) {
   EXPECT_EQ(meter.full_row(5).substr(0, 52), "       1   -2.00000   -2.00000         OL         OL");
 }
 
+// A scaled channel's overload is OL too, never the scaled overflow number;
+// a lowest reading that is no overload stays in the scaling's unit.
+TEST(InstrumentInput, TheMeterShowsAScaledOverloadAsOL) {
+  testing_support::MeterFixture meter;
+  FakeInstrument instrument;
+  instrument.readings[0] = {0.1f, INFINITY};
+  instrument.fails_after = 2;
+  voltmon::StartOptions options;
+  options.scalings[0] = quantities::Scaling{"bar", 20.0, 0.0};
+  EXPECT_THROW(voltmon::run_voltmon(meter.console, meter.ports, events::no_listener(), options, &instrument),
+               console::Fault);
+  EXPECT_EQ(meter.full_row(1).substr(8, 9), "      bar");
+  EXPECT_EQ(meter.full_row(4).substr(0, 52), "       1         OL    2.00000         OL         OL");
+}
+
 }  // namespace

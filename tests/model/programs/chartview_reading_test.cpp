@@ -407,6 +407,25 @@ TEST(ChartviewCsv, ChannelsAreExportedInTheUnitsTheirStartGives) {
 }
 
 // An export asked to stop stops at its next step, and says so by the throw.
+// An overload, in the data file's overflow form, has no number in the
+// CSV: its cells are empty, the scaled one too.
+TEST(ChartviewCsv, AnOverloadLeavesItsCellsEmpty) {
+  MemorySource file("    0.00 % 3402.823E+35  -500.000 \r\n    0.10  2500.000 %-3402.823E+35 \r\n");
+  const Recordings recordings = read_text(file);
+  const record_index::EventsLog events = record_index::parse_events_log(
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"format":1,)"
+      R"("record":0,"data_file_bytes_before":0,"settings":{"channels":[0,1],"meanings":[)"
+      R"({"channel":0,"quantity":"voltage","unit":"mV","scale":{"unit":"bar","gain":20,"offset":1}}]}})" "\n");
+  ASSERT_EQ(events.warning, "");
+  TextSink out;
+  NoStop work;
+  record_index::write_csv(out, recordings, {}, work, &events);
+  EXPECT_EQ(out.text,
+            "recording,time_s,ch0_mV,ch0_bar,ch1_mV,wall_time,mark\n"
+            "1,0,,,-500,2026-03-07T10:00:00.00+00:00,\n"
+            "1,0.1,2500,51,,2026-03-07T10:00:00.10+00:00,\n");
+}
+
 TEST(ChartviewCsv, StopsWhenTheWorkIsToEnd) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "    " + std::to_string(i) + ".00     1.000 \r\n";

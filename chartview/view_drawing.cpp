@@ -158,6 +158,14 @@ void draw_restart(console::Console& c, const View& view, const record_index::Eve
   c.draw_line(static_cast<int>(x), 0, static_cast<int>(x), restart_tick_rows - 1, restart_colour);
 }
 
+// A line down the chart where a channel began to measure something else,
+// in the channel's trace colour, as the recorder draws it live.
+void draw_meaning_change(console::Console& c, const View& view, const record_index::MeaningChangeEvent& change) {
+  const long x = std::lround(column_of(view, change.place.elapsed));
+  if (x < 0 || x > last_column) return;
+  c.draw_line(static_cast<int>(x), 0, static_cast<int>(x), chart::last_chart_row, chart::trace_colour(change.channel));
+}
+
 // Where the recorder came back after a recording that ended uncleanly: a
 // dotted line down the chart at the recording's first record, and how long
 // it was away in the second text row beside it.
@@ -286,6 +294,9 @@ void draw_view(console::Console& c, const record_index::Recordings& recordings, 
     if (told) {
       for (const record_index::EventPlace& restart : told->restarts) draw_restart(c, view, restart);
       for (const record_index::MarkEvent& mark : told->marks) draw_mark(c, view, mark);
+      for (const record_index::MeaningChangeEvent& change : told->meaning_changes) {
+        draw_meaning_change(c, view, change);
+      }
       if (told->back_after) draw_back_after(c, view, recording, *told->back_after);
     }
     const ColumnStarts starts = column_starts(recording, view);

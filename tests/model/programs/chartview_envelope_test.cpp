@@ -8,6 +8,7 @@
 
 #include "record_index/data_reader.h"
 #include "record_index/envelope.h"
+#include "record_index/events_log.h"
 #include "record_index/recordings.h"
 #include "chartview/view.h"
 #include "chartview/view_drawing.h"
@@ -94,6 +95,36 @@ TEST(ChartviewEnvelope, ASingleRecordSpikeIsVisibleAtEveryZoom) {
     chartview::zoom(view, recording, 0.5);
   }
   EXPECT_GT(zooms, 12);
+}
+
+// A channel that began to measure something else is marked by a line down
+// the chart in its trace colour at the change's time, as the recorder drew it.
+TEST(ChartviewEnvelope, AMeaningChangeIsALineDownTheChartInTheTraceColour) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < 100; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.1, 0.0, 0.0);
+    text += line;
+  }
+  MemorySource file(text);
+  record_index::Recordings recordings(file);
+  record_index::DataReader reader(file, recordings);
+  while (reader.behind()) reader.read_step();
+  const record_index::EventsLog events = record_index::parse_events_log(
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"record":0,"format":1,)"
+      R"("data_file_bytes_before":0,"settings":{"channels":[0,1]}})" "\n"
+      R"({"event":"meaning","elapsed":5.0,"record":50,"channel":1,"scan":51,"quantity":"temperature","unit":"degF"})"
+      "\n");
+  ASSERT_EQ(events.warning, "");
+  fakes::TestConsole tc;
+  chartview::View view;
+  chartview::show_whole(view, recordings[0]);
+  chartview::draw_view(tc.console, recordings, view, &events);
+  const int x = static_cast<int>(std::lround(chartview::column_of(view, 5.0)));
+  const int light_cyan = 11;  // channel 1's trace
+  const int row = 40;         // far from the traces at 0 mV
+  EXPECT_EQ(tc.console.screen().pixel(x, row), light_cyan);
+  EXPECT_NE(tc.console.screen().pixel(x + 20, row), light_cyan);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ class CsvExport {
   };
 
   // The header's reading columns: every selected recording's, channel 0's first.
+  void split_at_meaning_changes(const Recording& recording, const RecordingEvents& told);
   void name_reading_columns(const Recordings& recordings);
   void take_columns(const Recording& recording, Part& part);
   void write_block(const Recording& recording, const Part& part, std::string& text);

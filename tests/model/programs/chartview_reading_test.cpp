@@ -426,6 +426,42 @@ TEST(ChartviewCsv, AnOverloadLeavesItsCellsEmpty) {
             "1,0.1,2500,51,,2026-03-07T10:00:00.10+00:00,\n");
 }
 
+// A meter turned to another range mid-recording: its records from the
+// change on are in the new meaning's column, never mixed into the old one.
+TEST(ChartviewCsv, AChangeOfMeaningMovesTheReadingsToItsColumn) {
+  MemorySource file(
+      "    0.00     1.000 \r\n    0.10     2.000 \r\n    0.20    70.000 \r\n    0.30    71.000 \r\n");
+  const Recordings recordings = read_text(file);
+  const record_index::EventsLog events = record_index::parse_events_log(
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"format":1,)"
+      R"("record":0,"data_file_bytes_before":0,"settings":{"channels":[0]}})" "\n"
+      R"({"event":"meaning","elapsed":0.2,"record":2,"channel":0,"scan":3,"quantity":"temperature","unit":"degF"})"
+      "\n");
+  ASSERT_EQ(events.warning, "");
+  struct Case {
+    record_index::Selection selection;
+    const char* csv;
+  };
+  const Case cases[] = {
+      {{},
+       "recording,time_s,ch0_mV,ch0_degF,wall_time,mark\n1,0,1,,2026-03-07T10:00:00.00+00:00,\n"
+       "1,0.1,2,,2026-03-07T10:00:00.10+00:00,\n1,0.2,,70,2026-03-07T10:00:00.20+00:00,\n"
+       "1,0.3,,71,2026-03-07T10:00:00.30+00:00,\n"},
+      {{{}, 0.15, {}},
+       "recording,time_s,ch0_degF,wall_time,mark\n1,0.2,70,2026-03-07T10:00:00.20+00:00,\n"
+       "1,0.3,71,2026-03-07T10:00:00.30+00:00,\n"},
+      {{{}, {}, 0.1},
+       "recording,time_s,ch0_mV,wall_time,mark\n1,0,1,2026-03-07T10:00:00.00+00:00,\n"
+       "1,0.1,2,2026-03-07T10:00:00.10+00:00,\n"},
+  };
+  for (const Case& c : cases) {
+    TextSink out;
+    NoStop work;
+    record_index::write_csv(out, recordings, c.selection, work, &events);
+    EXPECT_EQ(out.text, c.csv);
+  }
+}
+
 TEST(ChartviewCsv, StopsWhenTheWorkIsToEnd) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "    " + std::to_string(i) + ".00     1.000 \r\n";

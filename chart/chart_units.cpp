@@ -23,7 +23,7 @@ ChartUnits chart_units(const quantities::ChannelMeanings& meanings, const std::a
 }
 
 std::string unit_text(const quantities::ChannelMeaning& meaning) {
-  if (quantities::is_plain_millivolts(meaning)) return "mv";
+  if (quantities::reads_as_millivolts(meaning)) return "mv";
   return console::cp437_text_from_utf8(quantities::shown_unit(meaning));
 }
 

@@ -31,6 +31,10 @@ bool is_overload(double recorded) {
 
 bool is_plain_millivolts(const ChannelMeaning& meaning) { return meaning == ChannelMeaning{}; }
 
+bool reads_as_millivolts(const ChannelMeaning& meaning) {
+  return meaning.quantity == Quantity::voltage && meaning.unit == "mV" && !meaning.scaling;
+}
+
 ChannelMeanings with_scalings(ChannelMeanings measured, const ChannelScalings& scalings) {
   for (std::size_t channel = 0; channel < measured.size(); ++channel) measured[channel].scaling = scalings[channel];
   return measured;

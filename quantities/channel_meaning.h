@@ -39,6 +39,9 @@ using ChannelScalings = std::array<std::optional<Scaling>, 2>;
 // The Model 627's millivolts, unscaled: what a channel means when nothing
 // says otherwise (and what an old events file's start means).
 bool is_plain_millivolts(const ChannelMeaning& meaning);
+// Shown as the Model 627's readings are: a voltage recorded in mV without a
+// scaling, whatever an instrument's flags and digits say of it.
+bool reads_as_millivolts(const ChannelMeaning& meaning);
 
 // Each channel as measured, with the scaling given for it.
 ChannelMeanings with_scalings(ChannelMeanings measured, const ChannelScalings& scalings);

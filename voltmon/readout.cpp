@@ -23,7 +23,7 @@ constexpr std::size_t value_head_width = 9;
 constexpr char other_heads[] = "      Min         Max        Spread";
 
 std::string value_head(const quantities::ChannelMeaning& meaning) {
-  if (quantities::is_plain_millivolts(meaning)) return "    Volts";
+  if (quantities::reads_as_millivolts(meaning)) return "    Volts";
   const std::string unit = console::cp437_text_from_utf8(quantities::shown_unit(meaning));
   return std::string(value_head_width - std::min(unit.size(), value_head_width), ' ') + unit;
 }
@@ -33,7 +33,7 @@ std::string value_head(const quantities::ChannelMeaning& meaning) {
 // overload as an infinity, which the readout prints as "OL".
 console::Number shown_reading(const quantities::ChannelMeaning& meaning, float volts) {
   const double recorded = static_cast<double>(volts) * 1000.0;
-  if (quantities::is_plain_millivolts(meaning) && !quantities::is_overload(recorded)) return volts;
+  if (quantities::reads_as_millivolts(meaning) && !quantities::is_overload(recorded)) return volts;
   return quantities::shown_reading(meaning, recorded);
 }
 
@@ -46,7 +46,7 @@ struct ShownRange {
 };
 
 ShownRange shown_range(const quantities::ChannelMeaning& meaning, float minimum, float maximum, float spread) {
-  if (quantities::is_plain_millivolts(meaning)) {
+  if (quantities::reads_as_millivolts(meaning)) {
     return {shown_reading(meaning, minimum), shown_reading(meaning, maximum), shown_reading(meaning, spread)};
   }
   const double low = std::get<double>(shown_reading(meaning, minimum));

@@ -135,12 +135,17 @@ TEST(EventLines, ALineThatIsNotSoundIsNotRead) {
 TEST(EventLines, MeaningsAreToldOnlyForRecordedChannelsThatAreNotPlainMillivolts) {
   events::RecordingSettings settings{{true, false}, 0.5f, 4, 5.0f, -2.5f, 1.0f, 30.0f, 560, "3.58 MHz"};
   settings.meanings[1].scaling = quantities::Scaling{"bar", 20.0, 0.0};
-  const std::string plain = line_text(Restart{{"", 1.0, 1}, settings});
+  // A named moment: GCC 12's optimised build warns falsely of a moment made
+  // in place being read uninitialised.
+  const Moment at{"", 1.0, 1};
+  const Restart one_channel{at, settings};
+  const std::string plain = line_text(one_channel);
   EXPECT_EQ(plain, R"({"event":"restart","time":"","elapsed":1.00,"record":1,"settings":{"channels":[0],)"
                    R"("plot_interval":0.5,"averaging_count":4,"positive_full_scale_mv":5000.000,)"
                    R"("negative_full_scale_mv":-2500.000,"vertical_index_mv":1000.000,"horizontal_index":30}})");
   settings.channel_on = {true, true};
-  EXPECT_NE(line_text(Restart{{"", 1.0, 1}, settings})
+  const Restart two_channels{at, settings};
+  EXPECT_NE(line_text(two_channels)
                 .find(R"("horizontal_index":30,"meanings":[{"channel":0,"quantity":"voltage","unit":"mV"},)"
                       R"({"channel":1,"quantity":"voltage","unit":"mV","scale":{"unit":"bar","gain":20,"offset":0}}]}})"),
             std::string::npos);
@@ -174,13 +179,17 @@ TEST(EventLines, AChangeOfMeaningIsALineOfItsOwn) {
                                            .unit = "degF",
                                            .flags = quantities::Flags{}.add(quantities::Flag::hold),
                                            .digits = 1};
-  EXPECT_EQ(line_text(MeaningChanged{{"2026-03-07T10:00:01.25+01:00", 12.3, 123}, 1, 124, degrees}),
+  const Moment at{"2026-03-07T10:00:01.25+01:00", 12.3, 123};
+  const MeaningChanged change{at, 1, 124, degrees};
+  EXPECT_EQ(line_text(change),
             R"({"event":"meaning","time":"2026-03-07T10:00:01.25+01:00","elapsed":12.30,"record":123,)"
             R"("channel":1,"scan":124,"quantity":"temperature","unit":"degF","flags":["hold"],"digits":1})");
   // One that does not say which channel, or to what, is passed over.
+  const Moment read_at{"", 1.0, 1};
+  const OtherEvent passed_over{read_at, "meaning"};
   for (const char* members : {R"("channel":2,"unit":"A")", R"("unit":"A")", R"("channel":0,"unit":"a b")"}) {
     const auto read = read_event_line(std::string(R"({"event":"meaning","elapsed":1,"record":1,)") + members + "}");
-    EXPECT_EQ(std::get<EventLine>(read), EventLine(OtherEvent{{"", 1.0, 1}, "meaning"})) << members;
+    EXPECT_EQ(std::get<EventLine>(read), EventLine(passed_over)) << members;
   }
 }
 

@@ -186,6 +186,12 @@ TEST(Quantities, OnlyAnUnscaledMillivoltChannelIsPlain) {
   EXPECT_FALSE(quantities::is_plain_millivolts(ChannelMeaning{.scaling = Scaling{"bar", 20.0, 0.0}}));
   EXPECT_FALSE(quantities::is_plain_millivolts(ChannelMeaning{.digits = 3}));
   EXPECT_FALSE(quantities::is_plain_millivolts(ChannelMeaning{.flags = quantities::Flags{}.add(quantities::Flag::ac)}));
+  // An instrument's DC millivolts read as the Model 627's; a scaled or other
+  // unit's do not.
+  EXPECT_TRUE(quantities::reads_as_millivolts(
+      ChannelMeaning{.flags = quantities::Flags{}.add(quantities::Flag::dc), .digits = 1}));
+  EXPECT_FALSE(quantities::reads_as_millivolts(ChannelMeaning{.scaling = Scaling{"bar", 20.0, 0.0}}));
+  EXPECT_FALSE(quantities::reads_as_millivolts(ChannelMeaning{.quantity = quantities::Quantity::current, .unit = "mA"}));
   const quantities::ChannelMeanings scaled =
       quantities::with_scalings({}, {std::nullopt, Scaling{"bar", 20.0, 0.0}});
   EXPECT_TRUE(quantities::is_plain_millivolts(scaled[0]));

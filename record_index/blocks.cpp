@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "chart/data_record.h"
 
@@ -37,12 +38,12 @@ struct DigitSpan {
 // records of the general reader have.
 class DigitRun {
  public:
-  bool open() const { return layout_ != nullptr; }
+  bool open() const { return layout_.has_value(); }
   // Whether the record goes on from the run's last one.
   bool continues(const chart::RecordLayout::Digits& digits) const { return !(digits.signed_number(0) < last_time_); }
   // After the record that the block has taken already.
   void start(const chart::RecordLayout& layout, const chart::RecordLayout::Digits& digits) {
-    layout_ = &layout;
+    layout_ = layout;
     spans_ = {};
     take_time(digits);
   }
@@ -62,7 +63,7 @@ class DigitRun {
       block.span[channel].take(Span{static_cast<float>(scaled(span.low, span.low_minus, channel + 1)),
                                     static_cast<float>(scaled(span.high, span.high_minus, channel + 1))});
     }
-    layout_ = nullptr;
+    layout_.reset();
   }
 
  private:
@@ -77,7 +78,8 @@ class DigitRun {
     return layout_->value(digits, field);
   }
 
-  const chart::RecordLayout* layout_ = nullptr;
+  // A copy: the layout the run was read with may be gone when it ends.
+  std::optional<chart::RecordLayout> layout_;
   std::int64_t last_time_ = 0;
   bool last_time_minus_ = false;
   std::array<DigitSpan, 2> spans_{};

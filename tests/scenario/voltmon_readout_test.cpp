@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "quantities/channel_meaning.h"
 #include "tests/voltmon_fixture.h"
@@ -96,22 +97,26 @@ TEST(MeterReadout, ExtendedKeysAndCtrlBreakAreIgnored) {
 // here: 20.00008 bar); a falling scaling (a gain below 0) still shows the
 // lowest value as the minimum.
 TEST(MeterReadout, AScaledChannelReadsInItsUnit) {
+  // Plain texts in the table: GCC 12's optimised build warns falsely of a
+  // string member in a table of aggregates read uninitialised.
   struct Case {
-    quantities::Scaling scaling;
-    std::string head;
-    std::string line;
+    const char* unit;
+    double gain;
+    double offset;
+    std::string_view head;
+    std::string_view line;
   };
   const Case cases[] = {
-      {{"bar", 20.0, 0.0}, "  Count       bar      Min", "  629146   20.00008   20.00008   20.00008    0.00000"},
-      {{"degC", -10.0, 100.0}, "  Count        \xF8" "C      Min", "  629146   89.99996   89.99996   89.99996    0.00000"},
-      {{"kgpercm2", 1.0, 0.0}, "  Count  kgpercm2      Min", "  629146    1.00000    1.00000    1.00000    0.00000"},
+      {"bar", 20.0, 0.0, "  Count       bar      Min", "  629146   20.00008   20.00008   20.00008    0.00000"},
+      {"degC", -10.0, 100.0, "  Count        \xF8" "C      Min", "  629146   89.99996   89.99996   89.99996    0.00000"},
+      {"kgpercm2", 1.0, 0.0, "  Count  kgpercm2      Min", "  629146    1.00000    1.00000    1.00000    0.00000"},
   };
   for (const Case& c : cases) {
     MeterFixture f("ch0=dc:1");
-    f.options.scalings[0] = c.scaling;
+    f.options.scalings[0] = quantities::Scaling{c.unit, c.gain, c.offset};
     f.run("Y");
-    EXPECT_EQ(f.full_row(1).substr(0, c.head.size()), c.head) << c.scaling.unit;
-    EXPECT_EQ(f.full_row(3).substr(0, 52), c.line) << c.scaling.unit;
+    EXPECT_EQ(f.full_row(1).substr(0, c.head.size()), c.head) << c.unit;
+    EXPECT_EQ(f.full_row(3).substr(0, 52), c.line) << c.unit;
   }
 
   MeterFixture falling("ch0=noise:1");

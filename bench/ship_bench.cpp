@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/month_file.h"
+#include "bench/store_process.h"
 #include "event_lines/line_text.h"
 #include "outlets/ship/file_shipper.h"
 #include "platform/files/record_files.h"
@@ -34,20 +35,6 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-
-pid_t spawn(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
 
 // Ends the process with SIGTERM; its processor seconds (user and system).
 double end_and_measure(pid_t pid) {
@@ -87,7 +74,7 @@ bool accepts(int port) {
 class Store {
  public:
   explicit Store(const TempDir& folder) : port_(free_port()) {
-    pid_ = spawn({"victoria-metrics", "-storageDataPath=" + folder.path("store"),
+    pid_ = bench_support::spawn_quietly({"victoria-metrics", "-storageDataPath=" + folder.path("store"),
                   "-httpListenAddr=127.0.0.1:" + std::to_string(port_), "-dedup.minScrapeInterval=1ms",
                   "-retentionPeriod=100y", "-search.latencyOffset=0s"});
     // Started by another process: looked for until it listens.
@@ -112,7 +99,7 @@ double recorder_cpu_seconds(const TempDir& folder, const std::string& name, cons
   std::vector<std::string> arguments{CHARTREC_BINARY, "--display=headless", "--record", "--channels=0,1",
                                      "--interval=0.1", "--file=" + folder.path(name)};
   if (!ship.empty()) arguments.push_back("--ship=" + ship);
-  const pid_t pid = spawn(arguments);
+  const pid_t pid = bench_support::spawn_quietly(arguments);
   std::this_thread::sleep_for(recorded);
   return end_and_measure(pid);
 }
@@ -159,7 +146,7 @@ void ManyRecordersIntoOneStore(benchmark::State& state) {
     std::vector<std::string> files;
     for (int i = 0; i < recorders; ++i) {
       files.push_back(folder.path("rig" + std::to_string(i) + ".dat"));
-      running.push_back(spawn({CHARTREC_BINARY, "--display=headless", "--record", "--clock=virtual",
+      running.push_back(bench_support::spawn_quietly({CHARTREC_BINARY, "--display=headless", "--record", "--clock=virtual",
                                "--interval=" + interval, "--sim=ch0=sine:3:0.001,noise=3",
                                "--keys={wait " + std::to_string(span_seconds) + "}", "--file=" + files.back(),
                                "--ship=" + store.write_url()}));
@@ -169,7 +156,7 @@ void ManyRecordersIntoOneStore(benchmark::State& state) {
 #ifdef CHARTVIEW_BINARY
     std::vector<std::string> backfill{CHARTVIEW_BINARY, "--ship=" + store.write_url()};
     backfill.insert(backfill.end(), files.begin(), files.end());
-    waitpid(spawn(backfill), nullptr, 0);
+    waitpid(bench_support::spawn_quietly(backfill), nullptr, 0);
 #endif
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::uintmax_t records = 0;

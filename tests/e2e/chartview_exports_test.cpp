@@ -145,14 +145,16 @@ TEST(ChartviewExports, ASignalBeforeTheDataIsWholeLeavesTheTargetAsItWas) {
   }
 }
 
-// Whether the process has the file open (or has already ended).
-bool opened_or_ended(pid_t pid, const std::string& path) {
+// Whether the process has the file open. A descriptor closed while the
+// list is read (the loader's, at start) is no answer either way.
+bool has_open(pid_t pid, const std::string& path) {
   const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
-    if (std::filesystem::read_symlink(entry.path(), error) == path) return true;
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path(), unreadable) == path) return true;
   }
-  return error.value() == ENOENT;
+  return false;
 }
 
 // Killed at any moment once it has opened its data, an export either
@@ -169,7 +171,8 @@ TEST(ChartviewExports, SignalsAtAnyMomentLeaveAWholeExportOrNone) {
   for (const int delay_ms : {0, 10, 30, 60, 120, 250, 500}) {
     desktop::ChildProcess viewer({CHARTVIEW_BINARY, "data.txt", "--csv=out.csv"}, {}, dir.path(""));
     const auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (!opened_or_ended(viewer.pid(), dir.path("data.txt")) && std::chrono::steady_clock::now() < give_up) {
+    while (!has_open(viewer.pid(), dir.path("data.txt")) && !viewer.wait(0ms) &&
+           std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(1ms);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));

@@ -111,13 +111,12 @@ const CHART_DRAWING = (() => {
   // "OL" at the edge where a run of a channel's overloads begins.
   function drawOverloads(g, columns) {
     g.font = '12px monospace';
-    let before = null;
+    let before = { above: false, below: false };
     for (const column of columns) {
       const over = column.overloads || { above: false, below: false };
-      const adjacent = before && before.column.x + 1 >= column.x;
-      if (over.above && !(adjacent && before.over.above)) label(g, 'OL', column.x, 'top', 1);
-      if (over.below && !(adjacent && before.over.below)) label(g, 'OL', column.x, 'bottom', BOTTOM_ROW - 1);
-      before = { column, over };
+      if (over.above && !before.above) label(g, 'OL', column.x, 'top', 1);
+      if (over.below && !before.below) label(g, 'OL', column.x, 'bottom', BOTTOM_ROW - 1);
+      before = over;
     }
   }
 

@@ -369,7 +369,9 @@ const makeReview = (live) => {
       if (column) {
         const values = shownRange(column, picture.units[channel]);
         const range = values.length === 1 ? values[0] : `${values[0]} to ${values[values.length - 1]}`;
-        text = `channel ${channel}: ${range} ${picture.units[channel].unit}`;
+        // An overload alone has no number to name a unit for.
+        const unit = isNumber(column.low) ? ` ${picture.units[channel].unit}` : '';
+        text = `channel ${channel}: ${range}${unit}`;
       }
       $(`hover-${channel}`).textContent = text;
     });

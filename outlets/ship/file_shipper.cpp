@@ -132,6 +132,16 @@ std::optional<std::uint64_t> FileShipper::start_awaited_from() const {
   return from;
 }
 
+// The recording that times the record at the data offset: none where no
+// start covers it, nor where a start before the recording this file was
+// named for would (that recording's start line has not been read).
+const RecordingTold* FileShipper::recording_of(std::uint64_t data_offset) const {
+  const RecordingTold* recording = events_.recording_at(data_offset);
+  const bool before_own_start = expected_start_ && data_offset >= *expected_start_ && recording != nullptr &&
+                                recording->data_offset < *expected_start_;
+  return before_own_start ? nullptr : recording;
+}
+
 std::uint64_t FileShipper::shippable_to() const {
   return std::min(counted_to_, start_awaited_from().value_or(counted_to_));
 }
@@ -167,7 +177,7 @@ void FileShipper::note_first_timed_record(std::string_view lines, std::uint64_t 
   if (behind_from_ms_) return;
   for_each_line(lines, [&](std::string_view line, std::size_t start, std::size_t) {
     const std::optional<RecordFields> record = record_fields(line);
-    const RecordingTold* recording = record ? events_.recording_at(offset + start) : nullptr;
+    const RecordingTold* recording = record ? recording_of(offset + start) : nullptr;
     if (recording != nullptr) behind_from_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
     return recording == nullptr;
   });
@@ -178,7 +188,7 @@ void FileShipper::note_newest_record(std::string_view lines, std::uint64_t offse
     const std::optional<RecordFields> record = record_fields(line);
     if (!record) return false;
     newest_elapsed_ = record->elapsed;
-    if (const RecordingTold* recording = events_.recording_at(offset + start)) {
+    if (const RecordingTold* recording = recording_of(offset + start)) {
       newest_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
     }
     return true;
@@ -253,7 +263,7 @@ FileShipper::Piece FileShipper::data_piece(Batch& batch, const RecordFields* rec
   piece.file_lines = 1;
   if (record != nullptr) {
     piece.record = true;
-    if (const RecordingTold* recording = events_.recording_at(offset)) {
+    if (const RecordingTold* recording = recording_of(offset)) {
       const RecordsMeaning& meaning = recording->meaning_at(line);
       piece.ms = timestamp_ms(recording->start_ms, record->elapsed);
       piece.lines = meaning.record_lines.append(batch.text, *record, meaning.channels, piece.ms);
@@ -282,7 +292,7 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
       const std::optional<RecordFields> record = reading_.read(bytes, start, stop);
       if (record && batch.lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
       if (record && !line) {
-        const RecordingTold* recording = events_.recording_at(offset + start);
+        const RecordingTold* recording = recording_of(offset + start);
         if (recording != nullptr && recording->data_offset == offset + start) line = recording->first_line;
         line_wanted = recording != nullptr && !line && recording->meaning_changes();
         if (line_wanted) return false;
@@ -370,7 +380,7 @@ void FileShipper::acknowledge(const Batch& batch, std::size_t begin, std::size_t
     position_line_ = piece.line_end;
   }
   position_.events_offset = batch.pieces[end - 1].events_end;
-  if (position_.data_offset >= counted_to_ || events_.recording_at(position_.data_offset) != nullptr) {
+  if (position_.data_offset >= counted_to_ || recording_of(position_.data_offset) != nullptr) {
     tell_untimed_run();
   }
   std::erase_if(unsent_events_, [this](const EventStoreLine& line) { return line.end <= position_.events_offset; });

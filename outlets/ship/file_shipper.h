@@ -108,6 +108,7 @@ class FileShipper {
                    std::size_t max_lines);
   std::optional<std::uint64_t> start_awaited_from() const;
   std::uint64_t shippable_to() const;
+  const RecordingTold* recording_of(std::uint64_t data_offset) const;
   std::int64_t line_at(std::uint64_t data_offset);
   Piece data_piece(Batch& batch, const RecordFields* record, std::uint64_t offset,
                    std::optional<std::int64_t> line);

@@ -400,8 +400,7 @@ void FileShipper::tell_untimed_run() {
   const UntimedRun run = *std::exchange(untimed_run_, std::nullopt);
   log_(path_ + ": " + std::to_string(run.records) + (run.records == 1 ? " record" : " records") + " at bytes " +
        std::to_string(run.from) + " to " + std::to_string(run.to) +
-       " have no recording start in its events file (their recording's lines were never written): "
-       "no wall-clock time, passed over, not shipped");
+       " have no recording start in its events file: no wall-clock time, passed over, not shipped");
 }
 
 void FileShipper::skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer) {

@@ -274,21 +274,24 @@ FileShipper::Piece FileShipper::data_piece(Batch& batch, const RecordFields* rec
   return piece;
 }
 
-// Adds the data file's lines from the batch's end, up to the first record
-// that waits for its start line. A recording whose records changed meaning
-// needs each record's line: where it is not known, it is counted once.
+// Adds the data file's lines from the batch's end, up to the first line
+// that waits for its recording's start line (a line begun before it, such as
+// a record cut short by a crash, is not held). A recording whose records
+// changed meaning needs each record's line: where it is not known, it is
+// counted once.
 void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
   console::DataSource& data = data_file_->data();
-  const std::uint64_t end = shippable_to();
+  const std::uint64_t awaited = start_awaited_from().value_or(counted_to_);
   std::uint64_t least = least_read;
-  while (batch.lines < max_lines && batch.data_end < end) {
+  while (batch.lines < max_lines && batch.data_end < std::min(counted_to_, awaited)) {
     const std::uint64_t offset = batch.data_end;
-    const std::uint64_t available = std::min(read_span, end - offset);
+    const std::uint64_t available = std::min(read_span, counted_to_ - offset);
     const std::uint64_t wanted = std::min(available, std::max(least, (max_lines - batch.lines) * bytes_a_line_needs));
     const std::string_view bytes = data.bytes(offset, wanted);
     std::optional<std::int64_t> line = batch.end_line;
     bool line_wanted = false;
     const std::size_t taken = for_each_line(bytes, [&](std::string_view, std::size_t start, std::size_t stop) {
+      if (offset + start >= awaited) return false;
       const std::optional<RecordFields> record = reading_.read(bytes, start, stop);
       if (record && batch.lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
       if (record && !line) {

@@ -427,6 +427,25 @@ TEST_F(FileShipping, RecordsWaitForAStartLineWrittenLate) {
   }
 }
 
+// A record cut short by a crash runs into the next recording's first one:
+// that line begun before the recording is not held for its start, so
+// that nothing waits for what can never come.
+TEST_F(FileShipping, ALineBegunBeforeTheAwaitedRecordingIsNotHeld) {
+  recording.add_records(3);
+  std::ofstream(recording.path(), std::ios::binary | std::ios::app) << "    0.30  10";
+  const std::uint64_t second_from = recording.data_bytes();
+  recording.follow("2026-03-07T11:00:00.00+01:00");
+  recording.add_records(2);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  shipping->expect_start(second_from);
+  EXPECT_EQ(ship_all(*shipping, client, 100).kind, StoreAnswer::Kind::acknowledged);
+  EXPECT_FALSE(shipping->behind());
+  EXPECT_GT(shipping->position().data_offset, second_from);
+  EXPECT_EQ(shipping->lag_records(), 1);
+}
+
 // A channel that measures something else from a record on (a meter's
 // rotary switch) ships that record and those after it with the new
 // meaning, also when shipping resumes from a checkpoint after the change.

@@ -44,7 +44,7 @@ void EventsReading::take_start(const event_lines::Start& start, const SeriesTags
 
 // Records from the line on mean what the recording now says; a restart
 // that changes nothing adds nothing.
-void EventsReading::change_meaning(std::int64_t from_line, const std::array<bool, 2>& channels,
+void EventsReading::change_meaning(std::int64_t from_line, std::array<bool, 2> channels,
                                    const quantities::ChannelMeanings& meanings, const SeriesTags& tags) {
   if (recordings_.empty() || recordings_.back().data_end) return;
   std::vector<RecordsMeaning>& told = recordings_.back().meanings;
@@ -90,7 +90,9 @@ const RecordingTold* EventsReading::recording_at(std::uint64_t data_offset) cons
   // Starts come in the order of their offsets; a later one at the same
   // offset (a start that wrote no record) wins.
   const auto after = std::upper_bound(recordings_.begin(), recordings_.end(), data_offset,
-                                      [](std::uint64_t offset, const RecordingTold& r) { return offset < r.data_offset; });
+                                      [](std::uint64_t offset, const RecordingTold& r) {
+                                        return offset < r.data_offset;
+                                      });
   if (after == recordings_.begin()) return nullptr;
   const RecordingTold& recording = *(after - 1);
   if (recording.data_end && data_offset >= *recording.data_end) return nullptr;

@@ -74,7 +74,7 @@ class EventsReading {
  private:
   std::string line_of(std::string_view line, bool shipped, const SeriesTags& tags);
   void take_start(const event_lines::Start& start, const SeriesTags& tags);
-  void change_meaning(std::int64_t from_line, const std::array<bool, 2>& channels,
+  void change_meaning(std::int64_t from_line, std::array<bool, 2> channels,
                       const quantities::ChannelMeanings& meanings, const SeriesTags& tags);
 
   std::vector<RecordingTold> recordings_;

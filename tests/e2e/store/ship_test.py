@@ -124,7 +124,8 @@ class Shipped(unittest.TestCase):
 
     @unittest.skipUnless(store.CHARTVIEW, "needs CHARTVIEW_BINARY")
     def test_a_marks_note_comes_back_from_the_store_as_typed_and_a_resend_is_kept_once(self):
-        notes = ["Reagenz zugegeben: 25 °C, Tür geöffnet — 日本語", 'he said "hi", a=b, C:\\temp\\  two  blanks ']
+        notes = ["Reagenz zugegeben: 25 °C, Tür geöffnet — 日本語",
+                 'he said "hi", a=b, C:\\temp\\  two  blanks ']
         with open(os.path.join(self.folder.name, "recorder.log"), "w+", encoding="utf-8") as log:
             recorder = self.record("--interval=0.1", "--serve=127.0.0.1:0", stderr=log)
             url = None

@@ -53,8 +53,8 @@ class Recording {
     append(events_path(), event_lines::line_text(ended) + "\n");
   }
   void change_meaning(int channel, const quantities::ChannelMeaning& meaning) {
-    append(events_path(), event_lines::line_text(event_lines::MeaningChanged{moment(), channel, records_ + 1, meaning}) +
-                              "\n");
+    const event_lines::MeaningChanged change{moment(), channel, records_ + 1, meaning};
+    append(events_path(), event_lines::line_text(change) + "\n");
   }
   void add_events_line(const std::string& line) { append(events_path(), line); }
   std::uint64_t data_bytes() const {

@@ -161,7 +161,12 @@ bool Shipper::open_requested(std::unique_ptr<FileShipper>& file, bool finishing)
     const std::lock_guard lock(mutex_);
     request.swap(requested_);
   }
-  if (!request) request.swap(unopened_);
+  // A newer request replaces one whose file could not be opened.
+  if (request) {
+    unopened_.reset();
+  } else {
+    request.swap(unopened_);
+  }
   if (request && (!file || file->path() != request->path)) {
     if (file) keep_position(*file, true);
     file.reset();

@@ -283,15 +283,19 @@ void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
   console::DataSource& data = data_file_->data();
   const std::uint64_t awaited = start_awaited_from().value_or(counted_to_);
   std::uint64_t least = least_read;
-  while (batch.lines < max_lines && batch.data_end < std::min(counted_to_, awaited)) {
+  // Lines that send nothing (records passed over, lines that are no record)
+  // count too, so that a long run of them makes batches of a bounded size.
+  const auto full = [&batch, max_lines] { return std::max(batch.lines, batch.pieces.size()) >= max_lines; };
+  while (!full() && batch.data_end < std::min(counted_to_, awaited)) {
     const std::uint64_t offset = batch.data_end;
     const std::uint64_t available = std::min(read_span, counted_to_ - offset);
-    const std::uint64_t wanted = std::min(available, std::max(least, (max_lines - batch.lines) * bytes_a_line_needs));
+    const std::uint64_t room = max_lines - std::max(batch.lines, batch.pieces.size());
+    const std::uint64_t wanted = std::min(available, std::max(least, room * bytes_a_line_needs));
     const std::string_view bytes = data.bytes(offset, wanted);
     std::optional<std::int64_t> line = batch.end_line;
     bool line_wanted = false;
     const std::size_t taken = for_each_line(bytes, [&](std::string_view, std::size_t start, std::size_t stop) {
-      if (offset + start >= awaited) return false;
+      if (offset + start >= awaited || full()) return false;
       const std::optional<RecordFields> record = reading_.read(bytes, start, stop);
       if (record && batch.lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
       if (record && !line) {

@@ -378,6 +378,27 @@ TEST_F(FileShipping, RecordsNoStartCoversArePassedOverAndTold) {
   }
 }
 
+// Lines that send nothing still fill a batch, so that a long run of
+// records passed over (a month's file whose start is missing) goes a batch
+// at a time, in bounded memory.
+TEST_F(FileShipping, ARunOfRecordsPassedOverGoesABatchAtATime) {
+  recording.add_records(1);
+  recording.end();
+  recording.follow("2026-03-07T11:00:00.00+01:00");
+  recording.add_records(10);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  shipping->settle();
+  std::vector<std::int64_t> lags;
+  while (shipping->behind() && lags.size() < 10) {
+    EXPECT_EQ(shipping->post_next(client, 4).kind, StoreAnswer::Kind::acknowledged);
+    lags.push_back(shipping->lag_records());
+  }
+  EXPECT_EQ(lags, (std::vector<std::int64_t>{7, 3, 0}));
+  EXPECT_EQ(store.taken(), Recording::records_lines(0, 1));
+}
+
 // While the file is written, records past the last recording's end (or from
 // the start of the recording this recorder writes) wait for their start
 // line: not shipped, counted in the lag, the position before them.

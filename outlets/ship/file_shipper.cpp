@@ -172,14 +172,16 @@ void FileShipper::read_events() {
 }
 
 // The first record with a wall-clock time among whole lines that begin at
-// offset in the file, if the lag has no start yet.
+// offset in the file, if the lag has no start yet. Only lines that a start
+// covers are read as records: a long run that none covers costs no more
+// than finding its line ends.
 void FileShipper::note_first_timed_record(std::string_view lines, std::uint64_t offset) {
   if (behind_from_ms_) return;
   for_each_line(lines, [&](std::string_view line, std::size_t start, std::size_t) {
-    const std::optional<RecordFields> record = record_fields(line);
-    const RecordingTold* recording = record ? recording_of(offset + start) : nullptr;
-    if (recording != nullptr) behind_from_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
-    return recording == nullptr;
+    const RecordingTold* recording = recording_of(offset + start);
+    const std::optional<RecordFields> record = recording != nullptr ? record_fields(line) : std::nullopt;
+    if (record) behind_from_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
+    return !record;
   });
 }
 
@@ -422,6 +424,8 @@ void FileShipper::skip_line(const Batch& batch, const Piece& piece, const StoreA
 }
 
 void FileShipper::keep_position(bool now) {
+  // Records passed over so far are told before shipping pauses or ends.
+  if (now) tell_untimed_run();
   if (position_.data_offset == kept_.data_offset && position_.events_offset == kept_.events_offset &&
       kept_at_ != std::chrono::steady_clock::time_point{}) {
     return;

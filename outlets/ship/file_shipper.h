@@ -46,8 +46,9 @@ class FileShipper {
   // as bad (400) are found, logged, counted and passed over, so that the
   // queue goes on. Returns the answer that stopped it, or acknowledged.
   StoreAnswer post_next(StoreClient& store, std::size_t max_lines);
-  // Makes the position durable: at once when asked, else when a second has
-  // passed since the last time.
+  // Makes the position durable: at once when asked (and the records passed
+  // over since the last time told), else when a second has passed since the
+  // last time.
   void keep_position(bool now);
 
   const Checkpoint& position() const { return position_; }

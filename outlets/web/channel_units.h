@@ -5,12 +5,13 @@
 
 #include "events/program_events.h"
 #include "json/json_text.h"
+#include "quantities/channel_meaning.h"
 
 namespace outlets::web {
 
 // Whether some recorded channel is shown in another unit than the data
 // file's millivolts.
-bool has_channel_units(const events::RecordingSettings& settings);
+bool has_channel_units(const std::array<bool, 2>& recorded, const quantities::ChannelMeanings& meanings);
 
 // The member "units" of the object being written, so that a page shows each
 // recorded channel in its own unit:
@@ -19,6 +20,13 @@ bool has_channel_units(const events::RecordingSettings& settings);
 // Nothing when every recorded channel is plain millivolts, so that such a
 // recording's answers are as they were.
 void write_channel_units(json::JsonText& json, const events::RecordingSettings& settings);
+// The same for the recorded channels (true at their index) meaning these.
+void write_channel_units(json::JsonText& json, const std::array<bool, 2>& recorded,
+                         const quantities::ChannelMeanings& meanings);
+
+// The members "unit", "per_recorded" and "offset" of the object being
+// written, as "units" tells a channel's.
+void write_unit_members(json::JsonText& json, const quantities::ChannelMeaning& meaning);
 
 // The member "units" of a meter's reading, for the channel it reads, as
 // write_channel_units writes it; nothing for plain millivolts.

@@ -115,16 +115,31 @@ const VIEW = (() => {
     });
   }
 
+  // How a channel's recorded numbers are shown, from an answer's
+  // {unit, per_recorded, offset}; none told, or the data file's own
+  // millivolts told, is millivolts as recorded.
+  function shownUnit(told) {
+    if (!told || (told.unit === 'mV' && told.per_recorded === 1 && told.offset === 0)) {
+      return { unit: 'mV', plain: true, shown: (mv) => mv, key: 'mV' };
+    }
+    return { unit: told.unit, plain: false, shown: (mv) => told.per_recorded * mv + told.offset,
+      key: `${told.unit} ${told.per_recorded} ${told.offset}` };
+  }
+
   // How each channel's recorded numbers are shown, from an answer's
   // "units" ({"0": {unit, per_recorded, offset}}); a channel it leaves out
   // is shown in the data file's millivolts.
-  function channelUnits(units) {
-    return [0, 1].map((channel) => {
-      const told = units && units[channel];
-      if (!told) return { unit: 'mV', plain: true, shown: (mv) => mv, key: 'mV' };
-      return { unit: told.unit, plain: false, shown: (mv) => told.per_recorded * mv + told.offset,
-        key: `${told.unit} ${told.per_recorded} ${told.offset}` };
-    });
+  const channelUnits = (units) => [0, 1].map((channel) => shownUnit(units && units[channel]));
+
+  // An answer's changes of meaning for one channel, in order.
+  const changesOf = (answer, channel) => (answer.meaning_changes || []).filter((c) => c.channel === channel);
+
+  // Each channel's units through an answer's span: those at its start, then
+  // the one after each of its changes of meaning ("meaning_changes"), in
+  // the order of placedColumns' `meaning`.
+  function unitsThroughSpan(answer) {
+    const start = channelUnits(answer.units);
+    return [0, 1].map((channel) => [start[channel], ...changesOf(answer, channel).map(shownUnit)]);
   }
 
   // The unit the reading axis is labelled in: that of the channels shown
@@ -220,18 +235,24 @@ const VIEW = (() => {
   // A /history answer's columns, per channel, placed on the chart's
   // `columns` pixel columns over [from, to]. A column that holds an
   // overload has `overloads` ({ above, below }) and, as low and high, the
-  // readings known beside them, null where none is.
+  // readings known beside them, null where none is. Where a channel's
+  // meaning changes within the span, each of its columns has `meaning`,
+  // the number of changes before it, and the first one after a change
+  // `afterChange`: the columns of two meanings are never merged.
   function placedColumns(answer, columns) {
     const placed = [[], []];
     const width = answer.to - answer.from;
     for (const channel of [0, 1]) {
+      const changes = changesOf(answer, channel).map((c) => c.elapsed);
       for (const [tFirst, tLast, givenLow, givenHigh, side] of (answer.channels || {})[channel] || []) {
         const x = width > 0 ? Math.min(columns - 1, Math.max(0, Math.floor(((tFirst - answer.from) / width) * columns))) : 0;
         const overloads = overloadsOf(side);
         const low = lower(givenLow, givenHigh);
         const high = higher(givenLow, givenHigh);
+        const meaning = changes.filter((t) => t <= tFirst).length;
         const before = placed[channel][placed[channel].length - 1];
-        if (before && before.x === x) {
+        const changed = Boolean(before) && (before.meaning || 0) !== meaning;
+        if (before && before.x === x && !changed) {
           before.low = lower(before.low, low);
           before.high = higher(before.high, high);
           before.tLast = tLast;
@@ -240,7 +261,10 @@ const VIEW = (() => {
             before.overloads = { above: known.above || overloads.above, below: known.below || overloads.below };
           }
         } else {
-          placed[channel].push(overloads ? { x, low, high, tFirst, tLast, overloads } : { x, low, high, tFirst, tLast });
+          const column = overloads ? { x, low, high, tFirst, tLast, overloads } : { x, low, high, tFirst, tLast };
+          if (changes.length > 0) column.meaning = meaning;
+          if (changed) column.afterChange = true;
+          placed[channel].push(column);
         }
       }
     }
@@ -288,7 +312,8 @@ const VIEW = (() => {
   return Object.freeze({
     shipText, STORE_QUIET_SECONDS,
     elapsedText, parseWall, wallText, timeTicks, valueTicks, clampSpan, zoomSpan, panSpan, viewFromQuery,
-    queryOfView, placedColumns, settleReason, liveSpan, channelUnits, axisUnit, SHORTEST_SPAN, LIVE_SPANS,
+    queryOfView, placedColumns, settleReason, liveSpan, channelUnits, unitsThroughSpan, axisUnit, SHORTEST_SPAN,
+    LIVE_SPANS,
   });
 })();
 

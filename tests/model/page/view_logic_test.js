@@ -115,6 +115,31 @@ test('an answer\'s overloads stay overloads on the chart\'s columns, with the re
   ]);
 });
 
+test('a change of meaning within the span breaks its channel\'s columns there and gives them its unit', () => {
+  // Channel 0 turned from volts to ohms at 2 s, back at 3 s; channel 1 kept.
+  const answer = { from: 0, to: 64, units: {}, meaning_changes: [
+    { channel: 0, elapsed: 2, unit: '\u03a9', per_recorded: 1, offset: 0 },
+    { channel: 0, elapsed: 3, unit: 'mV', per_recorded: 1, offset: 0 },
+  ], channels: {
+    0: [[0, 1, 1000, 1100], [2, 2.5, 47, 48], [3, 3, 900, 900], [10, 10, 5, 5]],
+    1: [[0, 1, 7, 7], [2, 2, 8, 8]],
+  } };
+  // Two seconds a pixel column: the columns either side of a change share
+  // one, unmerged.
+  const placed = VIEW.placedColumns({ ...answer, to: 128 }, 64);
+  assert.deepStrictEqual(placed[0].map((c) => [c.x, c.meaning, Boolean(c.afterChange), c.low, c.high]), [
+    [0, 0, false, 1000, 1100], [1, 1, true, 47, 48], [1, 2, true, 900, 900], [5, 2, false, 5, 5],
+  ]);
+  // The channel that kept its meaning is placed as ever.
+  assert.deepStrictEqual(placed[1], [
+    { x: 0, low: 7, high: 7, tFirst: 0, tLast: 1 }, { x: 1, low: 8, high: 8, tFirst: 2, tLast: 2 },
+  ]);
+  const units = VIEW.unitsThroughSpan(answer);
+  assert.deepStrictEqual(units.map((through) => through.map((u) => [u.unit, u.plain])),
+    [[['mV', true], ['\u03a9', false], ['mV', true]], [['mV', true]]]);
+  assert.strictEqual(units[0][1].shown(47), 47);
+});
+
 test('missed scans are put down to the settle waits only where two channels need more than the interval', () => {
   const settle = { '3.58 MHz': 0.15, '224 KHz': 2.3 };
   const cases = [

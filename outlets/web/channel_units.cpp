@@ -69,4 +69,28 @@ void write_volts(json::JsonText& json, float volts) {
   }
 }
 
+std::optional<std::string> overload_side(double recorded) {
+  if (!quantities::is_overload(recorded)) return std::nullopt;
+  if (recorded > 0.0) return "above";
+  if (recorded < 0.0) return "below";
+  return std::nullopt;  // no number: no side to draw it on
+}
+
+void write_overload_sides(json::JsonText& json, const std::array<std::optional<float>, 2>& millivolts) {
+  std::array<std::optional<std::string>, 2> sides;
+  for (std::size_t channel = 0; channel < 2; ++channel) {
+    if (millivolts[channel]) sides[channel] = overload_side(*millivolts[channel]);
+  }
+  if (!sides[0] && !sides[1]) return;
+  json.key("overloads").begin_array();
+  for (const std::optional<std::string>& side : sides) {
+    if (side) {
+      json.string(*side);
+    } else {
+      json.null();
+    }
+  }
+  json.end_array();
+}
+
 }  // namespace outlets::web

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "events/program_events.h"
 #include "json/json_text.h"
@@ -37,5 +38,14 @@ void write_meter_unit(json::JsonText& json, const events::MeterReading& reading)
 void write_millivolts(json::JsonText& json, const std::array<std::optional<float>, 2>& millivolts);
 // A meter's volts (the recorded number / 1000), null where an overload.
 void write_volts(json::JsonText& json, float volts);
+
+// The side of the chart an overload lies on, "above" or "below" as its
+// sign says; none for a reading that is not one, or has no sign.
+std::optional<std::string> overload_side(double recorded);
+// The member "overloads" where some channel's reading is an overload, so
+// that a page draws it at its edge: per channel its side, null for a
+// channel without one. Nothing where none is, so that a scan's data is as
+// it was.
+void write_overload_sides(json::JsonText& json, const std::array<std::optional<float>, 2>& millivolts);
 
 }  // namespace outlets::web

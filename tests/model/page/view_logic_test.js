@@ -140,6 +140,28 @@ test('a change of meaning within the span breaks its channel\'s columns there an
   assert.strictEqual(units[0][1].shown(47), 47);
 });
 
+test('the live trace keeps an overload\'s side, and a slice of overloads alone is drawn at its edge', () => {
+  const trace = VIEW.liveTrace(1, 100);
+  trace.add(0, [10, 5], [null, null]);
+  trace.add(1, [null, 6], ['above', null]);
+  trace.add(1.5, [12, 7], [null, null]);
+  trace.add(2, [null, null], ['below', 'above']);
+  const columns = (perColumn) => trace.columns(0, perColumn).map((placed) =>
+    placed.map((c) => [c.x, c.low, c.high, c.overloads ? `${c.overloads.above} ${c.overloads.below}` : '']));
+  assert.deepStrictEqual(columns(1), [
+    [[0, 10, 10, ''], [1, 12, 12, 'true false'], [2, null, null, 'false true']],
+    [[0, 5, 5, ''], [1, 6, 7, ''], [2, null, null, 'true false']],
+  ]);
+  // Two slices a column: the overload and the readings beside it merged.
+  assert.deepStrictEqual(columns(2), [
+    [[0, 10, 12, 'true false'], [1, null, null, 'false true']],
+    [[0, 5, 7, ''], [1, null, null, 'true false']],
+  ]);
+  assert.strictEqual(trace.newest, 2);
+  trace.clear();
+  assert.strictEqual(trace.size, 0);
+});
+
 test('missed scans are put down to the settle waits only where two channels need more than the interval', () => {
   const settle = { '3.58 MHz': 0.15, '224 KHz': 2.3 };
   const cases = [

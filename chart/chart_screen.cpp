@@ -26,6 +26,16 @@ void print_label(console::Console& c, int colour, const char* text) {
   c.print_text(text);
 }
 
+// The channels' unit tags stand this far apart: the channel's number, a
+// blank, a unit of up to eight.
+constexpr int tag_columns = 11;
+
+void blank(console::Console& c, int row, int column, int count) {
+  c.locate(row, column);
+  c.set_color(light_grey);
+  c.print_text(std::string(static_cast<std::size_t>(count), ' '));
+}
+
 constexpr std::string_view horizontal_text = "oriz #####.### sec/div";
 
 void print_value(console::Console& c, std::string_view template_text, float value) {
@@ -115,13 +125,24 @@ void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid, c
 }
 
 void draw_channel_units(console::Console& c, const ChartUnits& units, int row, int column) {
-  constexpr int tag_columns = 11;  // the channel's number, a blank, a unit of up to eight
   for (int channel = 0; channel < 2; ++channel) {
     c.locate(row, column + tag_columns * channel);
     c.set_color(trace_colour(channel));
     c.print_text(std::to_string(channel) + " " + unit_text(units.channels[channel]));
   }
   c.set_color(light_grey);
+}
+
+void redraw_unit_items(console::Console& c, const Scales& s, const Grid& grid, const ChartUnits& units, int tags_row,
+                       int tags_column) {
+  // The full scales' items end before the horizontal index's key at 55, the
+  // vertical index's at the row's end.
+  blank(c, full_scale_row, 28, 27);
+  blank(c, scan_row, 28, 27);
+  blank(c, scan_row, 55, 26);
+  blank(c, tags_row, tags_column, 2 * tag_columns);
+  draw_scale_legend(c, s, grid, units);
+  if (units.per_channel) draw_channel_units(c, units, tags_row, tags_column);
 }
 
 }  // namespace chart

@@ -32,4 +32,11 @@ void draw_scale_legend(console::Console& c, const Scales& s, const Grid& grid, c
 // from the legend's (ChartUnits::per_channel). Leaves light grey in force.
 void draw_channel_units(console::Console& c, const ChartUnits& units, int row, int column);
 
+// The legend's items in the axis' unit and the channels' unit tags at
+// (tags_row, tags_column), drawn afresh where the chart stays up while a
+// channel comes to mean something else: each blanked at its widest first,
+// so that no character of a longer unit is left behind.
+void redraw_unit_items(console::Console& c, const Scales& s, const Grid& grid, const ChartUnits& units, int tags_row,
+                       int tags_column);
+
 }  // namespace chart

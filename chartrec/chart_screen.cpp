@@ -26,6 +26,11 @@ void draw_recorder_legend(Recorder& r) {
   c.print_text("SCAN #");
 }
 
+// The units of what the channels measure now, scaled as set.
+chart::ChartUnits chart_units_measured(const Recorder& r) {
+  return chart::chart_units(recording_settings(r).meanings, r.settings.channel_on);
+}
+
 }  // namespace
 
 void set_up_chart(Recorder& r) {
@@ -38,11 +43,17 @@ void set_up_chart(Recorder& r) {
   chart::apply_scale_corrections(s.scales);
   r.grid = chart::grid_for(s.scales, chart::to_single(static_cast<double>(last_chart_column) * s.plot_interval));
   chart::draw_axes_and_grid(c, r.grid);
-  r.chart_units = chart::chart_units(recording_settings(r).meanings, s.channel_on);
+  r.chart_units = chart_units_measured(r);
   chart::draw_scale_legend(c, s.scales, r.grid, r.chart_units);
   draw_recorder_legend(r);
   if (r.chart_units.per_channel) chart::draw_channel_units(c, r.chart_units, chart::readout_row, channel_units_column);
   c.set_color(light_grey);
+}
+
+void show_measured_units(Recorder& r) {
+  r.chart_units = chart_units_measured(r);
+  chart::redraw_unit_items(r.console, r.settings.scales, r.grid, r.chart_units, chart::readout_row,
+                           channel_units_column);
 }
 
 void leave_chart(Recorder& r) { r.console.set_screen_mode(console::ScreenMode::text); }

@@ -13,6 +13,10 @@ using chart::last_chart_row;
 // graphics mode ends the program.
 void set_up_chart(Recorder& r);
 
+// The readouts and the legend's units in what the channels measure now,
+// the chart kept: after a channel came to mean something else.
+void show_measured_units(Recorder& r);
+
 // Back to the text mode; the caller goes on at the top of the menu.
 void leave_chart(Recorder& r);
 

@@ -1,6 +1,7 @@
 #include "chartrec/recording_events.h"
 
 #include "board/calibration.h"
+#include "chartrec/chart_screen.h"
 #include "console/file_name.h"
 
 namespace chartrec {
@@ -29,10 +30,13 @@ events::RecordingSettings recording_settings(const Recorder& r) {
   };
 }
 
+void take_measured_meanings(Recorder& r) {
+  for (std::int16_t channel = 0; channel < 2; ++channel) r.measured[channel] = r.input().channel_meaning(channel);
+}
+
 void tell_recording_started(Recorder& r) {
   const DataFile& file = r.data_file;
   r.recording = true;
-  for (std::int16_t channel = 0; channel < 2; ++channel) r.measured[channel] = r.input().channel_meaning(channel);
   r.listeners.tell(events::RecordingStart{
       .settings = recording_settings(r),
       .data_file_name = file.name(),
@@ -58,6 +62,7 @@ void tell_meaning_changed(Recorder& r, int channel, const quantities::ChannelMea
   const auto index = static_cast<std::size_t>(channel);
   r.measured[index] = meaning;
   r.trace_broken[index] = true;
+  show_measured_units(r);
   r.listeners.tell(events::MeaningChange{
       .channel = channel,
       .meaning = quantities::with_scalings(r.measured, r.settings.scalings)[index],

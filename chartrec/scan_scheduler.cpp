@@ -113,9 +113,11 @@ void take_due_scan(Recorder& r) {
 }  // namespace
 
 RecordingOutcome start_chart(Recorder& r) {
+  const bool new_recording = !r.elapsed_clock.has_origin();
+  if (new_recording) take_measured_meanings(r);
   set_up_chart(r);
   r.mark_notice.forget();
-  if (!r.elapsed_clock.has_origin()) {
+  if (new_recording) {
     r.elapsed_clock.take_origin(r.console);
     // The recording starts, for those told, at its elapsed time 0.
     tell_recording_started(r);

@@ -2,15 +2,17 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "events/program_events.h"
 #include "json/json_text.h"
+#include "quantities/channel_meaning.h"
 
 namespace outlets::web {
 
 // Whether some recorded channel is shown in another unit than the data
 // file's millivolts.
-bool has_channel_units(const events::RecordingSettings& settings);
+bool has_channel_units(const std::array<bool, 2>& recorded, const quantities::ChannelMeanings& meanings);
 
 // The member "units" of the object being written, so that a page shows each
 // recorded channel in its own unit:
@@ -19,6 +21,13 @@ bool has_channel_units(const events::RecordingSettings& settings);
 // Nothing when every recorded channel is plain millivolts, so that such a
 // recording's answers are as they were.
 void write_channel_units(json::JsonText& json, const events::RecordingSettings& settings);
+// The same for the recorded channels (true at their index) meaning these.
+void write_channel_units(json::JsonText& json, const std::array<bool, 2>& recorded,
+                         const quantities::ChannelMeanings& meanings);
+
+// The members "unit", "per_recorded" and "offset" of the object being
+// written, as "units" tells a channel's.
+void write_unit_members(json::JsonText& json, const quantities::ChannelMeaning& meaning);
 
 // The member "units" of a meter's reading, for the channel it reads, as
 // write_channel_units writes it; nothing for plain millivolts.
@@ -29,5 +38,14 @@ void write_meter_unit(json::JsonText& json, const events::MeterReading& reading)
 void write_millivolts(json::JsonText& json, const std::array<std::optional<float>, 2>& millivolts);
 // A meter's volts (the recorded number / 1000), null where an overload.
 void write_volts(json::JsonText& json, float volts);
+
+// The side of the chart an overload lies on, "above" or "below" as its
+// sign says; none for a reading that is not one, or has no sign.
+std::optional<std::string> overload_side(double recorded);
+// The member "overloads" where some channel's reading is an overload, so
+// that a page draws it at its edge: per channel its side, null for a
+// channel without one. Nothing where none is, so that a scan's data is as
+// it was.
+void write_overload_sides(json::JsonText& json, const std::array<std::optional<float>, 2>& millivolts);
 
 }  // namespace outlets::web

@@ -107,7 +107,7 @@ void recorder_metrics(std::string& out, const WatchedProgram& p) {
       }
     }
   }
-  if (p.settings && has_channel_units(*p.settings) && (p.millivolts[0] || p.millivolts[1])) {
+  if (p.settings && has_channel_units(p.settings->channel_on, p.settings->meanings) && (p.millivolts[0] || p.millivolts[1])) {
     Family shown(out, prefix, "input_value", "gauge",
                  "Latest reading of each recorded channel in the unit it is shown in (the unit label).");
     for (std::size_t channel = 0; channel < 2; ++channel) {

@@ -175,9 +175,19 @@ Answer Review::history(const HistoryQuery& query, bool csv) {
                                 "attachment; filename=\"" + csv_file_name(entry.name, number, from, to) + "\"");
     return answer;
   }
-  HistoryAnswer history{query.file, number, &recording, record_index::events_of(file->events(), recording),
-                        from, to, records, record_index::summarize_columns(recording, from, to, query.columns),
+  const record_index::RecordingEvents* told = record_index::events_of(file->events(), recording);
+  HistoryAnswer history{query.file,
+                        number,
+                        &recording,
+                        told,
+                        from,
+                        to,
+                        records,
+                        record_index::summarize_columns(recording, from, to, query.columns),
+                        channel_meanings_at(recording, told, first),
+                        changes_within(recording, told, first, first + records),
                         entry.indexing != nullptr};
+  split_at_changes(history.columns, recording, history.changes);
   return json_answer(200, history_json(history));
 }
 

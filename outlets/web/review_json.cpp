@@ -122,6 +122,19 @@ void write_columns(json::JsonText& json, const HistoryAnswer& answer) {
   json.end_object();
 }
 
+// "meaning_changes":[{"channel":0,"elapsed":5,"unit":"Ω","per_recorded":1,
+// "offset":0}]: from the record at `elapsed` on, the channel's numbers are
+// shown as "units" would tell them.
+void write_meaning_changes(json::JsonText& json, const std::vector<SpanChange>& changes) {
+  json.key("meaning_changes").begin_array();
+  for (const SpanChange& change : changes) {
+    json.begin_object().key("channel").number(change.channel).key("elapsed").number(change.elapsed);
+    write_unit_members(json, change.meaning);
+    json.end_object();
+  }
+  json.end_array();
+}
+
 void write_full_scale(json::JsonText& json, const RecordingEvents* told) {
   if (!told) {
     json.null();
@@ -192,7 +205,8 @@ std::string history_json(const HistoryAnswer& answer) {
   write_columns(json, answer);
   json.key("full_scale");
   write_full_scale(json, answer.told);
-  if (answer.told) write_channel_units(json, answer.told->settings);
+  if (answer.told) write_channel_units(json, answer.told->settings.channel_on, answer.meanings);
+  if (!answer.changes.empty()) write_meaning_changes(json, answer.changes);
   json.key("marks");
   write_marks(json, answer);
   json.key("alarms");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "outlets/web/span_meanings.h"
 #include "record_index/columns.h"
 #include "record_index/events_log.h"
 #include "record_index/recordings.h"
@@ -43,6 +44,10 @@ struct HistoryAnswer {
   double to = 0.0;
   std::size_t records = 0;  // in the span
   std::vector<record_index::ColumnSummary> columns;
+  // Each channel's meaning at the span's first record, and the changes of
+  // meaning within the span.
+  quantities::ChannelMeanings meanings;
+  std::vector<SpanChange> changes;
   bool indexing = false;  // the file is being read anew: this is what was read before
 };
 std::string history_json(const HistoryAnswer& answer);

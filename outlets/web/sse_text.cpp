@@ -39,6 +39,7 @@ std::string scan_event(const events::Scan& scan) {
   json.key("scan").number(scan.number);
   json.key("elapsed").decimal(scan.elapsed, 2);
   write_millivolts(json, scan.millivolts);
+  write_overload_sides(json, scan.millivolts);
   json.key("missed").boolean(scan.missed);
   json.key("bytes").number(scan.data_file_bytes);
   json.end_object();

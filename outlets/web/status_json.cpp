@@ -48,6 +48,7 @@ void write_meter_reading(json::JsonText& json, const events::MeterReading& readi
   json.key("points_averaged").number(reading.points_averaged);
   json.key("volts");
   write_volts(json, reading.volts);
+  if (const auto side = overload_side(static_cast<double>(reading.volts) * 1000.0)) json.key("overload").string(*side);
   json.key("minimum_volts");
   write_volts(json, reading.minimum_volts);
   json.key("maximum_volts");

@@ -281,6 +281,37 @@ TEST(ReviewServer, HistoryTellsAScaledChannelsUnit) {
   EXPECT_EQ(viewer.wait_for_exit(10s), 0);
 }
 
+// A meter turned from volts to ohms at its third record: a column that
+// holds both sides is cut there, the answer tells where the meaning changes
+// and to what, and a span after the change is told in ohms from its start.
+TEST(ReviewServer, HistoryTellsTheMeaningChangesInItsSpan) {
+  TempDir dir;
+  dir.write("meter.dat", record_line(0.0, 1000.0, std::nullopt) + record_line(1.0, 1100.0, std::nullopt) +
+                             record_line(2.0, 47.0, std::nullopt) + record_line(3.0, 48.0, std::nullopt));
+  dir.write("meter.dat.events",
+            R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0.00,"record":0,"format":1,)"
+            R"("program":"chartrec","version":"1.0.0","settings":{"channels":[0],"plot_interval":1,)"
+            R"("averaging_count":1,"positive_full_scale_mv":5000.000,"negative_full_scale_mv":-5000.000,)"
+            R"("vertical_index_mv":1000.000,"horizontal_index":0},"board":"sigrok","device":"demo",)"
+            R"("data_file":"meter.dat","data_file_bytes_before":0})"
+            "\n"
+            R"({"event":"meaning","elapsed":2.0,"record":2,"channel":0,"scan":3,"quantity":"resistance","unit":"ohm"})"
+            "\n");
+  ServedProgram viewer(CHARTVIEW_BINARY, {"--serve=127.0.0.1:0", dir.path("meter.dat")}, dir);
+  ASSERT_NE(viewer.port(), 0) << viewer.read_err();
+  const json whole = fetch_json(viewer.port(), "/history?columns=1");
+  EXPECT_EQ(whole["channels"]["0"], json::parse("[[0,1,1000,1100],[2,3,47,48]]")) << whole.dump();
+  EXPECT_FALSE(whole.contains("units")) << whole.dump();
+  EXPECT_EQ(whole["meaning_changes"],
+            json::parse(R"([{"channel":0,"elapsed":2,"unit":"Ω","per_recorded":1,"offset":0}])"))
+      << whole.dump();
+  const json after = fetch_json(viewer.port(), "/history?from=2.5&to=3&columns=1");
+  EXPECT_EQ(after["units"], json::parse(R"({"0":{"unit":"Ω","per_recorded":1,"offset":0}})")) << after.dump();
+  EXPECT_FALSE(after.contains("meaning_changes")) << after.dump();
+  viewer.terminate();
+  EXPECT_EQ(viewer.wait_for_exit(10s), 0);
+}
+
 // A meter's overloads, written in the field's overflow form: a column's
 // extreme that is one is null, as in the other answers, and the column says
 // on which side they lie.

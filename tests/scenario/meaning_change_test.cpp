@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <string>
 #include <vector>
@@ -75,6 +76,62 @@ TEST(MeaningChange, ATurnOfTheSwitchIsToldAtItsFirstScanAndBreaksTheTrace) {
   const int colour = chart::trace_colour(0);
   EXPECT_EQ(machine.rows_in_colour(4, colour).size(), static_cast<std::size_t>(chart::last_chart_row + 1));
   EXPECT_EQ(machine.rows_in_colour(3, colour).size(), 2u);
+}
+
+const ChannelMeaning ohms{quantities::Quantity::resistance, "ohm", {}, 3};
+const ChannelMeaning millivolts{};
+// The ohm sign as the screen's PC characters hold it.
+const std::string omega = "\xEA";
+
+// The meter's channels, each turned as its meanings say, recorded until the
+// readings run out; the screen is then the recorder's last.
+struct TurnedMeter : ChartrecMachine {
+  TurnedMeter(const std::array<std::vector<ChannelMeaning>, 2>& turns, const quantities::ChannelScalings& scalings = {})
+      : ChartrecMachine(start_keys() + "{wait 0.55}") {
+    chartrec::StartOptions options;
+    options.settings.scalings = scalings;
+    options.settings.channel_on = {true, !turns[1].empty()};
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+      if (turns[channel].empty()) continue;
+      instrument.measured[channel] = turns[channel].front();
+      for (const ChannelMeaning& meaning : turns[channel]) {
+        instrument.readings[channel].push_back(0.047f);
+        instrument.meanings[channel].push_back(meaning);
+      }
+    }
+    run([&] { chartrec::run_chartrec(console, ports, events::no_listener(), options, &instrument); });
+  }
+  std::string cells(int row, int column, std::size_t count) const {
+    return this->row(row).substr(std::size_t(column - 1), count);
+  }
+  testing_support::FakeInstrument instrument;
+};
+
+// After a turn from volts to ohms the readout and the legend's scale items
+// speak ohms, each item wholly redrawn; a scaled channel's readout is its
+// scaling of the new reading.
+TEST(MeaningChange, TheReadoutAndLegendFollowTheTurn) {
+  const TurnedMeter from_start({{{ohms, ohms}, {}}});
+  EXPECT_EQ(from_start.cells(29, 55, 17), "Vert   1000.000 " + omega);
+  const TurnedMeter plain({{{millivolts, ohms, ohms}, {}}});
+  EXPECT_EQ(plain.cells(27, 1, 14), "0=      47.000");
+  EXPECT_EQ(plain.cells(28, 28, 27), "Plus  FS   5000.000 " + omega + "      ");
+  EXPECT_EQ(plain.cells(29, 28, 27), "Minus FS  -5000.000 " + omega + "      ");
+  EXPECT_EQ(plain.cells(29, 55, 26), "Vert   1000.000 " + omega + "/div     ");
+
+  const TurnedMeter scaled({{{millivolts, ohms, ohms}, {}}}, {quantities::Scaling{"kPa", 2.0, 0.0}, std::nullopt});
+  EXPECT_EQ(scaled.cells(27, 1, 14), "0=      94.000");
+  EXPECT_EQ(scaled.cells(28, 28, 23), "Plus  FS  10000.000 kPa");
+}
+
+// The channels' unit tags stand beside the legend while the channels'
+// units differ, and go when a turn makes them alike again.
+TEST(MeaningChange, TheChannelsUnitTagsFollowTheTurns) {
+  const TurnedMeter apart({{{millivolts, millivolts, millivolts}, {millivolts, ohms, ohms}}});
+  EXPECT_EQ(apart.cells(27, 58, 15), "0 mv       1 " + omega + " ");
+  const TurnedMeter alike({{{millivolts, millivolts, millivolts}, {ohms, millivolts, millivolts}}});
+  EXPECT_EQ(alike.cells(27, 58, 23), std::string(23, ' '));
+  EXPECT_EQ(alike.cells(28, 28, 23), "Plus  FS   5000.000 mv ");
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 // ({ x, low, high, first, last } in millivolts, first and last where known;
 // one that holds an overload has overloads: { above, below }),
 // marks as { t, label }, alarm spans as { channel, from, to } (to null while
-// on) and the parsed wall time of the recording's start, or null.
+// on) and the parsed wall time of the recording's start, or null. A picture
+// may have changes: where a channel's meaning changes, { t, channel, label }
+// with the new unit as the label; the trace is broken at the first column
+// after one (afterChange).
 const CHART_DRAWING = (() => {
   const COLUMNS = CHART.columns;
   const BOTTOM_ROW = CHART.bottomRow;
@@ -77,6 +80,7 @@ const CHART_DRAWING = (() => {
     const run = (x, from, to) => g.fillRect(x, Math.min(from, to), 1, Math.abs(to - from) + 1);
     let previous = null;
     for (const column of columns) {
+      if (column.afterChange) previous = null;
       const rows = columnRows(column, rowOf);
       const first = isNumber(column.first) ? rowOf(column.first) : rows.middle;
       let coming = first;
@@ -113,6 +117,7 @@ const CHART_DRAWING = (() => {
     g.font = '12px monospace';
     let before = { above: false, below: false };
     for (const column of columns) {
+      if (column.afterChange) before = { above: false, below: false };
       const over = column.overloads || { above: false, below: false };
       if (over.above && !before.above) label(g, 'OL', column.x, 'top', 1);
       if (over.below && !before.below) label(g, 'OL', column.x, 'bottom', BOTTOM_ROW - 1);
@@ -135,6 +140,22 @@ const CHART_DRAWING = (() => {
       if (x < 0 || x >= COLUMNS) continue;
       for (let y = 14; y <= BOTTOM_ROW; y += 3) g.fillRect(x, y, 1, 1);
       g.fillText(mark.label, Math.min(x + 2, COLUMNS - 8 * mark.label.length), 0);
+    }
+  }
+
+  // Each change of meaning in view as a line down the chart in its
+  // channel's colour, as the recorder draws one, but dotted so that the
+  // trace shows through, with the new unit beside it below the marks'
+  // labels.
+  function drawChanges(g, picture) {
+    g.font = '12px monospace';
+    g.textBaseline = 'top';
+    for (const change of picture.changes || []) {
+      const x = columnOf(picture, change.t);
+      if (x < 0 || x >= COLUMNS) continue;
+      g.fillStyle = CHART.traces[change.channel];
+      for (let y = 0; y <= BOTTOM_ROW; y += 2) g.fillRect(x, y, 1, 1);
+      label(g, change.label, x, 'top', 14 + 14 * change.channel);
     }
   }
 
@@ -185,6 +206,7 @@ const CHART_DRAWING = (() => {
     const tickMarks = ticks(picture, parts.chart.clientWidth, parts.chart.clientHeight);
     drawGrid(g, picture, tickMarks);
     drawAlarms(g, picture);
+    drawChanges(g, picture);
     const rowOf = rowMapping(picture);
     [0, 1].forEach((channel) => {
       g.fillStyle = CHART.traces[channel];

@@ -234,70 +234,17 @@
     });
   }
 
-  // The traces, one entry per time slice of SLICE_SECONDS: the first, lowest,
-  // highest and last reading of each channel in it, so a fast recording
-  // costs no more to draw than a slow one.
-  const trace = {
-    columns: new Map(),
-    newest: 0,
-    clear() {
-      this.columns.clear();
-      this.newest = 0;
-    },
-    add(elapsed, millivolts) {
-      const column = Math.floor(elapsed / SLICE_SECONDS);
-      let slice = this.columns.get(column);
-      if (!slice) {
-        slice = { first: [], low: [], high: [], last: [], tFirst: elapsed, tLast: elapsed };
-        this.columns.set(column, slice);
-      }
-      [0, 1].forEach((channel) => {
-        const mv = millivolts[channel];
-        if (!isNumber(mv)) return;
-        if (!isNumber(slice.first[channel])) {
-          slice.first[channel] = slice.low[channel] = slice.high[channel] = mv;
-        }
-        slice.low[channel] = Math.min(slice.low[channel], mv);
-        slice.high[channel] = Math.max(slice.high[channel], mv);
-        slice.last[channel] = mv;
-      });
-      slice.tLast = elapsed;
-      this.newest = Math.max(this.newest, column);
-      // Map keys keep their order of insertion, which is the order of time.
-      for (const old of this.columns.keys()) {
-        if (old > this.newest - SLICES_KEPT) break;
-        this.columns.delete(old);
-      }
-    },
-  };
+  const trace = VIEW.liveTrace(SLICE_SECONDS, SLICES_KEPT);
 
   // The newest scans as the chart's picture (see chart_drawing.js): the
   // slices merged into the columns of the live span.
   function livePicture() {
-    if (!page.settings && trace.columns.size === 0) return null;
+    if (!page.settings && trace.size === 0) return null;
     const span = VIEW.liveSpan((trace.newest + 1) * SLICE_SECONDS);
     const slicesPerColumn = Math.round(span / VIEW.LIVE_SPANS[0]);
     const first = Math.max(0, Math.floor(trace.newest / slicesPerColumn) - COLUMNS + 1);
     const from = (first * span) / COLUMNS;
-    const channels = [[], []];
-    for (const [slice, at] of trace.columns) {
-      const x = Math.floor(slice / slicesPerColumn) - first;
-      if (x < 0) continue;
-      [0, 1].forEach((channel) => {
-        if (!isNumber(at.last[channel])) return;
-        const placed = channels[channel];
-        const column = placed[placed.length - 1];
-        if (column && column.x === x) {
-          column.low = Math.min(column.low, at.low[channel]);
-          column.high = Math.max(column.high, at.high[channel]);
-          column.last = at.last[channel];
-          column.tLast = at.tLast;
-        } else {
-          placed.push({ x, low: at.low[channel], high: at.high[channel], first: at.first[channel],
-            last: at.last[channel], tFirst: at.tFirst, tLast: at.tLast });
-        }
-      });
-    }
+    const channels = trace.columns(first, slicesPerColumn);
     const marks = page.marks.map((m) => ({ t: m.elapsed, label: m.note ? `${m.number} ${m.note}` : String(m.number) }));
     return { from, to: from + span, channels, marks, alarms: [] };
   }
@@ -357,7 +304,7 @@
 
   // Takes the next scan or reading of the stream; an id that does not follow
   // on is a recording (or a program) that started again.
-  function take(event, elapsedOf, millivoltsOf) {
+  function take(event, elapsedOf, millivoltsOf, overloadsOf) {
     heard();
     const id = Number(event.lastEventId);
     if (!(id > 0)) return;
@@ -368,11 +315,12 @@
     page.lastId = id;
     page.lastElapsed = elapsed;
     page.latest = { ...data, id };
-    trace.add(elapsed, millivoltsOf(data));
+    trace.add(elapsed, millivoltsOf(data), overloadsOf(data));
     scheduleDraw();
   }
 
-  const onScan = (event) => take(event, (scan) => scan.elapsed, (scan) => scan.millivolts);
+  const onScan = (event) =>
+    take(event, (scan) => scan.elapsed, (scan) => scan.millivolts, (scan) => scan.overloads || [null, null]);
 
   // The meter's readings carry no time: they are placed as they arrive.
   const onReading = (event) =>
@@ -381,8 +329,14 @@
       () => (performance.now() - page.meterStartedAt) / 1000,
       (reading) => {
         const millivolts = [null, null];
-        millivolts[reading.channel] = millivoltsOf(reading.volts);
+        // An overload's volts are null: no reading to draw but at its edge.
+        millivolts[reading.channel] = isNumber(reading.volts) ? millivoltsOf(reading.volts) : null;
         return millivolts;
+      },
+      (reading) => {
+        const sides = [null, null];
+        sides[reading.channel] = reading.overload || null;
+        return sides;
       },
     );
 

@@ -244,6 +244,8 @@ const makeReview = (live) => {
       marks: (answer.marks || []).map((m) => ({ t: m.elapsed, label: String(m.text || m.number || ''),
         note: m.note || '' })),
       alarms: (answer.alarms || []).map((a) => ({ channel: a.channel, from: a.from, to: a.to })),
+      changes: (answer.meaning_changes || []).map((c) => ({ t: c.elapsed, channel: c.channel, label: c.unit })),
+      unitsThrough: VIEW.unitsThroughSpan(answer),
       wallStart: recording ? VIEW.parseWall(recording.start_wall) : null,
     };
   }
@@ -260,8 +262,11 @@ const makeReview = (live) => {
     if (!picture) return null;
     picture.wall = view.wall ? picture.wallStart : null;
     const told = !view.live && state.available ? (state.answer || {}).units : (live.settings() || {}).units;
-    picture.units = VIEW.channelUnits(told);
-    picture.valueUnit = VIEW.axisUnit(picture.units, picture.channels.map((columns) => columns.length > 0));
+    // Each channel's units through the span, one after each change of
+    // meaning in it; the axis speaks those in force at the span's end.
+    if (!picture.unitsThrough) picture.unitsThrough = VIEW.channelUnits(told).map((unit) => [unit]);
+    const latest = picture.unitsThrough.map((units) => units[units.length - 1]);
+    picture.valueUnit = VIEW.axisUnit(latest, picture.channels.map((columns) => columns.length > 0));
     let range = view.fit ? fitted(picture.channels) : null;
     if (!range) range = fullScales();
     if (!(range.plus > range.minus)) range.plus = range.minus + 1000;
@@ -311,7 +316,9 @@ const makeReview = (live) => {
       `Recording ${state.answer.recording}, ${state.answer.records} records from ` +
       `${VIEW.elapsedText(picture.from)} to ${VIEW.elapsedText(picture.to)}`;
     const readings = picture.valueUnit ? picture.valueUnit.unit : 'millivolts';
-    $('chart-caption').textContent = `${what}; time as ${form}, readings in ${readings}; ` +
+    const changed = (picture.changes || []).length > 0 ?
+      ' from the last change of meaning on (a line in the channel\'s colour, with its new unit)' : '';
+    $('chart-caption').textContent = `${what}; time as ${form}, readings in ${readings}${changed}; ` +
       'dotted lines are marks, red bars alarms on.';
   }
 
@@ -346,13 +353,15 @@ const makeReview = (live) => {
     }
     const at = nearestColumn(picture, x);
     cursor.style.left = `${((at + 0.5) / COLUMNS) * 100}%`;
-    const under = [0, 1].map((channel) => picture.channels[channel].find((c) => c.x === at) || null);
-    const known = under.filter(Boolean);
-    const exact = known.find((c) => c.tFirst === c.tLast);
+    // Both sides of a change of meaning may lie under one pixel column.
+    const under = [0, 1].map((channel) => picture.channels[channel].filter((c) => c.x === at));
+    const known = under.flat().filter((c) => isNumber(c.tFirst) && isNumber(c.tLast));
     let time;
-    if (exact) time = { at: exact.tFirst, text: `${exact.tFirst.toFixed(2)} s` };
-    else if (known.length > 0 && isNumber(known[0].tFirst)) {
-      time = { at: known[0].tFirst, text: `${known[0].tFirst.toFixed(2)} to ${known[0].tLast.toFixed(2)} s` };
+    if (known.length > 0) {
+      const first = Math.min(...known.map((c) => c.tFirst));
+      const last = Math.max(...known.map((c) => c.tLast));
+      const text = first === last ? `${first.toFixed(2)} s` : `${first.toFixed(2)} to ${last.toFixed(2)} s`;
+      time = { at: first, text };
     } else {
       const t = picture.from + ((at + 0.5) / COLUMNS) * (picture.to - picture.from);
       time = { at: t, text: `about ${t.toFixed(2)} s` };
@@ -364,17 +373,18 @@ const makeReview = (live) => {
     $('hover-time').textContent = `${time.text} (${VIEW.elapsedText(time.at)})` +
       notes.map((m) => ` \u2014 mark ${m.label}: ${m.note}`).join('');
     $('hover-wall').textContent = picture.wallStart ? VIEW.wallText(picture.wallStart, time.at) : '';
-    under.forEach((column, channel) => {
-      let text = '';
-      if (column) {
-        const values = shownRange(column, picture.units[channel]);
-        const range = values.length === 1 ? values[0] : `${values[0]} to ${values[values.length - 1]}`;
-        // An overload alone has no number to name a unit for.
-        const unit = isNumber(column.low) ? ` ${picture.units[channel].unit}` : '';
-        text = `channel ${channel}: ${range}${unit}`;
-      }
-      $(`hover-${channel}`).textContent = text;
+    under.forEach((columns, channel) => {
+      const readings = columns.map((column) => readingText(column, picture.unitsThrough[channel][column.meaning || 0]));
+      $(`hover-${channel}`).textContent = readings.length > 0 ? `channel ${channel}: ${readings.join(', then ')}` : '';
     });
+  }
+
+  // A column's readings in the meaning in force for it, with its unit.
+  function readingText(column, unit) {
+    const values = shownRange(column, unit);
+    const range = values.length === 1 ? values[0] : `${values[0]} to ${values[values.length - 1]}`;
+    // An overload alone has no number to name a unit for.
+    return isNumber(column.low) ? `${range} ${unit.unit}` : range;
   }
 
   // A column's lowest and highest reading as the unit shows them, lowest

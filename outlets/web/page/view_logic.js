@@ -115,16 +115,31 @@ const VIEW = (() => {
     });
   }
 
+  // How a channel's recorded numbers are shown, from an answer's
+  // {unit, per_recorded, offset}; none told, or the data file's own
+  // millivolts told, is millivolts as recorded.
+  function shownUnit(told) {
+    if (!told || (told.unit === 'mV' && told.per_recorded === 1 && told.offset === 0)) {
+      return { unit: 'mV', plain: true, shown: (mv) => mv, key: 'mV' };
+    }
+    return { unit: told.unit, plain: false, shown: (mv) => told.per_recorded * mv + told.offset,
+      key: `${told.unit} ${told.per_recorded} ${told.offset}` };
+  }
+
   // How each channel's recorded numbers are shown, from an answer's
   // "units" ({"0": {unit, per_recorded, offset}}); a channel it leaves out
   // is shown in the data file's millivolts.
-  function channelUnits(units) {
-    return [0, 1].map((channel) => {
-      const told = units && units[channel];
-      if (!told) return { unit: 'mV', plain: true, shown: (mv) => mv, key: 'mV' };
-      return { unit: told.unit, plain: false, shown: (mv) => told.per_recorded * mv + told.offset,
-        key: `${told.unit} ${told.per_recorded} ${told.offset}` };
-    });
+  const channelUnits = (units) => [0, 1].map((channel) => shownUnit(units && units[channel]));
+
+  // An answer's changes of meaning for one channel, in order.
+  const changesOf = (answer, channel) => (answer.meaning_changes || []).filter((c) => c.channel === channel);
+
+  // Each channel's units through an answer's span: those at its start, then
+  // the one after each of its changes of meaning ("meaning_changes"), in
+  // the order of placedColumns' `meaning`.
+  function unitsThroughSpan(answer) {
+    const start = channelUnits(answer.units);
+    return [0, 1].map((channel) => [start[channel], ...changesOf(answer, channel).map(shownUnit)]);
   }
 
   // The unit the reading axis is labelled in: that of the channels shown
@@ -217,34 +232,125 @@ const VIEW = (() => {
     return { above: side !== 'below', below: side !== 'above' };
   }
 
+  // Two columns' overloads as one, the first perhaps none.
+  function mergedOverloads(known, more) {
+    const before = known || { above: false, below: false };
+    return { above: before.above || more.above, below: before.below || more.below };
+  }
+
   // A /history answer's columns, per channel, placed on the chart's
   // `columns` pixel columns over [from, to]. A column that holds an
   // overload has `overloads` ({ above, below }) and, as low and high, the
-  // readings known beside them, null where none is.
+  // readings known beside them, null where none is. Where a channel's
+  // meaning changes within the span, each of its columns has `meaning`,
+  // the number of changes before it, and the first one after a change
+  // `afterChange`: the columns of two meanings are never merged.
   function placedColumns(answer, columns) {
     const placed = [[], []];
     const width = answer.to - answer.from;
     for (const channel of [0, 1]) {
+      const changes = changesOf(answer, channel).map((c) => c.elapsed);
       for (const [tFirst, tLast, givenLow, givenHigh, side] of (answer.channels || {})[channel] || []) {
         const x = width > 0 ? Math.min(columns - 1, Math.max(0, Math.floor(((tFirst - answer.from) / width) * columns))) : 0;
         const overloads = overloadsOf(side);
         const low = lower(givenLow, givenHigh);
         const high = higher(givenLow, givenHigh);
+        const meaning = changes.filter((t) => t <= tFirst).length;
         const before = placed[channel][placed[channel].length - 1];
-        if (before && before.x === x) {
+        const changed = Boolean(before) && (before.meaning || 0) !== meaning;
+        if (before && before.x === x && !changed) {
           before.low = lower(before.low, low);
           before.high = higher(before.high, high);
           before.tLast = tLast;
-          if (overloads) {
-            const known = before.overloads || { above: false, below: false };
-            before.overloads = { above: known.above || overloads.above, below: known.below || overloads.below };
-          }
+          if (overloads) before.overloads = mergedOverloads(before.overloads, overloads);
         } else {
-          placed[channel].push(overloads ? { x, low, high, tFirst, tLast, overloads } : { x, low, high, tFirst, tLast });
+          const column = overloads ? { x, low, high, tFirst, tLast, overloads } : { x, low, high, tFirst, tLast };
+          if (changes.length > 0) column.meaning = meaning;
+          if (changed) column.afterChange = true;
+          placed[channel].push(column);
         }
       }
     }
     return placed;
+  }
+
+  // The live chart's newest scans, one entry per time slice of
+  // `sliceSeconds`: the first, lowest, highest and last reading of each
+  // channel in it and the sides of its overloads, so that a fast recording
+  // costs no more to draw than a slow one; the newest `slicesKept` kept.
+  function liveTrace(sliceSeconds, slicesKept) {
+    const slices = new Map();
+    let newest = 0;
+
+    // sides: per channel "above" or "below" where the reading is an
+    // overload (its millivolts null), as the stream tells it.
+    function add(elapsed, millivolts, sides) {
+      const index = Math.floor(elapsed / sliceSeconds);
+      let slice = slices.get(index);
+      if (!slice) {
+        slice = { first: [], low: [], high: [], last: [], overloads: [], tFirst: elapsed, tLast: elapsed };
+        slices.set(index, slice);
+      }
+      for (const channel of [0, 1]) {
+        const over = overloadsOf(sides[channel]);
+        if (over) slice.overloads[channel] = mergedOverloads(slice.overloads[channel], over);
+        const mv = millivolts[channel];
+        if (!isNumber(mv)) continue;
+        if (!isNumber(slice.first[channel])) slice.first[channel] = mv;
+        slice.low[channel] = lower(slice.low[channel], mv);
+        slice.high[channel] = higher(slice.high[channel], mv);
+        slice.last[channel] = mv;
+      }
+      slice.tLast = elapsed;
+      newest = Math.max(newest, index);
+      // Map keys keep their order of insertion, which is the order of time.
+      for (const old of slices.keys()) {
+        if (old > newest - slicesKept) break;
+        slices.delete(old);
+      }
+    }
+
+    // The slices as a picture's columns per channel, `perColumn` slices to
+    // a chart column from column `first` on. A column that holds an
+    // overload has `overloads` and, as low and high, the readings known
+    // beside them, null where none is, as placedColumns gives them.
+    function columns(first, perColumn) {
+      const placed = [[], []];
+      for (const [index, at] of slices) {
+        const x = Math.floor(index / perColumn) - first;
+        if (x < 0) continue;
+        for (const channel of [0, 1]) {
+          const over = at.overloads[channel];
+          if (!isNumber(at.last[channel]) && !over) continue;
+          const column = placed[channel][placed[channel].length - 1];
+          if (column && column.x === x) {
+            column.low = lower(column.low, at.low[channel]) ?? null;
+            column.high = higher(column.high, at.high[channel]) ?? null;
+            if (isNumber(at.last[channel])) column.last = at.last[channel];
+            column.tLast = at.tLast;
+            if (over) column.overloads = mergedOverloads(column.overloads, over);
+          } else {
+            const known = (value) => (isNumber(value) ? value : null);
+            const added = { x, low: known(at.low[channel]), high: known(at.high[channel]), first: at.first[channel],
+              last: at.last[channel], tFirst: at.tFirst, tLast: at.tLast };
+            if (over) added.overloads = { ...over };
+            placed[channel].push(added);
+          }
+        }
+      }
+      return placed;
+    }
+
+    return {
+      add,
+      columns,
+      clear() {
+        slices.clear();
+        newest = 0;
+      },
+      get size() { return slices.size; },
+      get newest() { return newest; },
+    };
   }
 
   // Why scans are missed when two channels are recorded faster than the
@@ -288,7 +394,8 @@ const VIEW = (() => {
   return Object.freeze({
     shipText, STORE_QUIET_SECONDS,
     elapsedText, parseWall, wallText, timeTicks, valueTicks, clampSpan, zoomSpan, panSpan, viewFromQuery,
-    queryOfView, placedColumns, settleReason, liveSpan, channelUnits, axisUnit, SHORTEST_SPAN, LIVE_SPANS,
+    queryOfView, placedColumns, settleReason, liveSpan, liveTrace, channelUnits, unitsThroughSpan, axisUnit,
+    SHORTEST_SPAN, LIVE_SPANS,
   });
 })();
 

@@ -373,6 +373,21 @@ class LivePage(unittest.TestCase):
         self.assertFalse(self.browser.find_element("id", "scans").is_displayed())
         self.assertEqual(self.severe_browser_messages(), [])
 
+    @unittest.skipUnless(served.VOLTMON, "needs VOLTMON_BINARY")
+    def test_the_axis_unit_stands_clear_of_the_heading_above_the_chart(self):
+        # The meter's page has no toolbar between the heading and the chart.
+        meter = served.ServedProgram(self.folder.name, "y{wait 60}", sim="ch0=dc:1.25", name="voltmon",
+                                     binary=served.VOLTMON)
+        self.programs.append(meter)
+        self.browser.get(meter.url + "/")
+        self.assertTrue(served.wait_until(lambda: text_of(self.browser, "value-unit") == "mV", 10))
+        box = lambda id: self.browser.execute_script(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.top, r.bottom];", id)
+        heading, unit, chart = box("chart-title"), box("value-unit"), box("chart")
+        self.assertLessEqual(heading[1], unit[0])
+        self.assertLessEqual(unit[1], chart[0])
+
     def test_shows_each_reading_in_its_channels_unit(self):
         # A pressure sensor scaled into bar beside a plain channel, then a
         # meter on a temperature transmitter: each reading in its unit.

@@ -260,23 +260,41 @@ def write_overloads(folder):
     return path
 
 
+def open_in_browser(case, write, prefix):
+    """A folder with the file that write() puts there, served by the viewer
+    and opened in a headless browser, each cleaned up after the case."""
+    case.folder = tempfile.TemporaryDirectory(prefix=prefix)
+    case.addCleanup(case.folder.cleanup)
+    path = write(case.folder.name)
+    case.viewer = served.ServedFiles(case.folder.name, [os.path.basename(path)])
+    case.addCleanup(case.viewer.stop)
+    options = webdriver.ChromeOptions()
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,1200",
+                     "--user-data-dir=" + os.path.join(case.folder.name, "browser")):
+        options.add_argument(argument)
+    options.binary_location = CHROMIUM
+    case.browser = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    case.addCleanup(case.browser.quit)
+
+
+def hover_texts(browser, columns):
+    """Channel 0's readout with the pointer over each chart column."""
+    chart = browser.find_element("id", "chart")
+    width = chart.size["width"]
+    texts = {}
+    for column in columns:
+        ActionChains(browser).move_to_element_with_offset(
+            chart, int((column + 0.5) / CHART_COLUMNS * width - width / 2), 0).perform()
+        texts[column] = browser.find_element("id", "hover-0").text
+    return texts
+
+
 @unittest.skipUnless(served.CHARTVIEW, "needs CHARTVIEW_BINARY")
 @unittest.skipUnless(webdriver and os.access(CHROMIUM, os.X_OK) and os.access(CHROMEDRIVER, os.X_OK),
                      "needs chromium, chromium-driver and python3-selenium")
 class ReviewedOverloads(unittest.TestCase):
     def setUp(self):
-        self.folder = tempfile.TemporaryDirectory(prefix="model627-overloads-")
-        self.addCleanup(self.folder.cleanup)
-        write_overloads(self.folder.name)
-        self.viewer = served.ServedFiles(self.folder.name, ["oven.txt"])
-        self.addCleanup(self.viewer.stop)
-        options = webdriver.ChromeOptions()
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,1200",
-                         "--user-data-dir=" + os.path.join(self.folder.name, "browser")):
-            options.add_argument(argument)
-        options.binary_location = CHROMIUM
-        self.browser = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self.addCleanup(self.browser.quit)
+        open_in_browser(self, write_overloads, "model627-overloads-")
 
     def test_an_overload_is_drawn_at_its_edge_and_read_as_ol(self):
         self.browser.get(self.viewer.url + "/")
@@ -289,14 +307,53 @@ class ReviewedOverloads(unittest.TestCase):
         self.assertEqual(set(rows[100]), {0})
         self.assertEqual(set(rows[400]), {CHART_ROWS - 1})
         self.assertEqual(set(rows[250]), {reading_row})
-        chart = self.browser.find_element("id", "chart")
-        width = chart.size["width"]
-        hover = {}
-        for column in (100, 250, 400):
-            ActionChains(self.browser).move_to_element_with_offset(
-                chart, int((column + 0.5) / CHART_COLUMNS * width - width / 2), 0).perform()
-            hover[column] = self.browser.find_element("id", "hover-0").text
-        self.assertEqual(hover, {100: "channel 0: OL", 250: "channel 0: 21.500 °C", 400: "channel 0: -OL"})
+        self.assertEqual(hover_texts(self.browser, (100, 250, 400)),
+                         {100: "channel 0: OL", 250: "channel 0: 21.500 °C", 400: "channel 0: -OL"})
+
+
+# A meter read once a second for eight seconds, turned from volts (1000 mV)
+# to ohms (47 ohm) at its fifth record, 4 s: records some 90 chart columns
+# apart, which the trace joins with a line except across the turn.
+METER_SECONDS = 7
+
+
+def write_turned_meter(folder):
+    path = os.path.join(folder, "meter.txt")
+    with open(path, "w", newline="") as f:
+        for second in range(METER_SECONDS + 1):
+            f.write("%8.2f %9.3f \r\n" % (second, 1000.0 if second < 4 else 47.0))
+    start = ('{"event":"start","time":"2026-03-07T10:00:00.00+01:00","elapsed":0.00,"record":0,"format":1,'
+             '"program":"chartrec","version":"1.0.0","settings":{"channels":[0],"plot_interval":1,'
+             '"averaging_count":1,"positive_full_scale_mv":2000.000,"negative_full_scale_mv":0.000,'
+             '"vertical_index_mv":500.000,"horizontal_index":0},"board":"sigrok","device":"demo",'
+             '"data_file":"meter.txt","data_file_bytes_before":0}')
+    turn = ('{"event":"meaning","time":"2026-03-07T10:00:04.00+01:00","elapsed":4.00,"record":4,"channel":0,'
+            '"scan":5,"quantity":"resistance","unit":"ohm"}')
+    with open(path + ".events", "w") as f:
+        f.write(start + "\n" + turn + "\n")
+    return path
+
+
+@unittest.skipUnless(served.CHARTVIEW, "needs CHARTVIEW_BINARY")
+@unittest.skipUnless(webdriver and os.access(CHROMIUM, os.X_OK) and os.access(CHROMEDRIVER, os.X_OK),
+                     "needs chromium, chromium-driver and python3-selenium")
+class ReviewedMeaningChange(unittest.TestCase):
+    def setUp(self):
+        open_in_browser(self, write_turned_meter, "model627-turned-")
+
+    def test_the_trace_breaks_at_the_turn_and_the_pointer_reads_each_side_in_its_unit(self):
+        self.browser.get(self.viewer.url + "/")
+        caption = lambda: self.browser.find_element("id", "chart-caption").text
+        self.assertTrue(served.wait_until(lambda: "records from" in caption(), 60, 0.1), caption())
+        rows = self.browser.execute_script(ROWS_BY_COLUMN, list(TRACE_0))
+        x = [column_of(second, 0, METER_SECONDS) for second in range(METER_SECONDS + 1)]
+        joined = lambda first, last: all(rows[column] for column in range(x[first] + 1, x[last]))
+        self.assertTrue(joined(2, 3) and joined(4, 5))
+        self.assertEqual([column for column in range(x[3] + 1, x[4]) if rows[column]], [])
+        self.assertEqual(hover_texts(self.browser, (x[1], x[5])),
+                         {x[1]: "channel 0: 1000.000 mV", x[5]: "channel 0: 47.000 \u03a9"})
+        self.assertIn("readings in \u03a9 from the last change of meaning on", caption())
+        self.assertEqual(self.browser.find_element("id", "value-unit").text, "\u03a9")
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,6 +6,7 @@
 #include "json/json_text.h"
 #include "outlets/web/channel_units.h"
 #include "outlets/web/metrics_text.h"
+#include "outlets/web/sse_text.h"
 #include "outlets/web/status_json.h"
 #include "outlets/web/watched_program.h"
 
@@ -110,6 +111,30 @@ TEST(WebUnits, AnOverloadIsNullInTheAnswers) {
   outlets::web::write_volts(json, -1.5f);
   json.end_object();
   EXPECT_EQ(json.text(), R"({"millivolts":[null,null],"volts":null,"minimum_volts":-1.5})");
+}
+
+// The live stream's overload keeps its side, as the history answer's does,
+// so that the live chart draws it at its edge; a scan without one is as it
+// was, and a reading without a sign has no side.
+TEST(WebUnits, TheStreamTellsTheSideOfAnOverload) {
+  const float largest = std::numeric_limits<float>::max();
+  events::Scan scan;
+  scan.number = 4;
+  scan.millivolts = {-largest, 400.0f};
+  EXPECT_NE(outlets::web::scan_event(scan).find(R"("millivolts":[null,400.000],"overloads":["below",null],)"),
+            std::string::npos)
+      << outlets::web::scan_event(scan);
+  scan.millivolts = {12.5f, std::numeric_limits<float>::infinity()};
+  EXPECT_NE(outlets::web::scan_event(scan).find(R"("overloads":[null,"above"])"), std::string::npos);
+  scan.millivolts = {12.5f, std::nullopt};
+  EXPECT_EQ(outlets::web::scan_event(scan).find("overloads"), std::string::npos);
+  scan.millivolts = {std::numeric_limits<float>::quiet_NaN(), std::nullopt};
+  EXPECT_EQ(outlets::web::scan_event(scan).find("overloads"), std::string::npos);
+
+  const std::string reading = outlets::web::reading_event(events::MeterReading{.number = 1, .volts = largest}, 1);
+  EXPECT_NE(reading.find(R"("volts":null,"overload":"above",)"), std::string::npos) << reading;
+  EXPECT_EQ(outlets::web::reading_event(events::MeterReading{.number = 2, .volts = 1.5f}, 2).find("overload"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -115,6 +115,53 @@ test('an answer\'s overloads stay overloads on the chart\'s columns, with the re
   ]);
 });
 
+test('a change of meaning within the span breaks its channel\'s columns there and gives them its unit', () => {
+  // Channel 0 turned from volts to ohms at 2 s, back at 3 s; channel 1 kept.
+  const answer = { from: 0, to: 64, units: {}, meaning_changes: [
+    { channel: 0, elapsed: 2, unit: '\u03a9', per_recorded: 1, offset: 0 },
+    { channel: 0, elapsed: 3, unit: 'mV', per_recorded: 1, offset: 0 },
+  ], channels: {
+    0: [[0, 1, 1000, 1100], [2, 2.5, 47, 48], [3, 3, 900, 900], [10, 10, 5, 5]],
+    1: [[0, 1, 7, 7], [2, 2, 8, 8]],
+  } };
+  // Two seconds a pixel column: the columns either side of a change share
+  // one, unmerged.
+  const placed = VIEW.placedColumns({ ...answer, to: 128 }, 64);
+  assert.deepStrictEqual(placed[0].map((c) => [c.x, c.meaning, Boolean(c.afterChange), c.low, c.high]), [
+    [0, 0, false, 1000, 1100], [1, 1, true, 47, 48], [1, 2, true, 900, 900], [5, 2, false, 5, 5],
+  ]);
+  // The channel that kept its meaning is placed as ever.
+  assert.deepStrictEqual(placed[1], [
+    { x: 0, low: 7, high: 7, tFirst: 0, tLast: 1 }, { x: 1, low: 8, high: 8, tFirst: 2, tLast: 2 },
+  ]);
+  const units = VIEW.unitsThroughSpan(answer);
+  assert.deepStrictEqual(units.map((through) => through.map((u) => [u.unit, u.plain])),
+    [[['mV', true], ['\u03a9', false], ['mV', true]], [['mV', true]]]);
+  assert.strictEqual(units[0][1].shown(47), 47);
+});
+
+test('the live trace keeps an overload\'s side, and a slice of overloads alone is drawn at its edge', () => {
+  const trace = VIEW.liveTrace(1, 100);
+  trace.add(0, [10, 5], [null, null]);
+  trace.add(1, [null, 6], ['above', null]);
+  trace.add(1.5, [12, 7], [null, null]);
+  trace.add(2, [null, null], ['below', 'above']);
+  const columns = (perColumn) => trace.columns(0, perColumn).map((placed) =>
+    placed.map((c) => [c.x, c.low, c.high, c.overloads ? `${c.overloads.above} ${c.overloads.below}` : '']));
+  assert.deepStrictEqual(columns(1), [
+    [[0, 10, 10, ''], [1, 12, 12, 'true false'], [2, null, null, 'false true']],
+    [[0, 5, 5, ''], [1, 6, 7, ''], [2, null, null, 'true false']],
+  ]);
+  // Two slices a column: the overload and the readings beside it merged.
+  assert.deepStrictEqual(columns(2), [
+    [[0, 10, 12, 'true false'], [1, null, null, 'false true']],
+    [[0, 5, 7, ''], [1, null, null, 'true false']],
+  ]);
+  assert.strictEqual(trace.newest, 2);
+  trace.clear();
+  assert.strictEqual(trace.size, 0);
+});
+
 test('missed scans are put down to the settle waits only where two channels need more than the interval', () => {
   const settle = { '3.58 MHz': 0.15, '224 KHz': 2.3 };
   const cases = [

@@ -19,8 +19,9 @@ constexpr std::uint64_t step_bytes = std::uint64_t{8} << 20;
 // Below this the workers cost more than they save.
 constexpr std::size_t least_parallel_bytes = std::size_t{1} << 20;
 // A step is parsed in pieces of about this size, taken by whichever worker
-// is free: they end even when one processor is busy with something else.
-constexpr std::size_t piece_bytes = std::size_t{1} << 20;
+// is free: they end even when one processor is busy with something else,
+// and the last piece of a step keeps the other waiting only briefly.
+constexpr std::size_t piece_bytes = std::size_t{1} << 18;
 
 std::size_t after_last_line_end(std::string_view bytes) {
   const std::size_t found = bytes.rfind('\n');

@@ -1,6 +1,7 @@
 #include "record_index/recordings.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace record_index {
 
@@ -16,12 +17,19 @@ bool Recording::read_records(const Block& block, BlockRecords& records) const {
   return whole;
 }
 
+// Blocks a fixed distance apart, as a picture's column edges are, spread
+// over the slots by a multiplicative hash.
+Recording::CachedBlock& Recording::cache_slot(std::size_t block) const {
+  static_assert(std::has_single_bit(cache_slots));
+  if (cache_.empty()) cache_.resize(cache_slots);
+  constexpr int slot_bits = std::countr_zero(cache_slots);
+  const std::uint64_t hash = static_cast<std::uint64_t>(block) * 0x9E3779B97F4A7C15u;
+  return cache_[static_cast<std::size_t>(hash >> (64 - slot_bits))];
+}
+
 const BlockRecords& Recording::records_of(std::size_t block) const {
-  for (const CachedBlock& cached : cache_) {
-    if (cached.block == block) return cached.records;
-  }
-  CachedBlock& slot = cache_[next_slot_];
-  next_slot_ = (next_slot_ + 1) % cache_.size();
+  CachedBlock& slot = cache_slot(block);
+  if (slot.block == block) return slot.records;
   slot.block = block;
   read_records(blocks_[block], slot.records);
   return slot.records;
@@ -93,7 +101,8 @@ void Recording::add(Block block) {
     last.count += block.count;
     last.last_time = block.last_time;
     for (int channel = 0; channel < channels; ++channel) last.span[channel].take(block.span[channel]);
-    for (CachedBlock& cached : cache_) {
+    if (!cache_.empty()) {
+      CachedBlock& cached = cache_slot(blocks_.size() - 1);
       if (cached.block == blocks_.size() - 1) cached.block = SIZE_MAX;
     }
     return;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -62,13 +61,17 @@ class Recording {
   Envelope envelope_[2];
   std::size_t records_ = 0;
 
-  // The blocks read last: a redraw asks for the same few again and again.
+  // Blocks read before, each in the slot its number falls in: a redraw asks
+  // for the same few again and again, and a whole picture for a block at
+  // each column's edge once to place the columns and again for each
+  // channel's trace. Slots are made on the first read.
   struct CachedBlock {
     std::size_t block = SIZE_MAX;
     BlockRecords records;
   };
-  mutable std::array<CachedBlock, 4> cache_;
-  mutable std::size_t next_slot_ = 0;
+  static constexpr std::size_t cache_slots = 2048;
+  CachedBlock& cache_slot(std::size_t block) const;
+  mutable std::vector<CachedBlock> cache_;
 };
 
 // Everything read from a data file so far. The recorder appends each

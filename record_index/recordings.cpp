@@ -1,11 +1,12 @@
 #include "record_index/recordings.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace record_index {
 
 bool Recording::read_records(const Block& block, BlockRecords& records) const {
+  records.time.reserve(block.count);
+  for (int channel = 0; channel < channels; ++channel) records.reading[channel].reserve(block.count);
   read_block(source_->bytes(block.offset, block.end - block.offset), channels, records);
   const bool whole = records.time.size() == block.count;
   // Until the next look reads the file anew, records it no longer holds
@@ -17,22 +18,12 @@ bool Recording::read_records(const Block& block, BlockRecords& records) const {
   return whole;
 }
 
-// Blocks a fixed distance apart, as a picture's column edges are, spread
-// over the slots by a multiplicative hash.
-Recording::CachedBlock& Recording::cache_slot(std::size_t block) const {
-  static_assert(std::has_single_bit(cache_slots));
-  if (cache_.empty()) cache_.resize(cache_slots);
-  constexpr int slot_bits = std::countr_zero(cache_slots);
-  const std::uint64_t hash = static_cast<std::uint64_t>(block) * 0x9E3779B97F4A7C15u;
-  return cache_[static_cast<std::size_t>(hash >> (64 - slot_bits))];
-}
-
 const BlockRecords& Recording::records_of(std::size_t block) const {
-  CachedBlock& slot = cache_slot(block);
-  if (slot.block == block) return slot.records;
-  slot.block = block;
-  read_records(blocks_[block], slot.records);
-  return slot.records;
+  if (const auto cached = cache_.find(block); cached != cache_.end()) return cached->second;
+  if (cache_.size() == most_cached_blocks) cache_.clear();
+  BlockRecords& records = cache_[block];
+  read_records(blocks_[block], records);
+  return records;
 }
 
 std::size_t Recording::block_of(std::size_t record) const {
@@ -101,10 +92,7 @@ void Recording::add(Block block) {
     last.count += block.count;
     last.last_time = block.last_time;
     for (int channel = 0; channel < channels; ++channel) last.span[channel].take(block.span[channel]);
-    if (!cache_.empty()) {
-      CachedBlock& cached = cache_slot(blocks_.size() - 1);
-      if (cached.block == blocks_.size() - 1) cached.block = SIZE_MAX;
-    }
+    cache_.erase(blocks_.size() - 1);
     return;
   }
   if (!blocks_.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "record_index/blocks.h"
@@ -61,17 +62,12 @@ class Recording {
   Envelope envelope_[2];
   std::size_t records_ = 0;
 
-  // Blocks read before, each in the slot its number falls in: a redraw asks
-  // for the same few again and again, and a whole picture for a block at
-  // each column's edge once to place the columns and again for each
-  // channel's trace. Slots are made on the first read.
-  struct CachedBlock {
-    std::size_t block = SIZE_MAX;
-    BlockRecords records;
-  };
-  static constexpr std::size_t cache_slots = 2048;
-  CachedBlock& cache_slot(std::size_t block) const;
-  mutable std::vector<CachedBlock> cache_;
+  // Blocks read before, by their number: a redraw asks for the same few
+  // again and again, and a whole picture for the block at each column's
+  // edge once to place the columns and again for each channel's trace. It
+  // starts empty again once it holds more than a picture's edges.
+  static constexpr std::size_t most_cached_blocks = 1024;
+  mutable std::unordered_map<std::size_t, BlockRecords> cache_;
 };
 
 // Everything read from a data file so far. The recorder appends each

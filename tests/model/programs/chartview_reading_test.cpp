@@ -353,6 +353,42 @@ TEST(ChartviewDataFile, StepsReadAheadReadAsTheFileStands) {
   EXPECT_EQ(summary(anew), summary(read_text(second_half)));
 }
 
+// The mark is found as the lines are indexed, in every line not read at
+// sight: one in place of a line's end or of its CR, which leaves the line
+// cut short, and one at the file's first byte, before any line has lent its
+// layout.
+TEST(ChartviewDataFile, AMarkEndsTheDataInPlaceOfAnyByteOfALine) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
+    text += line;
+  }
+  const std::size_t line_bytes = text.size() / 100000;
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::size_t records;
+    std::int64_t unreadable;
+  };
+  const Case cases[] = {
+      {"in place of a line end", 60000 * line_bytes - 1, 59999, 1},
+      {"in place of a CR", 70000 * line_bytes - 2, 69999, 1},
+      {"the first byte", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string marked = text;
+    marked[c.at] = '\x1a';
+    MemorySource file(marked);
+    const FileReading whole = summary(read_text(file));
+    EXPECT_EQ(whole, read_in_pieces(marked, 100003)) << c.name;
+    std::size_t records = 0;
+    for (const std::vector<double>& times : whole.times) records += times.size();
+    EXPECT_EQ(records, c.records) << c.name;
+    EXPECT_EQ(whole.unreadable, c.unreadable) << c.name;
+  }
+}
+
 // An end-of-file mark inside a step parsed in pieces on every processor,
 // within a line or between two: the data ends at it, as it does for a file
 // read a little at a time, and the step read ahead is not taken.

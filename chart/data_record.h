@@ -41,7 +41,7 @@ std::optional<DataRecord> record_of_line(std::string_view line);
 // Reads the line at `line`, with `available` bytes from it in memory, at
 // sight when it has the layout (the bytes past a line near the end are read
 // from a padded copy).
-inline bool read_at_sight(const RecordLayout& layout, const char* line, std::size_t available,
+[[gnu::always_inline]] inline bool read_at_sight(const RecordLayout& layout, const char* line, std::size_t available,
                           RecordLayout::Digits& digits) {
   if (available >= RecordLayout::reach) return layout.read_digits(line, digits);
   char padded[RecordLayout::reach] = {};

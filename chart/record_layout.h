@@ -59,38 +59,13 @@ class RecordLayout {
   // digit or neither, into a bit for each byte of the line; the fields'
   // forms are then checked on those bits all at once, without a branch for
   // each byte.
-  bool read_digits(const char* line, Digits& digits) const {
-    // Room behind the line's chunks for a field's eight bytes, which read
-    // zeros there.
-    Bytes16 values[most_chunks + 1];
-    std::uint64_t digit_bits = 0;
-    std::uint64_t blank_bits = 0;
-    std::uint64_t minus_bits = 0;
-    Bytes16 wrong{};
-    for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
-      Bytes16 bytes;
-      std::memcpy(&bytes, line + 16 * chunk, sizeof bytes);
-      wrong |= (bytes ^ fixed_bytes_[chunk]) & fixed_mask_[chunk];
-      const Bytes16 value = bytes - '0';
-      const Bytes16 digit = static_cast<Bytes16>(value <= 9);
-      values[chunk] = value & digit;
-      const unsigned shift = 16 * static_cast<unsigned>(chunk);
-      digit_bits |= std::uint64_t{lane_bits(digit)} << shift;
-      blank_bits |= std::uint64_t{lane_bits(static_cast<Bytes16>(bytes == ' '))} << shift;
-      minus_bits |= std::uint64_t{lane_bits(static_cast<Bytes16>(bytes == '-'))} << shift;
+  [[gnu::always_inline]] bool read_digits(const char* line, Digits& digits) const {
+    switch (chunks_) {
+      case 1: return read_digits_of<1>(line, digits);
+      case 2: return read_digits_of<2>(line, digits);
+      case 3: return read_digits_of<3>(line, digits);
+      default: return read_digits_of<4>(line, digits);
     }
-    values[chunks_] = Bytes16{};
-    if (lane_bits(static_cast<Bytes16>(wrong != 0)) != 0 || !sound_fields(digit_bits, blank_bits, minus_bits)) {
-      return false;
-    }
-    const char* const digit_values = reinterpret_cast<const char*>(values);
-    unsigned minus_fields = 0;
-    for (int field = 0; field < fields_; ++field) {
-      digits.magnitude[field] = magnitude_of(digit_values, columns_[field]);
-      minus_fields |= static_cast<unsigned>((minus_bits & columns_[field].whole_bits) != 0) << field;
-    }
-    digits.minus_fields = minus_fields;
-    return true;
   }
 
   // A field's value as the general reader reads it: below 2^53, the number
@@ -149,6 +124,48 @@ class RecordLayout {
     for (unsigned lane = 0; lane < 16; ++lane) bits |= static_cast<unsigned>(lanes[lane] >> 7) << lane;
     return bits;
 #endif
+  }
+
+  // read_digits for a line of `chunks` chunks: the compiler unrolls the
+  // chunks, and the fields for each count of them.
+  template <std::size_t chunks>
+  [[gnu::always_inline]] bool read_digits_of(const char* line, Digits& digits) const {
+    return fields_ == 2 ? read_digits_of<chunks, 2>(line, digits) : read_digits_of<chunks, 3>(line, digits);
+  }
+
+  template <std::size_t chunks, int fields>
+  [[gnu::always_inline]] bool read_digits_of(const char* line, Digits& digits) const {
+    // Room behind the line's chunks for a field's eight bytes, which read
+    // zeros there.
+    Bytes16 values[chunks + 1];
+    std::uint64_t digit_bits = 0;
+    std::uint64_t blank_bits = 0;
+    std::uint64_t minus_bits = 0;
+    Bytes16 wrong{};
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+      Bytes16 bytes;
+      std::memcpy(&bytes, line + 16 * chunk, sizeof bytes);
+      wrong |= (bytes ^ fixed_bytes_[chunk]) & fixed_mask_[chunk];
+      const Bytes16 value = bytes - '0';
+      const Bytes16 digit = static_cast<Bytes16>(value <= 9);
+      values[chunk] = value & digit;
+      const unsigned shift = 16 * static_cast<unsigned>(chunk);
+      digit_bits |= std::uint64_t{lane_bits(digit)} << shift;
+      blank_bits |= std::uint64_t{lane_bits(static_cast<Bytes16>(bytes == ' '))} << shift;
+      minus_bits |= std::uint64_t{lane_bits(static_cast<Bytes16>(bytes == '-'))} << shift;
+    }
+    values[chunks] = Bytes16{};
+    if (lane_bits(static_cast<Bytes16>(wrong != 0)) != 0 || !sound_fields(digit_bits, blank_bits, minus_bits)) {
+      return false;
+    }
+    const char* const digit_values = reinterpret_cast<const char*>(values);
+    unsigned minus_fields = 0;
+    for (int field = 0; field < fields; ++field) {
+      digits.magnitude[field] = magnitude_of(digit_values, columns_[field]);
+      minus_fields |= static_cast<unsigned>((minus_bits & columns_[field].whole_bits) != 0) << field;
+    }
+    digits.minus_fields = minus_fields;
+    return true;
   }
 
   // Whether every field, given a bit for each byte of the line that is a

@@ -41,7 +41,7 @@ std::optional<DataRecord> record_of_line(std::string_view line);
 // Reads the line at `line`, with `available` bytes from it in memory, at
 // sight when it has the layout (the bytes past a line near the end are read
 // from a padded copy).
-inline bool read_at_sight(const RecordLayout& layout, const char* line, std::size_t available,
+[[gnu::always_inline]] inline bool read_at_sight(const RecordLayout& layout, const char* line, std::size_t available,
                           RecordLayout::Digits& digits) {
   if (available >= RecordLayout::reach) return layout.read_digits(line, digits);
   char padded[RecordLayout::reach] = {};
@@ -60,8 +60,9 @@ inline DataRecord record_of_digits(const RecordLayout& layout, const RecordLayou
 
 // Calls take_at_sight(layout, digits, line_start, line_end) for each record
 // of the last record's layout, take(record, line_start, line_end) for each
-// other record, among whole lines (every line ended by LF), and skipped()
-// for each line that is not one; offsets count from the start of bytes. A
+// other record, among whole lines (every line ended by LF), and
+// skipped(line_start, line_end) for each line that is not one; offsets count
+// from the start of bytes. A
 // record that the general reader reads lends its layout to the lines after
 // it: the records read at sight between two others all have one layout.
 template <typename TakeAtSight, typename Take, typename Skipped>
@@ -84,7 +85,7 @@ void for_each_line(std::string_view bytes, TakeAtSight&& take_at_sight, Take&& t
       take(*read, start, end + 1);
       if (auto learnt = RecordLayout::of_line(bytes.substr(start, end + 1 - start))) layout = learnt;
     } else {
-      skipped();
+      skipped(start, end + 1);
     }
     start = end + 1;
   }
@@ -99,7 +100,7 @@ void for_each_record(std::string_view bytes, Take&& take, Skipped&& skipped) {
       [&](const RecordLayout& layout, const RecordLayout::Digits& digits, std::size_t start, std::size_t end) {
         take(record_of_digits(layout, digits), start, end);
       },
-      take, skipped);
+      take, [&](std::size_t, std::size_t) { skipped(); });
 }
 
 }  // namespace chart

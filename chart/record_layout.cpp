@@ -28,12 +28,10 @@ RecordLayout::Columns RecordLayout::Columns::of(unsigned start, unsigned point, 
   columns.point = static_cast<std::uint8_t>(point);
   columns.decimals = static_cast<std::uint8_t>(decimals);
   columns.in_one_word = width + decimals <= 8;
+  columns.whole_bits = ((std::uint64_t{1} << width) - 1) << start;
   columns.whole_bytes = first_bytes(width);
-  columns.whole_high_bits = columns.whole_bytes & high_bits;
   columns.fraction_bytes = first_bytes(decimals);
-  columns.fraction_high_bits = columns.fraction_bytes & high_bits;
   columns.fraction_shift = static_cast<std::uint8_t>(8 * width);
-  if (columns.in_one_word) columns.fraction_high_bits_after_whole = columns.fraction_high_bits << columns.fraction_shift;
   columns.whole_shift = static_cast<std::uint8_t>(8 * (8 - (columns.in_one_word ? width + decimals : width)));
   columns.alone_fraction_shift = static_cast<std::uint8_t>(8 * (8 - decimals));
   columns.fraction_scale = powers_of_ten[decimals];
@@ -47,7 +45,7 @@ std::optional<RecordLayout> RecordLayout::of_line(std::string_view line) {
   if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
   RecordLayout layout;
   layout.length_ = line.size();
-  layout.words_ = (line.size() + 7) / 8;
+  layout.chunks_ = (line.size() + 15) / 16;
   std::array<bool, longest_line> changes{};
   std::size_t at = 0;
   std::size_t previous_end = 0;
@@ -68,8 +66,11 @@ std::optional<RecordLayout> RecordLayout::of_line(std::string_view line) {
     const std::size_t decimals = end - point - 1;
     if (point - start > most_whole_bytes || decimals == 0 || decimals > most_decimals) return std::nullopt;
     for (std::size_t i = start; i < end; ++i) changes[i] = i != point;
-    layout.columns_[static_cast<std::size_t>(layout.fields_)] =
+    const Columns& columns = layout.columns_[static_cast<std::size_t>(layout.fields_)] =
         Columns::of(static_cast<unsigned>(start), static_cast<unsigned>(point), static_cast<unsigned>(decimals));
+    layout.whole_bits_ |= columns.whole_bits;
+    layout.start_bits_ |= std::uint64_t{1} << start;
+    layout.fraction_bits_ |= ((std::uint64_t{1} << decimals) - 1) << (point + 1);
     ++layout.fields_;
     previous_end = end;
     at = end;
@@ -77,9 +78,8 @@ std::optional<RecordLayout> RecordLayout::of_line(std::string_view line) {
   if (layout.fields_ < 2) return std::nullopt;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (changes[i]) continue;
-    const std::size_t shift = 8 * (i % 8);
-    layout.fixed_bytes_[i / 8] |= std::uint64_t{static_cast<unsigned char>(line[i])} << shift;
-    layout.fixed_mask_[i / 8] |= std::uint64_t{0xFF} << shift;
+    layout.fixed_bytes_[i / 16][i % 16] = static_cast<unsigned char>(line[i]);
+    layout.fixed_mask_[i / 16][i % 16] = 0xFF;
   }
   return layout;
 }

@@ -36,15 +36,18 @@ class RecordLayout {
   std::size_t length() const { return length_; }
   int fields() const { return fields_; }
 
-  // A line's numbers as whole numbers of their last decimals, each with
-  // whether a "-" stood before it: scaled, the numbers the general reader
-  // reads. A reader that only compares them may keep them unscaled.
+  // A line's numbers as whole numbers, each with whether a "-" stood before
+  // it: ordered as the numbers are and read back into them by value(), the
+  // numbers the general reader reads. A reader that only compares them may
+  // keep them so. A field whose digits fit in one word is kept as its digit
+  // values, the first the highest byte, which order as the number does and
+  // cost no conversion; a longer one as the number of its last decimals.
   struct Digits {
     std::array<std::uint64_t, most_fields> magnitude{};
     unsigned minus_fields = 0;  // a bit for each field with a "-"
 
     bool minus(int field) const { return (minus_fields >> field) & 1u; }
-    // Ordered as the scaled values are, -0 equal to 0.
+    // Ordered as the values are, -0 equal to 0.
     std::int64_t signed_number(int field) const {
       const auto number = static_cast<std::int64_t>(magnitude[field]);
       return minus(field) ? -number : number;
@@ -52,30 +55,29 @@ class RecordLayout {
   };
 
   // Reads the line at `line` (which has reach bytes readable) into digits
-  // when it has this layout.
-  bool read_digits(const char* line, Digits& digits) const {
-    std::uint64_t wrong = 0;
-    for (std::size_t word = 0; word < words_; ++word) {
-      wrong |= (load(line + 8 * word) ^ fixed_bytes_[word]) & fixed_mask_[word];
+  // when it has this layout. Sixteen bytes at a time are told blank, "-",
+  // digit or neither, into a bit for each byte of the line; the fields'
+  // forms are then checked on those bits all at once, without a branch for
+  // each byte.
+  [[gnu::always_inline]] bool read_digits(const char* line, Digits& digits) const {
+    switch (chunks_) {
+      case 1: return read_digits_of<1>(line, digits);
+      case 2: return read_digits_of<2>(line, digits);
+      case 3: return read_digits_of<3>(line, digits);
+      default: return read_digits_of<4>(line, digits);
     }
-    if (wrong != 0) return false;
-    unsigned minus_fields = 0;
-    for (int field = 0; field < fields_; ++field) {
-      bool negative = false;
-      if (!read_field(line, columns_[field], digits.magnitude[field], negative)) return false;
-      minus_fields |= static_cast<unsigned>(negative) << field;
-    }
-    digits.minus_fields = minus_fields;
-    return true;
   }
 
-  // A field's value as the general reader reads it: below 2^53, the whole
-  // number converts exactly, and one division by an exact power of ten
-  // rounds it correctly.
+  // A field's value as the general reader reads it: below 2^53, the number
+  // of its last decimals converts exactly, and one division by an exact
+  // power of ten rounds it correctly.
   double value(const Digits& digits, int field) const {
     static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-    const double value =
-        static_cast<double>(static_cast<std::int64_t>(digits.magnitude[field])) / powers_of_ten[columns_[field].decimals];
+    const Columns& columns = columns_[field];
+    const std::uint64_t magnitude = digits.magnitude[field];
+    const std::uint64_t number =
+        columns.in_one_word ? eight_digits(__builtin_bswap64(magnitude)) : magnitude;
+    const double value = static_cast<double>(static_cast<std::int64_t>(number)) / powers_of_ten[columns.decimals];
     return digits.minus(field) ? -value : value;
   }
 
@@ -97,11 +99,9 @@ class RecordLayout {
     std::uint8_t point = 0;
     std::uint8_t decimals = 0;
     bool in_one_word = false;  // the whole part's bytes and the decimals together
+    std::uint64_t whole_bits = 0;  // a bit for each byte of the whole part, in the line
     std::uint64_t whole_bytes = 0;
-    std::uint64_t whole_high_bits = 0;
     std::uint64_t fraction_bytes = 0;
-    std::uint64_t fraction_high_bits = 0;
-    std::uint64_t fraction_high_bits_after_whole = 0;  // in one word
     std::uint8_t fraction_shift = 0;  // the decimals behind the whole part, in one word
     std::uint8_t whole_shift = 0;     // the digits to the word's end, on their own or in one word
     std::uint8_t alone_fraction_shift = 0;
@@ -110,26 +110,82 @@ class RecordLayout {
     static Columns of(unsigned start, unsigned point, unsigned decimals);
   };
 
-  static constexpr std::uint64_t ones = 0x0101010101010101u;
-  static constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  static constexpr std::size_t most_chunks = (longest_line + 15) / 16;
+  static_assert(reach >= 16 * most_chunks);
+
+  // A bit for each lane of `lanes` (each 0 or all ones), the first lowest.
+  static unsigned lane_bits(Bytes16 lanes) {
+#if defined(__SSE2__)
+    using Chars16 = char __attribute__((vector_size(16)));
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars16>(lanes)));
+#else
+    unsigned bits = 0;
+    for (unsigned lane = 0; lane < 16; ++lane) bits |= static_cast<unsigned>(lanes[lane] >> 7) << lane;
+    return bits;
+#endif
+  }
+
+  // read_digits for a line of `chunks` chunks: the compiler unrolls the
+  // chunks, and the fields for each count of them.
+  template <std::size_t chunks>
+  [[gnu::always_inline]] bool read_digits_of(const char* line, Digits& digits) const {
+    return fields_ == 2 ? read_digits_of<chunks, 2>(line, digits) : read_digits_of<chunks, 3>(line, digits);
+  }
+
+  template <std::size_t chunks, int fields>
+  [[gnu::always_inline]] bool read_digits_of(const char* line, Digits& digits) const {
+    // Room behind the line's chunks for a field's eight bytes, which read
+    // zeros there.
+    Bytes16 values[chunks + 1];
+    std::uint64_t digit_bits = 0;
+    std::uint64_t blank_bits = 0;
+    std::uint64_t minus_bits = 0;
+    Bytes16 wrong{};
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+      Bytes16 bytes;
+      std::memcpy(&bytes, line + 16 * chunk, sizeof bytes);
+      wrong |= (bytes ^ fixed_bytes_[chunk]) & fixed_mask_[chunk];
+      const Bytes16 value = bytes - '0';
+      const Bytes16 digit = static_cast<Bytes16>(value <= 9);
+      values[chunk] = value & digit;
+      const unsigned shift = 16 * static_cast<unsigned>(chunk);
+      digit_bits |= std::uint64_t{lane_bits(digit)} << shift;
+      blank_bits |= std::uint64_t{lane_bits(static_cast<Bytes16>(bytes == ' '))} << shift;
+      minus_bits |= std::uint64_t{lane_bits(static_cast<Bytes16>(bytes == '-'))} << shift;
+    }
+    values[chunks] = Bytes16{};
+    if (lane_bits(static_cast<Bytes16>(wrong != 0)) != 0 || !sound_fields(digit_bits, blank_bits, minus_bits)) {
+      return false;
+    }
+    const char* const digit_values = reinterpret_cast<const char*>(values);
+    unsigned minus_fields = 0;
+    for (int field = 0; field < fields; ++field) {
+      digits.magnitude[field] = magnitude_of(digit_values, columns_[field]);
+      minus_fields |= static_cast<unsigned>((minus_bits & columns_[field].whole_bits) != 0) << field;
+    }
+    digits.minus_fields = minus_fields;
+    return true;
+  }
+
+  // Whether every field, given a bit for each byte of the line that is a
+  // digit, a blank or a "-", has its form: in its whole part blanks, then
+  // perhaps one "-", then digits up to the point; digits for its decimals.
+  // The bytes of a whole part that are not digits must run from its start
+  // (adding its start's bit then clears them all and carries into the first
+  // digit, or the point, and no further), and a "-" stand last among them.
+  bool sound_fields(std::uint64_t digit_bits, std::uint64_t blank_bits, std::uint64_t minus_bits) const {
+    const std::uint64_t others = whole_bits_ & ~digit_bits;
+    const std::uint64_t past_others = others + start_bits_;
+    const std::uint64_t minus = minus_bits & whole_bits_;
+    return (digit_bits & fraction_bits_) == fraction_bits_ && (others & past_others) == 0 &&
+           (minus & ~(past_others >> 1)) == 0 && (others & ~(blank_bits | minus)) == 0;
+  }
 
   static std::uint64_t load(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
     return word;
-  }
-  // The high bit of each byte that is zero.
-  static std::uint64_t zero_bytes(std::uint64_t word) {
-    const std::uint64_t low7 = ~high_bits;
-    return ~(((word & low7) + low7) | word | low7);
-  }
-  // The high bit of each byte that is a digit: 0 to 9 once the digits' high
-  // nibble is taken off, any other byte above. A byte from 0x80 up may carry
-  // into the next and hide its digit, never make one: a hidden digit only
-  // sends the line to the general reader.
-  static std::uint64_t digit_bytes(std::uint64_t word) {
-    const std::uint64_t values = word ^ (0x30 * ones);
-    return ~((values + 0x76 * ones) | values) & high_bits;
   }
   // The first `count` bytes (at most 7).
   static std::uint64_t first_bytes(unsigned count) { return (std::uint64_t{1} << (8 * count)) - 1; }
@@ -140,54 +196,28 @@ class RecordLayout {
     return (values * 10000 + (values >> 32)) & 0xFFFFFFFFu;
   }
 
-  [[gnu::always_inline]] static bool read_field(const char* line, const Columns& columns, std::uint64_t& number,
-                                                bool& negative) {
-    const std::uint64_t whole = load(line + columns.start) & columns.whole_bytes;
-    const std::uint64_t fraction = load(line + columns.point + 1) & columns.fraction_bytes;
-    if (columns.in_one_word) {
-      // The whole part's bytes and the decimals side by side, looked at
-      // together.
-      const std::uint64_t both = whole | (fraction << columns.fraction_shift);
-      const std::uint64_t digits = digit_bytes(both);
-      if (!sound_whole_part(both, digits & columns.whole_high_bits, columns.whole_high_bits, negative) ||
-          (digits & columns.fraction_high_bits_after_whole) != columns.fraction_high_bits_after_whole) {
-        return false;
-      }
-      number = eight_digits((both & (0x0F * ones) & ((digits >> 7) * 0xFF)) << columns.whole_shift);
-      return true;
-    }
-    const std::uint64_t digits = digit_bytes(whole) & columns.whole_high_bits;
-    if (!sound_whole_part(whole, digits, columns.whole_high_bits, negative) ||
-        (digit_bytes(fraction) & columns.fraction_high_bits) != columns.fraction_high_bits) {
-      return false;
-    }
-    const std::uint64_t whole_digits = whole & (0x0F * ones) & ((digits >> 7) * 0xFF);
-    number = eight_digits(whole_digits << columns.whole_shift) * columns.fraction_scale +
-             eight_digits((fraction & (0x0F * ones)) << columns.alone_fraction_shift);
-    return true;
+  // A sound field's magnitude, from the line's digit values (zero for its
+  // blanks and sign).
+  [[gnu::always_inline]] static std::uint64_t magnitude_of(const char* digit_values, const Columns& columns) {
+    const std::uint64_t whole = load(digit_values + columns.start) & columns.whole_bytes;
+    const std::uint64_t fraction = load(digit_values + columns.point + 1) & columns.fraction_bytes;
+    if (columns.in_one_word) return __builtin_bswap64((whole | (fraction << columns.fraction_shift)) << columns.whole_shift);
+    return eight_digits(whole << columns.whole_shift) * columns.fraction_scale +
+           eight_digits(fraction << columns.alone_fraction_shift);
   }
-
-  // Whether a whole part (the high bits `part` of its bytes in `word`, those
-  // of its digits in `digits`) is blanks, then perhaps a "-" (telling
-  // whether in `negative`), then digits up to the point.
-  [[gnu::always_inline]] static bool sound_whole_part(std::uint64_t word, std::uint64_t digits, std::uint64_t part,
-                                                      bool& negative) {
-    const std::uint64_t others = part & ~digits;
-    const std::uint64_t minus = zero_bytes(word ^ ('-' * ones)) & part;
-    const std::uint64_t blanks = zero_bytes(word ^ (' ' * ones)) & part;
-    negative = minus != 0;
-    return (blanks | minus | digits) == part && (others & ~(digits - 1)) == 0 && (minus & (minus - 1)) == 0 &&
-           (blanks & ~(minus - 1)) == 0;
-  }
-
-  static constexpr std::size_t most_words = longest_line / 8;
 
   std::size_t length_ = 0;
-  std::size_t words_ = 0;
+  std::size_t chunks_ = 0;
   int fields_ = 0;
   std::array<Columns, most_fields> columns_{};
-  std::array<std::uint64_t, most_words> fixed_bytes_{};
-  std::array<std::uint64_t, most_words> fixed_mask_{};
+  // A bit for each byte of the line in a whole part, at a field's start, in
+  // decimals.
+  std::uint64_t whole_bits_ = 0;
+  std::uint64_t start_bits_ = 0;
+  std::uint64_t fraction_bits_ = 0;
+  // The bytes that stand the same in every line of the layout.
+  std::array<Bytes16, most_chunks> fixed_bytes_{};
+  std::array<Bytes16, most_chunks> fixed_mask_{};
 };
 
 }  // namespace chart

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "chart/data_record.h"
@@ -91,6 +92,11 @@ IndexedLines index_lines(std::string_view bytes, std::uint64_t offset) {
   IndexedLines indexed;
   Block* open = nullptr;
   DigitRun run;
+  // A line read at sight holds only its layout's bytes, never the mark: only
+  // the others are looked at for it, as they are read.
+  const auto look_for_mark = [&](std::size_t line_start, std::size_t line_end) {
+    indexed.marked |= std::memchr(bytes.data() + line_start, end_of_file_mark, line_end - line_start) != nullptr;
+  };
   // A record that starts a block or follows one of the general reader's.
   const auto take = [&](const chart::DataRecord& record, std::size_t line_start, std::size_t line_end) {
     if (open != nullptr) run.end_in(*open);
@@ -119,7 +125,14 @@ IndexedLines index_lines(std::string_view bytes, std::uint64_t offset) {
         take(chart::record_of_digits(layout, digits), line_start, line_end);
         run.start(layout, digits);
       },
-      take, [&] { ++indexed.unreadable_lines; });
+      [&](const chart::DataRecord& record, std::size_t line_start, std::size_t line_end) {
+        look_for_mark(line_start, line_end);
+        take(record, line_start, line_end);
+      },
+      [&](std::size_t line_start, std::size_t line_end) {
+        look_for_mark(line_start, line_end);
+        ++indexed.unreadable_lines;
+      });
   if (open != nullptr) run.end_in(*open);
   return indexed;
 }

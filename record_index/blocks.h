@@ -29,12 +29,17 @@ struct Block {
   Span span[2];
 };
 
-// The blocks that a stretch of whole lines makes, and the lines in it that
-// are not records. A block ends when full or where a new recording starts:
-// at a time lower than the one before or a change in the number of readings.
+// The end-of-file mark: nothing after it is data.
+inline constexpr char end_of_file_mark = 26;
+
+// The blocks that a stretch of whole lines makes, the lines in it that are
+// not records, and whether an end-of-file mark stands among them. A block
+// ends when full or where a new recording starts: at a time lower than the
+// one before or a change in the number of readings.
 struct IndexedLines {
   std::vector<Block> blocks;
   std::int64_t unreadable_lines = 0;
+  bool marked = false;
 };
 
 // bytes: whole lines, each ended by LF, that start offset bytes into the

@@ -1,7 +1,6 @@
 #include "record_index/data_reader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -12,15 +11,15 @@ namespace record_index {
 
 namespace {
 
-constexpr char end_of_file_mark = 26;
 // Some thousandths of a second of parsing on two cores: keys and signals are
 // seen between steps.
 constexpr std::uint64_t step_bytes = std::uint64_t{8} << 20;
 // Below this the workers cost more than they save.
 constexpr std::size_t least_parallel_bytes = std::size_t{1} << 20;
 // A step is parsed in pieces of about this size, taken by whichever worker
-// is free: they end even when one processor is busy with something else.
-constexpr std::size_t piece_bytes = std::size_t{1} << 20;
+// is free: they end even when one processor is busy with something else,
+// and the last piece of a step keeps the other waiting only briefly.
+constexpr std::size_t piece_bytes = std::size_t{1} << 18;
 
 std::size_t after_last_line_end(std::string_view bytes) {
   const std::size_t found = bytes.rfind('\n');
@@ -103,20 +102,18 @@ const DataReader::StepBytes& DataReader::step_from_read_to(std::uint64_t end) {
 
 // Each piece is indexed on its own and their blocks are added in order; the
 // next step, when there is one, is read meanwhile into the other buffer.
-// Each piece is first looked at for an end-of-file mark: when one is found,
-// nothing is added, nor kept of the step read ahead, and false is returned.
+// Each piece is looked at for an end-of-file mark as it is indexed: when one
+// is found, nothing is added, nor kept of the step read ahead, and false is
+// returned.
 bool DataReader::index_unless_marked(std::string_view lines, std::uint64_t offset, std::optional<Range> next) {
-  const auto marked = [](std::string_view bytes) {
-    return std::memchr(bytes.data(), end_of_file_mark, bytes.size()) != nullptr;
-  };
   if (lines.size() < least_parallel_bytes) {
-    if (marked(lines)) return false;
-    recordings_.add(index_lines(lines, offset));
+    const IndexedLines indexed = index_lines(lines, offset);
+    if (indexed.marked) return false;
+    recordings_.add(indexed);
     return true;
   }
   const std::vector<std::string_view> pieces = pieces_of(lines);
   std::vector<IndexedLines> indexed(pieces.size());
-  std::atomic<bool> mark_found{false};
   StepBytes& other = steps_[1 - current_];
   const std::size_t reading = next ? 1 : 0;
   workers_.run(pieces.size() + reading, [&](std::size_t task) {
@@ -125,13 +122,9 @@ bool DataReader::index_unless_marked(std::string_view lines, std::uint64_t offse
       return;
     }
     const std::string_view piece = pieces[task - reading];
-    if (marked(piece)) {
-      mark_found.store(true);
-      return;
-    }
     indexed[task - reading] = index_lines(piece, offset + static_cast<std::uint64_t>(piece.data() - lines.data()));
   });
-  if (mark_found.load()) return false;
+  if (std::any_of(indexed.begin(), indexed.end(), [](const IndexedLines& piece) { return piece.marked; })) return false;
   for (const IndexedLines& piece : indexed) recordings_.add(piece);
   ahead_ = next.has_value();
   return true;

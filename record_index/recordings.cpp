@@ -5,6 +5,8 @@
 namespace record_index {
 
 bool Recording::read_records(const Block& block, BlockRecords& records) const {
+  records.time.reserve(block.count);
+  for (int channel = 0; channel < channels; ++channel) records.reading[channel].reserve(block.count);
   read_block(source_->bytes(block.offset, block.end - block.offset), channels, records);
   const bool whole = records.time.size() == block.count;
   // Until the next look reads the file anew, records it no longer holds
@@ -17,14 +19,11 @@ bool Recording::read_records(const Block& block, BlockRecords& records) const {
 }
 
 const BlockRecords& Recording::records_of(std::size_t block) const {
-  for (const CachedBlock& cached : cache_) {
-    if (cached.block == block) return cached.records;
-  }
-  CachedBlock& slot = cache_[next_slot_];
-  next_slot_ = (next_slot_ + 1) % cache_.size();
-  slot.block = block;
-  read_records(blocks_[block], slot.records);
-  return slot.records;
+  if (const auto cached = cache_.find(block); cached != cache_.end()) return cached->second;
+  if (cache_.size() == most_cached_blocks) cache_.clear();
+  BlockRecords& records = cache_[block];
+  read_records(blocks_[block], records);
+  return records;
 }
 
 std::size_t Recording::block_of(std::size_t record) const {
@@ -93,9 +92,7 @@ void Recording::add(Block block) {
     last.count += block.count;
     last.last_time = block.last_time;
     for (int channel = 0; channel < channels; ++channel) last.span[channel].take(block.span[channel]);
-    for (CachedBlock& cached : cache_) {
-      if (cached.block == blocks_.size() - 1) cached.block = SIZE_MAX;
-    }
+    cache_.erase(blocks_.size() - 1);
     return;
   }
   if (!blocks_.empty()) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "record_index/blocks.h"
@@ -62,13 +62,12 @@ class Recording {
   Envelope envelope_[2];
   std::size_t records_ = 0;
 
-  // The blocks read last: a redraw asks for the same few again and again.
-  struct CachedBlock {
-    std::size_t block = SIZE_MAX;
-    BlockRecords records;
-  };
-  mutable std::array<CachedBlock, 4> cache_;
-  mutable std::size_t next_slot_ = 0;
+  // Blocks read before, by their number: a redraw asks for the same few
+  // again and again, and a whole picture for the block at each column's
+  // edge once to place the columns and again for each channel's trace. It
+  // starts empty again once it holds more than a picture's edges.
+  static constexpr std::size_t most_cached_blocks = 1024;
+  mutable std::unordered_map<std::size_t, BlockRecords> cache_;
 };
 
 // Everything read from a data file so far. The recorder appends each

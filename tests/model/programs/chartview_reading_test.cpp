@@ -246,6 +246,68 @@ struct NoStop : record_index::LongWork {
   void step(double) override {}
 };
 
+// Fields with more digits than one word holds are kept as their numbers
+// until a block's summary is made, the others as their digits: blocks of
+// records with both, negative ones, -0 and 0 among them, and a time that goes
+// back, summarise as their records read one by one, bit for bit.
+TEST(ChartviewDataFile, BlocksOfWideFieldsSummariseTheirRecordsReadOneByOne) {
+  std::mt19937 random(43);
+  std::uniform_int_distribution<long long> digits(-9999999999999, 9999999999999);
+  std::string text;
+  char line[96];
+  for (int i = 0; i < 3000; ++i) {
+    const double wide = i % 13 == 0 ? -0.0 : static_cast<double>(digits(random)) / 1e7;
+    const double time = (i % 1700) * 0.5;
+    std::snprintf(line, sizeof line, "  %%%15.7f %15.7f %9.3f \r\n", time, i % 17 == 0 ? 0.0 : wide, wide / 1e4);
+    text += line;
+  }
+  const record_index::IndexedLines indexed = record_index::index_lines(text, 0);
+  ASSERT_GT(indexed.blocks.size(), 2u);
+  EXPECT_EQ(indexed.unreadable_lines, 0);
+  std::uint32_t records = 0;
+  for (const record_index::Block& block : indexed.blocks) {
+    record_index::BlockRecords read;
+    record_index::read_block(std::string_view(text).substr(block.offset, block.end - block.offset), block.channels,
+                             read);
+    ASSERT_EQ(read.time.size(), block.count);
+    records += block.count;
+    EXPECT_TRUE(same_bits(block.first_time, read.time.front())) << block.offset;
+    EXPECT_TRUE(same_bits(block.last_time, read.time.back())) << block.offset;
+    for (int channel = 0; channel < block.channels; ++channel) {
+      record_index::Span one_by_one;
+      for (const float reading : read.reading[channel]) one_by_one.take(reading);
+      EXPECT_TRUE(same_bits(block.span[channel].low, one_by_one.low)) << block.offset << " channel " << channel;
+      EXPECT_TRUE(same_bits(block.span[channel].high, one_by_one.high)) << block.offset << " channel " << channel;
+    }
+  }
+  EXPECT_EQ(records, 3000u);
+}
+
+// Records read from a block that more records joined afterwards are read
+// again with them.
+TEST(ChartviewDataFile, ABlockReadBeforeItGrewIsReadAgainWhole) {
+  MemorySource file;
+  Recordings recordings(file);
+  record_index::DataReader reader(file, recordings);
+  const auto append = [&](int first, int end) {
+    char line[64];
+    for (int i = first; i < end; ++i) {
+      std::snprintf(line, sizeof line, "%8.2f %9.3f \r\n", i * 0.05, i * 1.5);
+      file.append(line);
+    }
+    reader.look();
+    while (reader.behind()) reader.read_step();
+  };
+  append(0, 10);
+  ASSERT_EQ(recordings.count(), 1u);
+  EXPECT_EQ(recordings[0].reading(0, 9), 13.5f);
+  append(10, 20);
+  ASSERT_EQ(recordings[0].blocks().size(), 1u);
+  ASSERT_EQ(recordings[0].size(), 20u);
+  EXPECT_EQ(recordings[0].reading(0, 19), 28.5f);
+  EXPECT_EQ(recordings[0].first_record_from(0.95), 19u);
+}
+
 // A file of several steps, read whole (each step read while the one before
 // is parsed), reads as the same file grown a piece at a time; one that grows
 // or is written anew while a step is read ahead reads as its final bytes.
@@ -289,6 +351,42 @@ TEST(ChartviewDataFile, StepsReadAheadReadAsTheFileStands) {
   rereader.finish();
   MemorySource second_half(text.substr(half));
   EXPECT_EQ(summary(anew), summary(read_text(second_half)));
+}
+
+// The mark is found as the lines are indexed, in every line not read at
+// sight: one in place of a line's end or of its CR, which leaves the line
+// cut short, and one at the file's first byte, before any line has lent its
+// layout.
+TEST(ChartviewDataFile, AMarkEndsTheDataInPlaceOfAnyByteOfALine) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
+    text += line;
+  }
+  const std::size_t line_bytes = text.size() / 100000;
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::size_t records;
+    std::int64_t unreadable;
+  };
+  const Case cases[] = {
+      {"in place of a line end", 60000 * line_bytes - 1, 59999, 1},
+      {"in place of a CR", 70000 * line_bytes - 2, 69999, 1},
+      {"the first byte", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string marked = text;
+    marked[c.at] = '\x1a';
+    MemorySource file(marked);
+    const FileReading whole = summary(read_text(file));
+    EXPECT_EQ(whole, read_in_pieces(marked, 100003)) << c.name;
+    std::size_t records = 0;
+    for (const std::vector<double>& times : whole.times) records += times.size();
+    EXPECT_EQ(records, c.records) << c.name;
+    EXPECT_EQ(whole.unreadable, c.unreadable) << c.name;
+  }
 }
 
 // An end-of-file mark inside a step parsed in pieces on every processor,

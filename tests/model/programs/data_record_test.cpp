@@ -255,6 +255,44 @@ TEST(DataRecord, LinesReadAtSightReadAsTheGeneralReaderReadsThem) {
   }
 }
 
+// The reading at sight looks at a line sixteen bytes at a time: lines of one
+// to four such chunks, fields whose digits run from one chunk into the next,
+// and fields with more digits than one word holds (each kept as its number,
+// not its digits) read as the general reader reads them, and a fault on
+// either side of a chunk's edge leaves the line to the general reader.
+TEST(DataRecord, LinesOfOneToFourChunksReadAtSightAsTheGeneralReaderReadsThem) {
+  struct Case {
+    const char* layout;
+    const char* line;
+    bool at_sight;
+  };
+  const char* const wide = "  %1234567.1234567 -234567.1234567 1234567.1234567 \r\n";
+  const Case cases[] = {
+      {"  1.50   2.125 \n", "-99.99 -99.999 \n", true},
+      {"   1.50   2.125 \n", "-999.99 -99.999 \n", true},
+      {"   1.50   2.125 \n", "   1.50   2.1250\n", false},
+      {wide, "  %   -567.0000001    -567.7654321 9999999.9999999 \r\n", true},
+      {wide, "  %9999999.9999999 -999999.0000000       0.0000009 \r\n", true},
+      {wide, "  %     -0.0000000      -0.0000000      -0.0000000 \r\n", true},
+      {wide, "  %1234567.12345x7 -234567.1234567 1234567.1234567 \r\n", false},
+      {wide, "  %1234567.1234567 -234567.123456x 1234567.1234567 \r\n", false},
+      {wide, "  %1234567.1234567 -234567.1234567 -1 2345.1234567 \r\n", false},
+      {wide, "  %1234567.1234567 -234567.1234567 1234567.123456- \r\n", false},
+      {wide, "  %1234567.1234567 -234567.1234567 1234567.1234567 \n\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("after \"") + c.layout + "\": \"" + c.line + '"');
+    const std::optional<chart::RecordLayout> layout = chart::RecordLayout::of_line(c.layout);
+    ASSERT_TRUE(layout.has_value());
+    double values[chart::RecordLayout::most_fields];
+    std::string padded = c.line;
+    padded.resize(chart::RecordLayout::reach);
+    EXPECT_EQ(layout->length() == std::strlen(c.line) && layout->read(padded.data(), values), c.at_sight);
+    const std::string text = std::string(c.layout) + c.line + c.layout;
+    EXPECT_EQ(in_one_pass(text), line_by_line(text));
+  }
+}
+
 // Records in the recorder's layout, with any byte changed now and then (a
 // line end among them), one channel or two, in their own width or the
 // overflow form: one pass over the whole text, most of it read at sight,

@@ -119,6 +119,27 @@ TEST(ScreenDump, ChartModePngShowsThePaletteColours) {
   EXPECT_EQ(png.at(1, 0), (std::array<int, 3>{0, 0, 0}));
 }
 
+// A picture of few colours is kept as a palette and one of many as its
+// triples; either reads back pixel for pixel, from memory as from a file.
+TEST(ScreenDump, PicturesOfFewAndManyColoursReadBackExactly) {
+  for (const int colours : {1, 16, 256, 257, 4096}) {
+    platform::RgbImage image{64, 64, {}};
+    for (int i = 0; i < image.width * image.height; ++i) {
+      const int colour = (i * 7) % colours;
+      image.rgb.insert(image.rgb.end(), {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(255 - colour % 256)});
+    }
+    TempDir dir;
+    platform::write_png(image, dir.path("file.png"));
+    dir.write("memory.png", platform::png_bytes(image));
+    for (const char* name : {"file.png", "memory.png"}) {
+      const Png png = read_png(dir.path(name)).value();
+      ASSERT_EQ(png.width, 64);
+      ASSERT_EQ(png.height, 64);
+      EXPECT_EQ(png.rgb, image.rgb) << colours << " colours, " << name;
+    }
+  }
+}
+
 TEST(ScreenDump, UnwritablePlaceIsReported) {
   fakes::FakeGlyphs glyphs;
   Screen screen(glyphs);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 
 #include "json/json_text.h"
 #include "outlets/lab/store_answers.h"
@@ -121,36 +120,32 @@ std::string csv_lines(std::string_view answer, const std::vector<std::string>& c
   return text;
 }
 
-StoreCsv::StoreCsv(std::shared_ptr<StoreReader> reader, SpanRequest request)
-    : reader_(std::move(reader)), request_(std::move(request)) {
+StoreCsv::StoreCsv(SpanRequest request) : request_(std::move(request)) {
   next_ms_ = std::llround(request_.window.from * 1000.0);
   end_ms_ = std::llround(request_.window.to * 1000.0);
 }
 
-std::string StoreCsv::asked(const std::string& path) {
-  StoreReply reply = reader_->get(path);
-  if (!reply.ok()) throw std::runtime_error("the store at " + reader_->base_url() + " does not answer: " + reply.error);
-  return std::move(reply.body);
+std::optional<std::string> StoreCsv::next_path() const {
+  if (!header_given_) return channels_path(request_);
+  if (next_ms_ > end_ms_) return std::nullopt;
+  return scans_export_path(request_, next_ms_, std::min(end_ms_, next_ms_ + piece_ms - 1));
 }
 
-void StoreCsv::write_header(std::string& text) {
-  channels_ = read_channels(asked(channels_path(request_)));
+void StoreCsv::write_header(std::string_view answer, std::string& text) {
+  channels_ = read_channels(answer);
   text += "time_s";
   for (const std::string& channel : channels_) text += ",ch" + channel + "_mV";
   text += ",wall_time,mark\r\n";
   header_given_ = true;
 }
 
-bool StoreCsv::next_piece(std::string& text) {
+void StoreCsv::take_answer(std::string_view answer, std::string& text) {
   if (!header_given_) {
-    write_header(text);
-    return true;
+    write_header(answer, text);
+    return;
   }
-  if (next_ms_ > end_ms_) return false;
-  const long long last = std::min(end_ms_, next_ms_ + piece_ms - 1);
-  text += csv_lines(asked(scans_export_path(request_, next_ms_, last)), channels_);
-  next_ms_ = last + 1;
-  return true;
+  text += csv_lines(answer, channels_);
+  next_ms_ = std::min(end_ms_, next_ms_ + piece_ms - 1) + 1;
 }
 
 }  // namespace outlets::lab

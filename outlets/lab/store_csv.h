@@ -1,13 +1,12 @@
 #pragma once
 
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "outlets/lab/store_queries.h"
-#include "outlets/lab/store_reader.h"
 
 namespace outlets::lab {
 
@@ -16,20 +15,21 @@ namespace outlets::lab {
 // time_s,ch0_mV[,ch1_mV],wall_time,mark, then one line per scan with its
 // time in Unix seconds, its readings in millivolts (each number in the
 // fewest digits that give it back), its wall time in UTC and the mark placed
-// at it, if any. Throws std::runtime_error when the store does not answer or
-// answers what cannot be read: the text is then not whole.
+// at it, if any. Whoever holds it asks the store each next question and
+// hands it the answer.
 class StoreCsv {
  public:
-  StoreCsv(std::shared_ptr<StoreReader> reader, SpanRequest request);
+  explicit StoreCsv(SpanRequest request);
 
-  // Appends the next piece to text; false once everything has been given.
-  bool next_piece(std::string& text);
+  // The next question for the store; none once everything has been given.
+  std::optional<std::string> next_path() const;
+  // Appends the text of the store's answer to that question. Throws
+  // UnreadableAnswer when it cannot be read: the text is then not whole.
+  void take_answer(std::string_view answer, std::string& text);
 
  private:
-  std::string asked(const std::string& path);
-  void write_header(std::string& text);
+  void write_header(std::string_view answer, std::string& text);
 
-  std::shared_ptr<StoreReader> reader_;
   SpanRequest request_;
   std::vector<std::string> channels_;  // as the store names them, in order
   long long next_ms_ = 0;               // the first millisecond not yet given

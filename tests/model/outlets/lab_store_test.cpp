@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,16 +309,32 @@ TEST(LabStoreReview, QueriesAreCheckedBeforeTheStoreIsAsked) {
   EXPECT_THROW(parse_recorders_query({{"to", "1"}, {"to", "2"}}, 1e9), BadQuery);
 }
 
+// The answer to a request as the server has it: at once, or once the
+// store's questions wake its connection.
+Answer answer_of(StoreReview& review, std::string_view path, const QueryArguments& arguments) {
+  const int connection = 0;
+  if (std::optional<Answer> at_once = review.begin(&connection, path, arguments)) return *at_once;
+  pollfd ready{review.questions().ready_descriptor(), POLLIN, 0};
+  while (poll(&ready, 1, 30000) == 1) {
+    const StoreQuestions::Woken woken = review.questions().woken();
+    if (std::find(woken.requests.begin(), woken.requests.end(), &connection) != woken.requests.end()) {
+      return review.take(&connection).value_or(Answer{});
+    }
+  }
+  ADD_FAILURE() << "never woken";
+  return {};
+}
+
 TEST(LabStoreReview, AStoreThatDoesNotAnswerIsSaidAsTheStoresFault) {
   // Port 1 on loopback: nothing listens, the connection is refused at once.
-  StoreReview review("http://127.0.0.1:1", [] { return 1e9; });
+  StoreReview review("http://127.0.0.1:1", [] { return 1e9; }, std::chrono::seconds(10));
   for (const char* path : {"/recorders", "/history"}) {
-    const Answer answer = review.answer(path, path == std::string("/history") ?
+    const Answer answer = answer_of(review, path, path == std::string("/history") ?
         QueryArguments{{"host", "h"}, {"file", "f"}} : QueryArguments{});
     EXPECT_EQ(answer.status, 502u) << path;
     EXPECT_NE(answer.body.find("the store at http://127.0.0.1:1 does not answer"), std::string::npos) << answer.body;
   }
-  EXPECT_EQ(review.answer("/history", {{"file", "f"}}).status, 400u);
+  EXPECT_EQ(answer_of(review, "/history", {{"file", "f"}}).status, 400u);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@ import json
 import math
 import os
 import re
+import signal
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
@@ -219,6 +221,43 @@ class LabPage(unittest.TestCase):
         others = [t for x, t in enumerate(tops) if t is not None and abs(x - spike) > 1]
         self.assertGreater(len(others), 600)
         self.assertGreaterEqual(min(others), row_of(800) - 1)
+
+
+@unittest.skipUnless(store.CHARTVIEW, "needs CHARTVIEW_BINARY")
+class SilentStore(unittest.TestCase):
+    """A store that takes the connection and never answers."""
+
+    def test_the_server_ends_at_once_on_sigterm_while_a_question_waits(self):
+        silent = socket.socket()
+        self.addCleanup(silent.close)
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(16)
+        server = subprocess.Popen([store.CHARTVIEW, "--serve=127.0.0.1:0",
+                                   "--store=http://127.0.0.1:%d" % silent.getsockname()[1]],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(server.kill)
+        url = URL_LINE.search(server.stderr.readline()).group(1)
+        waited = []
+
+        def ask_history():
+            try:
+                urllib.request.urlopen(url + "/history?host=h&file=f", timeout=30).read()
+            except Exception as error:
+                waited.append(error)
+
+        asking = threading.Thread(target=ask_history)
+        asking.start()
+        time.sleep(0.3)
+        began = time.monotonic()
+        with urllib.request.urlopen(url + "/", timeout=5) as page:
+            self.assertEqual(page.status, 200)
+        self.assertLess(time.monotonic() - began, 1.0)
+        began = time.monotonic()
+        server.send_signal(signal.SIGTERM)
+        self.assertEqual(server.wait(10), 0)
+        self.assertLess(time.monotonic() - began, 1.0)
+        asking.join(10)
+        self.assertEqual(len(waited), 1)
 
 
 # The topmost row of each chart column drawn in the colour, or null.

@@ -18,7 +18,7 @@ void write_channels(json::JsonText& json, const Recorder& recorder) {
     } else {
       json.string(channel.unit);
     }
-    json.key("last").number(channel.last_mv).end_object();
+    json.key("last").number(channel.last).end_object();
   }
   json.end_array();
 }
@@ -35,6 +35,20 @@ std::pair<double, double> scans_span(const StoreSpan& span) {
   }
   if (!(first <= last)) return {span.request.window.from, span.request.window.to};
   return {first, last};
+}
+
+// The units of the channels that are not in millivolts, as a data file's
+// review tells them; the store's values are in them already.
+void write_units(json::JsonText& json, const StoreSpan& span) {
+  const auto in_unit = [](const StoreChannel& channel) { return !channel.unit.empty(); };
+  if (std::none_of(span.channels.begin(), span.channels.end(), in_unit)) return;
+  json.key("units").begin_object();
+  for (const StoreChannel& channel : span.channels) {
+    if (!in_unit(channel)) continue;
+    json.key(channel.channel).begin_object().key("unit").string(channel.unit);
+    json.key("per_recorded").number(1).key("offset").number(0).end_object();
+  }
+  json.end_object();
 }
 
 void write_marks(json::JsonText& json, const SpanEvents& events) {
@@ -103,6 +117,7 @@ std::string store_history_json(const StoreSpan& span) {
   }
   json.end_object();
   json.key("records").number(static_cast<std::uint64_t>(records));
+  write_units(json, span);
   json.key("full_scale").null();
   json.key("marks");
   write_marks(json, span.events);

@@ -74,7 +74,7 @@ void take_stat(Recorder& recorder, const Json& metric, double value) {
   RecorderChannel& channel = channel_of(recorder, label(metric, "channel"));
   if (const std::string unit = label(metric, "unit"); !unit.empty()) channel.unit = unit;
   if (stat == "last") {
-    channel.last_mv = value;
+    channel.last = value;
   } else if (stat == "last_time") {
     recorder.last_scan = std::max(recorder.last_scan, value);
   } else if (stat == "first_time") {
@@ -135,12 +135,15 @@ std::vector<StoreChannel> read_span_columns(std::string_view answer, const Colum
     double scans = 0.0;
   };
   std::map<std::string, std::vector<Told>> channels;
+  std::map<std::string, std::string> units;
   for (const Json& series : results(json, "matrix")) {
     const Json& metric = series.at("metric");
     // The range's series are told apart by their rollup: min, max (or avg,
     // which is not asked for).
     const std::string stat = label(metric, "stat") == "range" ? label(metric, "rollup") : label(metric, "stat");
-    std::vector<Told>& columns = channels[label(metric, "channel")];
+    const std::string channel = label(metric, "channel");
+    std::vector<Told>& columns = channels[channel];
+    if (stat == "min" || stat == "max") units[channel] = label(metric, "unit");
     columns.resize(std::size_t(grid.columns));
     for (const Json& point : series.at("values")) {
       if (!point.is_array() || point.size() != 2) throw UnreadableAnswer("a sample is not [time, value]");
@@ -157,7 +160,7 @@ std::vector<StoreChannel> read_span_columns(std::string_view answer, const Colum
   }
   std::vector<StoreChannel> placed;
   for (const auto& [channel, columns] : channels) {
-    StoreChannel& one = placed.emplace_back(StoreChannel{channel, {}});
+    StoreChannel& one = placed.emplace_back(StoreChannel{channel, units[channel], {}});
     for (std::size_t x = 0; x < columns.size(); ++x) {
       const Told& column = columns[x];
       one.scans += column.scans;

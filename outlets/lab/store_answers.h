@@ -17,8 +17,8 @@ struct UnreadableAnswer : std::runtime_error {
 
 struct RecorderChannel {
   std::string channel;  // as the store's label holds it, e.g. "0"
-  std::string unit;     // empty when the store carries none
-  double last_mv = 0.0;
+  std::string unit;     // empty for plain millivolts, which carry none
+  double last = 0.0;    // in the unit
 };
 
 // What the store holds of one recorder's data file in a window.
@@ -54,6 +54,7 @@ struct StoreColumn {
 
 struct StoreChannel {
   std::string channel;
+  std::string unit;                  // of its values; empty for millivolts
   std::vector<StoreColumn> columns;  // those that hold scans, in order
   double scans = 0.0;                // in all its columns
 };

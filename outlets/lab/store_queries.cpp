@@ -27,8 +27,30 @@ std::string told(std::string_view name, const std::string& rollup, const std::st
   return "label_set(" + rollup + "(" + series + "[" + window + "]),\"stat\",\"" + std::string(name) + "\")";
 }
 
+std::string recorder_labels(const SpanRequest& request) {
+  return "host=" + promql_string(request.host) + ",file=" + promql_string(request.file);
+}
+
 std::string recorder_series(std::string_view name, const SpanRequest& request) {
-  return std::string(name) + "{host=" + promql_string(request.host) + ",file=" + promql_string(request.file) + "}";
+  return std::string(name) + "{" + recorder_labels(request) + "}";
+}
+
+// Every channel's recorded numbers, in whatever unit each is recorded in:
+// millivolts (chartrec_reading_mv), or the unit its field is named after.
+constexpr std::string_view readings_match = "__name__=~\"chartrec_reading_.+\"";
+
+std::string readings_series(std::string_view labels) {
+  return "{" + std::string(readings_match) + (labels.empty() ? "" : ",") + std::string(labels) + "}";
+}
+
+// The rollup of each channel's values in the unit it is shown in: its
+// scaled values where it has them (the store matches the two series by
+// their labels, which are the same but for the name), else its recorded
+// numbers, which are in its unit.
+std::string shown_rollup(const std::string& rollup, std::string_view labels, const std::string& window) {
+  const std::string scaled = "chartrec_scaled" + (labels.empty() ? std::string() : "{" + std::string(labels) + "}");
+  return "(" + rollup + "(" + scaled + "[" + window + "]) or " + rollup + "(" + readings_series(labels) + "[" +
+         window + "]))";
 }
 
 std::string argument(std::string_view name, std::string_view value) {
@@ -99,9 +121,9 @@ ColumnGrid column_grid(const SpanRequest& request) {
 
 std::string recorders_path(const Window& window) {
   const std::string span = milliseconds_text(std::max(0.001, window.to - window.from)) + "ms";
-  const std::string readings = "chartrec_reading_mv";
+  const std::string readings = readings_series("");
   const std::string query =
-      "union(" + told("last", "last_over_time", readings, span) + "," +
+      "union(label_set(" + shown_rollup("last_over_time", "", span) + ",\"stat\",\"last\")," +
       told("last_time", "tlast_over_time", readings, span) + "," +
       told("first_time", "tfirst_over_time", readings, span) + "," +
       told("scans", "count_over_time", readings, span) + "," +
@@ -114,10 +136,11 @@ std::string recorders_path(const Window& window) {
 std::string span_columns_path(const SpanRequest& request) {
   const ColumnGrid grid = column_grid(request);
   const std::string window = std::to_string(grid.step_ms) + "ms";
-  const std::string series = recorder_series("chartrec_reading_mv", request);
-  // rollup() gives each column's lowest and highest reading (and its mean)
+  const std::string series = readings_series(recorder_labels(request));
+  // rollup() gives each column's lowest and highest value (and its mean)
   // in one pass over the samples.
-  const std::string query = "union(" + told("range", "rollup", series, window) + "," +
+  const std::string query = "union(label_set(" + shown_rollup("rollup", recorder_labels(request), window) +
+                            ",\"stat\",\"range\")," +
                             told("first_time", "tfirst_over_time", series, window) + "," +
                             told("last_time", "tlast_over_time", series, window) + "," +
                             told("scans", "count_over_time", series, window) + ")";

@@ -27,8 +27,10 @@ const startLab = (review) => {
     return r.channels.map((c) => (c.unit ? `${c.channel} (${c.unit})` : c.channel)).join(', ');
   }
 
+  // Each channel's last value in its own unit (millivolts when the store
+  // carries none).
   function valuesText(r) {
-    return r.channels.map((c) => `${c.channel}: ${Math.fround(c.last).toFixed(3)} mV`).join(', ');
+    return r.channels.map((c) => `${c.channel}: ${Math.fround(c.last).toFixed(3)} ${c.unit || 'mV'}`).join(', ');
   }
 
   function row(r, now) {

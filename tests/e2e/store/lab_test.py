@@ -47,9 +47,10 @@ def reading(record, channel):
     return (record % 1000) - 500.0
 
 
-def write_recording(folder, name, start, spike):
+def write_recording(folder, name, start, spike, meanings=None):
     """A day of two-channel records at the interval, as the recorder writes
-    them, and its events file's start (and a mark) at the wall time `start`."""
+    them, and its events file's start (and a mark) at the wall time `start`;
+    `meanings`, when given, is the channels' list of the start's settings."""
     path = os.path.join(folder, name)
     with open(path, "w", newline="") as data:
         for record in range(RECORDS):
@@ -64,6 +65,8 @@ def write_recording(folder, name, start, spike):
     settings = {"channels": [0, 1], "plot_interval": INTERVAL, "averaging_count": 1,
                 "positive_full_scale_mv": 5000.0, "negative_full_scale_mv": -5000.0,
                 "vertical_index_mv": 1000.0, "horizontal_index": 0}
+    if meanings:
+        settings["meanings"] = meanings
     lines = [
         {"event": "start", "time": wall(0), "elapsed": 0.0, "record": 0, "format": 1, "program": "chartrec",
          "version": "1.0.0", "settings": settings, "base_address": 560, "clock_class": "3.58 MHz", "board": "sim",
@@ -93,10 +96,16 @@ class LabPage(unittest.TestCase):
         cls.start = now - datetime.timedelta(seconds=RECORDS * INTERVAL + 300)
         cls.spiked = write_recording(cls.folder.name, "oven.dat", cls.start, spike=True)
         cls.plain = write_recording(cls.folder.name, "bath.dat", cls.start + datetime.timedelta(seconds=5), spike=False)
-        shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain],
+        # A pressure sensor on channel 1, its day three days before the
+        # others, out of their windows.
+        cls.press_start = cls.start - datetime.timedelta(days=3)
+        cls.scaled = write_recording(cls.folder.name, "press.dat", cls.press_start, spike=True, meanings=[
+            {"channel": 0, "quantity": "voltage", "unit": "mV"},
+            {"channel": 1, "quantity": "voltage", "unit": "mV", "scale": {"unit": "bar", "gain": 20, "offset": 1}}])
+        shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain, cls.scaled],
                                  capture_output=True, text=True, timeout=120)
         assert shipped.returncode == 0, shipped.stderr
-        cls.store.series(2 * 2 * RECORDS)
+        cls.store.series(3 * 2 * RECORDS + RECORDS)
         cls.server = subprocess.Popen([store.CHARTVIEW, "--serve=127.0.0.1:0", "--store=" + cls.store.url],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         cls.url = URL_LINE.search(cls.server.stderr.readline()).group(1)
@@ -169,6 +178,26 @@ class LabPage(unittest.TestCase):
                 expected = SPIKE_MV if record == SPIKE_RECORD else round(reading(record, 0), 3)
                 self.assertEqual((float(row[1]), float(row[2])), (expected, reading(record, 1)))
                 self.assertEqual(row[4], "1" if record == 1000 else "")
+
+    def test_a_scaled_channel_is_listed_and_drawn_in_its_unit(self):
+        first, last = self.day(self.press_start)
+        answer = self.get("/recorders", **{"from": first - 60, "to": last + 60})
+        [press] = answer["recorders"]
+        self.assertEqual(press["file"], "press.dat")
+        bar = lambda millivolts: 20 * millivolts / 1000 + 1
+        self.assertEqual([(c["channel"], c["unit"]) for c in press["channels"]], [("0", None), ("1", "bar")])
+        self.assertAlmostEqual(press["channels"][0]["last"], round(reading(RECORDS - 1, 0), 3), places=6)
+        self.assertAlmostEqual(press["channels"][1]["last"], bar(reading(RECORDS - 1, 1)), places=6)
+        self.assertEqual(press["scans"], RECORDS)
+        history = self.get("/history", host=socket.gethostname(), file="press.dat", **{"from": first, "to": last},
+                           columns=1280)
+        self.assertEqual(history["units"], {"1": {"unit": "bar", "per_recorded": 1, "offset": 0}})
+        ramp = history["channels"]["1"]
+        self.assertEqual(len(ramp), 1280)
+        self.assertAlmostEqual(min(c[2] for c in ramp), bar(-500), places=6)
+        self.assertAlmostEqual(max(c[3] for c in ramp), bar(499), places=6)
+        # Channel 0 stays in millivolts, its spike with it.
+        self.assertEqual(max(c[3] for c in history["channels"]["0"]), SPIKE_MV)
 
     def test_queries_refused_and_names_passed_to_the_store_as_text(self):
         cases = [

@@ -58,8 +58,10 @@ TEST(LabStoreQueries, NamesAreQuotedAndEncodedSoThatTheyCannotChangeTheQuery) {
   const std::string path = span_columns_path(request);
   EXPECT_EQ(path.find_first_of(" \"\n"), std::string::npos) << path;
   const std::string query = argument_of(path, "query");
-  EXPECT_NE(query.find(R"(chartrec_reading_mv{host="rig\"1",file="a&b=c.dat"}[111112ms])"), std::string::npos)
+  EXPECT_NE(query.find(R"({__name__=~"chartrec_reading_.+",host="rig\"1",file="a&b=c.dat"}[111112ms])"),
+            std::string::npos)
       << query;
+  EXPECT_NE(query.find(R"(chartrec_scaled{host="rig\"1",file="a&b=c.dat"}[111112ms])"), std::string::npos) << query;
   for (const char* stat : {"rollup(", "tfirst_over_time", "tlast_over_time", "count_over_time"}) {
     EXPECT_NE(query.find(stat), std::string::npos) << stat;
   }
@@ -105,7 +107,12 @@ TEST(LabStoreQueries, RecordersAreAskedOverTheWindowAtItsEnd) {
   const std::string path = recorders_path({1000.0, 87400.0});
   EXPECT_EQ(argument_of(path, "time"), "87400.000");
   const std::string query = argument_of(path, "query");
-  EXPECT_NE(query.find("last_over_time(chartrec_reading_mv[86400000ms])"), std::string::npos) << query;
+  // Each channel's last value in its unit: the scaled one where the store
+  // has it, else the recorded number, in whatever unit it is recorded.
+  EXPECT_NE(query.find(R"(last_over_time(chartrec_scaled[86400000ms]) or )"
+                       R"(last_over_time({__name__=~"chartrec_reading_.+"}[86400000ms]))"),
+            std::string::npos)
+      << query;
   EXPECT_NE(query.find("count_over_time(chartrec_mark_mark[86400000ms])"), std::string::npos) << query;
   EXPECT_NE(query.find("sum_over_time(chartrec_alarm_active[86400000ms])"), std::string::npos) << query;
 }
@@ -150,8 +157,8 @@ TEST(LabStoreAnswers, RecordersAreGatheredFromTheirStatsAndSorted) {
   ASSERT_EQ(b.channels.size(), 2u);
   EXPECT_EQ(b.channels[0].channel, "0");
   EXPECT_EQ(b.channels[0].unit, "degC");
-  EXPECT_DOUBLE_EQ(b.channels[0].last_mv, 1234.567);
-  EXPECT_DOUBLE_EQ(b.channels[1].last_mv, -2.5);
+  EXPECT_DOUBLE_EQ(b.channels[0].last, 1234.567);
+  EXPECT_DOUBLE_EQ(b.channels[1].last, -2.5);
   EXPECT_DOUBLE_EQ(b.first_scan, 1765613600.5);
   EXPECT_DOUBLE_EQ(b.last_scan, 1765699990.5);
   EXPECT_EQ(b.scans, 8640);

@@ -54,6 +54,16 @@ const Json& results(const Json& json, const char* type) {
   return (*data)["result"];
 }
 
+// What a series of an answer tells: the rollup function it is the result
+// of, named as the answers' stats, or else its "stat" label.
+std::string stat_of(const Json& metric) {
+  static const std::map<std::string, std::string, std::less<>> stats{
+      {"last_over_time", "last"},     {"min_over_time", "min"},        {"max_over_time", "max"},
+      {"tfirst_over_time", "first_time"}, {"tlast_over_time", "last_time"}, {"count_over_time", "scans"}};
+  const auto rollup = stats.find(label(metric, "rollup"));
+  return rollup != stats.end() ? rollup->second : label(metric, "stat");
+}
+
 RecorderChannel& channel_of(Recorder& recorder, const std::string& channel) {
   for (RecorderChannel& known : recorder.channels) {
     if (known.channel == channel) return known;
@@ -62,7 +72,7 @@ RecorderChannel& channel_of(Recorder& recorder, const std::string& channel) {
 }
 
 void take_stat(Recorder& recorder, const Json& metric, double value) {
-  const std::string stat = label(metric, "stat");
+  const std::string stat = stat_of(metric);
   if (stat == "marks") {
     recorder.marks = value;
     return;
@@ -138,9 +148,7 @@ std::vector<StoreChannel> read_span_columns(std::string_view answer, const Colum
   std::map<std::string, std::string> units;
   for (const Json& series : results(json, "matrix")) {
     const Json& metric = series.at("metric");
-    // The range's series are told apart by their rollup: min, max (or avg,
-    // which is not asked for).
-    const std::string stat = label(metric, "stat") == "range" ? label(metric, "rollup") : label(metric, "stat");
+    const std::string stat = stat_of(metric);
     const std::string channel = label(metric, "channel");
     std::vector<Told>& columns = channels[channel];
     if (stat == "min" || stat == "max") units[channel] = label(metric, "unit");

@@ -62,7 +62,8 @@ TEST(LabStoreQueries, NamesAreQuotedAndEncodedSoThatTheyCannotChangeTheQuery) {
             std::string::npos)
       << query;
   EXPECT_NE(query.find(R"(chartrec_scaled{host="rig\"1",file="a&b=c.dat"}[111112ms])"), std::string::npos) << query;
-  for (const char* stat : {"rollup(", "tfirst_over_time", "tlast_over_time", "count_over_time"}) {
+  for (const char* stat : {"aggr_over_time(", "min_over_time", "max_over_time", "tfirst_over_time", "tlast_over_time",
+                           "count_over_time"}) {
     EXPECT_NE(query.find(stat), std::string::npos) << stat;
   }
   const std::string events = decoded(span_events_path(request));
@@ -109,8 +110,9 @@ TEST(LabStoreQueries, RecordersAreAskedOverTheWindowAtItsEnd) {
   const std::string query = argument_of(path, "query");
   // Each channel's last value in its unit: the scaled one where the store
   // has it, else the recorded number, in whatever unit it is recorded.
-  EXPECT_NE(query.find(R"(last_over_time(chartrec_scaled[86400000ms]) or )"
-                       R"(last_over_time({__name__=~"chartrec_reading_.+"}[86400000ms]))"),
+  const std::string rollups = R"(("last_over_time","tfirst_over_time","tlast_over_time","count_over_time"))";
+  EXPECT_NE(query.find("aggr_over_time(" + rollups + ",chartrec_scaled[86400000ms]) or aggr_over_time(" + rollups +
+                       R"(,{__name__=~"chartrec_reading_.+"}[86400000ms]))"),
             std::string::npos)
       << query;
   EXPECT_NE(query.find("count_over_time(chartrec_mark_mark[86400000ms])"), std::string::npos) << query;
@@ -120,7 +122,8 @@ TEST(LabStoreQueries, RecordersAreAskedOverTheWindowAtItsEnd) {
 std::string sample(const char* name, const char* stat, const char* host, const char* file, const char* channel,
                    const char* value, const char* more = "") {
   std::string metric = std::string(R"({"metric":{)") + (*name ? std::string(R"("__name__":")") + name + "\"," : "") +
-                       R"("stat":")" + stat + R"(","host":")" + host + R"(","file":")" + file + "\"" +
+                       (std::string(stat).find("_over_time") == std::string::npos ? R"("stat":")" : R"("rollup":")") +
+                       stat + R"(","host":")" + host + R"(","file":")" + file + "\"" +
                        (*channel ? std::string(R"(,"channel":")") + channel + "\"" : "") + more + "}";
   return metric + R"(,"value":[1765700000,")" + value + "\"]}";
 }
@@ -133,19 +136,19 @@ std::string vector_answer(const std::vector<std::string>& samples) {
 
 TEST(LabStoreAnswers, RecordersAreGatheredFromTheirStatsAndSorted) {
   const std::string answer = vector_answer({
-      sample("chartrec_reading_mv", "last", "rig-2", "b.dat", "1", "-2.5"),
-      sample("chartrec_reading_mv", "last", "rig-2", "b.dat", "0", "1234.567", R"(,"unit":"degC")"),
-      sample("", "last_time", "rig-2", "b.dat", "0", "1765699990.5"),
-      sample("", "last_time", "rig-2", "b.dat", "1", "1765699990.5"),
-      sample("", "first_time", "rig-2", "b.dat", "0", "1765613600.5"),
-      sample("", "first_time", "rig-2", "b.dat", "1", "1765613600.5"),
-      sample("", "scans", "rig-2", "b.dat", "0", "8640"),
-      sample("", "scans", "rig-2", "b.dat", "1", "8640"),
+      sample("chartrec_reading_mv", "last_over_time", "rig-2", "b.dat", "1", "-2.5"),
+      sample("chartrec_reading_mv", "last_over_time", "rig-2", "b.dat", "0", "1234.567", R"(,"unit":"degC")"),
+      sample("", "tlast_over_time", "rig-2", "b.dat", "0", "1765699990.5"),
+      sample("", "tlast_over_time", "rig-2", "b.dat", "1", "1765699990.5"),
+      sample("", "tfirst_over_time", "rig-2", "b.dat", "0", "1765613600.5"),
+      sample("", "tfirst_over_time", "rig-2", "b.dat", "1", "1765613600.5"),
+      sample("", "count_over_time", "rig-2", "b.dat", "0", "8640"),
+      sample("", "count_over_time", "rig-2", "b.dat", "1", "8640"),
       sample("", "marks", "rig-2", "b.dat", "", "3"),
       sample("", "alarms", "rig-2", "b.dat", "", "2"),
-      sample("chartrec_reading_mv", "last", "rig-1", "a.dat", "0", "5"),
-      sample("", "scans", "rig-1", "a.dat", "0", "1"),
-      sample("", "last_time", "rig-1", "a.dat", "0", "1765600000"),
+      sample("chartrec_reading_mv", "last_over_time", "rig-1", "a.dat", "0", "5"),
+      sample("", "count_over_time", "rig-1", "a.dat", "0", "1"),
+      sample("", "tlast_over_time", "rig-1", "a.dat", "0", "1765600000"),
       // Marks alone, without readings in the window, make no row.
       sample("", "marks", "rig-3", "c.dat", "", "1"),
   });
@@ -208,22 +211,19 @@ TEST(LabStoreAnswers, SpanColumnsArePlacedByTheirPointsTimeAndIncompleteOnesLeft
   const ColumnGrid grid = column_grid(request);
   const auto at = [&](int column) { return std::to_string(grid.origin + static_cast<double>((column + 1) * grid.step_ms) / 1000.0); };
   const auto series = [&](const char* stat, const char* channel, const std::string& values) {
-    const bool rollup = stat == std::string("min") || stat == std::string("max") || stat == std::string("avg");
-    const std::string labels = rollup ? std::string(R"j("stat":"range","rollup":")j") + stat + "\""
-                                      : std::string(R"j("stat":")j") + stat + "\"";
+    const std::string labels = std::string(R"j("rollup":")j") + stat + "\"";
     return std::string(R"({"metric":{)") + labels + R"(,"channel":")" + channel + R"("},"values":[)" + values + "]}";
   };
   const auto point = [&](int column, const char* value) { return "[" + at(column) + ",\"" + value + "\"]"; };
   const std::string answer =
       R"({"status":"success","data":{"resultType":"matrix","result":[)" +
-      series("min", "0", point(0, "-1") + "," + point(9, "4")) + "," +
-      series("max", "0", point(0, "2") + "," + point(9, "4500")) + "," +
-      series("avg", "0", point(0, "1000") + "," + point(9, "9999")) + "," +
-      series("first_time", "0", point(0, "1000") + "," + point(9, "1095")) + "," +
-      series("last_time", "0", point(0, "1009") + "," + point(9, "1100")) + "," +
-      series("scans", "0", point(0, "2") + "," + point(9, "3")) + "," +
+      series("min_over_time", "0", point(0, "-1") + "," + point(9, "4")) + "," +
+      series("max_over_time", "0", point(0, "2") + "," + point(9, "4500")) + "," +
+      series("tfirst_over_time", "0", point(0, "1000") + "," + point(9, "1095")) + "," +
+      series("tlast_over_time", "0", point(0, "1009") + "," + point(9, "1100")) + "," +
+      series("count_over_time", "0", point(0, "2") + "," + point(9, "3")) + "," +
       // Channel 1 has a min and max but no times in column 5: left out.
-      series("min", "1", point(5, "7")) + "," + series("max", "1", point(5, "8")) + "]}}";
+      series("min_over_time", "1", point(5, "7")) + "," + series("max_over_time", "1", point(5, "8")) + "]}}";
   const std::vector<StoreChannel> channels = read_span_columns(answer, grid);
   ASSERT_EQ(channels.size(), 2u);
   ASSERT_EQ(channels[0].columns.size(), 2u);

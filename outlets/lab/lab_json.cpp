@@ -55,7 +55,9 @@ void write_marks(json::JsonText& json, const SpanEvents& events) {
   json.begin_array();
   for (const StoreMark& mark : events.marks) {
     json.begin_object().key("elapsed").number(mark.time).key("wall").null();
-    json.key("number").number(mark.number).key("text").string(std::to_string(mark.number)).end_object();
+    json.key("number").number(mark.number).key("text").string(std::to_string(mark.number));
+    if (!mark.note.empty()) json.key("note").string(mark.note);
+    json.end_object();
   }
   json.end_array();
 }
@@ -91,6 +93,7 @@ std::string recorders_json(const std::string& store, const Window& window, doubl
     json.key("scans").number(static_cast<std::uint64_t>(recorder.scans));
     json.key("state").string(state_name(state_of(recorder, now)));
     json.key("marks").number(static_cast<std::uint64_t>(recorder.marks));
+    json.key("noted_marks").number(static_cast<std::uint64_t>(recorder.noted_marks));
     json.key("alarms").number(static_cast<std::uint64_t>(recorder.alarms));
     json.end_object();
   }

@@ -77,6 +77,10 @@ void take_stat(Recorder& recorder, const Json& metric, double value) {
     recorder.marks = value;
     return;
   }
+  if (stat == "noted_marks") {
+    recorder.noted_marks = value;
+    return;
+  }
   if (stat == "alarms") {
     recorder.alarms = value;
     return;
@@ -206,7 +210,7 @@ SpanEvents read_span_events(std::string_view answer, const Window& window) {
       const double time = times[i].get<double>() / 1000.0;
       const double value = values[i].get<double>();
       if (mark) {
-        events.marks.push_back({time, static_cast<int>(value)});
+        events.marks.push_back({time, static_cast<int>(value), label(metric, "note")});
       } else if (value != 0.0 && std::isnan(on_since)) {
         on_since = time;
       } else if (value == 0.0) {

@@ -30,7 +30,8 @@ struct Recorder {
   double last_scan = 0.0;
   double scans = 0.0;  // of the channel with the most
   double marks = 0.0;
-  double alarms = 0.0;  // alarms that came on
+  double noted_marks = 0.0;  // those with a note
+  double alarms = 0.0;       // alarms that came on
 };
 
 // Every recorder of the recorders query's answer, by host then file.
@@ -65,6 +66,7 @@ std::vector<StoreChannel> read_span_columns(std::string_view answer, const Colum
 struct StoreMark {
   double time = 0.0;  // Unix seconds
   int number = 0;
+  std::string note;  // empty: none
 };
 
 struct StoreAlarm {

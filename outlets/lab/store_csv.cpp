@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "json/json_text.h"
+#include "record_index/csv_export.h"
 #include "outlets/lab/store_answers.h"
 
 namespace outlets::lab {
@@ -45,6 +46,14 @@ struct Scan {
   std::vector<std::optional<double>> readings;
   std::string mark;
 };
+
+// A mark as the mark column holds it: its number, and its note after a
+// colon when it has one; marks at one scan one after the other.
+void add_mark(std::string& marks, long long number, const std::string& note) {
+  if (!marks.empty()) marks += ' ';
+  marks += std::to_string(number);
+  if (!note.empty()) marks += ": " + note;
+}
 
 }  // namespace
 
@@ -100,7 +109,7 @@ std::string csv_lines(std::string_view answer, const std::vector<std::string>& c
       Scan& scan = scans[times[i].get<long long>()];
       scan.readings.resize(channels.size());
       if (mark) {
-        scan.mark = std::to_string(values[i].get<long long>());
+        add_mark(scan.mark, values[i].get<long long>(), metric.value("note", ""));
       } else {
         scan.readings[std::size_t(channel - channels.begin())] = values[i].get<double>();
       }
@@ -115,7 +124,7 @@ std::string csv_lines(std::string_view answer, const std::vector<std::string>& c
       text += ',';
       if (reading) text += json::shortest_decimal(*reading);
     }
-    text += ',' + wall_text(ms) + ',' + scan.mark + "\r\n";
+    text += ',' + wall_text(ms) + ',' + record_index::csv_field(scan.mark) + "\r\n";
   }
   return text;
 }

@@ -124,6 +124,9 @@ std::string recorders_path(const Window& window) {
   const std::string query =
       "union(" + shown_rollups(recorder_rollups, "", span) + "," +
       "label_set(sum by (host,file) (count_over_time(chartrec_mark_mark[" + span + "])),\"stat\",\"marks\")," +
+      // A mark's note is its series' label; a mark without one has none.
+      "label_set(sum by (host,file) (count_over_time(chartrec_mark_mark{note!=\"\"}[" + span +
+      "])),\"stat\",\"noted_marks\")," +
       "label_set(sum by (host,file) (sum_over_time(chartrec_alarm_active[" + span + "])),\"stat\",\"alarms\"))";
   return "/api/v1/query?" + argument("query", query) + "&" + argument("time", seconds_text(window.to)) +
          "&nocache=1";

@@ -37,6 +37,8 @@ INTERVAL = 10  # seconds between scans
 RECORDS = 24 * 3600 // INTERVAL
 SPIKE_RECORD = 5003
 SPIKE_MV = 4321.5
+NOTED_RECORD = 7000
+NOTE = 'door "B", opened'
 URL_LINE = re.compile(r"serving (http://\S+)/")
 
 
@@ -105,7 +107,12 @@ class LabPage(unittest.TestCase):
         shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain, cls.scaled],
                                  capture_output=True, text=True, timeout=120)
         assert shipped.returncode == 0, shipped.stderr
-        cls.store.series(3 * 2 * RECORDS + RECORDS)
+        # A mark with a note, as the shipper sends one: the note is a tag.
+        noted_ms = round(cls.press_start.timestamp() * 1000) + NOTED_RECORD * INTERVAL * 1000
+        line = "chartrec_mark,host=%s,file=press.dat,note=%s mark=2i,scan=%di %d" % (
+            socket.gethostname(), NOTE.replace(",", "\\,").replace(" ", "\\ "), NOTED_RECORD, noted_ms)
+        urllib.request.urlopen(urllib.request.Request(cls.store.write_url, data=line.encode(), method="POST"), timeout=30)
+        cls.store.series(3 * 2 * RECORDS + RECORDS + 1)
         cls.server = subprocess.Popen([store.CHARTVIEW, "--serve=127.0.0.1:0", "--store=" + cls.store.url],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         cls.url = URL_LINE.search(cls.server.stderr.readline()).group(1)
@@ -198,6 +205,17 @@ class LabPage(unittest.TestCase):
         self.assertAlmostEqual(max(c[3] for c in ramp), bar(499), places=6)
         # Channel 0 stays in millivolts, its spike with it.
         self.assertEqual(max(c[3] for c in history["channels"]["0"]), SPIKE_MV)
+
+    def test_a_marks_note_is_shown_with_it_counted_and_in_the_csv(self):
+        first, last = self.day(self.press_start)
+        [press] = self.get("/recorders", **{"from": first - 60, "to": last + 60})["recorders"]
+        self.assertEqual((press["marks"], press["noted_marks"]), (2, 1))
+        history = self.get("/history", host=socket.gethostname(), file="press.dat", **{"from": first, "to": last})
+        self.assertEqual([(m["number"], m.get("note")) for m in history["marks"]], [(1, None), (2, NOTE)])
+        query = urllib.parse.urlencode({"host": socket.gethostname(), "file": "press.dat", "from": first, "to": last})
+        with urllib.request.urlopen(self.url + "/history.csv?" + query, timeout=60) as answer:
+            lines = answer.read().decode().split("\r\n")
+        self.assertTrue(lines[1 + NOTED_RECORD].endswith(',"2: door ""B"", opened"'), lines[1 + NOTED_RECORD])
 
     def test_queries_refused_and_names_passed_to_the_store_as_text(self):
         cases = [

@@ -262,6 +262,41 @@ TEST(LabStoreAnswers, MarksAndAlarmSpansComeFromTheExportedChanges) {
   EXPECT_EQ(events.alarms[2].kind, "above");
 }
 
+// A mark's note is its series' label: shown with the mark in the span's
+// answer and kept whole in the CSV's mark column, commas and quotes too.
+TEST(LabStoreAnswers, AMarksNoteComesFromItsSeriesLabel) {
+  const std::string marks =
+      R"({"metric":{"__name__":"chartrec_mark_mark","note":"door \"B\", opened"},"values":[2],"timestamps":[1050000]})"
+      "\n"
+      R"({"metric":{"__name__":"chartrec_mark_mark"},"values":[1],"timestamps":[1020000]})"
+      "\n";
+  const SpanEvents events = read_span_events(marks, {1000.0, 1100.0});
+  ASSERT_EQ(events.marks.size(), 2u);
+  EXPECT_EQ(events.marks[0].note, "");
+  EXPECT_EQ(events.marks[1].note, R"(door "B", opened)");
+  const std::string json = store_history_json({SpanRequest{"h", "f", {1000.0, 1100.0}, 10}, {}, events});
+  EXPECT_NE(json.find(R"({"elapsed":1020,"wall":null,"number":1,"text":"1"})"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("number":2,"text":"2","note":"door \"B\", opened"})"), std::string::npos) << json;
+
+  const std::string scans =
+      R"({"metric":{"__name__":"chartrec_reading_mv","channel":"0"},"values":[1,2],"timestamps":[1020000,1050000]})"
+      "\n" + marks;
+  EXPECT_EQ(csv_lines(scans, {"0"}),
+            "1020,1,1970-01-01T00:17:00.000Z,1\r\n"
+            "1050,2,1970-01-01T00:17:30.000Z,\"2: door \"\"B\"\", opened\"\r\n");
+
+  const std::string recorders = vector_answer({
+      sample("", "count_over_time", "rig", "a.dat", "0", "10"),
+      sample("", "marks", "rig", "a.dat", "", "3"),
+      sample("", "noted_marks", "rig", "a.dat", "", "2"),
+  });
+  const std::vector<Recorder> found = read_recorders(recorders);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NE(recorders_json("s", {0, 1}, 1, found).find(R"("marks":3,"noted_marks":2)"), std::string::npos);
+  EXPECT_NE(argument_of(recorders_path({0, 1}), "query").find(R"(count_over_time(chartrec_mark_mark{note!=""}[1000ms]))"),
+            std::string::npos);
+}
+
 TEST(LabStoreCsv, ScansAreJoinedByTimeWithTheirMarks) {
   EXPECT_EQ(read_channels(R"({"status":"success","data":[{"channel":"1"},{"channel":"0"},{"channel":"1"}]})"),
             (std::vector<std::string>{"0", "1"}));

@@ -216,6 +216,11 @@ class LabPage(unittest.TestCase):
         with urllib.request.urlopen(self.url + "/history.csv?" + query, timeout=60) as answer:
             lines = answer.read().decode().split("\r\n")
         self.assertTrue(lines[1 + NOTED_RECORD].endswith(',"2: door ""B"", opened"'), lines[1 + NOTED_RECORD])
+        # The scaled channel's values beside its millivolts.
+        self.assertEqual(lines[0], "time_s,ch0_mV,ch1_mV,ch1_bar,wall_time,mark")
+        row = lines[1 + NOTED_RECORD].split(",")
+        self.assertEqual(float(row[2]), reading(NOTED_RECORD, 1))
+        self.assertAlmostEqual(float(row[3]), 20 * reading(NOTED_RECORD, 1) / 1000 + 1, places=9)
 
     def test_queries_refused_and_names_passed_to_the_store_as_text(self):
         cases = [

@@ -281,7 +281,7 @@ TEST(LabStoreAnswers, AMarksNoteComesFromItsSeriesLabel) {
   const std::string scans =
       R"({"metric":{"__name__":"chartrec_reading_mv","channel":"0"},"values":[1,2],"timestamps":[1020000,1050000]})"
       "\n" + marks;
-  EXPECT_EQ(csv_lines(scans, {"0"}),
+  EXPECT_EQ(csv_lines(scans, {{"0", "chartrec_reading_mv", "ch0_mV"}}),
             "1020,1,1970-01-01T00:17:00.000Z,1\r\n"
             "1050,2,1970-01-01T00:17:30.000Z,\"2: door \"\"B\"\", opened\"\r\n");
 
@@ -298,9 +298,21 @@ TEST(LabStoreAnswers, AMarksNoteComesFromItsSeriesLabel) {
 }
 
 TEST(LabStoreCsv, ScansAreJoinedByTimeWithTheirMarks) {
-  EXPECT_EQ(read_channels(R"({"status":"success","data":[{"channel":"1"},{"channel":"0"},{"channel":"1"}]})"),
-            (std::vector<std::string>{"0", "1"}));
-  EXPECT_THROW(read_channels(R"({"status":"error"})"), UnreadableAnswer);
+  const auto headers = [](const std::vector<CsvColumn>& columns) {
+    std::vector<std::string> named;
+    for (const CsvColumn& column : columns) named.push_back(column.header);
+    return named;
+  };
+  EXPECT_EQ(headers(read_columns(R"({"status":"success","data":[{"channel":"1"},{"channel":"0"},{"channel":"1"}]})")),
+            (std::vector<std::string>{"ch0_mV", "ch1_mV"}));
+  EXPECT_THROW(read_columns(R"({"status":"error"})"), UnreadableAnswer);
+  // Scaled and non-volt channels, named as a data file's CSV names them.
+  EXPECT_EQ(headers(read_columns(
+                R"({"status":"success","data":[{"__name__":"chartrec_scaled","channel":"1","unit":"bar"},)"
+                R"({"__name__":"chartrec_reading_mv","channel":"1","unit":"bar"},)"
+                R"({"__name__":"chartrec_reading_degC","channel":"0","unit":"degC"},)"
+                R"({"__name__":"chartrec_scaled","channel":"2","unit":"%"},{"__name__":"chartrec_reading_pct","channel":"2"}]})")),
+            (std::vector<std::string>{"ch0_degC", "ch1_mV", "ch1_bar", "ch2_pct", "ch2_pct_scaled"}));
   const std::string answer =
       R"({"metric":{"__name__":"chartrec_reading_mv","channel":"1"},"values":[-2.5,3],"timestamps":[1765700000100,1765700000200]})"
       "\n"
@@ -309,10 +321,10 @@ TEST(LabStoreCsv, ScansAreJoinedByTimeWithTheirMarks) {
       // A mark at a scan, and one alone at a time without a scan.
       R"({"metric":{"__name__":"chartrec_mark_mark"},"values":[3,4],"timestamps":[1765700000200,1765700000300]})"
       "\n";
-  EXPECT_EQ(csv_lines(answer, {"0", "1"}),
+  EXPECT_EQ(csv_lines(answer, {{"0", "chartrec_reading_mv", "ch0_mV"}, {"1", "chartrec_reading_mv", "ch1_mV"}}),
             "1765700000.1,,-2.5,2025-12-14T08:13:20.100Z,\r\n"
             "1765700000.2,1234.567,3,2025-12-14T08:13:20.200Z,3\r\n");
-  EXPECT_THROW(csv_lines(R"({"metric":{},"values":[1]})", {"0"}), UnreadableAnswer);
+  EXPECT_THROW(csv_lines(R"({"metric":{},"values":[1]})", {{"0", "chartrec_reading_mv", "ch0_mV"}}), UnreadableAnswer);
   const std::string path = decoded(scans_export_path({"h", "f", {0, 1}, 1}, 1765700000000, 1765703599999));
   EXPECT_NE(path.find("&start=1765700000.000&end=1765703599.999"), std::string::npos) << path;
 }

@@ -4,9 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "outlets/web/web_server.h"
 #include "tests/loopback_client.h"
@@ -32,10 +36,75 @@ class SilentStore {
   }
   ~SilentStore() { ::close(socket_); }
   const std::string& url() const { return url_; }
+  int socket() const { return socket_; }
 
  private:
   int socket_;
   std::string url_;
+};
+
+// A store that answers each question, after a moment of its own, with
+// nothing found: each connection on a thread, so that answers overtake one
+// another.
+class EmptyStore {
+ public:
+  EmptyStore() {
+    const SilentStore& bound = silent_;
+    url_ = bound.url();
+    listener_ = std::thread([this] { serve(); });
+  }
+  ~EmptyStore() {
+    stopping_ = true;
+    // Wakes the accept with a connection of its own.
+    LoopbackClient wake(port());
+    listener_.join();
+    for (std::thread& answering : answering_) answering.join();
+  }
+  const std::string& url() const { return url_; }
+
+ private:
+  std::uint16_t port() const { return std::uint16_t(std::stoi(url_.substr(url_.rfind(':') + 1))); }
+
+  void serve() {
+    std::mt19937 random(42);
+    while (true) {
+      const int client = ::accept(silent_.socket(), nullptr, nullptr);
+      if (stopping_) {
+        if (client >= 0) ::close(client);
+        return;
+      }
+      if (client < 0) continue;
+      const auto delay = std::chrono::milliseconds(random() % 40);
+      answering_.emplace_back([client, delay] { answer(client, delay); });
+    }
+  }
+
+  static void answer(int client, std::chrono::milliseconds delay) {
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t got = ::read(client, buffer, sizeof buffer);
+      if (got <= 0) break;
+      request.append(buffer, std::size_t(got));
+    }
+    std::this_thread::sleep_for(delay);
+    std::string body;
+    if (request.find("/api/v1/query_range") != std::string::npos) {
+      body = R"({"status":"success","data":{"resultType":"matrix","result":[]}})";
+    } else if (request.find("/api/v1/query") != std::string::npos) {
+      body = R"({"status":"success","data":{"resultType":"vector","result":[]}})";
+    }
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + body;
+    [[maybe_unused]] const ssize_t written = ::write(client, reply.data(), reply.size());
+    ::close(client);
+  }
+
+  SilentStore silent_;
+  std::string url_;
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> answering_;  // the listener's own
+  std::thread listener_;
 };
 
 std::unique_ptr<outlets::web::WebServer> lab_server(const std::string& store, std::chrono::milliseconds allowed) {
@@ -92,6 +161,35 @@ TEST(LabServer, AStoreThatNeverAnswersHoldsNoOtherRequest) {
       EXPECT_NE(waiting.body().find("the store at " + store.url() + " does not answer"), std::string::npos)
           << waiting.body();
     }
+  }
+}
+
+// Many requests at once, their answers made on the questions' thread in
+// whatever order the store answers: each connection is given its own.
+TEST(LabServer, EachOfManyRequestsAtOnceIsGivenItsOwnAnswer) {
+  const EmptyStore store;
+  const auto server = lab_server(store.url(), 10s);
+  const std::uint16_t port = port_of(*server);
+  // Within the connections one address may hold.
+  constexpr int clients = 24;
+  std::vector<std::string> answers(clients);
+  std::vector<std::thread> asking;
+  for (int i = 0; i < clients; ++i) {
+    asking.emplace_back([&answers, port, i] {
+      const std::string from = std::to_string(1000 + i);
+      const std::string path = i % 2 == 0 ? "/recorders?to=2000&from=" + from
+                                          : "/history?host=h&file=f&to=2000&columns=10&from=" + from;
+      LoopbackClient client(port);
+      client.send(get_request(path));
+      client.receive_until_closed(20s);
+      answers[std::size_t(i)] = std::to_string(client.status()) + " " + client.body();
+    });
+  }
+  for (std::thread& one : asking) one.join();
+  for (int i = 0; i < clients; ++i) {
+    const std::string& answer = answers[std::size_t(i)];
+    EXPECT_EQ(answer.substr(0, 4), "200 ") << i << ": " << answer;
+    EXPECT_NE(answer.find("\"from\":" + std::to_string(1000 + i) + ","), std::string::npos) << i << ": " << answer;
   }
 }
 

@@ -121,6 +121,11 @@ std::optional<Answer> StoreReview::take(const void* connection) {
   return answer;
 }
 
+void StoreReview::forget(const void* connection) {
+  const std::lock_guard lock(made_mutex_);
+  made_.erase(connection);
+}
+
 void StoreReview::keep(const void* connection, const std::function<Answer()>& make) {
   Answer answer;
   try {

@@ -37,6 +37,9 @@ class StoreReview {
   // questions() wakes it, when take() gives its answer.
   std::optional<Answer> begin(const void* connection, std::string_view path, const QueryArguments& arguments);
   std::optional<Answer> take(const void* connection);
+  // Its request ended: an answer not taken goes, so that no later
+  // connection of the same address is given it.
+  void forget(const void* connection);
   StoreQuestions& questions() { return questions_; }
 
  private:

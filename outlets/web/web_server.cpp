@@ -244,7 +244,9 @@ void on_request_completed(void* cls, MHD_Connection* connection, void** request_
                           MHD_RequestTerminationCode) {
   if (*request_context && *request_context != cls) delete static_cast<RequestBody*>(*request_context);
   *request_context = nullptr;
-  static_cast<ServerCore*>(cls)->connections.request_completed(connection);
+  auto& server = *static_cast<ServerCore*>(cls);
+  if (server.store_review) server.store_review->forget(connection);
+  server.connections.request_completed(connection);
 }
 
 std::size_t on_unescape(void* cls, MHD_Connection* connection, char* text) {

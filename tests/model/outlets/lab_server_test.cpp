@@ -193,6 +193,26 @@ TEST(LabServer, EachOfManyRequestsAtOnceIsGivenItsOwnAnswer) {
   }
 }
 
+// A client that leaves while its answer is made leaves nothing behind: the
+// next connection, whatever the library makes it of, is answered its own.
+TEST(LabServer, AnAnswerMadeForAClientThatLeftGoesToNoOther) {
+  const EmptyStore store;
+  const auto server = lab_server(store.url(), 10s);
+  const std::uint16_t port = port_of(*server);
+  for (int i = 0; i < 10; ++i) {
+    {
+      LoopbackClient leaving(port);
+      leaving.send(get_request("/recorders"));
+    }
+    std::this_thread::sleep_for(100ms);
+    LoopbackClient next(port);
+    next.send(get_request("/status"));
+    next.receive_until_closed(5s);
+    EXPECT_EQ(next.body().find("\"recorders\""), std::string::npos) << next.body();
+    EXPECT_NE(next.body().find("\"program\":\"chartview\""), std::string::npos) << next.body();
+  }
+}
+
 // A server that ends while questions wait for the store ends at once: it
 // waits neither for the store nor for the time allowed.
 TEST(LabServer, EndsAtOnceWhileQuestionsWait) {

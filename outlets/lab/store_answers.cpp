@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "outlets/lab/matrix_reading.h"
+
 namespace outlets::lab {
 namespace {
 
@@ -39,11 +41,6 @@ double sample_value(const Json& value) {
   }
 }
 
-double sample_time(const Json& time) {
-  if (!time.is_number()) throw UnreadableAnswer("a sample time is not a number");
-  return time.get<double>();
-}
-
 // The result list of a successful query answer of this type.
 const Json& results(const Json& json, const char* type) {
   const auto data = json.find("data");
@@ -54,14 +51,14 @@ const Json& results(const Json& json, const char* type) {
   return (*data)["result"];
 }
 
-// What a series of an answer tells: the rollup function it is the result
-// of, named as the answers' stats, or else its "stat" label.
-std::string stat_of(const Json& metric) {
+// What a series of an answer tells, from its labels: the rollup function
+// it is the result of, named as the answers' stats, or else its "stat".
+std::string stat_of(std::string_view rollup, std::string_view stat) {
   static const std::map<std::string, std::string, std::less<>> stats{
       {"last_over_time", "last"},     {"min_over_time", "min"},        {"max_over_time", "max"},
       {"tfirst_over_time", "first_time"}, {"tlast_over_time", "last_time"}, {"count_over_time", "scans"}};
-  const auto rollup = stats.find(label(metric, "rollup"));
-  return rollup != stats.end() ? rollup->second : label(metric, "stat");
+  const auto found = stats.find(rollup);
+  return found != stats.end() ? found->second : std::string(stat);
 }
 
 RecorderChannel& channel_of(Recorder& recorder, const std::string& channel) {
@@ -72,7 +69,7 @@ RecorderChannel& channel_of(Recorder& recorder, const std::string& channel) {
 }
 
 void take_stat(Recorder& recorder, const Json& metric, double value) {
-  const std::string stat = stat_of(metric);
+  const std::string stat = stat_of(label(metric, "rollup"), label(metric, "stat"));
   if (stat == "marks") {
     recorder.marks = value;
     return;
@@ -142,34 +139,30 @@ std::string_view state_name(RecorderState state) {
 }
 
 std::vector<StoreChannel> read_span_columns(std::string_view answer, const ColumnGrid& grid) {
-  const Json json = parsed(answer);
   // Per channel, per column: first, last, low, high, each when told.
   struct Told {
     std::optional<double> first, last, low, high;
     double scans = 0.0;
   };
-  std::map<std::string, std::vector<Told>> channels;
-  std::map<std::string, std::string> units;
-  for (const Json& series : results(json, "matrix")) {
-    const Json& metric = series.at("metric");
-    const std::string stat = stat_of(metric);
-    const std::string channel = label(metric, "channel");
+  std::map<std::string, std::vector<Told>, std::less<>> channels;
+  std::map<std::string, std::string, std::less<>> units;
+  read_matrix(answer, [&](const MatrixSeries& series) {
+    const std::string stat = stat_of(series.label("rollup"), series.label("stat"));
+    const std::string channel(series.label("channel"));
     std::vector<Told>& columns = channels[channel];
-    if (stat == "min" || stat == "max") units[channel] = label(metric, "unit");
+    if (stat == "min" || stat == "max") units[channel] = series.label("unit");
     columns.resize(std::size_t(grid.columns));
-    for (const Json& point : series.at("values")) {
-      if (!point.is_array() || point.size() != 2) throw UnreadableAnswer("a sample is not [time, value]");
-      const int x = grid.column_ending_at(sample_time(point[0]));
+    for (const auto& [time, value] : series.points) {
+      const int x = grid.column_ending_at(time);
       if (x < 0) continue;
       Told& column = columns[std::size_t(x)];
-      const double value = sample_value(point[1]);
       if (stat == "min") column.low = value;
       if (stat == "max") column.high = value;
       if (stat == "first_time") column.first = value;
       if (stat == "last_time") column.last = value;
       if (stat == "scans") column.scans = value;
     }
-  }
+  });
   std::vector<StoreChannel> placed;
   for (const auto& [channel, columns] : channels) {
     StoreChannel& one = placed.emplace_back(StoreChannel{channel, units[channel], {}});

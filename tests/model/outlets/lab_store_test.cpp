@@ -191,6 +191,33 @@ TEST(LabStoreAnswers, AnAnswerOfTheWrongShapeIsRefused) {
   EXPECT_THROW(read_span_events(R"({"metric":{},"values":[1],"timestamps":[]})", {0, 1}), UnreadableAnswer);
 }
 
+// The span's columns are read as the text goes: what is not a matrix of
+// [time, "value"] points is refused all the same.
+TEST(LabStoreAnswers, ASpanAnswerOfTheWrongShapeIsRefused) {
+  const ColumnGrid grid = column_grid({"h", "f", {1000.0, 1100.0}, 10});
+  const auto matrix = [](const std::string& values) {
+    return R"({"status":"success","data":{"resultType":"matrix","result":[{"metric":{"rollup":"min_over_time"},"values":[)" +
+           values + "]}]}}";
+  };
+  const std::string answers[] = {
+      "not json",
+      R"({"status":"error","error":"bad query"})",
+      R"({"status":"success","data":{"resultType":"vector","result":[]}})",
+      R"({"status":"success","data":{"resultType":"matrix"}})",
+      matrix(R"([1010,"1"],[1020,"1")"),
+      matrix(R"([1010,2])"),
+      matrix(R"(["1010","2"])"),
+      matrix(R"([1010])"),
+      matrix(R"([1010,"2",3])"),
+      matrix(R"([1010,"x"])"),
+      matrix(R"([1010,null])"),
+  };
+  for (const std::string& answer : answers) {
+    EXPECT_THROW(read_span_columns(answer, grid), UnreadableAnswer) << answer;
+  }
+  EXPECT_NO_THROW(read_span_columns(matrix(R"([1010,"NaN"],[1020,"+Inf"],[1030.5,"-2e3"])"), grid));
+}
+
 TEST(LabStoreAnswers, ARecorderIsBehindAfterSeveralOfItsIntervalsAndStoppedAfterTenMinutes) {
   Recorder recorder;
   recorder.first_scan = 1000.0;

@@ -38,6 +38,9 @@ void prepare_store_get(CURL* easy, const std::string& url, std::chrono::millisec
   // The store's address is the one given, never one a redirect names.
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A name the resolver still looks up is left to it at the end, so that
+  // a hung name server holds no program's end.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
 }
 
 StoreReply store_reply(CURL* easy, CURLcode result, std::string body) {

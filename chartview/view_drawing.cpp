@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chart/chart_screen.h"
 #include "chart/layout.h"
@@ -80,25 +81,45 @@ class Pen {
   std::optional<Point> last_;
 };
 
+// The records at which a data column's readings begin to mean something
+// else: its trace is not joined across them, as the recorder's is not.
+std::vector<std::size_t> meaning_breaks(const record_index::Recording& recording,
+                                        const record_index::RecordingEvents* told, int column) {
+  std::vector<std::size_t> breaks;
+  if (!told) return breaks;
+  for (const record_index::MeaningChangeEvent& change : told->meaning_changes) {
+    if (record_index::data_column(recording, *told, change.channel) == std::size_t(column) && change.place.records > 0) {
+      breaks.push_back(static_cast<std::size_t>(change.place.records));
+    }
+  }
+  return breaks;
+}
+
 void draw_trace(console::Console& c, const record_index::Recording& recording, const View& view,
-                const ColumnStarts& starts,
-                int channel) {
+                const ColumnStarts& starts, int channel, const std::vector<std::size_t>& breaks) {
   const chart::Scales& s = view.scales;
   const auto point_of = [&](std::size_t i) {
     return Point{column_of(view, recording.time(i)), row_of(recording.reading(channel, i), s)};
   };
   Pen pen(c, chart::trace_colour(channel));
+  const auto go_to = [&](std::size_t i, Point to) {
+    if (std::find(breaks.begin(), breaks.end(), i) != breaks.end()) {
+      pen.move_to(to);
+    } else {
+      pen.line_to(to);
+    }
+  };
   if (starts[0] > 0) pen.move_to(point_of(starts[0] - 1));
   for (int x = 0; x < chart_columns; ++x) {
     const std::size_t first = starts[x];
     const std::size_t last = starts[x + 1];
     if (first == last) continue;
-    pen.line_to({static_cast<double>(x), row_of(recording.reading(channel, first), s)});
+    go_to(first, {static_cast<double>(x), row_of(recording.reading(channel, first), s)});
     const record_index::Span span = recording.span(channel, first, last);
     c.draw_line(x, row_of(span.high, s), x, row_of(span.low, s), chart::trace_colour(channel));
     pen.move_to({static_cast<double>(x), row_of(recording.reading(channel, last - 1), s)});
   }
-  if (starts[chart_columns] < recording.size()) pen.line_to(point_of(starts[chart_columns]));
+  if (starts[chart_columns] < recording.size()) go_to(starts[chart_columns], point_of(starts[chart_columns]));
 }
 
 // Alarm spans are hatched behind the grid and the traces: a dim red line
@@ -300,7 +321,9 @@ void draw_view(console::Console& c, const record_index::Recordings& recordings, 
       if (told->back_after) draw_back_after(c, view, recording, *told->back_after);
     }
     const ColumnStarts starts = column_starts(recording, view);
-    for (int channel = 0; channel < recording.channels; ++channel) draw_trace(c, recording, view, starts, channel);
+    for (int channel = 0; channel < recording.channels; ++channel) {
+      draw_trace(c, recording, view, starts, channel, meaning_breaks(recording, told, channel));
+    }
   }
   const chart::ChartUnits units = view_units(recordings, view, events);
   chart::draw_scale_legend(c, view.scales, grid, units);
@@ -315,8 +338,11 @@ chart::ChartUnits view_units(const record_index::Recordings& recordings, const V
                              const record_index::EventsLog* events) {
   if (view.recording >= recordings.count()) return {};
   const record_index::Recording& recording = recordings[view.recording];
-  return chart::chart_units(record_index::column_meanings(recording, record_index::events_of(events, recording)),
-                            {true, recording.channels == 2});
+  // In the meanings at the cursor's record, which a change mid-recording
+  // (a meter's rotary switch) may have left other than the start's.
+  const record_index::RecordingEvents* told = record_index::events_of(events, recording);
+  const std::size_t at = recording.size() > 0 ? record_at_cursor(recording, view) : 0;
+  return chart::chart_units(record_index::meanings_at(recording, told, at), {true, recording.channels == 2});
 }
 
 }  // namespace chartview

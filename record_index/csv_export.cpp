@@ -95,11 +95,10 @@ CsvExport::CsvExport(const Recordings& recordings, const Selection& selection, c
 // records from the change on are a part of their own, in the columns of the
 // new meaning, so that no column mixes two meanings.
 void CsvExport::split_at_meaning_changes(const Recording& recording, const RecordingEvents& told) {
-  const std::array<bool, 2>& on = told.settings.channel_on;
-  if ((on[0] ? 1 : 0) + (on[1] ? 1 : 0) != recording.channels) return;  // the columns tell nothing sure
   for (const MeaningChangeEvent& change : told.meaning_changes) {
-    if (change.channel < 0 || change.channel > 1 || !on[std::size_t(change.channel)]) continue;
-    const std::size_t column = change.channel == 1 && on[0] ? 1 : 0;
+    const std::optional<std::size_t> found = data_column(recording, told, change.channel);
+    if (!found) continue;
+    const std::size_t column = *found;
     const auto at = static_cast<std::size_t>(std::max<std::int64_t>(change.place.records, 0));
     Part& before = parts_.back();
     if (at >= before.range.last) continue;

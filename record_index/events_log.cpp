@@ -1,5 +1,6 @@
 #include "record_index/events_log.h"
 
+#include <array>
 #include <variant>
 
 #include "event_lines/line_reading.h"
@@ -118,6 +119,23 @@ quantities::ChannelMeanings column_meanings(const Recording& recording, const Re
   }
   // Channels that do not match the file's columns tell nothing sure.
   if (column != static_cast<std::size_t>(recording.channels)) return quantities::ChannelMeanings{};
+  return meanings;
+}
+
+std::optional<std::size_t> data_column(const Recording& recording, const RecordingEvents& told, int channel) {
+  const std::array<bool, 2>& on = told.settings.channel_on;
+  if ((on[0] ? 1 : 0) + (on[1] ? 1 : 0) != recording.channels) return std::nullopt;
+  if (channel < 0 || channel > 1 || !on[std::size_t(channel)]) return std::nullopt;
+  return channel == 1 && on[0] ? 1 : 0;
+}
+
+quantities::ChannelMeanings meanings_at(const Recording& recording, const RecordingEvents* told, std::size_t record) {
+  quantities::ChannelMeanings meanings = column_meanings(recording, told);
+  if (!told) return meanings;
+  for (const MeaningChangeEvent& change : told->meaning_changes) {
+    const std::optional<std::size_t> column = data_column(recording, *told, change.channel);
+    if (column && change.place.records <= static_cast<std::int64_t>(record)) meanings[*column] = change.meaning;
+  }
   return meanings;
 }
 

@@ -116,4 +116,12 @@ const RecordingEvents* events_of(const EventsLog* events, const Recording& recor
 // channels had meanings.
 quantities::ChannelMeanings column_meanings(const Recording& recording, const RecordingEvents* told);
 
+// The data column that holds a channel's readings; none where the channel
+// was not recorded or the columns tell nothing sure.
+std::optional<std::size_t> data_column(const Recording& recording, const RecordingEvents& told, int channel);
+
+// Each data column's meaning at the recording's record `record`: the
+// start's, as each meaning change at or before that record left it.
+quantities::ChannelMeanings meanings_at(const Recording& recording, const RecordingEvents* told, std::size_t record);
+
 }  // namespace record_index

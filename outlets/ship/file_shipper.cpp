@@ -1,6 +1,7 @@
 #include "outlets/ship/file_shipper.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "event_lines/event_line.h"
 
@@ -78,6 +79,7 @@ void FileShipper::take_up_checkpoint() {
     return;
   }
   position_ = *kept;
+  if (position_.data_offset > 0) position_line_.reset();
   kept_ = *kept;
   counted_to_ = position_.data_offset;
 }
@@ -85,6 +87,8 @@ void FileShipper::take_up_checkpoint() {
 void FileShipper::start_over(const std::string& why) {
   log_(path_ + " " + why + ": shipping it from its start");
   position_ = {};
+  position_line_ = 0;
+  untimed_run_.reset();
   events_ = {};
   events_read_to_ = 0;
   unsent_events_.clear();
@@ -114,7 +118,48 @@ void FileShipper::look() {
   count_data_lines();
 }
 
-bool FileShipper::behind() const { return !unsent_events_.empty() || position_.data_offset < counted_to_; }
+bool FileShipper::behind() const { return !unsent_events_.empty() || position_.data_offset < shippable_to(); }
+
+// Records from the last recording's end wait for a start line that may yet
+// come, and so do those of the recording this file was named for until its
+// own start line is read.
+std::optional<std::uint64_t> FileShipper::start_awaited_from() const {
+  if (settled_) return std::nullopt;
+  std::optional<std::uint64_t> from = events_.start_awaited_from();
+  if (expected_start_ && !events_.starts_from(*expected_start_)) {
+    from = std::min(from.value_or(*expected_start_), *expected_start_);
+  }
+  return from;
+}
+
+// The recording that times the record at the data offset: none where no
+// start covers it, nor where a start before the recording this file was
+// named for would (that recording's start line has not been read).
+const RecordingTold* FileShipper::recording_of(std::uint64_t data_offset) const {
+  const RecordingTold* recording = events_.recording_at(data_offset);
+  const bool before_own_start = expected_start_ && data_offset >= *expected_start_ && recording != nullptr &&
+                                recording->data_offset < *expected_start_;
+  return before_own_start ? nullptr : recording;
+}
+
+std::uint64_t FileShipper::shippable_to() const {
+  return std::min(counted_to_, start_awaited_from().value_or(counted_to_));
+}
+
+// The data file's lines before the offset, counted from the start of the
+// recording that holds it, whose line the events file gives.
+std::int64_t FileShipper::line_at(std::uint64_t data_offset) {
+  const RecordingTold* recording = events_.recording_at(data_offset);
+  std::uint64_t from = recording == nullptr ? 0 : recording->data_offset;
+  std::int64_t line = recording == nullptr ? 0 : recording->first_line;
+  while (from < data_offset) {
+    const std::string_view bytes = data_file_->data().bytes(from, std::min(read_span, data_offset - from));
+    if (bytes.empty()) break;
+    line += std::count(bytes.begin(), bytes.end(), '\n');
+    from += bytes.size();
+  }
+  return line;
+}
 
 void FileShipper::read_events() {
   while (events_read_to_ < events_file_->size()) {
@@ -127,14 +172,16 @@ void FileShipper::read_events() {
 }
 
 // The first record with a wall-clock time among whole lines that begin at
-// offset in the file, if the lag has no start yet.
+// offset in the file, if the lag has no start yet. Only lines that a start
+// covers are read as records: a long run that none covers costs no more
+// than finding its line ends.
 void FileShipper::note_first_timed_record(std::string_view lines, std::uint64_t offset) {
   if (behind_from_ms_) return;
   for_each_line(lines, [&](std::string_view line, std::size_t start, std::size_t) {
-    const std::optional<RecordFields> record = record_fields(line);
-    const RecordingStartTime* recording = record ? events_.start_of(offset + start) : nullptr;
-    if (recording != nullptr) behind_from_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
-    return recording == nullptr;
+    const RecordingTold* recording = recording_of(offset + start);
+    const std::optional<RecordFields> record = recording != nullptr ? record_fields(line) : std::nullopt;
+    if (record) behind_from_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
+    return !record;
   });
 }
 
@@ -143,7 +190,7 @@ void FileShipper::note_newest_record(std::string_view lines, std::uint64_t offse
     const std::optional<RecordFields> record = record_fields(line);
     if (!record) return false;
     newest_elapsed_ = record->elapsed;
-    if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
+    if (const RecordingTold* recording = recording_of(offset + start)) {
       newest_ms_ = timestamp_ms(recording->start_ms, record->elapsed);
     }
     return true;
@@ -180,13 +227,14 @@ FileShipper::Batch FileShipper::next_batch(std::size_t max_lines) {
     add_data_pieces(*prepared, max_lines);
     return std::move(*prepared);
   }
-  return batch_from(position_.data_offset, position_.events_offset, max_lines);
+  return batch_from(position_.data_offset, position_line_, position_.events_offset, max_lines);
 }
 
-FileShipper::Batch FileShipper::batch_from(std::uint64_t data_offset, std::uint64_t events_offset,
-                                           std::size_t max_lines) {
+FileShipper::Batch FileShipper::batch_from(std::uint64_t data_offset, std::optional<std::int64_t> data_line,
+                                           std::uint64_t events_offset, std::size_t max_lines) {
   Batch batch;
   batch.data_begin = batch.data_end = data_offset;
+  batch.end_line = data_line;
   batch.events_begin = batch.events_end = events_offset;
   for (const EventStoreLine& line : unsent_events_) {
     if (line.end <= events_offset) continue;
@@ -198,6 +246,7 @@ FileShipper::Batch FileShipper::batch_from(std::uint64_t data_offset, std::uint6
     piece.lines = 1;
     piece.data_end = data_offset;
     piece.events_end = batch.events_end = line.end;
+    piece.line_end = batch.end_line;
     batch.pieces.push_back(piece);
     ++batch.lines;
   }
@@ -205,47 +254,82 @@ FileShipper::Batch FileShipper::batch_from(std::uint64_t data_offset, std::uint6
   return batch;
 }
 
+// A data file line as a piece of the batch: a record timed by the
+// recording that covers it, a record no start covers (passed over), or a
+// line that is no record.
+FileShipper::Piece FileShipper::data_piece(Batch& batch, const RecordFields* record, std::uint64_t offset,
+                                           std::optional<std::int64_t> line) {
+  Piece piece;
+  piece.text_begin = batch.text.size();
+  piece.events_end = batch.events_end;
+  piece.file_lines = 1;
+  if (record != nullptr) {
+    piece.record = true;
+    if (const RecordingTold* recording = recording_of(offset)) {
+      const RecordsMeaning& meaning = recording->meaning_at(line);
+      piece.ms = timestamp_ms(recording->start_ms, record->elapsed);
+      piece.lines = meaning.record_lines.append(batch.text, *record, meaning.channels, piece.ms);
+    } else {
+      piece.untimed = true;
+    }
+  }
+  return piece;
+}
+
+// Adds the data file's lines from the batch's end, up to the first line
+// that waits for its recording's start line (a line begun before it, such as
+// a record cut short by a crash, is not held). A recording whose records
+// changed meaning needs each record's line: where it is not known, it is
+// counted once.
 void FileShipper::add_data_pieces(Batch& batch, std::size_t max_lines) {
   console::DataSource& data = data_file_->data();
+  const std::uint64_t awaited = start_awaited_from().value_or(counted_to_);
   std::uint64_t least = least_read;
-  while (batch.lines < max_lines && batch.data_end < counted_to_) {
+  // Lines that send nothing (records passed over, lines that are no record)
+  // count too, so that a long run of them makes batches of a bounded size.
+  const auto full = [&batch, max_lines] { return std::max(batch.lines, batch.pieces.size()) >= max_lines; };
+  while (!full() && batch.data_end < std::min(counted_to_, awaited)) {
     const std::uint64_t offset = batch.data_end;
     const std::uint64_t available = std::min(read_span, counted_to_ - offset);
-    const std::uint64_t wanted = std::min(available, std::max(least, (max_lines - batch.lines) * bytes_a_line_needs));
+    const std::uint64_t room = max_lines - std::max(batch.lines, batch.pieces.size());
+    const std::uint64_t wanted = std::min(available, std::max(least, room * bytes_a_line_needs));
     const std::string_view bytes = data.bytes(offset, wanted);
-    const std::size_t taken = for_each_line(bytes, [&](std::string_view, std::size_t start, std::size_t end) {
-      const std::optional<RecordFields> record = reading_.read(bytes, start, end);
+    std::optional<std::int64_t> line = batch.end_line;
+    bool line_wanted = false;
+    const std::size_t taken = for_each_line(bytes, [&](std::string_view, std::size_t start, std::size_t stop) {
+      if (offset + start >= awaited || full()) return false;
+      const std::optional<RecordFields> record = reading_.read(bytes, start, stop);
       if (record && batch.lines + static_cast<std::size_t>(record->readings) > max_lines) return false;
-      Piece piece;
-      piece.text_begin = batch.text.size();
-      piece.data_end = offset + end;
-      piece.events_end = batch.events_end;
-      piece.file_lines = 1;
-      if (record) {
-        piece.record = true;
-        if (const RecordingStartTime* recording = events_.start_of(offset + start)) {
-          piece.ms = timestamp_ms(recording->start_ms, record->elapsed);
-          piece.lines = recording->record_lines.append(batch.text, *record, recording->channels, piece.ms);
-        } else if (untimed_records_++ == 0) {
-          log_(path_ + ": records before the first recording start in its events file have no wall-clock "
-                       "time: they are passed over, not shipped");
-        }
+      if (record && !line) {
+        const RecordingTold* recording = recording_of(offset + start);
+        if (recording != nullptr && recording->data_offset == offset + start) line = recording->first_line;
+        line_wanted = recording != nullptr && !line && recording->meaning_changes();
+        if (line_wanted) return false;
       }
+      Piece piece = data_piece(batch, record ? &*record : nullptr, offset + start, line);
+      if (line) ++*line;
+      piece.data_end = offset + stop;
+      piece.line_end = line;
       piece.text_end = batch.text.size();
       batch.pieces.push_back(piece);
       batch.lines += static_cast<std::size_t>(piece.lines);
       return true;
     });
+    batch.data_end = offset + taken;
+    batch.end_line = line;
+    if (line_wanted) {
+      batch.end_line = line_at(batch.data_end);
+      continue;
+    }
     if (taken == 0 && wanted == available) return;
     // A line longer than was read is read again whole.
     if (taken == 0) least = available;
-    batch.data_end = offset + taken;
   }
 }
 
 // The batch after this one is made while the store takes this one.
 void FileShipper::prepare_following(const Batch& batch, std::size_t max_lines, StoreClient& store) {
-  prepared_ = batch_from(batch.data_end, batch.events_end, std::min(max_lines, sending_slice));
+  prepared_ = batch_from(batch.data_end, batch.end_line, batch.events_end, std::min(max_lines, sending_slice));
   for (std::size_t lines = prepared_->lines; lines < max_lines; lines = prepared_->lines) {
     store.send_some();
     add_data_pieces(*prepared_, std::min(max_lines, lines + sending_slice));
@@ -295,14 +379,37 @@ void FileShipper::acknowledge(const Batch& batch, std::size_t begin, std::size_t
   for (std::size_t i = begin; i < end; ++i) {
     const Piece& piece = batch.pieces[i];
     lines_acknowledged_ += piece.file_lines;
+    if (piece.untimed) pass_over_untimed(position_.data_offset, piece);
     if (piece.lines > 0 && piece.record) {
       ++records_shipped_;
       behind_from_ms_ = piece.ms;
     }
+    if (piece.record && !piece.untimed) tell_untimed_run();
+    position_.data_offset = piece.data_end;
+    position_line_ = piece.line_end;
   }
-  position_.data_offset = batch.pieces[end - 1].data_end;
   position_.events_offset = batch.pieces[end - 1].events_end;
+  if (position_.data_offset >= counted_to_ || recording_of(position_.data_offset) != nullptr) {
+    tell_untimed_run();
+  }
   std::erase_if(unsent_events_, [this](const EventStoreLine& line) { return line.end <= position_.events_offset; });
+}
+
+// A record that no start covers: counted with the lines passed over, and
+// told with the others around it.
+void FileShipper::pass_over_untimed(std::uint64_t from, const Piece& piece) {
+  ++skipped_lines_;
+  if (!untimed_run_) untimed_run_ = UntimedRun{from, from, 0};
+  untimed_run_->to = piece.data_end;
+  ++untimed_run_->records;
+}
+
+void FileShipper::tell_untimed_run() {
+  if (!untimed_run_) return;
+  const UntimedRun run = *std::exchange(untimed_run_, std::nullopt);
+  log_(path_ + ": " + std::to_string(run.records) + (run.records == 1 ? " record" : " records") + " at bytes " +
+       std::to_string(run.from) + " to " + std::to_string(run.to) +
+       " have no recording start in its events file: no wall-clock time, passed over, not shipped");
 }
 
 void FileShipper::skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer) {
@@ -317,6 +424,8 @@ void FileShipper::skip_line(const Batch& batch, const Piece& piece, const StoreA
 }
 
 void FileShipper::keep_position(bool now) {
+  // Records passed over so far are told before shipping pauses or ends.
+  if (now) tell_untimed_run();
   if (position_.data_offset == kept_.data_offset && position_.events_offset == kept_.events_offset &&
       kept_at_ != std::chrono::steady_clock::time_point{}) {
     return;

@@ -31,16 +31,24 @@ class FileShipper {
 
   // Looks at the data file and its events file again.
   void look();
-  // Whether the last look found records or events the store has not
-  // acknowledged.
+  // A recording that writes to the file started where the file then ended:
+  // its records wait for its start line, which its recorder may write late.
+  void expect_start(std::uint64_t data_offset) { expected_start_ = data_offset; }
+  // The file is written no more: records that no start covers never will
+  // be, and are passed over.
+  void settle() { settled_ = true; }
+  // Whether the last look found records or events that can go to the store
+  // and that it has not acknowledged; records that wait for their
+  // recording's start line do not count.
   bool behind() const;
   // Posts the next batch of at most max_lines lines from the position;
   // what the store acknowledges moves the position. Lines the store refuses
   // as bad (400) are found, logged, counted and passed over, so that the
   // queue goes on. Returns the answer that stopped it, or acknowledged.
   StoreAnswer post_next(StoreClient& store, std::size_t max_lines);
-  // Makes the position durable: at once when asked, else when a second has
-  // passed since the last time.
+  // Makes the position durable: at once when asked (and the records passed
+  // over since the last time told), else when a second has passed since the
+  // last time.
   void keep_position(bool now);
 
   const Checkpoint& position() const { return position_; }
@@ -54,6 +62,7 @@ class FileShipper {
   std::int64_t lines_counted() const { return lines_seen_; }
   std::optional<double> newest_elapsed() const { return newest_elapsed_; }
   std::int64_t records_shipped() const { return records_shipped_; }
+  // Lines the store refused and records no start times, passed over.
   std::int64_t skipped_lines() const { return skipped_lines_; }
   const std::string& path() const { return path_; }
 
@@ -68,7 +77,9 @@ class FileShipper {
     std::uint64_t events_end = 0;
     std::int64_t file_lines = 0;  // data file lines it passes
     bool record = false;
+    bool untimed = false;         // a record no start covers, passed over
     std::int64_t ms = 0;          // a record's time
+    std::optional<std::int64_t> line_end;  // the data file's lines before data_end, where known
   };
   struct Batch {
     std::string text;
@@ -79,6 +90,14 @@ class FileShipper {
     std::uint64_t events_begin = 0;
     std::uint64_t data_end = 0;
     std::uint64_t events_end = 0;
+    std::optional<std::int64_t> end_line;  // the data file's lines before data_end, where known
+  };
+  // Records passed over one after the other for want of a start: the
+  // bytes they take and how many.
+  struct UntimedRun {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::int64_t records = 0;
   };
 
   void take_up_checkpoint();
@@ -86,13 +105,22 @@ class FileShipper {
   void read_events();
   void count_data_lines();
   Batch next_batch(std::size_t max_lines);
-  Batch batch_from(std::uint64_t data_offset, std::uint64_t events_offset, std::size_t max_lines);
+  Batch batch_from(std::uint64_t data_offset, std::optional<std::int64_t> data_line, std::uint64_t events_offset,
+                   std::size_t max_lines);
+  std::optional<std::uint64_t> start_awaited_from() const;
+  std::uint64_t shippable_to() const;
+  const RecordingTold* recording_of(std::uint64_t data_offset) const;
+  std::int64_t line_at(std::uint64_t data_offset);
+  Piece data_piece(Batch& batch, const RecordFields* record, std::uint64_t offset,
+                   std::optional<std::int64_t> line);
   void add_data_pieces(Batch& batch, std::size_t max_lines);
   void prepare_following(const Batch& batch, std::size_t max_lines, StoreClient& store);
   StoreAnswer post_pieces(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end);
   StoreAnswer settle(StoreClient& store, const Batch& batch, std::size_t begin, std::size_t end, StoreAnswer answer);
   void acknowledge(const Batch& batch, std::size_t begin, std::size_t end);
   void skip_line(const Batch& batch, const Piece& piece, const StoreAnswer& answer);
+  void pass_over_untimed(std::uint64_t from, const Piece& piece);
+  void tell_untimed_run();
   std::string events_first_line();
   void note_first_timed_record(std::string_view lines, std::uint64_t offset);
   void note_newest_record(std::string_view lines, std::uint64_t offset);
@@ -105,6 +133,7 @@ class FileShipper {
   std::unique_ptr<record_index::HostDataFile> data_file_;
   std::unique_ptr<console::DataSource> events_file_;
   Checkpoint position_;
+  std::optional<std::int64_t> position_line_ = 0;  // the data file's lines before the position, where known
   Checkpoint kept_;
   std::chrono::steady_clock::time_point kept_at_{};
   std::uint64_t data_bytes_ = 0;
@@ -120,7 +149,9 @@ class FileShipper {
   std::optional<std::int64_t> behind_from_ms_;  // the last record acknowledged, or the first not
   std::int64_t records_shipped_ = 0;
   std::int64_t skipped_lines_ = 0;
-  std::int64_t untimed_records_ = 0;
+  std::optional<UntimedRun> untimed_run_;
+  std::optional<std::uint64_t> expected_start_;
+  bool settled_ = false;
 };
 
 }  // namespace outlets::ship

@@ -141,8 +141,10 @@ int RecordLineWriter::append(std::string& out, const RecordFields& record, const
   return record.readings;
 }
 
-void append_mark_line(std::string& out, const SeriesTags& tags, int mark, std::int64_t scan, std::int64_t ms) {
+void append_mark_line(std::string& out, const SeriesTags& tags, int mark, std::int64_t scan, std::string_view note,
+                      std::int64_t ms) {
   append_series(out, "chartrec_mark", tags);
+  if (!note.empty()) append_tag(out, "note", note);
   out += " mark=";
   append_integer(out, mark);
   out += ",scan=";

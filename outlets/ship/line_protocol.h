@@ -58,7 +58,10 @@ class RecordLineWriter {
   std::array<std::string, 2> heads_;  // each channel's series and field name
   quantities::ChannelMeanings meanings_;
 };
-void append_mark_line(std::string& out, const SeriesTags& tags, int mark, std::int64_t scan, std::int64_t ms);
+// A mark's note, where it has one, is the tag `note`: the store keeps a
+// tag's text as a label, while a string field would reach it as a number.
+void append_mark_line(std::string& out, const SeriesTags& tags, int mark, std::int64_t scan, std::string_view note,
+                      std::int64_t ms);
 void append_alarm_line(std::string& out, const SeriesTags& tags, const events::AlarmChange& change, std::int64_t ms);
 
 }  // namespace outlets::ship

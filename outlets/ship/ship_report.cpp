@@ -44,7 +44,8 @@ void append_ship_metrics(std::string& out, const ShipStatus& status) {
                 static_cast<double>(status.records_shipped));
   append_family(out, "errors_total", "counter", "Posts to the store that failed (no answer, 5xx, 429, a refusal).",
                 static_cast<double>(status.errors));
-  append_family(out, "skipped_lines_total", "counter", "Lines the store refused as bad (400), passed over.",
+  append_family(out, "skipped_lines_total", "counter",
+                "Lines passed over: refused by the store as bad (400), or records no recording start times.",
                 static_cast<double>(status.skipped_lines));
   append_family(out, "unanswered_seconds", "gauge", "Time since posts to the store began to fail; 0 while it answers.",
                 status.unanswered_seconds);

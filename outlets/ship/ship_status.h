@@ -16,7 +16,7 @@ struct ShipStatus {
   double seconds_behind = 0.0;     // of recording time, from the last record acknowledged to the newest
   std::int64_t records_shipped = 0;  // acknowledged since the program started
   std::int64_t errors = 0;          // posts that failed: no answer, 5xx, 429 or a refusal
-  std::int64_t skipped_lines = 0;   // lines the store refused as bad, passed over
+  std::int64_t skipped_lines = 0;   // passed over: lines the store refused as bad, records no start times
   std::optional<double> last_success;  // seconds since 1970 UTC of the last acknowledgement
   double unanswered_seconds = 0.0;  // since posts began to fail; 0 while the store answers
   std::string last_error;           // the last failure's words

@@ -49,7 +49,7 @@ Shipper::~Shipper() {
 
 void Shipper::tell(const events::ProgramEvent& event) {
   if (const auto* start = std::get_if<events::RecordingStart>(&event)) {
-    if (!start->data_file_path.empty()) ship(start->data_file_path);
+    if (!start->data_file_path.empty()) ship(start->data_file_path, start->data_file_bytes_before);
     return;
   }
   const auto* scan = std::get_if<events::Scan>(&event);
@@ -65,10 +65,10 @@ void Shipper::tell(const events::ProgramEvent& event) {
   wake_.notify_one();
 }
 
-void Shipper::ship(const std::string& path) {
+void Shipper::ship(const std::string& path, std::optional<std::uint64_t> recording_from) {
   {
     const std::lock_guard lock(mutex_);
-    requested_path_ = path;
+    requested_ = Request{path, recording_from};
     if (path != lag_path_) lag_.forget();
     lag_path_ = path;
   }
@@ -127,7 +127,7 @@ void Shipper::ship_files() {
       seen_news = news_;
       finishing = finishing_;
     }
-    if (!open_requested(file)) {
+    if (!open_requested(file, finishing)) {
       if (finishing) break;
       wait_for_news(seen_news);
       continue;
@@ -153,31 +153,50 @@ void Shipper::ship_files() {
 }
 
 // Takes up the file a recording's start named, if any; returns whether a
-// file is being shipped.
-bool Shipper::open_requested(std::unique_ptr<FileShipper>& file) {
-  std::optional<std::string> path;
+// file is being shipped. Once the program has ended, the file is written no
+// more.
+bool Shipper::open_requested(std::unique_ptr<FileShipper>& file, bool finishing) {
+  std::optional<Request> request;
   {
     const std::lock_guard lock(mutex_);
-    path.swap(requested_path_);
+    request.swap(requested_);
   }
-  if (!path && !unopened_path_.empty()) path = unopened_path_;
-  if (!path || (file && file->path() == *path)) return file != nullptr;
-  if (file) keep_position(*file, true);
-  file.reset();
-  pending_since_.reset();
+  // A newer request replaces one whose file could not be opened.
+  if (request) {
+    unopened_.reset();
+  } else {
+    request.swap(unopened_);
+  }
+  if (request && (!file || file->path() != request->path)) {
+    if (file) keep_position(*file, true);
+    file.reset();
+    pending_since_.reset();
+    file = open_file(request->path);
+    if (!file) {
+      unopened_ = request;
+      return false;
+    }
+  }
+  if (!file) return false;
+  if (request && request->recording_from) file->expect_start(*request->recording_from);
+  if (finishing) file->settle();
+  return true;
+}
+
+std::unique_ptr<FileShipper> Shipper::open_file(const std::string& path) {
   try {
-    file = std::make_unique<FileShipper>(files_, *path, SeriesTags{settings_.host, file_name_of(*path)}, log_);
+    auto file = std::make_unique<FileShipper>(files_, path, SeriesTags{settings_.host, file_name_of(path)}, log_);
     const std::lock_guard lock(mutex_);
-    status_.file = *path;
+    status_.file = path;
     status_.skipped_lines = 0;
+    unopened_told_.clear();
+    return file;
   } catch (const std::runtime_error& error) {
     // Tried again with the next news, and told once.
-    if (unopened_path_ != *path) log_(std::string("cannot ship yet: ") + error.what());
-    unopened_path_ = *path;
-    return false;
+    if (unopened_told_ != path) log_(std::string("cannot ship yet: ") + error.what());
+    unopened_told_ = path;
+    return nullptr;
   }
-  unopened_path_.clear();
-  return true;
 }
 
 void Shipper::post_batch(FileShipper& file) {
@@ -213,7 +232,7 @@ void Shipper::post_batch(FileShipper& file) {
 
 void Shipper::wait_for_news(std::uint64_t seen_news) {
   std::unique_lock lock(mutex_);
-  const auto woken = [&] { return news_ != seen_news || requested_path_ || finishing_ || stopping_; };
+  const auto woken = [&] { return news_ != seen_news || requested_ || finishing_ || stopping_; };
   if (finishing_) {
     wake_.wait_until(lock, end_deadline_, [&] { return woken() || ending(); });
   } else {
@@ -227,7 +246,7 @@ void Shipper::wait_to_fill(const FileShipper& file, std::uint64_t seen_news) {
   const std::uint64_t room = settings_.batch_lines / 2 - static_cast<std::uint64_t>(file.lag_records());
   std::unique_lock lock(mutex_);
   wake_.wait_until(lock, *pending_since_ + settings_.batch_wait,
-                   [&] { return news_ - seen_news >= room || requested_path_ || finishing_ || stopping_; });
+                   [&] { return news_ - seen_news >= room || requested_ || finishing_ || stopping_; });
 }
 
 void Shipper::publish(const FileShipper& file) {
@@ -236,7 +255,7 @@ void Shipper::publish(const FileShipper& file) {
   status_.file_bytes = file.file_bytes();
   // A look at the file another recording's start has replaced is not this
   // file's.
-  if (!requested_path_) {
+  if (!requested_) {
     lag_.looked({file.counted_bytes(), file.lines_counted(), file.lag_records(), file.seconds_behind(),
                  file.newest_elapsed()});
   }

@@ -49,8 +49,9 @@ class Shipper final : public events::ProgramEvents {
   // marks and alarms wake the thread.
   void tell(const events::ProgramEvent& event) override;
   // Ships the data file at path from its checkpoint (as a recording's start
-  // with it does).
-  void ship(const std::string& path);
+  // with it does); a recording that writes to it from `recording_from` on
+  // has its records wait for its start line.
+  void ship(const std::string& path, std::optional<std::uint64_t> recording_from = std::nullopt);
   // The program has ended: what it wrote goes to the store within the end's
   // grace, or stays for the next start; returns when the thread has ended.
   void finish();
@@ -62,7 +63,8 @@ class Shipper final : public events::ProgramEvents {
  private:
   void run();
   void ship_files();
-  bool open_requested(std::unique_ptr<FileShipper>& file);
+  bool open_requested(std::unique_ptr<FileShipper>& file, bool finishing);
+  std::unique_ptr<FileShipper> open_file(const std::string& path);
   void post_batch(FileShipper& file);
   void wait_for_news(std::uint64_t seen_news);
   void wait_to_fill(const FileShipper& file, std::uint64_t seen_news);
@@ -76,7 +78,13 @@ class Shipper final : public events::ProgramEvents {
   StoreClient store_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::optional<std::string> requested_path_;
+  // A file to ship, and where the recording that writes to it began.
+  struct Request {
+    std::string path;
+    std::optional<std::uint64_t> recording_from;
+  };
+
+  std::optional<Request> requested_;
   std::uint64_t news_ = 0;
   bool finishing_ = false;
   bool stopping_ = false;
@@ -88,7 +96,8 @@ class Shipper final : public events::ProgramEvents {
   std::optional<std::chrono::steady_clock::time_point> pending_since_;
   std::chrono::milliseconds retry_wait_;
   bool checkpoint_failing_ = false;
-  std::string unopened_path_;
+  std::optional<Request> unopened_;  // to be opened again with the next news
+  std::string unopened_told_;        // the path last told as not opened
   std::thread thread_;
 };
 

@@ -20,6 +20,10 @@ bool has_channel_units(const events::RecordingSettings& settings);
 // recording's answers are as they were.
 void write_channel_units(json::JsonText& json, const events::RecordingSettings& settings);
 
+// The member "units" of a meter's reading, for the channel it reads, as
+// write_channel_units writes it; nothing for plain millivolts.
+void write_meter_unit(json::JsonText& json, const events::MeterReading& reading);
+
 // The member "millivolts": each channel's recorded number, null where the
 // channel is not read or reads an overload, which a page shows as OL.
 void write_millivolts(json::JsonText& json, const std::array<std::optional<float>, 2>& millivolts);

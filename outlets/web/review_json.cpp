@@ -4,6 +4,7 @@
 
 #include "event_lines/wall_time.h"
 #include "outlets/web/channel_units.h"
+#include "quantities/channel_meaning.h"
 #include "json/json_text.h"
 
 namespace outlets::web {
@@ -88,15 +89,34 @@ void write_alarms(json::JsonText& json, const HistoryAnswer& answer) {
   json.end_array();
 }
 
+void write_extreme(json::JsonText& json, float recorded) {
+  if (quantities::is_overload(recorded)) {
+    json.null();
+  } else {
+    json.number(recorded);
+  }
+}
+
+// [first_time, last_time, low, high]; an overload has no number, as in the
+// other answers: an extreme that is one is null, and the column then tells
+// on which side its overloads lie, "above", "below" or "both".
+void write_column(json::JsonText& json, const record_index::ColumnSummary& column, std::size_t reading) {
+  const record_index::Span& span = column.span[reading];
+  json.begin_array().number(column.first_time).number(column.last_time);
+  write_extreme(json, span.low);
+  write_extreme(json, span.high);
+  const bool above = quantities::is_overload(span.high) && span.high > 0.0f;
+  const bool below = quantities::is_overload(span.low) && span.low < 0.0f;
+  if (above || below) json.string(above && below ? "both" : above ? "above" : "below");
+  json.end_array();
+}
+
 void write_columns(json::JsonText& json, const HistoryAnswer& answer) {
   const std::vector<int> channels = channel_numbers(*answer.recording, answer.told);
   json.begin_object();
   for (std::size_t reading = 0; reading < channels.size(); ++reading) {
     json.key(std::to_string(channels[reading])).begin_array();
-    for (const record_index::ColumnSummary& column : answer.columns) {
-      json.begin_array().number(column.first_time).number(column.last_time);
-      json.number(column.span[reading].low).number(column.span[reading].high).end_array();
-    }
+    for (const record_index::ColumnSummary& column : answer.columns) write_column(json, column, reading);
     json.end_array();
   }
   json.end_object();

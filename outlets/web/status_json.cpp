@@ -55,6 +55,7 @@ void write_meter_reading(json::JsonText& json, const events::MeterReading& readi
   json.key("spread_volts");
   write_volts(json, reading.spread_volts);
   json.key("digital_input").boolean(reading.digital_input);
+  write_meter_unit(json, reading);
   json.end_object();
 }
 

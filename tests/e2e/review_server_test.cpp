@@ -281,6 +281,24 @@ TEST(ReviewServer, HistoryTellsAScaledChannelsUnit) {
   EXPECT_EQ(viewer.wait_for_exit(10s), 0);
 }
 
+// A meter's overloads, written in the field's overflow form: a column's
+// extreme that is one is null, as in the other answers, and the column says
+// on which side they lie.
+TEST(ReviewServer, HistoryTellsAnOverloadAsNullWithItsSide) {
+  TempDir dir;
+  dir.write("ol.dat",
+            "    0.00 % 3402.823E+35 \r\n    0.10  -200.000 \r\n    1.00 % 3402.823E+35 \r\n"
+            "    2.00 %-3402.823E+35 \r\n    2.10 % 3402.823E+35 \r\n    3.00    12.500 \r\n");
+  ServedProgram viewer(CHARTVIEW_BINARY, {"--serve=127.0.0.1:0", dir.path("ol.dat")}, dir);
+  ASSERT_NE(viewer.port(), 0) << viewer.read_err();
+  const json history = fetch_json(viewer.port(), "/history?from=0&to=4&columns=4");
+  EXPECT_EQ(history["channels"]["0"], json::parse(R"([[0,0.1,-200,null,"above"],[1,1,null,null,"above"],)"
+                                                  R"([2,2.1,null,null,"both"],[3,3,12.5,12.5]])"))
+      << history.dump();
+  viewer.terminate();
+  EXPECT_EQ(viewer.wait_for_exit(10s), 0);
+}
+
 // A span of more than a million records, taken by a client that reads
 // slowly and pauses: the CSV comes whole, in chunks, byte for byte the
 // viewer's export of the same span.

@@ -7,7 +7,8 @@
 // A picture is { from, to, plus, minus, channels, marks, alarms, wall }:
 // the span in seconds across the chart's columns, the millivolts at its top
 // and bottom rows, per channel the columns that hold records
-// ({ x, low, high, first, last } in millivolts, first and last where known),
+// ({ x, low, high, first, last } in millivolts, first and last where known;
+// one that holds an overload has overloads: { above, below }),
 // marks as { t, label }, alarm spans as { channel, from, to } (to null while
 // on) and the parsed wall time of the recording's start, or null.
 const CHART_DRAWING = (() => {
@@ -76,8 +77,8 @@ const CHART_DRAWING = (() => {
     const run = (x, from, to) => g.fillRect(x, Math.min(from, to), 1, Math.abs(to - from) + 1);
     let previous = null;
     for (const column of columns) {
-      const middle = (column.low + column.high) / 2;
-      const first = rowOf(isNumber(column.first) ? column.first : middle);
+      const rows = columnRows(column, rowOf);
+      const first = isNumber(column.first) ? rowOf(column.first) : rows.middle;
       let coming = first;
       if (previous) {
         coming = previous.row;
@@ -87,9 +88,41 @@ const CHART_DRAWING = (() => {
           coming = row;
         }
       }
-      run(column.x, Math.min(coming, rowOf(column.high)), Math.max(coming, rowOf(column.low)));
-      previous = { x: column.x, row: rowOf(isNumber(column.last) ? column.last : middle) };
+      run(column.x, Math.min(coming, rows.top), Math.max(coming, rows.bottom));
+      previous = { x: column.x, row: isNumber(column.last) ? rowOf(column.last) : rows.middle };
     }
+  }
+
+  // The rows a column's readings reach: an overload is drawn at the chart's
+  // edge on its side, as the recorder draws a reading beyond the full scale.
+  function columnRows(column, rowOf) {
+    const over = column.overloads;
+    if (!over) {
+      return { top: rowOf(column.high), bottom: rowOf(column.low), middle: rowOf((column.low + column.high) / 2) };
+    }
+    const rows = [column.low, column.high].filter(isNumber).map(rowOf);
+    if (over.above) rows.push(0);
+    if (over.below) rows.push(BOTTOM_ROW);
+    const top = Math.min(...rows);
+    const bottom = Math.max(...rows);
+    return { top, bottom, middle: Math.round((top + bottom) / 2) };
+  }
+
+  // "OL" at the edge where a run of a channel's overloads begins.
+  function drawOverloads(g, columns) {
+    g.font = '12px monospace';
+    let before = { above: false, below: false };
+    for (const column of columns) {
+      const over = column.overloads || { above: false, below: false };
+      if (over.above && !before.above) label(g, 'OL', column.x, 'top', 1);
+      if (over.below && !before.below) label(g, 'OL', column.x, 'bottom', BOTTOM_ROW - 1);
+      before = over;
+    }
+  }
+
+  function label(g, text, x, baseline, y) {
+    g.textBaseline = baseline;
+    g.fillText(text, Math.min(x + 2, COLUMNS - 8 * text.length), y);
   }
 
   // Each mark in view as a dotted line with its label at the top.
@@ -156,6 +189,7 @@ const CHART_DRAWING = (() => {
     [0, 1].forEach((channel) => {
       g.fillStyle = CHART.traces[channel];
       drawTrace(g, picture.channels[channel], rowOf);
+      drawOverloads(g, picture.channels[channel]);
     });
     drawMarks(g, picture);
     drawAxes(parts.valueAxis, parts.timeAxis, parts.chart, tickMarks);

@@ -101,6 +101,7 @@
   // The meter reads one channel, over -5 to +5 V or 0 to +5 V.
   function meterSettings(reading) {
     return {
+      units: reading.units || null, // the channel's unit, when not millivolts
       channels: [reading.channel === 0, reading.channel === 1],
       averaging: reading.points_averaged,
       plusFullScaleMv: CHART.plusFullScaleMv,
@@ -183,32 +184,53 @@
     scheduleDraw();
   }
 
+  // The readings table is in millivolts while every channel is; else each
+  // reading carries its channel's unit (units as /status tells them).
+  function readingTexts(units) {
+    const shown = VIEW.channelUnits(units);
+    const plain = shown.every((unit) => unit.plain);
+    show('readings-caption', plain ? 'Latest readings in millivolts' : 'Latest readings');
+    const text = (channel, mv, span) => {
+      const unit = shown[channel];
+      if (plain) return millivoltText(mv);
+      if (unit.plain) return `${millivoltText(mv)} mV`;
+      const value = span ? Math.abs(unit.shown(mv) - unit.shown(0)) : unit.shown(mv);
+      return `${value.toFixed(3)} ${unit.unit}`;
+    };
+    return {
+      reading: (channel, mv) => text(channel, mv, false),
+      span: (channel, mv) => text(channel, mv, true),
+    };
+  }
+
   function showScan(scan) {
     show('scans', String(scan.id));
+    const texts = readingTexts(page.settings && page.settings.units);
     [0, 1].forEach((channel) => {
       const mv = scan.millivolts[channel];
       const on = page.settings ? page.settings.channels[channel] : true;
       // A recorded channel's null after the first scan is an overload.
       const missing = on ? (mv === null && scan.id > 0 ? 'OL' : '–') : 'off';
-      show(`reading-${channel}`, isNumber(mv) ? millivoltText(mv) : missing);
+      show(`reading-${channel}`, isNumber(mv) ? texts.reading(channel, mv) : missing);
     });
     if (isNumber(scan.elapsed)) show('elapsed', elapsedText(scan.elapsed));
   }
 
   function showMeter(reading) {
     show('readings-total', String(reading.number));
+    const texts = readingTexts(reading.units);
     [0, 1].forEach((channel) => {
       const mine = reading.channel === channel;
       // An overload's volts are null.
-      const mv = (volts) => {
+      const mv = (volts, textOf = texts.reading) => {
         if (!mine) return '–';
-        if (isNumber(volts)) return millivoltText(millivoltsOf(volts));
+        if (isNumber(volts)) return textOf(channel, millivoltsOf(volts));
         return volts === null ? 'OL' : '–';
       };
       show(`reading-${channel}`, mine ? mv(reading.volts) : 'off');
       show(`minimum-${channel}`, mv(reading.minimum_volts));
       show(`maximum-${channel}`, mv(reading.maximum_volts));
-      show(`spread-${channel}`, mv(reading.spread_volts));
+      show(`spread-${channel}`, mv(reading.spread_volts, texts.span));
     });
   }
 

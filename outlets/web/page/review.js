@@ -221,7 +221,8 @@ const makeReview = (live) => {
 
   // The readings shown, high and low, for the fit.
   function fitted(channels) {
-    const all = channels.flat();
+    // An overload has no number to fit: it is drawn at the edge.
+    const all = channels.flat().filter((c) => isNumber(c.low) && isNumber(c.high));
     if (all.length === 0) return null;
     let high = Math.max(...all.map((c) => c.high));
     let low = Math.min(...all.map((c) => c.low));
@@ -366,15 +367,27 @@ const makeReview = (live) => {
     under.forEach((column, channel) => {
       let text = '';
       if (column) {
-        const unit = picture.units[channel];
-        const [low, high] = [unit.shown(column.low), unit.shown(column.high)].sort((a, b) => a - b);
-        const valueText = unit.plain ? millivoltText : (value) => value.toFixed(3);
-        text = column.low === column.high ? `${valueText(low)} ${unit.unit}` :
-          `${valueText(low)} to ${valueText(high)} ${unit.unit}`;
-        text = `channel ${channel}: ${text}`;
+        const values = shownRange(column, picture.units[channel]);
+        const range = values.length === 1 ? values[0] : `${values[0]} to ${values[values.length - 1]}`;
+        // An overload alone has no number to name a unit for.
+        const unit = isNumber(column.low) ? ` ${picture.units[channel].unit}` : '';
+        text = `channel ${channel}: ${range}${unit}`;
       }
       $(`hover-${channel}`).textContent = text;
     });
+  }
+
+  // A column's lowest and highest reading as the unit shows them, lowest
+  // first; an overload as OL of its shown sign.
+  function shownRange(column, unit) {
+    const valueText = unit.plain ? millivoltText : (value) => value.toFixed(3);
+    const over = column.overloads || { above: false, below: false };
+    const rising = unit.shown(1) >= unit.shown(0);
+    const readings = column.low === column.high ? [column.low] : [column.low, column.high];
+    const shown = readings.filter(isNumber).map((mv) => ({ value: unit.shown(mv), text: '' }));
+    if (over.above) shown.push({ value: rising ? Infinity : -Infinity, text: rising ? 'OL' : '-OL' });
+    if (over.below) shown.push({ value: rising ? -Infinity : Infinity, text: rising ? '-OL' : 'OL' });
+    return shown.sort((a, b) => a.value - b.value).map((v) => v.text || valueText(v.value));
   }
 
   // The column nearest to x that holds records, within SNAP_COLUMNS, so

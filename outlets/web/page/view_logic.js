@@ -206,21 +206,41 @@ const VIEW = (() => {
     return text ? `?${text}` : '';
   }
 
+  // The lower and higher of two readings, either perhaps null (none known).
+  const lower = (a, b) => (isNumber(a) && isNumber(b) ? Math.min(a, b) : isNumber(a) ? a : b);
+  const higher = (a, b) => (isNumber(a) && isNumber(b) ? Math.max(a, b) : isNumber(a) ? a : b);
+
+  // A column's overloads, from an answer's fifth member ("above", "below"
+  // or "both"): its extremes that are overloads are null.
+  function overloadsOf(side) {
+    if (side !== 'above' && side !== 'below' && side !== 'both') return null;
+    return { above: side !== 'below', below: side !== 'above' };
+  }
+
   // A /history answer's columns, per channel, placed on the chart's
-  // `columns` pixel columns over [from, to].
+  // `columns` pixel columns over [from, to]. A column that holds an
+  // overload has `overloads` ({ above, below }) and, as low and high, the
+  // readings known beside them, null where none is.
   function placedColumns(answer, columns) {
     const placed = [[], []];
     const width = answer.to - answer.from;
     for (const channel of [0, 1]) {
-      for (const [tFirst, tLast, low, high] of (answer.channels || {})[channel] || []) {
+      for (const [tFirst, tLast, givenLow, givenHigh, side] of (answer.channels || {})[channel] || []) {
         const x = width > 0 ? Math.min(columns - 1, Math.max(0, Math.floor(((tFirst - answer.from) / width) * columns))) : 0;
+        const overloads = overloadsOf(side);
+        const low = lower(givenLow, givenHigh);
+        const high = higher(givenLow, givenHigh);
         const before = placed[channel][placed[channel].length - 1];
         if (before && before.x === x) {
-          before.low = Math.min(before.low, low);
-          before.high = Math.max(before.high, high);
+          before.low = lower(before.low, low);
+          before.high = higher(before.high, high);
           before.tLast = tLast;
+          if (overloads) {
+            const known = before.overloads || { above: false, below: false };
+            before.overloads = { above: known.above || overloads.above, below: known.below || overloads.below };
+          }
         } else {
-          placed[channel].push({ x, low, high, tFirst, tLast });
+          placed[channel].push(overloads ? { x, low, high, tFirst, tLast, overloads } : { x, low, high, tFirst, tLast });
         }
       }
     }

@@ -3,13 +3,17 @@ loopback: the store's export, read back, holds exactly the data file's
 records (timestamps and values), in order, after a store outage, a recorder
 killed and started again, and a data file replaced."""
 
+import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
 import unittest
+import urllib.parse
+import urllib.request
 
 import store
 from store import Store, expected_series, merged
@@ -33,14 +37,14 @@ class Shipped(unittest.TestCase):
         self.store.stop()
         self.folder.cleanup()
 
-    def record(self, *options, keys=None, more=()):
+    def record(self, *options, keys=None, more=(), stderr=subprocess.PIPE):
         """A recorder of both channels into x.dat, shipping to the store:
         on the virtual clock with keys, else on the real clock until ended."""
         arguments = [store.CHARTREC, "--display=headless", "--record", "--file=" + self.data, "--channels=0,1",
                      "--sim=ch0=sine:2:0.3,ch1=triangle:1.5:0.2", "--ship=" + self.store.write_url]
         if keys is not None:
             arguments += ["--clock=virtual", "--keys=" + keys]
-        recorder = subprocess.Popen(arguments + list(options) + list(more), cwd=self.folder.name, stderr=subprocess.PIPE, text=True)
+        recorder = subprocess.Popen(arguments + list(options) + list(more), cwd=self.folder.name, stderr=stderr, text=True)
         self.recorders.append(recorder)
         return recorder
 
@@ -108,6 +112,55 @@ class Shipped(unittest.TestCase):
         self.end(self.record(keys="{wait 60}", more=["--clock=virtual:2026-01-01T00:00:00.00"]))
         second = expected_series(self.data)
         self.assert_store_holds(merged(first, second))
+
+    def notes_in_store(self):
+        """{note: [(ms, mark), ...]} of the marks the store holds, read from
+        its export; a mark without a note under None."""
+        urllib.request.urlopen(urllib.request.Request(self.store.url + "/internal/force_flush"), timeout=30).read()
+        query = urllib.parse.urlencode({"match[]": "chartrec_mark_mark"})
+        with urllib.request.urlopen(self.store.url + "/api/v1/export?" + query, timeout=30) as answer:
+            series = [json.loads(line) for line in answer.read().decode().splitlines()]
+        return {one["metric"].get("note"): sorted(zip(one["timestamps"], one["values"])) for one in series}
+
+    @unittest.skipUnless(store.CHARTVIEW, "needs CHARTVIEW_BINARY")
+    def test_a_marks_note_comes_back_from_the_store_as_typed_and_a_resend_is_kept_once(self):
+        notes = ["Reagenz zugegeben: 25 °C, Tür geöffnet — 日本語",
+                 'he said "hi", a=b, C:\\temp\\  two  blanks ']
+        with open(os.path.join(self.folder.name, "recorder.log"), "w+", encoding="utf-8") as log:
+            recorder = self.record("--interval=0.1", "--serve=127.0.0.1:0", stderr=log)
+            url = None
+            for _ in range(100):
+                log.seek(0)
+                found = re.search(r"serving (http://\S+)/", log.read())
+                if found:
+                    url = found.group(1)
+                    break
+                time.sleep(0.1)
+            self.assertIsNotNone(url, "the recorder names no URL")
+            for note in notes:
+                time.sleep(1)
+                request = urllib.request.Request(url + "/marks", data=json.dumps({"note": note}).encode(),
+                                                 headers={"Content-Type": "application/json"}, method="POST")
+                with urllib.request.urlopen(request, timeout=5) as answer:
+                    self.assertEqual(json.loads(answer.read())["note"], note)
+            time.sleep(1.5)
+            recorder.send_signal(signal.SIGTERM)
+            recorder.wait(60)
+            log.seek(0)
+            self.assertEqual(recorder.returncode, 0, log.read())
+        expected = expected_series(self.data)
+        self.assert_store_holds(expected)
+        held = self.notes_in_store()
+        self.assertEqual(sorted(held), sorted(notes))
+        marks = [(ms, mark) for samples in held.values() for ms, mark in samples]
+        self.assertEqual(sorted(marks), expected[("chartrec_mark_mark", None, "x.dat", store.socket.gethostname())])
+        # Everything sent again, from the file's start: the same series, kept once.
+        os.remove(self.data + ".ship")
+        run = subprocess.run([store.CHARTVIEW, "--ship=" + self.store.write_url, self.data],
+                             capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_store_holds(expected)
+        self.assertEqual(self.notes_in_store(), held)
 
 
 @unittest.skipUnless(store.CHARTREC and store.CHARTVIEW, "needs CHARTREC_BINARY and CHARTVIEW_BINARY")

@@ -373,6 +373,25 @@ class LivePage(unittest.TestCase):
         self.assertFalse(self.browser.find_element("id", "scans").is_displayed())
         self.assertEqual(self.severe_browser_messages(), [])
 
+    def test_shows_each_reading_in_its_channels_unit(self):
+        # A pressure sensor scaled into bar beside a plain channel, then a
+        # meter on a temperature transmitter: each reading in its unit.
+        program = self.start_recorder("{Enter}units.txt{Enter}{wait 60}", sim="ch0=dc:1.25,ch1=dc:-0.5",
+                                      more=("--channels=0,1", "--interval=0.5", "--scale=0:bar:20"))
+        self.assertTrue(program.wait_recording())
+        self.browser.get(program.url + "/")
+        expected = {"readings-caption": "Latest readings", "reading-0": "25.000 bar", "reading-1": "-500.002 mV"}
+        shown = lambda ids: {key: text_of(self.browser, key) for key in ids}
+        self.assertTrue(served.wait_until(lambda: shown(expected) == expected, 10), shown(expected))
+        meter = served.ServedProgram(self.folder.name, "y{wait 60}", sim="ch0=dc:0.7", name="voltmon",
+                                     binary=served.VOLTMON, more=("--scale=0:degC:100:-50",))
+        self.programs.append(meter)
+        self.browser.get(meter.url + "/")
+        expected = {"reading-0": "20.000 °C", "minimum-0": "20.000 °C", "maximum-0": "20.000 °C",
+                    "spread-0": "0.000 °C"}
+        self.assertTrue(served.wait_until(lambda: shown(expected) == expected, 10), shown(expected))
+        self.assertEqual(self.severe_browser_messages(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

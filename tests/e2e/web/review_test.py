@@ -235,5 +235,68 @@ class ReviewPage(unittest.TestCase):
         self.assertEqual(self.browser.find_element("id", "hover-0").text, "")
 
 
+
+# A thermometer's readings, one a chart column, with five columns of
+# overloads above its range about column 100 and five below about column
+# 400, as the recorder writes them.
+OVERLOADS = {**{column: "% 3402.823E+35" for column in range(98, 103)},
+             **{column: "%-3402.823E+35" for column in range(398, 403)}}  # chart column: the reading field
+
+
+def write_overloads(folder):
+    path = os.path.join(folder, "oven.txt")
+    with open(path, "w", newline="") as f:
+        for column in range(CHART_COLUMNS):
+            reading = OVERLOADS.get(column, "%9.3f" % 21.5)
+            f.write("%8.2f %s \r\n" % (column, reading))
+    start = ('{"event":"start","time":"2026-03-07T10:00:00.00+01:00","elapsed":0.00,"record":0,"format":1,'
+             '"program":"chartrec","version":"1.0.0","settings":{"channels":[0],"plot_interval":1,'
+             '"averaging_count":1,"positive_full_scale_mv":40.000,"negative_full_scale_mv":0.000,'
+             '"vertical_index_mv":5.000,"horizontal_index":0,"meanings":[{"channel":0,"quantity":"temperature",'
+             '"unit":"degC","digits":1}]},"base_address":560,"clock_class":"3.58 MHz","board":"sigrok",'
+             '"device":"demo","data_file":"oven.txt","data_file_bytes_before":0}')
+    with open(path + ".events", "w") as f:
+        f.write(start + "\n")
+    return path
+
+
+@unittest.skipUnless(served.CHARTVIEW, "needs CHARTVIEW_BINARY")
+@unittest.skipUnless(webdriver and os.access(CHROMIUM, os.X_OK) and os.access(CHROMEDRIVER, os.X_OK),
+                     "needs chromium, chromium-driver and python3-selenium")
+class ReviewedOverloads(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="model627-overloads-")
+        self.addCleanup(self.folder.cleanup)
+        write_overloads(self.folder.name)
+        self.viewer = served.ServedFiles(self.folder.name, ["oven.txt"])
+        self.addCleanup(self.viewer.stop)
+        options = webdriver.ChromeOptions()
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,1200",
+                         "--user-data-dir=" + os.path.join(self.folder.name, "browser")):
+            options.add_argument(argument)
+        options.binary_location = CHROMIUM
+        self.browser = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.addCleanup(self.browser.quit)
+
+    def test_an_overload_is_drawn_at_its_edge_and_read_as_ol(self):
+        self.browser.get(self.viewer.url + "/")
+        caption = lambda: self.browser.find_element("id", "chart-caption").text
+        self.assertTrue(served.wait_until(lambda: "records from" in caption(), 60, 0.1), caption())
+        rows = self.browser.execute_script(ROWS_BY_COLUMN, list(TRACE_0))
+        reading_row = round((40 - 21.5) / 40 * (CHART_ROWS - 1))
+        # The trace goes to the edge where the overloads begin and runs along it.
+        self.assertEqual((min(rows[98]), max(rows[98])), (0, reading_row))
+        self.assertEqual(set(rows[100]), {0})
+        self.assertEqual(set(rows[400]), {CHART_ROWS - 1})
+        self.assertEqual(set(rows[250]), {reading_row})
+        chart = self.browser.find_element("id", "chart")
+        width = chart.size["width"]
+        hover = {}
+        for column in (100, 250, 400):
+            ActionChains(self.browser).move_to_element_with_offset(
+                chart, int((column + 0.5) / CHART_COLUMNS * width - width / 2), 0).perform()
+            hover[column] = self.browser.find_element("id", "hover-0").text
+        self.assertEqual(hover, {100: "channel 0: OL", 250: "channel 0: 21.500 °C", 400: "channel 0: -OL"})
+
 if __name__ == "__main__":
     unittest.main()

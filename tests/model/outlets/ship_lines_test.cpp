@@ -84,7 +84,7 @@ TEST(ShipLines, AChannelOtherThanPlainMillivoltsCarriesItsQuantityAndUnit) {
 
 TEST(ShipLines, MarksAndAlarmChangesAreLinesOfTheirOwn) {
   std::string out;
-  append_mark_line(out, tags, 3, 120, at + 12000);
+  append_mark_line(out, tags, 3, 120, "", at + 12000);
   events::AlarmChange change;
   change.channel = 1;
   change.kind = events::AlarmKind::below;
@@ -96,6 +96,27 @@ TEST(ShipLines, MarksAndAlarmChangesAreLinesOfTheirOwn) {
             "chartrec_mark,host=rig-1,file=run.dat mark=3i,scan=120i 1772874012000\n"
             "chartrec_alarm,host=rig-1,file=run.dat,channel=1,kind=below active=1i,threshold_mv=-250.5,"
             "reading_mv=-300.25 1772874013000\n");
+}
+
+// A note is a tag, its separators escaped: the store gives the label back
+// as typed. A mark without one has the line it always had.
+TEST(ShipLines, AMarksNoteIsATagWithItsSeparatorsEscaped) {
+  struct Case {
+    const char* note;
+    const char* tags;
+  };
+  const Case cases[] = {
+      {"door opened", ",note=door\\ opened"},
+      {"he said \"hi\", a=b", ",note=he\\ said\\ \"hi\"\\,\\ a\\=b"},
+      {" C:\\temp\\ ", ",note=\\ C:\\\\temp\\\\\\ "},
+      {"Reagenz zugegeben, 25 °C, 日本語", ",note=Reagenz\\ zugegeben\\,\\ 25\\ °C\\,\\ 日本語"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    append_mark_line(out, tags, 4, 7, c.note, at);
+    EXPECT_EQ(out, std::string("chartrec_mark,host=rig-1,file=run.dat") + c.tags + " mark=4i,scan=7i 1772874000000\n")
+        << c.note;
+  }
 }
 
 }  // namespace

@@ -23,18 +23,42 @@ constexpr std::int64_t start_ms = 1772874000000;  // 2026-03-07T09:00:00Z
 
 // A recording's data file and events file, written as the recorder writes
 // them: records of both channels every tenth of a second, reading
-// 1000 + the record's number millivolts on channel 0.
+// 1000 + the record's number (counted across the file) millivolts on
+// channel 0. Further recordings may follow in the same files.
 class Recording {
  public:
   explicit Recording(std::string start_time = "2026-03-07T10:00:00.00+01:00",
-                     const quantities::ChannelMeanings& meanings = {})
-      : start_time_(std::move(start_time)) {
+                     const quantities::ChannelMeanings& meanings = {}) {
+    start_next(std::move(start_time), meanings);
+  }
+  // A recording that follows the last one; its start line, which its
+  // recorder may write late or never, is returned to be written when the
+  // test says.
+  std::string follow(std::string start_time, const quantities::ChannelMeanings& meanings = {}) {
+    first_ = records_;
+    start_time_ = std::move(start_time);
     event_lines::Start start;
-    start.at.time = start_time_;
+    start.at = {start_time_, 0.0, records_};
     start.settings.channel_on = {true, true};
     start.settings.meanings = meanings;
     start.data_file = "x.dat";
-    append(events_path(), event_lines::line_text(start) + "\n");
+    start.data_file_bytes_before = data_bytes();
+    return event_lines::line_text(start) + "\n";
+  }
+  void start_next(std::string start_time, const quantities::ChannelMeanings& meanings = {}) {
+    append(events_path(), follow(std::move(start_time), meanings));
+  }
+  void end() {
+    event_lines::Ended ended{moment(), events::EndCause::exit_key, "", data_bytes()};
+    append(events_path(), event_lines::line_text(ended) + "\n");
+  }
+  void change_meaning(int channel, const quantities::ChannelMeaning& meaning) {
+    const event_lines::MeaningChanged change{moment(), channel, records_ + 1, meaning};
+    append(events_path(), event_lines::line_text(change) + "\n");
+  }
+  void add_events_line(const std::string& line) { append(events_path(), line); }
+  std::uint64_t data_bytes() const {
+    return std::filesystem::exists(path()) ? std::filesystem::file_size(path()) : 0;
   }
   std::string path() const { return dir_.path("x.dat"); }
   std::string events_path() const { return dir_.path("x.dat.events"); }
@@ -43,31 +67,32 @@ class Recording {
     std::string text;
     for (int i = 0; i < count; ++i, ++records_) {
       char line[64];
-      std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", records_ / 10.0, 1000.0 + records_, -records_ / 8.0);
+      std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", (records_ - first_) / 10.0, 1000.0 + records_,
+                    -records_ / 8.0);
       text += line;
     }
     append(path(), text);
   }
   void add_mark(int mark) {
     event_lines::MarkPlaced placed;
-    placed.at = {start_time_, records_ / 10.0, records_};
+    placed.at = moment();
     placed.mark = mark;
     placed.scan = records_;
     append(events_path(), event_lines::line_text(placed) + "\n");
   }
   // The store's lines of the record, as the shipper must send them.
-  static std::string record_lines(int record) {
+  static std::string record_lines(int record, std::int64_t recording_ms = start_ms, int first = 0) {
     char lines[256];
-    const long long ms = start_ms + record * 100;
+    const long long ms = recording_ms + (record - first) * 100;
     std::snprintf(lines, sizeof lines,
                   "chartrec,host=rig,file=x.dat,channel=0 reading_mv=%d %lld\n"
                   "chartrec,host=rig,file=x.dat,channel=1 reading_mv=%g %lld\n",
                   1000 + record, ms, -record / 8.0, ms);
     return lines;
   }
-  static std::string records_lines(int from, int to) {
+  static std::string records_lines(int from, int to, std::int64_t recording_ms = start_ms, int first = 0) {
     std::string text;
-    for (int record = from; record < to; ++record) text += record_lines(record);
+    for (int record = from; record < to; ++record) text += record_lines(record, recording_ms, first);
     return text;
   }
   // The scan the recorder tells once its newest record is written.
@@ -85,9 +110,11 @@ class Recording {
   static void append(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::app) << text;
   }
+  event_lines::Moment moment() const { return {start_time_, (records_ - first_) / 10.0, records_}; }
   TempDir dir_;
   std::string start_time_;
   int records_ = 0;
+  int first_ = 0;  // the current recording's first record
 };
 
 struct Logged {
@@ -301,6 +328,190 @@ TEST_F(FileShipping, AFailureWhileABadLineIsSoughtKeepsTheRestQueued) {
   EXPECT_EQ(shipping->skipped_lines(), 1);
 }
 
+constexpr std::int64_t hour_later_ms = start_ms + 3'600'000;
+constexpr std::int64_t two_hours_later_ms = start_ms + 7'200'000;
+
+// A second recording whose start line was never written (its recorder
+// stopped while it counted the records before it): its records are passed
+// over, never shipped under the first recording's times, and told once.
+TEST_F(FileShipping, RecordsNoStartCoversArePassedOverAndTold) {
+  struct Case {
+    const char* what;
+    bool later_recording;  // a third recording, with its start, follows
+    bool settled;          // the file is written no more (a backfill)
+  };
+  const Case cases[] = {
+      {"a backfill of a file that ends with them", false, true},
+      {"a later recording's start bounds them", true, false},
+      {"a backfill with a later recording", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording file;
+    file.add_records(5);
+    file.end();
+    const std::uint64_t orphans_from = file.data_bytes();
+    file.follow("2026-03-07T11:00:00.00+01:00");  // its line never written
+    file.add_records(4);
+    const std::uint64_t orphans_to = file.data_bytes();
+    if (c.later_recording) {
+      file.start_next("2026-03-07T12:00:00.00+01:00");
+      file.add_records(2);
+    }
+    StoreStub store(acknowledge);
+    StoreClient client(store.url());
+    Logged log;
+    FileShipper shipping(files, file.path(), {"rig", "x.dat"}, log.log());
+    if (c.settled) shipping.settle();
+    EXPECT_EQ(ship_all(shipping, client, 3).kind, StoreAnswer::Kind::acknowledged);
+    EXPECT_EQ(store.taken(), Recording::records_lines(0, 5) +
+                                 (c.later_recording ? Recording::records_lines(9, 11, two_hours_later_ms, 9) : ""));
+    EXPECT_EQ(shipping.skipped_lines(), 4);
+    EXPECT_EQ(shipping.lag_records(), 0);
+    EXPECT_FALSE(shipping.behind());
+    EXPECT_EQ(shipping.position().data_offset, file.data_bytes());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("4 records at bytes " + std::to_string(orphans_from) + " to " +
+                                std::to_string(orphans_to)),
+              std::string::npos)
+        << log.lines[0];
+  }
+}
+
+// Lines that send nothing still fill a batch, so that a long run of
+// records passed over (a month's file whose start is missing) goes a batch
+// at a time, in bounded memory.
+TEST_F(FileShipping, ARunOfRecordsPassedOverGoesABatchAtATime) {
+  recording.add_records(1);
+  recording.end();
+  recording.follow("2026-03-07T11:00:00.00+01:00");
+  recording.add_records(10);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  shipping->settle();
+  std::vector<std::int64_t> lags;
+  while (shipping->behind() && lags.size() < 10) {
+    EXPECT_EQ(shipping->post_next(client, 4).kind, StoreAnswer::Kind::acknowledged);
+    lags.push_back(shipping->lag_records());
+  }
+  EXPECT_EQ(lags, (std::vector<std::int64_t>{7, 3, 0}));
+  EXPECT_EQ(store.taken(), Recording::records_lines(0, 1));
+}
+
+// While the file is written, records past the last recording's end (or from
+// the start of the recording this recorder writes) wait for their start
+// line: not shipped, counted in the lag, the position before them.
+TEST_F(FileShipping, RecordsWaitForAStartLineWrittenLate) {
+  struct Case {
+    const char* what;
+    bool first_ended;    // the first recording wrote its end
+    bool expect_start;   // the shipper knows where its own recording began
+    bool start_comes;    // else the recorder ends without it
+  };
+  const Case cases[] = {
+      {"after an end, the start comes", true, false, true},
+      {"after an end, the recorder stops before the start", true, false, false},
+      {"after a crash (no end), the recorder's own start comes", false, true, true},
+      {"after a crash, the recorder's own start never comes", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording file;
+    file.add_records(5);
+    if (c.first_ended) file.end();
+    const std::uint64_t second_from = file.data_bytes();
+    const std::string late_start = file.follow("2026-03-07T11:00:00.00+01:00");
+    file.add_records(4);
+    StoreStub store(acknowledge);
+    StoreClient client(store.url());
+    Logged log;
+    FileShipper shipping(files, file.path(), {"rig", "x.dat"}, log.log());
+    if (c.expect_start) shipping.expect_start(second_from);
+    EXPECT_EQ(ship_all(shipping, client, 100).kind, StoreAnswer::Kind::acknowledged);
+    EXPECT_EQ(store.taken(), Recording::records_lines(0, 5));
+    EXPECT_FALSE(shipping.behind());
+    EXPECT_EQ(shipping.lag_records(), 4);
+    EXPECT_EQ(shipping.position().data_offset, second_from);
+    if (c.start_comes) {
+      file.add_events_line(late_start);
+    } else {
+      shipping.settle();
+    }
+    shipping.look();
+    EXPECT_EQ(ship_all(shipping, client, 100).kind, StoreAnswer::Kind::acknowledged);
+    EXPECT_EQ(store.taken(),
+              Recording::records_lines(0, 5) + (c.start_comes ? Recording::records_lines(5, 9, hour_later_ms, 5) : ""));
+    EXPECT_EQ(shipping.skipped_lines(), c.start_comes ? 0 : 4);
+    EXPECT_EQ(shipping.lag_records(), 0);
+    EXPECT_EQ(log.lines.size(), c.start_comes ? 0u : 1u);
+  }
+}
+
+// A record cut short by a crash runs into the next recording's first one:
+// that line begun before the recording is not held for its start, so
+// that nothing waits for what can never come.
+TEST_F(FileShipping, ALineBegunBeforeTheAwaitedRecordingIsNotHeld) {
+  recording.add_records(3);
+  std::ofstream(recording.path(), std::ios::binary | std::ios::app) << "    0.30  10";
+  const std::uint64_t second_from = recording.data_bytes();
+  recording.follow("2026-03-07T11:00:00.00+01:00");
+  recording.add_records(2);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  auto shipping = shipper();
+  shipping->expect_start(second_from);
+  EXPECT_EQ(ship_all(*shipping, client, 100).kind, StoreAnswer::Kind::acknowledged);
+  EXPECT_FALSE(shipping->behind());
+  EXPECT_GT(shipping->position().data_offset, second_from);
+  EXPECT_EQ(shipping->lag_records(), 1);
+}
+
+// A channel that measures something else from a record on (a meter's
+// rotary switch) ships that record and those after it with the new
+// meaning, also when shipping resumes from a checkpoint after the change.
+TEST_F(FileShipping, EachRecordShipsWithTheMeaningItWasRecordedWith) {
+  recording.add_records(3);
+  recording.change_meaning(0, {quantities::Quantity::resistance, "ohm"});
+  recording.add_records(3);
+  StoreStub store(acknowledge);
+  StoreClient client(store.url());
+  const auto ohm_lines = [](int from, int to) {
+    std::string text;
+    for (int record = from; record < to; ++record) {
+      std::string lines = Recording::record_lines(record);
+      lines.replace(lines.find(",channel=0 reading_mv="), 22, ",channel=0,quantity=resistance,unit=ohm reading_ohm=");
+      text += lines;
+    }
+    return text;
+  };
+  const std::string expected = Recording::records_lines(0, 3) + ohm_lines(3, 6);
+  {
+    auto shipping = shipper();
+    EXPECT_EQ(ship_all(*shipping, client, 4).kind, StoreAnswer::Kind::acknowledged);
+    EXPECT_EQ(store.taken(), expected);
+  }
+  // Shipped again from a checkpoint after the change: the records' line
+  // numbers are counted from their recording's start.
+  const std::uint64_t after_four = 4 * (std::filesystem::file_size(recording.path()) / 6);
+  Checkpoint after_change;
+  after_change.data_offset = after_four;
+  after_change.events_offset = std::filesystem::file_size(recording.events_path());
+  auto data = files.open_data_file(recording.path());
+  data->data().look();
+  std::ifstream events(recording.events_path());
+  std::string first_line;
+  std::getline(events, first_line);
+  after_change.identity = identity_at(data->data(), after_four, first_line);
+  keep_checkpoint(checkpoint_path(recording.path()), after_change);
+  StoreStub again(acknowledge);
+  StoreClient again_client(again.url());
+  auto resumed = shipper();
+  EXPECT_EQ(resumed->lag_records(), 2);
+  EXPECT_EQ(ship_all(*resumed, again_client, 100).kind, StoreAnswer::Kind::acknowledged);
+  EXPECT_EQ(again.taken(), ohm_lines(4, 6));
+}
+
 ShipSettings quick_settings(const std::string& url) {
   ShipSettings settings;
   settings.url = url;
@@ -341,6 +552,35 @@ TEST_F(FileShipping, TheThreadShipsWhatTheRecordingTellsAndDrainsAtTheEnd) {
   EXPECT_NE(shipper_log.lines[0].find("HTTP 503"), std::string::npos) << shipper_log.lines[0];
   EXPECT_EQ(load_checkpoint(checkpoint_path(recording.path()))->data_offset,
             std::filesystem::file_size(recording.path()));
+}
+
+// The recorder's own recording follows one that crashed; its start line is
+// given up at the end: its records wait while it records, and are passed
+// over once it has ended, never shipped under the crashed one's times.
+TEST_F(FileShipping, TheThreadHoldsItsRecordingsRecordsForItsStartAndPassesThemOverAtTheEnd) {
+  recording.add_records(5);
+  events::RecordingStart start;
+  start.data_file_path = recording.path();
+  start.data_file_bytes_before = recording.data_bytes();
+  recording.follow("2026-03-07T11:00:00.00+01:00");
+  StoreStub store(acknowledge);
+  Logged shipper_log;
+  {
+    Shipper shipper(quick_settings(store.url()), files, shipper_log.log());
+    shipper.tell(start);
+    for (int i = 0; i < 4; ++i) {
+      recording.add_records(1);
+      shipper.tell(recording.newest_scan());
+    }
+    shipper.finish();
+    const ShipStatus status = shipper.status();
+    EXPECT_EQ(status.records_shipped, 5);
+    EXPECT_EQ(status.skipped_lines, 4);
+    EXPECT_EQ(status.lag_records, 0);
+  }
+  EXPECT_EQ(store.taken(), Recording::records_lines(0, 5));
+  ASSERT_EQ(shipper_log.lines.size(), 1u);
+  EXPECT_NE(shipper_log.lines[0].find("4 records at bytes"), std::string::npos) << shipper_log.lines[0];
 }
 
 TEST_F(FileShipping, AStoreThatNeverAnswersDoesNotHoldTheEnd) {

@@ -78,6 +78,19 @@ TEST(WebUnits, StatusTellsTheMeaningAChannelChangedTo) {
       << status;
 }
 
+// A meter's reading names its channel's unit as a recording's status does,
+// so that the page's readings are in it; plain millivolts name none.
+TEST(WebUnits, AMetersReadingTellsItsUnit) {
+  WatchedProgram meter("voltmon", "1.2.3");
+  events::MeterReading reading{.number = 1, .channel = 1, .volts = 0.0215f};
+  reading.meaning = {.quantity = quantities::Quantity::temperature, .unit = "degC"};
+  meter.apply(reading);
+  const std::string status = outlets::web::status_json(meter);
+  EXPECT_NE(status.find(R"("units":{"1":{"unit":"°C","per_recorded":1,"offset":0}})"), std::string::npos) << status;
+  meter.apply(events::MeterReading{.number = 2, .channel = 0, .volts = 1.5f});
+  EXPECT_EQ(outlets::web::status_json(meter).find("\"units\""), std::string::npos);
+}
+
 // An overload has no number in an answer: null, which the page shows as OL.
 TEST(WebUnits, AnOverloadIsNullInTheAnswers) {
   const float largest = std::numeric_limits<float>::max();

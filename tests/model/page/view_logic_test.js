@@ -98,6 +98,23 @@ test('a /history answer\'s columns land on the chart\'s pixel columns', () => {
   ], []]);
 });
 
+test('an answer\'s overloads stay overloads on the chart\'s columns, with the readings known beside them', () => {
+  const answer = { from: 0, to: 64, channels: { 0: [
+    [0, 0.1, -200, null, 'above'], [0.2, 0.2, 5, 5], // one pixel column: the reading and the overload merged
+    [10, 10, null, null, 'above'],
+    [20, 20.1, null, null, 'both'],
+    [30, 30, null, 7, 'below'],
+    [40, 40, 1, 2, 'sideways'], // not a side: no overload
+  ] } };
+  assert.deepStrictEqual(VIEW.placedColumns(answer, 64)[0], [
+    { x: 0, low: -200, high: 5, tFirst: 0, tLast: 0.2, overloads: { above: true, below: false } },
+    { x: 10, low: null, high: null, tFirst: 10, tLast: 10, overloads: { above: true, below: false } },
+    { x: 20, low: null, high: null, tFirst: 20, tLast: 20.1, overloads: { above: true, below: true } },
+    { x: 30, low: 7, high: 7, tFirst: 30, tLast: 30, overloads: { above: false, below: true } },
+    { x: 40, low: 1, high: 2, tFirst: 40, tLast: 40 },
+  ]);
+});
+
 test('missed scans are put down to the settle waits only where two channels need more than the interval', () => {
   const settle = { '3.58 MHz': 0.15, '224 KHz': 2.3 };
   const cases = [

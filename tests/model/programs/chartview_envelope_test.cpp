@@ -11,6 +11,7 @@
 #include "record_index/events_log.h"
 #include "record_index/recordings.h"
 #include "chartview/view.h"
+#include "chart/layout.h"
 #include "chartview/view_drawing.h"
 #include "tests/fakes.h"
 #include "tests/memory_source.h"
@@ -125,6 +126,52 @@ TEST(ChartviewEnvelope, AMeaningChangeIsALineDownTheChartInTheTraceColour) {
   const int row = 40;         // far from the traces at 0 mV
   EXPECT_EQ(tc.console.screen().pixel(x, row), light_cyan);
   EXPECT_NE(tc.console.screen().pixel(x + 20, row), light_cyan);
+}
+
+// Channel 0 read a pressure sensor scaled into bar (1000 mV: 20 bar), then
+// the meter was turned to degrees: the trace is not joined across the
+// change, as the recorder's is not, and the cursor's readout and the legend
+// are in the meaning at the cursor's record.
+TEST(ChartviewEnvelope, AfterAMeaningChangeTheTraceBreaksAndTheCursorReadsTheNewMeaning) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f \r\n", i * 1.0, i < 10 ? 1000.0 : 25.0);
+    text += line;
+  }
+  MemorySource file(text);
+  record_index::Recordings recordings(file);
+  record_index::DataReader reader(file, recordings);
+  while (reader.behind()) reader.read_step();
+  const record_index::EventsLog events = record_index::parse_events_log(
+      R"({"event":"start","time":"2026-03-07T10:00:00.00+00:00","elapsed":0,"record":0,"format":1,)"
+      R"("data_file_bytes_before":0,"settings":{"channels":[0],"meanings":[{"channel":0,"quantity":"voltage",)"
+      R"("unit":"mV","scale":{"unit":"bar","gain":20,"offset":0}}]}})" "\n"
+      R"({"event":"meaning","elapsed":10.0,"record":10,"channel":0,"scan":11,"quantity":"temperature","unit":"degC"})"
+      "\n");
+  ASSERT_EQ(events.warning, "");
+  const record_index::Recording& recording = recordings[0];
+  fakes::TestConsole tc;
+  chartview::View view;
+  chartview::show_whole(view, recording);
+  const auto x_of = [&](double t) { return static_cast<int>(std::lround(chartview::column_of(view, t))); };
+  const auto readout = [&] { return tc.row_text(chart::readout_row).substr(4, 10); };
+  const auto legend_names = [&](const char* unit) { return tc.row_text(chart::full_scale_row).find(unit); };
+  view.cursor = x_of(15.0);
+  chartview::draw_view(tc.console, recordings, view, &events);
+  EXPECT_EQ(readout(), "    25.000");
+  EXPECT_NE(legend_names("C"), std::string::npos) << tc.row_text(chart::full_scale_row);
+  const int trace = chart::trace_colour(0);
+  for (int x = x_of(9.0) + 1; x < x_of(10.0); ++x) {
+    for (int row = 0; row <= chart::last_chart_row; ++row) {
+      ASSERT_NE(tc.console.screen().pixel(x, row), trace) << "joined at column " << x << " row " << row;
+    }
+  }
+  // Before the change the cursor reads the start's scaling.
+  view.cursor = x_of(5.0);
+  chartview::draw_view(tc.console, recordings, view, &events);
+  EXPECT_EQ(readout(), "    20.000");
+  EXPECT_NE(legend_names("bar"), std::string::npos) << tc.row_text(chart::full_scale_row);
 }
 
 }  // namespace

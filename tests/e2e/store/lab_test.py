@@ -49,10 +49,11 @@ def reading(record, channel):
     return (record % 1000) - 500.0
 
 
-def write_recording(folder, name, start, spike, meanings=None):
+def write_recording(folder, name, start, spike, meanings=None, noted=False):
     """A day of two-channel records at the interval, as the recorder writes
     them, and its events file's start (and a mark) at the wall time `start`;
-    `meanings`, when given, is the channels' list of the start's settings."""
+    `meanings`, when given, is the channels' list of the start's settings;
+    `noted`, a second mark with NOTE."""
     path = os.path.join(folder, name)
     with open(path, "w", newline="") as data:
         for record in range(RECORDS):
@@ -75,6 +76,8 @@ def write_recording(folder, name, start, spike, meanings=None):
          "sim": "", "data_file": name, "data_file_bytes_before": 0},
         {"event": "mark", "time": wall(1000 * INTERVAL), "elapsed": 1000.0 * INTERVAL, "record": 1000, "mark": 1,
          "scan": 1000},
+        *([{"event": "mark", "time": wall(NOTED_RECORD * INTERVAL), "elapsed": float(NOTED_RECORD * INTERVAL),
+             "record": NOTED_RECORD, "mark": 2, "scan": NOTED_RECORD, "note": NOTE}] if noted else []),
         {"event": "end", "time": wall(RECORDS * INTERVAL), "elapsed": float((RECORDS - 1) * INTERVAL),
          "record": RECORDS, "cause": "exit"},
     ]
@@ -101,17 +104,12 @@ class LabPage(unittest.TestCase):
         # A pressure sensor on channel 1, its day three days before the
         # others, out of their windows.
         cls.press_start = cls.start - datetime.timedelta(days=3)
-        cls.scaled = write_recording(cls.folder.name, "press.dat", cls.press_start, spike=True, meanings=[
+        cls.scaled = write_recording(cls.folder.name, "press.dat", cls.press_start, spike=True, noted=True, meanings=[
             {"channel": 0, "quantity": "voltage", "unit": "mV"},
             {"channel": 1, "quantity": "voltage", "unit": "mV", "scale": {"unit": "bar", "gain": 20, "offset": 1}}])
         shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain, cls.scaled],
                                  capture_output=True, text=True, timeout=120)
         assert shipped.returncode == 0, shipped.stderr
-        # A mark with a note, as the shipper sends one: the note is a tag.
-        noted_ms = round(cls.press_start.timestamp() * 1000) + NOTED_RECORD * INTERVAL * 1000
-        line = "chartrec_mark,host=%s,file=press.dat,note=%s mark=2i,scan=%di %d" % (
-            socket.gethostname(), NOTE.replace(",", "\\,").replace(" ", "\\ "), NOTED_RECORD, noted_ms)
-        urllib.request.urlopen(urllib.request.Request(cls.store.write_url, data=line.encode(), method="POST"), timeout=30)
         cls.store.series(3 * 2 * RECORDS + RECORDS + 1)
         cls.server = subprocess.Popen([store.CHARTVIEW, "--serve=127.0.0.1:0", "--store=" + cls.store.url],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)

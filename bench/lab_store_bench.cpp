@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,9 @@ void LabHistoryFromTheStore(benchmark::State& state) {
     state.counters["again_p50_ms"] = percentile(milliseconds, 0.5);
     state.counters["again_p99_ms"] = percentile(milliseconds, 0.99);
     state.counters["target_p99_ms"] = 200;
+    // The machine is shared: the load beside the figures, as uptime tells it.
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) == 1) state.counters["load_1min"] = load[0];
     state.counters["samples"] = 2.0 * static_cast<double>(records);
     state.ResumeTiming();
   }

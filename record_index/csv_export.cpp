@@ -42,18 +42,6 @@ RecordRange selected_records(const Recording& recording, const Selection& select
   return range;
 }
 
-// A field as CSV keeps it whole: quoted, its quotes doubled, when it holds
-// a comma, a quote or a line break.
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
-
 // The marks by the record they follow, numbered from 0 in the recording; a
 // mark before the first record goes with it. Each is its number, and its
 // note after a colon when it has one.
@@ -71,6 +59,16 @@ std::map<std::size_t, std::string> marks_by_record(const RecordingEvents& events
 }
 
 }  // namespace
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
 
 CsvExport::CsvExport(const Recordings& recordings, const Selection& selection, const EventsLog* events)
     : with_events_(events != nullptr) {

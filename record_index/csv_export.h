@@ -20,6 +20,10 @@ struct Selection {
   std::optional<double> to;
 };
 
+// A field as CSV keeps it whole: quoted, its quotes doubled, when it holds
+// a comma, a quote or a line break.
+std::string csv_field(const std::string& text);
+
 // A CSV file for spreadsheets: the header recording,time_s,ch0_mV (and
 // ch1_mV when a recording has two channels), then one line per record with
 // its recording's number, its time in seconds and its readings in

@@ -18,7 +18,7 @@ void write_channels(json::JsonText& json, const Recorder& recorder) {
     } else {
       json.string(channel.unit);
     }
-    json.key("last").number(channel.last_mv).end_object();
+    json.key("last").number(channel.last).end_object();
   }
   json.end_array();
 }
@@ -37,11 +37,27 @@ std::pair<double, double> scans_span(const StoreSpan& span) {
   return {first, last};
 }
 
+// The units of the channels that are not in millivolts, as a data file's
+// review tells them; the store's values are in them already.
+void write_units(json::JsonText& json, const StoreSpan& span) {
+  const auto in_unit = [](const StoreChannel& channel) { return !channel.unit.empty(); };
+  if (std::none_of(span.channels.begin(), span.channels.end(), in_unit)) return;
+  json.key("units").begin_object();
+  for (const StoreChannel& channel : span.channels) {
+    if (!in_unit(channel)) continue;
+    json.key(channel.channel).begin_object().key("unit").string(channel.unit);
+    json.key("per_recorded").number(1).key("offset").number(0).end_object();
+  }
+  json.end_object();
+}
+
 void write_marks(json::JsonText& json, const SpanEvents& events) {
   json.begin_array();
   for (const StoreMark& mark : events.marks) {
     json.begin_object().key("elapsed").number(mark.time).key("wall").null();
-    json.key("number").number(mark.number).key("text").string(std::to_string(mark.number)).end_object();
+    json.key("number").number(mark.number).key("text").string(std::to_string(mark.number));
+    if (!mark.note.empty()) json.key("note").string(mark.note);
+    json.end_object();
   }
   json.end_array();
 }
@@ -77,6 +93,7 @@ std::string recorders_json(const std::string& store, const Window& window, doubl
     json.key("scans").number(static_cast<std::uint64_t>(recorder.scans));
     json.key("state").string(state_name(state_of(recorder, now)));
     json.key("marks").number(static_cast<std::uint64_t>(recorder.marks));
+    json.key("noted_marks").number(static_cast<std::uint64_t>(recorder.noted_marks));
     json.key("alarms").number(static_cast<std::uint64_t>(recorder.alarms));
     json.end_object();
   }
@@ -103,6 +120,7 @@ std::string store_history_json(const StoreSpan& span) {
   }
   json.end_object();
   json.key("records").number(static_cast<std::uint64_t>(records));
+  write_units(json, span);
   json.key("full_scale").null();
   json.key("marks");
   write_marks(json, span.events);

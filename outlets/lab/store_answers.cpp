@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "outlets/lab/matrix_reading.h"
+
 namespace outlets::lab {
 namespace {
 
@@ -39,11 +41,6 @@ double sample_value(const Json& value) {
   }
 }
 
-double sample_time(const Json& time) {
-  if (!time.is_number()) throw UnreadableAnswer("a sample time is not a number");
-  return time.get<double>();
-}
-
 // The result list of a successful query answer of this type.
 const Json& results(const Json& json, const char* type) {
   const auto data = json.find("data");
@@ -54,6 +51,16 @@ const Json& results(const Json& json, const char* type) {
   return (*data)["result"];
 }
 
+// What a series of an answer tells, from its labels: the rollup function
+// it is the result of, named as the answers' stats, or else its "stat".
+std::string stat_of(std::string_view rollup, std::string_view stat) {
+  static const std::map<std::string, std::string, std::less<>> stats{
+      {"last_over_time", "last"},     {"min_over_time", "min"},        {"max_over_time", "max"},
+      {"tfirst_over_time", "first_time"}, {"tlast_over_time", "last_time"}, {"count_over_time", "scans"}};
+  const auto found = stats.find(rollup);
+  return found != stats.end() ? found->second : std::string(stat);
+}
+
 RecorderChannel& channel_of(Recorder& recorder, const std::string& channel) {
   for (RecorderChannel& known : recorder.channels) {
     if (known.channel == channel) return known;
@@ -62,9 +69,13 @@ RecorderChannel& channel_of(Recorder& recorder, const std::string& channel) {
 }
 
 void take_stat(Recorder& recorder, const Json& metric, double value) {
-  const std::string stat = label(metric, "stat");
+  const std::string stat = stat_of(label(metric, "rollup"), label(metric, "stat"));
   if (stat == "marks") {
     recorder.marks = value;
+    return;
+  }
+  if (stat == "noted_marks") {
+    recorder.noted_marks = value;
     return;
   }
   if (stat == "alarms") {
@@ -74,7 +85,7 @@ void take_stat(Recorder& recorder, const Json& metric, double value) {
   RecorderChannel& channel = channel_of(recorder, label(metric, "channel"));
   if (const std::string unit = label(metric, "unit"); !unit.empty()) channel.unit = unit;
   if (stat == "last") {
-    channel.last_mv = value;
+    channel.last = value;
   } else if (stat == "last_time") {
     recorder.last_scan = std::max(recorder.last_scan, value);
   } else if (stat == "first_time") {
@@ -128,36 +139,33 @@ std::string_view state_name(RecorderState state) {
 }
 
 std::vector<StoreChannel> read_span_columns(std::string_view answer, const ColumnGrid& grid) {
-  const Json json = parsed(answer);
   // Per channel, per column: first, last, low, high, each when told.
   struct Told {
     std::optional<double> first, last, low, high;
     double scans = 0.0;
   };
-  std::map<std::string, std::vector<Told>> channels;
-  for (const Json& series : results(json, "matrix")) {
-    const Json& metric = series.at("metric");
-    // The range's series are told apart by their rollup: min, max (or avg,
-    // which is not asked for).
-    const std::string stat = label(metric, "stat") == "range" ? label(metric, "rollup") : label(metric, "stat");
-    std::vector<Told>& columns = channels[label(metric, "channel")];
+  std::map<std::string, std::vector<Told>, std::less<>> channels;
+  std::map<std::string, std::string, std::less<>> units;
+  read_matrix(answer, [&](const MatrixSeries& series) {
+    const std::string stat = stat_of(series.label("rollup"), series.label("stat"));
+    const std::string channel(series.label("channel"));
+    std::vector<Told>& columns = channels[channel];
+    if (stat == "min" || stat == "max") units[channel] = series.label("unit");
     columns.resize(std::size_t(grid.columns));
-    for (const Json& point : series.at("values")) {
-      if (!point.is_array() || point.size() != 2) throw UnreadableAnswer("a sample is not [time, value]");
-      const int x = grid.column_ending_at(sample_time(point[0]));
+    for (const auto& [time, value] : series.points) {
+      const int x = grid.column_ending_at(time);
       if (x < 0) continue;
       Told& column = columns[std::size_t(x)];
-      const double value = sample_value(point[1]);
       if (stat == "min") column.low = value;
       if (stat == "max") column.high = value;
       if (stat == "first_time") column.first = value;
       if (stat == "last_time") column.last = value;
       if (stat == "scans") column.scans = value;
     }
-  }
+  });
   std::vector<StoreChannel> placed;
   for (const auto& [channel, columns] : channels) {
-    StoreChannel& one = placed.emplace_back(StoreChannel{channel, {}});
+    StoreChannel& one = placed.emplace_back(StoreChannel{channel, units[channel], {}});
     for (std::size_t x = 0; x < columns.size(); ++x) {
       const Told& column = columns[x];
       one.scans += column.scans;
@@ -195,7 +203,7 @@ SpanEvents read_span_events(std::string_view answer, const Window& window) {
       const double time = times[i].get<double>() / 1000.0;
       const double value = values[i].get<double>();
       if (mark) {
-        events.marks.push_back({time, static_cast<int>(value)});
+        events.marks.push_back({time, static_cast<int>(value), label(metric, "note")});
       } else if (value != 0.0 && std::isnan(on_since)) {
         on_since = time;
       } else if (value == 0.0) {

@@ -17,8 +17,8 @@ struct UnreadableAnswer : std::runtime_error {
 
 struct RecorderChannel {
   std::string channel;  // as the store's label holds it, e.g. "0"
-  std::string unit;     // empty when the store carries none
-  double last_mv = 0.0;
+  std::string unit;     // empty for plain millivolts, which carry none
+  double last = 0.0;    // in the unit
 };
 
 // What the store holds of one recorder's data file in a window.
@@ -30,7 +30,8 @@ struct Recorder {
   double last_scan = 0.0;
   double scans = 0.0;  // of the channel with the most
   double marks = 0.0;
-  double alarms = 0.0;  // alarms that came on
+  double noted_marks = 0.0;  // those with a note
+  double alarms = 0.0;       // alarms that came on
 };
 
 // Every recorder of the recorders query's answer, by host then file.
@@ -54,6 +55,7 @@ struct StoreColumn {
 
 struct StoreChannel {
   std::string channel;
+  std::string unit;                  // of its values; empty for millivolts
   std::vector<StoreColumn> columns;  // those that hold scans, in order
   double scans = 0.0;                // in all its columns
 };
@@ -64,6 +66,7 @@ std::vector<StoreChannel> read_span_columns(std::string_view answer, const Colum
 struct StoreMark {
   double time = 0.0;  // Unix seconds
   int number = 0;
+  std::string note;  // empty: none
 };
 
 struct StoreAlarm {

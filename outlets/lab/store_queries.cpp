@@ -20,16 +20,38 @@ std::string seconds_text(double seconds) {
   return text;
 }
 
-// The store's function over each series' samples in the window, with the
-// series named by what it tells.
-std::string told(std::string_view name, const std::string& rollup, const std::string& series,
-                 const std::string& window) {
-  return "label_set(" + rollup + "(" + series + "[" + window + "]),\"stat\",\"" + std::string(name) + "\")";
+std::string recorder_labels(const SpanRequest& request) {
+  return "host=" + promql_string(request.host) + ",file=" + promql_string(request.file);
 }
 
 std::string recorder_series(std::string_view name, const SpanRequest& request) {
-  return std::string(name) + "{host=" + promql_string(request.host) + ",file=" + promql_string(request.file) + "}";
+  return std::string(name) + "{" + recorder_labels(request) + "}";
 }
+
+// Every channel's recorded numbers, in whatever unit each is recorded in:
+// millivolts (chartrec_reading_mv), or the unit its field is named after.
+constexpr std::string_view readings_match = "__name__=~\"chartrec_reading_.+\"";
+
+std::string readings_series(std::string_view labels) {
+  return "{" + std::string(readings_match) + (labels.empty() ? "" : ",") + std::string(labels) + "}";
+}
+
+// The store's rollup functions over each channel's values in the unit it
+// is shown in, all of them in one pass over the samples: its scaled values
+// where it has them (the store matches the two series by their labels,
+// which are the same but for the name), else its recorded numbers, which
+// are in its unit. Each result is labelled rollup="FUNCTION".
+std::string shown_rollups(std::string_view functions, std::string_view labels, const std::string& window) {
+  const std::string scaled = "chartrec_scaled" + (labels.empty() ? std::string() : "{" + std::string(labels) + "}");
+  const std::string over = "aggr_over_time((" + std::string(functions) + "),";
+  return "(" + over + scaled + "[" + window + "]) or " + over + readings_series(labels) + "[" + window + "]))";
+}
+
+// Each column's, or each recorder's, values and scans.
+constexpr std::string_view column_rollups =
+    R"("min_over_time","max_over_time","tfirst_over_time","tlast_over_time","count_over_time")";
+constexpr std::string_view recorder_rollups =
+    R"("last_over_time","tfirst_over_time","tlast_over_time","count_over_time")";
 
 std::string argument(std::string_view name, std::string_view value) {
   return std::string(name) + "=" + url_encoded(value);
@@ -99,13 +121,12 @@ ColumnGrid column_grid(const SpanRequest& request) {
 
 std::string recorders_path(const Window& window) {
   const std::string span = milliseconds_text(std::max(0.001, window.to - window.from)) + "ms";
-  const std::string readings = "chartrec_reading_mv";
   const std::string query =
-      "union(" + told("last", "last_over_time", readings, span) + "," +
-      told("last_time", "tlast_over_time", readings, span) + "," +
-      told("first_time", "tfirst_over_time", readings, span) + "," +
-      told("scans", "count_over_time", readings, span) + "," +
+      "union(" + shown_rollups(recorder_rollups, "", span) + "," +
       "label_set(sum by (host,file) (count_over_time(chartrec_mark_mark[" + span + "])),\"stat\",\"marks\")," +
+      // A mark's note is its series' label; a mark without one has none.
+      "label_set(sum by (host,file) (count_over_time(chartrec_mark_mark{note!=\"\"}[" + span +
+      "])),\"stat\",\"noted_marks\")," +
       "label_set(sum by (host,file) (sum_over_time(chartrec_alarm_active[" + span + "])),\"stat\",\"alarms\"))";
   return "/api/v1/query?" + argument("query", query) + "&" + argument("time", seconds_text(window.to)) +
          "&nocache=1";
@@ -114,13 +135,7 @@ std::string recorders_path(const Window& window) {
 std::string span_columns_path(const SpanRequest& request) {
   const ColumnGrid grid = column_grid(request);
   const std::string window = std::to_string(grid.step_ms) + "ms";
-  const std::string series = recorder_series("chartrec_reading_mv", request);
-  // rollup() gives each column's lowest and highest reading (and its mean)
-  // in one pass over the samples.
-  const std::string query = "union(" + told("range", "rollup", series, window) + "," +
-                            told("first_time", "tfirst_over_time", series, window) + "," +
-                            told("last_time", "tlast_over_time", series, window) + "," +
-                            told("scans", "count_over_time", series, window) + ")";
+  const std::string query = shown_rollups(column_rollups, recorder_labels(request), window);
   // Each point stands for the column that ends at it.
   const double step = static_cast<double>(grid.step_ms) / 1000.0;
   return "/api/v1/query_range?" + argument("query", query) + "&" +

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "outlets/lab/store_transfer.h"
+
 namespace outlets::lab {
 namespace {
 
@@ -25,6 +27,38 @@ std::string without_trailing_slash(std::string url) {
 
 }  // namespace
 
+void prepare_store_get(CURL* easy, const std::string& url, std::chrono::milliseconds allowed, std::string& body) {
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keep_answer);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(allowed.count()));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(allowed.count()));
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  // The store's address is the one given, never one a redirect names.
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A name the resolver still looks up is left to it at the end, so that
+  // a hung name server holds no program's end.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+}
+
+StoreReply store_reply(CURL* easy, CURLcode result, std::string body) {
+  StoreReply reply;
+  if (result != CURLE_OK) {
+    reply.error = curl_easy_strerror(result);
+    reply.timed_out = result == CURLE_OPERATION_TIMEDOUT;
+    return reply;
+  }
+  reply.answered = true;
+  reply.body = std::move(body);
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
+  if (!reply.ok()) reply.error = "HTTP " + std::to_string(reply.status) + ": " + reply.body.substr(0, 300);
+  return reply;
+}
+
+std::string store_base_url(std::string url) { return without_trailing_slash(std::move(url)); }
+
 struct StoreReader::Curl {
   CURL* easy = nullptr;
   Curl() {
@@ -36,35 +70,17 @@ struct StoreReader::Curl {
 };
 
 StoreReader::StoreReader(std::string base_url, std::chrono::milliseconds allowed)
-    : base_url_(without_trailing_slash(std::move(base_url))), allowed_(allowed), curl_(std::make_unique<Curl>()) {}
+    : base_url_(store_base_url(std::move(base_url))), allowed_(allowed), curl_(std::make_unique<Curl>()) {}
 
 StoreReader::~StoreReader() = default;
 
 StoreReply StoreReader::get(const std::string& path_and_query) {
   CURL* easy = curl_->easy;
-  StoreReply reply;
-  const std::string url = base_url_ + path_and_query;
+  std::string body;
   curl_easy_reset(easy);
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keep_answer);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(allowed_.count()));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(allowed_.count()));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  // The store's address is the one given, never one a redirect names.
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  prepare_store_get(easy, base_url_ + path_and_query, allowed_, body);
   const CURLcode result = curl_easy_perform(easy);
-  if (result != CURLE_OK) {
-    reply.error = curl_easy_strerror(result);
-    reply.body.clear();
-    return reply;
-  }
-  reply.answered = true;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
-  if (!reply.ok()) reply.error = "HTTP " + std::to_string(reply.status) + ": " + reply.body.substr(0, 300);
-  return reply;
+  return store_reply(easy, result, std::move(body));
 }
 
 }  // namespace outlets::lab

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 namespace outlets::web {
 
@@ -13,7 +14,10 @@ class AnswerPieces {
   // returns how many, 0 once the body is whole. Throws std::runtime_error
   // when it cannot be made whole: the answer is then cut off, so that the
   // client does not take it for whole.
+  // Returns not_yet when the next bytes are being made elsewhere: the
+  // connection then waits, suspended, until it is resumed.
   virtual std::size_t fill(char* buffer, std::size_t max) = 0;
+  static constexpr std::size_t not_yet = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace outlets::web

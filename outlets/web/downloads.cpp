@@ -54,6 +54,16 @@ void Downloads::run_due(ServerClock::time_point now) {
   }
 }
 
+void Downloads::resume(const void* pieces) {
+  for (auto& [connection, download] : downloads_) {
+    if (download.pieces.get() != pieces || !download.suspended) continue;
+    download.suspended = false;
+    // Its wait was for the pieces, not for its client.
+    download.taken_at = ServerClock::now();
+    MHD_resume_connection(connection);
+  }
+}
+
 // A body that cannot be made whole ends the answer as an error: the
 // library cuts the connection off rather than end the body cleanly.
 ssize_t Downloads::on_read(void* cls, std::uint64_t, char* buffer, std::size_t max) {
@@ -62,6 +72,11 @@ ssize_t Downloads::on_read(void* cls, std::uint64_t, char* buffer, std::size_t m
   if (download.given_up) return MHD_CONTENT_READER_END_WITH_ERROR;
   try {
     const std::size_t count = download.pieces->fill(buffer, max);
+    if (count == AnswerPieces::not_yet) {
+      download.suspended = true;
+      MHD_suspend_connection(download.connection);
+      return 0;
+    }
     return count > 0 ? static_cast<ssize_t>(count) : MHD_CONTENT_READER_END_OF_STREAM;
   } catch (const std::exception&) {
     return MHD_CONTENT_READER_END_WITH_ERROR;

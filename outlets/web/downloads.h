@@ -30,6 +30,10 @@ class Downloads : public ServerPart {
   // cannot be made.
   MHD_Response* open(MHD_Connection* connection, std::shared_ptr<AnswerPieces> pieces);
 
+  // The download whose pieces were not yet made goes on: its connection
+  // is resumed, if it waits.
+  void resume(const void* pieces);
+
   std::optional<ServerClock::time_point> next_due() const override;
   void run_due(ServerClock::time_point now) override;
 
@@ -47,6 +51,7 @@ class Downloads : public ServerPart {
     // does not read.
     ServerClock::time_point taken_at;
     bool given_up = false;
+    bool suspended = false;  // until its next pieces are made
   };
 
   static ssize_t on_read(void* cls, std::uint64_t, char* buffer, std::size_t max);

@@ -24,6 +24,14 @@ Answer store_fault(const std::string& store, const std::string& why) {
   return json_answer(502, error_json("the store at " + store + " " + why));
 }
 
+// A store that does not answer in the time allowed is told as the
+// gateway's time out; one refused or broken off as its fault.
+Answer unanswered(const std::string& store, const lab::StoreReply& reply) {
+  Answer answer = store_fault(store, "does not answer: " + reply.error);
+  if (reply.timed_out) answer.status = 504;
+  return answer;
+}
+
 // The window's edges, each taken once; checked the right way round.
 lab::Window window_of(const std::optional<double>& from, const std::optional<double>& to, double now) {
   lab::Window window;
@@ -86,29 +94,63 @@ lab::SpanRequest parse_store_history_query(const QueryArguments& arguments, doub
   return request;
 }
 
-StoreReview::StoreReview(std::string base_url, std::function<double()> now)
-    : reader_(std::make_shared<lab::StoreReader>(std::move(base_url), store_allowed)), now_(std::move(now)) {}
+StoreReview::StoreReview(std::string base_url, std::function<double()> now, std::chrono::milliseconds allowed)
+    : now_(std::move(now)), questions_(std::move(base_url), allowed) {}
 
-Answer StoreReview::answer(std::string_view path, const QueryArguments& arguments) {
+std::optional<Answer> StoreReview::begin(const void* connection, std::string_view path,
+                                         const QueryArguments& arguments) {
   try {
-    if (path == "/recorders") return recorders(arguments);
-    return path == "/history.csv" ? csv(arguments) : history(arguments);
+    if (path == "/history.csv") return csv(arguments);
+    if (path == "/recorders") {
+      ask_recorders(connection, arguments);
+    } else {
+      ask_history(connection, arguments);
+    }
+    return std::nullopt;
   } catch (const BadQuery& bad) {
     return json_answer(400, error_json(bad.what()));
-  } catch (const lab::UnreadableAnswer& unreadable) {
-    return store_fault(reader_->base_url(), std::string("answered what cannot be read: ") + unreadable.what());
-  } catch (const std::exception& odd) {
-    // The JSON library's own complaints of a store's answer of the wrong shape.
-    return store_fault(reader_->base_url(), std::string("answered what cannot be read: ") + odd.what());
   }
 }
 
-Answer StoreReview::recorders(const QueryArguments& arguments) {
+std::optional<Answer> StoreReview::take(const void* connection) {
+  const std::lock_guard lock(made_mutex_);
+  const auto made = made_.find(connection);
+  if (made == made_.end()) return std::nullopt;
+  Answer answer = std::move(made->second);
+  made_.erase(made);
+  return answer;
+}
+
+void StoreReview::forget(const void* connection) {
+  const std::lock_guard lock(made_mutex_);
+  made_.erase(connection);
+}
+
+void StoreReview::keep(const void* connection, const std::function<Answer()>& make) {
+  Answer answer;
+  try {
+    answer = make();
+  } catch (const lab::UnreadableAnswer& unreadable) {
+    answer = store_fault(questions_.base_url(), std::string("answered what cannot be read: ") + unreadable.what());
+  } catch (const std::exception& odd) {
+    // The JSON library's own complaints of a store's answer of the wrong shape.
+    answer = store_fault(questions_.base_url(), std::string("answered what cannot be read: ") + odd.what());
+  }
+  const std::lock_guard lock(made_mutex_);
+  made_[connection] = std::move(answer);
+}
+
+void StoreReview::ask_recorders(const void* connection, const QueryArguments& arguments) {
   const double now = now_();
   const lab::Window window = parse_recorders_query(arguments, now);
-  const lab::StoreReply reply = reader_->get(lab::recorders_path(window));
-  if (!reply.ok()) return store_fault(reader_->base_url(), "does not answer: " + reply.error);
-  return json_answer(200, lab::recorders_json(reader_->base_url(), window, now, lab::read_recorders(reply.body)));
+  questions_.ask(StoreQuestions::Waiter::request, connection, {lab::recorders_path(window)},
+                 [this, connection, window, now](lab::StoreAsker::Replies& replies) {
+                   keep(connection, [&] {
+                     if (!replies[0].ok()) return unanswered(questions_.base_url(), replies[0]);
+                     return json_answer(200, lab::recorders_json(questions_.base_url(), window, now,
+                                                                 lab::read_recorders(replies[0].body)));
+                   });
+                 });
 }
 
 // Made as the client reads it: the store is asked an hour at a time.
@@ -116,7 +158,7 @@ Answer StoreReview::csv(const QueryArguments& arguments) {
   const lab::SpanRequest request = parse_store_history_query(arguments, now_(), false);
   Answer answer;
   answer.content_type = "text/csv; charset=utf-8";
-  answer.pieces = std::make_shared<StoreCsvDownload>(std::make_unique<lab::StoreCsv>(reader_, request));
+  answer.pieces = std::make_shared<StoreCsvDownload>(questions_, request);
   answer.headers.emplace_back("Cache-Control", "no-store");
   answer.headers.emplace_back(
       "Content-Disposition", "attachment; filename=\"" +
@@ -125,16 +167,23 @@ Answer StoreReview::csv(const QueryArguments& arguments) {
   return answer;
 }
 
-Answer StoreReview::history(const QueryArguments& arguments) {
-  lab::StoreSpan span;
-  span.request = parse_store_history_query(arguments, now_());
-  const lab::StoreReply columns = reader_->get(lab::span_columns_path(span.request));
-  if (!columns.ok()) return store_fault(reader_->base_url(), "does not answer: " + columns.error);
-  const lab::StoreReply events = reader_->get(lab::span_events_path(span.request));
-  if (!events.ok()) return store_fault(reader_->base_url(), "does not answer: " + events.error);
-  span.channels = lab::read_span_columns(columns.body, lab::column_grid(span.request));
-  span.events = lab::read_span_events(events.body, span.request.window);
-  return json_answer(200, lab::store_history_json(span));
+// The span's columns and its events, asked at once.
+void StoreReview::ask_history(const void* connection, const QueryArguments& arguments) {
+  const lab::SpanRequest request = parse_store_history_query(arguments, now_());
+  questions_.ask(StoreQuestions::Waiter::request, connection,
+                 {lab::span_columns_path(request), lab::span_events_path(request)},
+                 [this, connection, request](lab::StoreAsker::Replies& replies) {
+                   keep(connection, [&] {
+                     for (const lab::StoreReply& reply : replies) {
+                       if (!reply.ok()) return unanswered(questions_.base_url(), reply);
+                     }
+                     lab::StoreSpan span;
+                     span.request = request;
+                     span.channels = lab::read_span_columns(replies[0].body, lab::column_grid(request));
+                     span.events = lab::read_span_events(replies[1].body, request.window);
+                     return json_answer(200, lab::store_history_json(span));
+                   });
+                 });
 }
 
 }  // namespace outlets::web

@@ -97,6 +97,7 @@ int milliseconds_until(ServerClock::time_point moment, ServerClock::time_point n
 char handoff_tag;
 char stop_tag;
 char daemon_tag;
+char store_tag;
 
 [[noreturn]] void cannot_start(const std::string& what) {
   throw std::runtime_error("cannot start the web server: " + what + ": " + std::strerror(errno));
@@ -143,8 +144,10 @@ struct ServerCore {
   bool finished(ServerClock::time_point now) const;
   MHD_Result answer(MHD_Connection* connection, const char* url, const char* method,
                     const RequestBody* body = nullptr);
+  MHD_Result queue_answer(MHD_Connection* connection, bool head, const Answer& answer);
+  void resume_store_waiters(const StoreQuestions::Woken& woken);
   Answer write_answer(MHD_Connection* connection, const RequestBody* body);
-  MHD_Response* make_response(MHD_Connection* connection, const Request& request, const Answer& answer);
+  MHD_Response* make_response(MHD_Connection* connection, bool head, const Answer& answer);
   MHD_Response* open_stream(MHD_Connection* connection);
   void check_login(MHD_Connection* connection, Request& request, const RouterSettings& router);
 
@@ -171,7 +174,8 @@ struct ServerCore {
   WatchedProgram program{settings.program_name, settings.version, settings.alarms};
   Review review{settings.files, settings.review_paths, host_name()};
   std::unique_ptr<StoreReview> store_review =
-      settings.store_url.empty() ? nullptr : std::make_unique<StoreReview>(settings.store_url, &wall_clock_now);
+      settings.store_url.empty() ? nullptr
+                                 : std::make_unique<StoreReview>(settings.store_url, &wall_clock_now, settings.store_allowed);
   LibraryConnections connections{settings.credentials.has_value()};
   LoginThrottle logins;
   LiveStreams streams{connections, loop_epoll, settings.give_up_after};
@@ -240,7 +244,9 @@ void on_request_completed(void* cls, MHD_Connection* connection, void** request_
                           MHD_RequestTerminationCode) {
   if (*request_context && *request_context != cls) delete static_cast<RequestBody*>(*request_context);
   *request_context = nullptr;
-  static_cast<ServerCore*>(cls)->connections.request_completed(connection);
+  auto& server = *static_cast<ServerCore*>(cls);
+  if (server.store_review) server.store_review->forget(connection);
+  server.connections.request_completed(connection);
 }
 
 std::size_t on_unescape(void* cls, MHD_Connection* connection, char* text) {
@@ -286,7 +292,8 @@ ServerCore::ServerCore(const ServerSettings& server_settings)
   // until then the program's handing over signals nothing.
   if (!info || !watch(loop_epoll, info->epoll_fd, EPOLLIN, &daemon_tag) ||
       !watch(loop_epoll, stop_signal.get(), EPOLLIN, &stop_tag) ||
-      !watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag)) {
+      !watch(loop_epoll, handoff.wake_descriptor(), EPOLLIN | EPOLLONESHOT, &handoff_tag) ||
+      (store_review && !watch(loop_epoll, store_review->questions().ready_descriptor(), EPOLLIN, &store_tag))) {
     cannot_start("cannot watch its sockets");
   }
   // Signals stay with the program's own thread, which waits for them.
@@ -334,6 +341,8 @@ void ServerCore::run() {
         take_waiting = true;
       } else if (tag == &stop_tag) {
         take_requests(ServerClock::now());
+      } else if (tag == &store_tag) {
+        resume_store_waiters(store_review->questions().woken());
       } else if (tag != &daemon_tag) {
         streams.hung_up(tag);
       }
@@ -344,6 +353,17 @@ void ServerCore::run() {
     MHD_run(daemon.get());
   }
   streams.drop_all();
+  // The library stops only once no connection is suspended.
+  if (store_review) resume_store_waiters(store_review->questions().all_waiting());
+}
+
+// Those that waited for the store go on: a request to take its answer, a
+// download to take its next piece.
+void ServerCore::resume_store_waiters(const StoreQuestions::Woken& woken) {
+  for (const void* connection : woken.requests) {
+    MHD_resume_connection(static_cast<MHD_Connection*>(const_cast<void*>(connection)));
+  }
+  for (const void* pieces : woken.downloads) downloads.resume(pieces);
 }
 
 void ServerCore::take_requests(ServerClock::time_point now) {
@@ -427,6 +447,11 @@ void ServerCore::on_event(const events::ProgramEvent& event) {
 
 MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const char* method,
                               const RequestBody* body) {
+  const bool head = std::strcmp(method, "HEAD") == 0;
+  // A request that waited for the store, woken: its answer is made.
+  if (store_review) {
+    if (std::optional<Answer> made = store_review->take(connection)) return queue_answer(connection, head, *made);
+  }
   Request request;
   request.method = method;
   request.path = url;
@@ -449,11 +474,21 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, const char* url, const
     answer = review.answer(request.path, query_arguments(connection));
     answer.headers.emplace_back("Cache-Control", "no-store");
   } else if (answer.kind == Answer::Kind::store_review) {
-    answer = store_review->answer(request.path, query_arguments(connection));
+    std::optional<Answer> at_once = store_review->begin(connection, request.path, query_arguments(connection));
+    if (!at_once) {
+      // Woken once the store's answers have made it.
+      MHD_suspend_connection(connection);
+      return MHD_YES;
+    }
+    answer = std::move(*at_once);
   } else if (answer.kind == Answer::Kind::mark_write) {
     answer = write_answer(connection, body);
   }
-  MHD_Response* response = make_response(connection, request, answer);
+  return queue_answer(connection, head, answer);
+}
+
+MHD_Result ServerCore::queue_answer(MHD_Connection* connection, bool head, const Answer& answer) {
+  MHD_Response* response = make_response(connection, head, answer);
   if (!response) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.content_type.c_str());
   MHD_add_response_header(response, "Content-Security-Policy", content_security_policy.data());
@@ -504,8 +539,7 @@ void ServerCore::check_login(MHD_Connection* connection, Request& request, const
   }
 }
 
-MHD_Response* ServerCore::make_response(MHD_Connection* connection, const Request& request, const Answer& answer) {
-  const bool head = request.method == "HEAD";
+MHD_Response* ServerCore::make_response(MHD_Connection* connection, bool head, const Answer& answer) {
   if (answer.kind == Answer::Kind::event_stream && !head) return open_stream(connection);
   if (answer.pieces && !head) return downloads.open(connection, answer.pieces);
   if (answer.kind == Answer::Kind::data_file) {

@@ -36,6 +36,10 @@ struct ServerSettings {
   // The store's base URL (http://HOST:8428) that a lab's server reads the
   // recorders from; empty: none.
   std::string store_url;
+  // How long each question to the store may take (a /history asks two, at
+  // once): a store that does not answer is told after that, and the page
+  // says so; a month's columns take a busy store a second or two.
+  std::chrono::milliseconds store_allowed{10000};
   // The shipper's status for /status and /metrics; none without a shipper.
   std::function<ship::ShipStatus()> ship_status;
 };

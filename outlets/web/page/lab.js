@@ -27,8 +27,14 @@ const startLab = (review) => {
     return r.channels.map((c) => (c.unit ? `${c.channel} (${c.unit})` : c.channel)).join(', ');
   }
 
+  // Each channel's last value in its own unit (millivolts when the store
+  // carries none).
   function valuesText(r) {
-    return r.channels.map((c) => `${c.channel}: ${Math.fround(c.last).toFixed(3)} mV`).join(', ');
+    return r.channels.map((c) => `${c.channel}: ${Math.fround(c.last).toFixed(3)} ${c.unit || 'mV'}`).join(', ');
+  }
+
+  function marksText(r) {
+    return r.noted_marks > 0 ? `${r.marks} (${r.noted_marks} with notes)` : String(r.marks);
   }
 
   function row(r, now) {
@@ -44,7 +50,7 @@ const startLab = (review) => {
     host.append(button);
     tr.append(host, cell(r.file), cell(channelsText(r)), cell(valuesText(r)),
       cell(`${utcText(r.last_scan)} (${agoText(Math.max(0, now - r.last_scan))})`),
-      cell(STATES[r.state] || r.state, `state-${r.state}`), cell(String(r.marks)), cell(String(r.alarms)));
+      cell(STATES[r.state] || r.state, `state-${r.state}`), cell(marksText(r)), cell(String(r.alarms)));
     tr.addEventListener('click', () => choose(tr.dataset.key));
     return tr;
   }

@@ -10,9 +10,11 @@ import json
 import math
 import os
 import re
+import signal
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
@@ -35,6 +37,8 @@ INTERVAL = 10  # seconds between scans
 RECORDS = 24 * 3600 // INTERVAL
 SPIKE_RECORD = 5003
 SPIKE_MV = 4321.5
+NOTED_RECORD = 7000
+NOTE = 'door "B", opened'
 URL_LINE = re.compile(r"serving (http://\S+)/")
 
 
@@ -45,9 +49,11 @@ def reading(record, channel):
     return (record % 1000) - 500.0
 
 
-def write_recording(folder, name, start, spike):
+def write_recording(folder, name, start, spike, meanings=None, noted=False):
     """A day of two-channel records at the interval, as the recorder writes
-    them, and its events file's start (and a mark) at the wall time `start`."""
+    them, and its events file's start (and a mark) at the wall time `start`;
+    `meanings`, when given, is the channels' list of the start's settings;
+    `noted`, a second mark with NOTE."""
     path = os.path.join(folder, name)
     with open(path, "w", newline="") as data:
         for record in range(RECORDS):
@@ -62,12 +68,16 @@ def write_recording(folder, name, start, spike):
     settings = {"channels": [0, 1], "plot_interval": INTERVAL, "averaging_count": 1,
                 "positive_full_scale_mv": 5000.0, "negative_full_scale_mv": -5000.0,
                 "vertical_index_mv": 1000.0, "horizontal_index": 0}
+    if meanings:
+        settings["meanings"] = meanings
     lines = [
         {"event": "start", "time": wall(0), "elapsed": 0.0, "record": 0, "format": 1, "program": "chartrec",
          "version": "1.0.0", "settings": settings, "base_address": 560, "clock_class": "3.58 MHz", "board": "sim",
          "sim": "", "data_file": name, "data_file_bytes_before": 0},
         {"event": "mark", "time": wall(1000 * INTERVAL), "elapsed": 1000.0 * INTERVAL, "record": 1000, "mark": 1,
          "scan": 1000},
+        *([{"event": "mark", "time": wall(NOTED_RECORD * INTERVAL), "elapsed": float(NOTED_RECORD * INTERVAL),
+             "record": NOTED_RECORD, "mark": 2, "scan": NOTED_RECORD, "note": NOTE}] if noted else []),
         {"event": "end", "time": wall(RECORDS * INTERVAL), "elapsed": float((RECORDS - 1) * INTERVAL),
          "record": RECORDS, "cause": "exit"},
     ]
@@ -91,10 +101,16 @@ class LabPage(unittest.TestCase):
         cls.start = now - datetime.timedelta(seconds=RECORDS * INTERVAL + 300)
         cls.spiked = write_recording(cls.folder.name, "oven.dat", cls.start, spike=True)
         cls.plain = write_recording(cls.folder.name, "bath.dat", cls.start + datetime.timedelta(seconds=5), spike=False)
-        shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain],
+        # A pressure sensor on channel 1, its day three days before the
+        # others, out of their windows.
+        cls.press_start = cls.start - datetime.timedelta(days=3)
+        cls.scaled = write_recording(cls.folder.name, "press.dat", cls.press_start, spike=True, noted=True, meanings=[
+            {"channel": 0, "quantity": "voltage", "unit": "mV"},
+            {"channel": 1, "quantity": "voltage", "unit": "mV", "scale": {"unit": "bar", "gain": 20, "offset": 1}}])
+        shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain, cls.scaled],
                                  capture_output=True, text=True, timeout=120)
         assert shipped.returncode == 0, shipped.stderr
-        cls.store.series(2 * 2 * RECORDS)
+        cls.store.series(3 * 2 * RECORDS + RECORDS + 1)
         cls.server = subprocess.Popen([store.CHARTVIEW, "--serve=127.0.0.1:0", "--store=" + cls.store.url],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         cls.url = URL_LINE.search(cls.server.stderr.readline()).group(1)
@@ -168,6 +184,42 @@ class LabPage(unittest.TestCase):
                 self.assertEqual((float(row[1]), float(row[2])), (expected, reading(record, 1)))
                 self.assertEqual(row[4], "1" if record == 1000 else "")
 
+    def test_a_scaled_channel_is_listed_and_drawn_in_its_unit(self):
+        first, last = self.day(self.press_start)
+        answer = self.get("/recorders", **{"from": first - 60, "to": last + 60})
+        [press] = answer["recorders"]
+        self.assertEqual(press["file"], "press.dat")
+        bar = lambda millivolts: 20 * millivolts / 1000 + 1
+        self.assertEqual([(c["channel"], c["unit"]) for c in press["channels"]], [("0", None), ("1", "bar")])
+        self.assertAlmostEqual(press["channels"][0]["last"], round(reading(RECORDS - 1, 0), 3), places=6)
+        self.assertAlmostEqual(press["channels"][1]["last"], bar(reading(RECORDS - 1, 1)), places=6)
+        self.assertEqual(press["scans"], RECORDS)
+        history = self.get("/history", host=socket.gethostname(), file="press.dat", **{"from": first, "to": last},
+                           columns=1280)
+        self.assertEqual(history["units"], {"1": {"unit": "bar", "per_recorded": 1, "offset": 0}})
+        ramp = history["channels"]["1"]
+        self.assertEqual(len(ramp), 1280)
+        self.assertAlmostEqual(min(c[2] for c in ramp), bar(-500), places=6)
+        self.assertAlmostEqual(max(c[3] for c in ramp), bar(499), places=6)
+        # Channel 0 stays in millivolts, its spike with it.
+        self.assertEqual(max(c[3] for c in history["channels"]["0"]), SPIKE_MV)
+
+    def test_a_marks_note_is_shown_with_it_counted_and_in_the_csv(self):
+        first, last = self.day(self.press_start)
+        [press] = self.get("/recorders", **{"from": first - 60, "to": last + 60})["recorders"]
+        self.assertEqual((press["marks"], press["noted_marks"]), (2, 1))
+        history = self.get("/history", host=socket.gethostname(), file="press.dat", **{"from": first, "to": last})
+        self.assertEqual([(m["number"], m.get("note")) for m in history["marks"]], [(1, None), (2, NOTE)])
+        query = urllib.parse.urlencode({"host": socket.gethostname(), "file": "press.dat", "from": first, "to": last})
+        with urllib.request.urlopen(self.url + "/history.csv?" + query, timeout=60) as answer:
+            lines = answer.read().decode().split("\r\n")
+        self.assertTrue(lines[1 + NOTED_RECORD].endswith(',"2: door ""B"", opened"'), lines[1 + NOTED_RECORD])
+        # The scaled channel's values beside its millivolts.
+        self.assertEqual(lines[0], "time_s,ch0_mV,ch1_mV,ch1_bar,wall_time,mark")
+        row = lines[1 + NOTED_RECORD].split(",")
+        self.assertEqual(float(row[2]), reading(NOTED_RECORD, 1))
+        self.assertAlmostEqual(float(row[3]), 20 * reading(NOTED_RECORD, 1) / 1000 + 1, places=9)
+
     def test_queries_refused_and_names_passed_to_the_store_as_text(self):
         cases = [
             ("/history", {"file": "oven.dat"}, 400),
@@ -219,6 +271,43 @@ class LabPage(unittest.TestCase):
         others = [t for x, t in enumerate(tops) if t is not None and abs(x - spike) > 1]
         self.assertGreater(len(others), 600)
         self.assertGreaterEqual(min(others), row_of(800) - 1)
+
+
+@unittest.skipUnless(store.CHARTVIEW, "needs CHARTVIEW_BINARY")
+class SilentStore(unittest.TestCase):
+    """A store that takes the connection and never answers."""
+
+    def test_the_server_ends_at_once_on_sigterm_while_a_question_waits(self):
+        silent = socket.socket()
+        self.addCleanup(silent.close)
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(16)
+        server = subprocess.Popen([store.CHARTVIEW, "--serve=127.0.0.1:0",
+                                   "--store=http://127.0.0.1:%d" % silent.getsockname()[1]],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(server.kill)
+        url = URL_LINE.search(server.stderr.readline()).group(1)
+        waited = []
+
+        def ask_history():
+            try:
+                urllib.request.urlopen(url + "/history?host=h&file=f", timeout=30).read()
+            except Exception as error:
+                waited.append(error)
+
+        asking = threading.Thread(target=ask_history)
+        asking.start()
+        time.sleep(0.3)
+        began = time.monotonic()
+        with urllib.request.urlopen(url + "/", timeout=5) as page:
+            self.assertEqual(page.status, 200)
+        self.assertLess(time.monotonic() - began, 1.0)
+        began = time.monotonic()
+        server.send_signal(signal.SIGTERM)
+        self.assertEqual(server.wait(10), 0)
+        self.assertLess(time.monotonic() - began, 1.0)
+        asking.join(10)
+        self.assertEqual(len(waited), 1)
 
 
 # The topmost row of each chart column drawn in the colour, or null.

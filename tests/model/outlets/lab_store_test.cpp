@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,9 +58,12 @@ TEST(LabStoreQueries, NamesAreQuotedAndEncodedSoThatTheyCannotChangeTheQuery) {
   const std::string path = span_columns_path(request);
   EXPECT_EQ(path.find_first_of(" \"\n"), std::string::npos) << path;
   const std::string query = argument_of(path, "query");
-  EXPECT_NE(query.find(R"(chartrec_reading_mv{host="rig\"1",file="a&b=c.dat"}[111112ms])"), std::string::npos)
+  EXPECT_NE(query.find(R"({__name__=~"chartrec_reading_.+",host="rig\"1",file="a&b=c.dat"}[111112ms])"),
+            std::string::npos)
       << query;
-  for (const char* stat : {"rollup(", "tfirst_over_time", "tlast_over_time", "count_over_time"}) {
+  EXPECT_NE(query.find(R"(chartrec_scaled{host="rig\"1",file="a&b=c.dat"}[111112ms])"), std::string::npos) << query;
+  for (const char* stat : {"aggr_over_time(", "min_over_time", "max_over_time", "tfirst_over_time", "tlast_over_time",
+                           "count_over_time"}) {
     EXPECT_NE(query.find(stat), std::string::npos) << stat;
   }
   const std::string events = decoded(span_events_path(request));
@@ -100,7 +108,13 @@ TEST(LabStoreQueries, RecordersAreAskedOverTheWindowAtItsEnd) {
   const std::string path = recorders_path({1000.0, 87400.0});
   EXPECT_EQ(argument_of(path, "time"), "87400.000");
   const std::string query = argument_of(path, "query");
-  EXPECT_NE(query.find("last_over_time(chartrec_reading_mv[86400000ms])"), std::string::npos) << query;
+  // Each channel's last value in its unit: the scaled one where the store
+  // has it, else the recorded number, in whatever unit it is recorded.
+  const std::string rollups = R"(("last_over_time","tfirst_over_time","tlast_over_time","count_over_time"))";
+  EXPECT_NE(query.find("aggr_over_time(" + rollups + ",chartrec_scaled[86400000ms]) or aggr_over_time(" + rollups +
+                       R"(,{__name__=~"chartrec_reading_.+"}[86400000ms]))"),
+            std::string::npos)
+      << query;
   EXPECT_NE(query.find("count_over_time(chartrec_mark_mark[86400000ms])"), std::string::npos) << query;
   EXPECT_NE(query.find("sum_over_time(chartrec_alarm_active[86400000ms])"), std::string::npos) << query;
 }
@@ -108,7 +122,8 @@ TEST(LabStoreQueries, RecordersAreAskedOverTheWindowAtItsEnd) {
 std::string sample(const char* name, const char* stat, const char* host, const char* file, const char* channel,
                    const char* value, const char* more = "") {
   std::string metric = std::string(R"({"metric":{)") + (*name ? std::string(R"("__name__":")") + name + "\"," : "") +
-                       R"("stat":")" + stat + R"(","host":")" + host + R"(","file":")" + file + "\"" +
+                       (std::string(stat).find("_over_time") == std::string::npos ? R"("stat":")" : R"("rollup":")") +
+                       stat + R"(","host":")" + host + R"(","file":")" + file + "\"" +
                        (*channel ? std::string(R"(,"channel":")") + channel + "\"" : "") + more + "}";
   return metric + R"(,"value":[1765700000,")" + value + "\"]}";
 }
@@ -121,19 +136,19 @@ std::string vector_answer(const std::vector<std::string>& samples) {
 
 TEST(LabStoreAnswers, RecordersAreGatheredFromTheirStatsAndSorted) {
   const std::string answer = vector_answer({
-      sample("chartrec_reading_mv", "last", "rig-2", "b.dat", "1", "-2.5"),
-      sample("chartrec_reading_mv", "last", "rig-2", "b.dat", "0", "1234.567", R"(,"unit":"degC")"),
-      sample("", "last_time", "rig-2", "b.dat", "0", "1765699990.5"),
-      sample("", "last_time", "rig-2", "b.dat", "1", "1765699990.5"),
-      sample("", "first_time", "rig-2", "b.dat", "0", "1765613600.5"),
-      sample("", "first_time", "rig-2", "b.dat", "1", "1765613600.5"),
-      sample("", "scans", "rig-2", "b.dat", "0", "8640"),
-      sample("", "scans", "rig-2", "b.dat", "1", "8640"),
+      sample("chartrec_reading_mv", "last_over_time", "rig-2", "b.dat", "1", "-2.5"),
+      sample("chartrec_reading_mv", "last_over_time", "rig-2", "b.dat", "0", "1234.567", R"(,"unit":"degC")"),
+      sample("", "tlast_over_time", "rig-2", "b.dat", "0", "1765699990.5"),
+      sample("", "tlast_over_time", "rig-2", "b.dat", "1", "1765699990.5"),
+      sample("", "tfirst_over_time", "rig-2", "b.dat", "0", "1765613600.5"),
+      sample("", "tfirst_over_time", "rig-2", "b.dat", "1", "1765613600.5"),
+      sample("", "count_over_time", "rig-2", "b.dat", "0", "8640"),
+      sample("", "count_over_time", "rig-2", "b.dat", "1", "8640"),
       sample("", "marks", "rig-2", "b.dat", "", "3"),
       sample("", "alarms", "rig-2", "b.dat", "", "2"),
-      sample("chartrec_reading_mv", "last", "rig-1", "a.dat", "0", "5"),
-      sample("", "scans", "rig-1", "a.dat", "0", "1"),
-      sample("", "last_time", "rig-1", "a.dat", "0", "1765600000"),
+      sample("chartrec_reading_mv", "last_over_time", "rig-1", "a.dat", "0", "5"),
+      sample("", "count_over_time", "rig-1", "a.dat", "0", "1"),
+      sample("", "tlast_over_time", "rig-1", "a.dat", "0", "1765600000"),
       // Marks alone, without readings in the window, make no row.
       sample("", "marks", "rig-3", "c.dat", "", "1"),
   });
@@ -145,8 +160,8 @@ TEST(LabStoreAnswers, RecordersAreGatheredFromTheirStatsAndSorted) {
   ASSERT_EQ(b.channels.size(), 2u);
   EXPECT_EQ(b.channels[0].channel, "0");
   EXPECT_EQ(b.channels[0].unit, "degC");
-  EXPECT_DOUBLE_EQ(b.channels[0].last_mv, 1234.567);
-  EXPECT_DOUBLE_EQ(b.channels[1].last_mv, -2.5);
+  EXPECT_DOUBLE_EQ(b.channels[0].last, 1234.567);
+  EXPECT_DOUBLE_EQ(b.channels[1].last, -2.5);
   EXPECT_DOUBLE_EQ(b.first_scan, 1765613600.5);
   EXPECT_DOUBLE_EQ(b.last_scan, 1765699990.5);
   EXPECT_EQ(b.scans, 8640);
@@ -176,6 +191,33 @@ TEST(LabStoreAnswers, AnAnswerOfTheWrongShapeIsRefused) {
   EXPECT_THROW(read_span_events(R"({"metric":{},"values":[1],"timestamps":[]})", {0, 1}), UnreadableAnswer);
 }
 
+// The span's columns are read as the text goes: what is not a matrix of
+// [time, "value"] points is refused all the same.
+TEST(LabStoreAnswers, ASpanAnswerOfTheWrongShapeIsRefused) {
+  const ColumnGrid grid = column_grid({"h", "f", {1000.0, 1100.0}, 10});
+  const auto matrix = [](const std::string& values) {
+    return R"({"status":"success","data":{"resultType":"matrix","result":[{"metric":{"rollup":"min_over_time"},"values":[)" +
+           values + "]}]}}";
+  };
+  const std::string answers[] = {
+      "not json",
+      R"({"status":"error","error":"bad query"})",
+      R"({"status":"success","data":{"resultType":"vector","result":[]}})",
+      R"({"status":"success","data":{"resultType":"matrix"}})",
+      matrix(R"([1010,"1"],[1020,"1")"),
+      matrix(R"([1010,2])"),
+      matrix(R"(["1010","2"])"),
+      matrix(R"([1010])"),
+      matrix(R"([1010,"2",3])"),
+      matrix(R"([1010,"x"])"),
+      matrix(R"([1010,null])"),
+  };
+  for (const std::string& answer : answers) {
+    EXPECT_THROW(read_span_columns(answer, grid), UnreadableAnswer) << answer;
+  }
+  EXPECT_NO_THROW(read_span_columns(matrix(R"([1010,"NaN"],[1020,"+Inf"],[1030.5,"-2e3"])"), grid));
+}
+
 TEST(LabStoreAnswers, ARecorderIsBehindAfterSeveralOfItsIntervalsAndStoppedAfterTenMinutes) {
   Recorder recorder;
   recorder.first_scan = 1000.0;
@@ -196,22 +238,19 @@ TEST(LabStoreAnswers, SpanColumnsArePlacedByTheirPointsTimeAndIncompleteOnesLeft
   const ColumnGrid grid = column_grid(request);
   const auto at = [&](int column) { return std::to_string(grid.origin + static_cast<double>((column + 1) * grid.step_ms) / 1000.0); };
   const auto series = [&](const char* stat, const char* channel, const std::string& values) {
-    const bool rollup = stat == std::string("min") || stat == std::string("max") || stat == std::string("avg");
-    const std::string labels = rollup ? std::string(R"j("stat":"range","rollup":")j") + stat + "\""
-                                      : std::string(R"j("stat":")j") + stat + "\"";
+    const std::string labels = std::string(R"j("rollup":")j") + stat + "\"";
     return std::string(R"({"metric":{)") + labels + R"(,"channel":")" + channel + R"("},"values":[)" + values + "]}";
   };
   const auto point = [&](int column, const char* value) { return "[" + at(column) + ",\"" + value + "\"]"; };
   const std::string answer =
       R"({"status":"success","data":{"resultType":"matrix","result":[)" +
-      series("min", "0", point(0, "-1") + "," + point(9, "4")) + "," +
-      series("max", "0", point(0, "2") + "," + point(9, "4500")) + "," +
-      series("avg", "0", point(0, "1000") + "," + point(9, "9999")) + "," +
-      series("first_time", "0", point(0, "1000") + "," + point(9, "1095")) + "," +
-      series("last_time", "0", point(0, "1009") + "," + point(9, "1100")) + "," +
-      series("scans", "0", point(0, "2") + "," + point(9, "3")) + "," +
+      series("min_over_time", "0", point(0, "-1") + "," + point(9, "4")) + "," +
+      series("max_over_time", "0", point(0, "2") + "," + point(9, "4500")) + "," +
+      series("tfirst_over_time", "0", point(0, "1000") + "," + point(9, "1095")) + "," +
+      series("tlast_over_time", "0", point(0, "1009") + "," + point(9, "1100")) + "," +
+      series("count_over_time", "0", point(0, "2") + "," + point(9, "3")) + "," +
       // Channel 1 has a min and max but no times in column 5: left out.
-      series("min", "1", point(5, "7")) + "," + series("max", "1", point(5, "8")) + "]}}";
+      series("min_over_time", "1", point(5, "7")) + "," + series("max_over_time", "1", point(5, "8")) + "]}}";
   const std::vector<StoreChannel> channels = read_span_columns(answer, grid);
   ASSERT_EQ(channels.size(), 2u);
   ASSERT_EQ(channels[0].columns.size(), 2u);
@@ -250,10 +289,57 @@ TEST(LabStoreAnswers, MarksAndAlarmSpansComeFromTheExportedChanges) {
   EXPECT_EQ(events.alarms[2].kind, "above");
 }
 
+// A mark's note is its series' label: shown with the mark in the span's
+// answer and kept whole in the CSV's mark column, commas and quotes too.
+TEST(LabStoreAnswers, AMarksNoteComesFromItsSeriesLabel) {
+  const std::string marks =
+      R"({"metric":{"__name__":"chartrec_mark_mark","note":"door \"B\", opened"},"values":[2],"timestamps":[1050000]})"
+      "\n"
+      R"({"metric":{"__name__":"chartrec_mark_mark"},"values":[1],"timestamps":[1020000]})"
+      "\n";
+  const SpanEvents events = read_span_events(marks, {1000.0, 1100.0});
+  ASSERT_EQ(events.marks.size(), 2u);
+  EXPECT_EQ(events.marks[0].note, "");
+  EXPECT_EQ(events.marks[1].note, R"(door "B", opened)");
+  const std::string json = store_history_json({SpanRequest{"h", "f", {1000.0, 1100.0}, 10}, {}, events});
+  EXPECT_NE(json.find(R"({"elapsed":1020,"wall":null,"number":1,"text":"1"})"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("number":2,"text":"2","note":"door \"B\", opened"})"), std::string::npos) << json;
+
+  const std::string scans =
+      R"({"metric":{"__name__":"chartrec_reading_mv","channel":"0"},"values":[1,2],"timestamps":[1020000,1050000]})"
+      "\n" + marks;
+  EXPECT_EQ(csv_lines(scans, {{"0", "chartrec_reading_mv", "ch0_mV"}}),
+            "1020,1,1970-01-01T00:17:00.000Z,1\r\n"
+            "1050,2,1970-01-01T00:17:30.000Z,\"2: door \"\"B\"\", opened\"\r\n");
+
+  const std::string recorders = vector_answer({
+      sample("", "count_over_time", "rig", "a.dat", "0", "10"),
+      sample("", "marks", "rig", "a.dat", "", "3"),
+      sample("", "noted_marks", "rig", "a.dat", "", "2"),
+  });
+  const std::vector<Recorder> found = read_recorders(recorders);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NE(recorders_json("s", {0, 1}, 1, found).find(R"("marks":3,"noted_marks":2)"), std::string::npos);
+  EXPECT_NE(argument_of(recorders_path({0, 1}), "query").find(R"(count_over_time(chartrec_mark_mark{note!=""}[1000ms]))"),
+            std::string::npos);
+}
+
 TEST(LabStoreCsv, ScansAreJoinedByTimeWithTheirMarks) {
-  EXPECT_EQ(read_channels(R"({"status":"success","data":[{"channel":"1"},{"channel":"0"},{"channel":"1"}]})"),
-            (std::vector<std::string>{"0", "1"}));
-  EXPECT_THROW(read_channels(R"({"status":"error"})"), UnreadableAnswer);
+  const auto headers = [](const std::vector<CsvColumn>& columns) {
+    std::vector<std::string> named;
+    for (const CsvColumn& column : columns) named.push_back(column.header);
+    return named;
+  };
+  EXPECT_EQ(headers(read_columns(R"({"status":"success","data":[{"channel":"1"},{"channel":"0"},{"channel":"1"}]})")),
+            (std::vector<std::string>{"ch0_mV", "ch1_mV"}));
+  EXPECT_THROW(read_columns(R"({"status":"error"})"), UnreadableAnswer);
+  // Scaled and non-volt channels, named as a data file's CSV names them.
+  EXPECT_EQ(headers(read_columns(
+                R"({"status":"success","data":[{"__name__":"chartrec_scaled","channel":"1","unit":"bar"},)"
+                R"({"__name__":"chartrec_reading_mv","channel":"1","unit":"bar"},)"
+                R"({"__name__":"chartrec_reading_degC","channel":"0","unit":"degC"},)"
+                R"({"__name__":"chartrec_scaled","channel":"2","unit":"%"},{"__name__":"chartrec_reading_pct","channel":"2"}]})")),
+            (std::vector<std::string>{"ch0_degC", "ch1_mV", "ch1_bar", "ch2_pct", "ch2_pct_scaled"}));
   const std::string answer =
       R"({"metric":{"__name__":"chartrec_reading_mv","channel":"1"},"values":[-2.5,3],"timestamps":[1765700000100,1765700000200]})"
       "\n"
@@ -262,10 +348,10 @@ TEST(LabStoreCsv, ScansAreJoinedByTimeWithTheirMarks) {
       // A mark at a scan, and one alone at a time without a scan.
       R"({"metric":{"__name__":"chartrec_mark_mark"},"values":[3,4],"timestamps":[1765700000200,1765700000300]})"
       "\n";
-  EXPECT_EQ(csv_lines(answer, {"0", "1"}),
+  EXPECT_EQ(csv_lines(answer, {{"0", "chartrec_reading_mv", "ch0_mV"}, {"1", "chartrec_reading_mv", "ch1_mV"}}),
             "1765700000.1,,-2.5,2025-12-14T08:13:20.100Z,\r\n"
             "1765700000.2,1234.567,3,2025-12-14T08:13:20.200Z,3\r\n");
-  EXPECT_THROW(csv_lines(R"({"metric":{},"values":[1]})", {"0"}), UnreadableAnswer);
+  EXPECT_THROW(csv_lines(R"({"metric":{},"values":[1]})", {{"0", "chartrec_reading_mv", "ch0_mV"}}), UnreadableAnswer);
   const std::string path = decoded(scans_export_path({"h", "f", {0, 1}, 1}, 1765700000000, 1765703599999));
   EXPECT_NE(path.find("&start=1765700000.000&end=1765703599.999"), std::string::npos) << path;
 }
@@ -304,16 +390,32 @@ TEST(LabStoreReview, QueriesAreCheckedBeforeTheStoreIsAsked) {
   EXPECT_THROW(parse_recorders_query({{"to", "1"}, {"to", "2"}}, 1e9), BadQuery);
 }
 
+// The answer to a request as the server has it: at once, or once the
+// store's questions wake its connection.
+Answer answer_of(StoreReview& review, std::string_view path, const QueryArguments& arguments) {
+  const int connection = 0;
+  if (std::optional<Answer> at_once = review.begin(&connection, path, arguments)) return *at_once;
+  pollfd ready{review.questions().ready_descriptor(), POLLIN, 0};
+  while (poll(&ready, 1, 30000) == 1) {
+    const StoreQuestions::Woken woken = review.questions().woken();
+    if (std::find(woken.requests.begin(), woken.requests.end(), &connection) != woken.requests.end()) {
+      return review.take(&connection).value_or(Answer{});
+    }
+  }
+  ADD_FAILURE() << "never woken";
+  return {};
+}
+
 TEST(LabStoreReview, AStoreThatDoesNotAnswerIsSaidAsTheStoresFault) {
   // Port 1 on loopback: nothing listens, the connection is refused at once.
-  StoreReview review("http://127.0.0.1:1", [] { return 1e9; });
+  StoreReview review("http://127.0.0.1:1", [] { return 1e9; }, std::chrono::seconds(10));
   for (const char* path : {"/recorders", "/history"}) {
-    const Answer answer = review.answer(path, path == std::string("/history") ?
+    const Answer answer = answer_of(review, path, path == std::string("/history") ?
         QueryArguments{{"host", "h"}, {"file", "f"}} : QueryArguments{});
     EXPECT_EQ(answer.status, 502u) << path;
     EXPECT_NE(answer.body.find("the store at http://127.0.0.1:1 does not answer"), std::string::npos) << answer.body;
   }
-  EXPECT_EQ(review.answer("/history", {{"file", "f"}}).status, 400u);
+  EXPECT_EQ(answer_of(review, "/history", {{"file", "f"}}).status, 400u);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ std::string readings_series(std::string_view labels) {
 // which are the same but for the name), else its recorded numbers, which
 // are in its unit. Each result is labelled rollup="FUNCTION".
 std::string shown_rollups(std::string_view functions, std::string_view labels, const std::string& window) {
-  const std::string scaled = "chartrec_scaled" + (labels.empty() ? std::string() : "{" + std::string(labels) + "}");
+  std::string scaled = "chartrec_scaled";
+  if (!labels.empty()) scaled.append("{").append(labels).append("}");
   const std::string over = "aggr_over_time((" + std::string(functions) + "),";
   return "(" + over + scaled + "[" + window + "]) or " + over + readings_series(labels) + "[" + window + "]))";
 }

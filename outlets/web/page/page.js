@@ -63,7 +63,8 @@
       fileBytes: file ? file.bytes : 0,
       scans: status.scans || 0,
       missed: status.missed || 0,
-      latest: { id: status.scans || 0, elapsed: status.elapsed, millivolts: status.millivolts || [] },
+      latest: { id: status.scans || 0, elapsed: status.elapsed, millivolts: status.millivolts || [],
+        overloads: status.overloads },
       reading,
       // The id of the stream's newest scan or meter reading.
       newestId: reading ? reading.number : status.scans || 0,
@@ -200,6 +201,8 @@
     return {
       reading: (channel, mv) => text(channel, mv, false),
       span: (channel, mv) => text(channel, mv, true),
+      // An overload of no known side (a spread) is plain OL.
+      overload: (channel, side) => (side ? VIEW.overloadText(side, shown[channel]) : 'OL'),
     };
   }
 
@@ -210,7 +213,8 @@
       const mv = scan.millivolts[channel];
       const on = page.settings ? page.settings.channels[channel] : true;
       // A recorded channel's null after the first scan is an overload.
-      const missing = on ? (mv === null && scan.id > 0 ? 'OL' : '–') : 'off';
+      const overload = mv === null && scan.id > 0 ? texts.overload(channel, (scan.overloads || [])[channel]) : '–';
+      const missing = on ? overload : 'off';
       show(`reading-${channel}`, isNumber(mv) ? texts.reading(channel, mv) : missing);
     });
     if (isNumber(scan.elapsed)) show('elapsed', elapsedText(scan.elapsed));
@@ -221,16 +225,16 @@
     const texts = readingTexts(reading.units);
     [0, 1].forEach((channel) => {
       const mine = reading.channel === channel;
-      // An overload's volts are null.
-      const mv = (volts, textOf = texts.reading) => {
+      // An overload's volts are null, its side told beside them.
+      const mv = (volts, side, textOf = texts.reading) => {
         if (!mine) return '–';
         if (isNumber(volts)) return textOf(channel, millivoltsOf(volts));
-        return volts === null ? 'OL' : '–';
+        return volts === null ? texts.overload(channel, side) : '–';
       };
-      show(`reading-${channel}`, mine ? mv(reading.volts) : 'off');
-      show(`minimum-${channel}`, mv(reading.minimum_volts));
-      show(`maximum-${channel}`, mv(reading.maximum_volts));
-      show(`spread-${channel}`, mv(reading.spread_volts, texts.span));
+      show(`reading-${channel}`, mine ? mv(reading.volts, reading.overload) : 'off');
+      show(`minimum-${channel}`, mv(reading.minimum_volts, reading.minimum_overload));
+      show(`maximum-${channel}`, mv(reading.maximum_volts, reading.maximum_overload));
+      show(`spread-${channel}`, mv(reading.spread_volts, null, texts.span));
     });
   }
 

@@ -131,6 +131,14 @@ const VIEW = (() => {
   // is shown in the data file's millivolts.
   const channelUnits = (units) => [0, 1].map((channel) => shownUnit(units && units[channel]));
 
+  // An overload on its chart side ("above" or "below") as a readout names
+  // it: "OL" beyond the top of the shown range, "-OL" below its bottom, so
+  // that a falling scaling turns the side over.
+  function overloadText(side, unit) {
+    const rising = !unit || unit.shown(1) >= unit.shown(0);
+    return (side === 'below') === rising ? '-OL' : 'OL';
+  }
+
   // An answer's changes of meaning for one channel, in order.
   const changesOf = (answer, channel) => (answer.meaning_changes || []).filter((c) => c.channel === channel);
 
@@ -394,7 +402,7 @@ const VIEW = (() => {
   return Object.freeze({
     shipText, STORE_QUIET_SECONDS,
     elapsedText, parseWall, wallText, timeTicks, valueTicks, clampSpan, zoomSpan, panSpan, viewFromQuery,
-    queryOfView, placedColumns, settleReason, liveSpan, liveTrace, channelUnits, unitsThroughSpan, axisUnit,
+    queryOfView, placedColumns, settleReason, liveSpan, liveTrace, channelUnits, unitsThroughSpan, axisUnit, overloadText,
     SHORTEST_SPAN, LIVE_SPANS,
   });
 })();

@@ -196,3 +196,15 @@ test('the shipper is told as caught up, behind, or waiting on a store that does 
   ];
   for (const [ship, text] of cases) assert.match(VIEW.shipText(ship), text, JSON.stringify(ship));
 });
+
+test('an overload is named by the side of the shown range it lies beyond', () => {
+  const [plain, falling] = VIEW.channelUnits({ 1: { unit: 'bar', per_recorded: -0.02, offset: 100 } });
+  const cases = [
+    ['above', plain, 'OL'],
+    ['below', plain, '-OL'],
+    ['above', falling, '-OL'],
+    ['below', falling, 'OL'],
+    ['below', null, '-OL'],
+  ];
+  for (const [side, unit, text] of cases) assert.strictEqual(VIEW.overloadText(side, unit), text, `${side} ${unit && unit.unit}`);
+});

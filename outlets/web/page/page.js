@@ -44,6 +44,7 @@
     retryTimer: 0,
     statusTimer: 0,
     drawPending: false,
+    traceUnits: null, // the units of the live trace's newest scans
     marks: [], // { elapsed, number } of the recording shown, as heard
     alarms: new Map(), // each alarm heard of, by channel, kind and threshold: its last change
   };
@@ -168,8 +169,11 @@
     show('state', view.state);
     if (stateChanged && isLive()) showConnection(true);
     showSettings(view.settings);
-    // A status older than the stream's newest scan has an older file size.
-    showFile(view.fileName, view.newestId >= page.lastId ? view.fileBytes : page.fileBytes);
+    // A status older than the stream's newest scan has an older file size,
+    // and perhaps older units.
+    const current = view.newestId >= page.lastId;
+    showFile(view.fileName, current ? view.fileBytes : page.fileBytes);
+    if (current && view.settings) noticeUnits(view.settings.units, view.settings.channels);
     $('ship-fact').hidden = !view.ship;
     show('ship', VIEW.shipText(view.ship));
     show('missed', String(view.missed));
@@ -250,7 +254,8 @@
     const from = (first * span) / COLUMNS;
     const channels = trace.columns(first, slicesPerColumn);
     const marks = page.marks.map((m) => ({ t: m.elapsed, label: m.note ? `${m.number} ${m.note}` : String(m.number) }));
-    return { from, to: from + span, channels, marks, alarms: [] };
+    const { changes, unitsThrough } = trace.meanings(first, slicesPerColumn, page.traceUnits);
+    return { from, to: from + span, channels, marks, alarms: [], changes, unitsThrough };
   }
 
   // The alarms that are on, or none.
@@ -295,12 +300,26 @@
     requestAnimationFrame(draw);
   }
 
+  // The units the stream's scans are in from now on ("units" of /status or
+  // of a meter's reading) for the channels read: one whose unit differs
+  // from the trace's has changed its meaning, and the trace is broken there.
+  function noticeUnits(units, channelsRead) {
+    const before = VIEW.channelUnits(page.traceUnits);
+    const after = VIEW.channelUnits(units);
+    if (trace.size > 0) {
+      [0, 1].filter((channel) => channelsRead[channel] && before[channel].key !== after[channel].key)
+        .forEach((channel) => trace.change(channel, page.traceUnits, units));
+    }
+    page.traceUnits = units || null;
+  }
+
   // A recording begun afresh: in this program, or in the program restarted.
   function startOver() {
     page.lastId = 0;
     page.lastElapsed = -Infinity;
     page.meterStartedAt = performance.now();
     trace.clear();
+    page.traceUnits = null;
     page.marks = [];
     page.alarms.clear();
     showAlarms();
@@ -319,6 +338,8 @@
     page.lastId = id;
     page.lastElapsed = elapsed;
     page.latest = { ...data, id };
+    // A meter's reading tells the units of the channel it reads.
+    if (data.volts !== undefined) noticeUnits(data.units, [data.channel === 0, data.channel === 1]);
     trace.add(elapsed, millivoltsOf(data), overloadsOf(data));
     scheduleDraw();
   }

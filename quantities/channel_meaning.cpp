@@ -35,8 +35,15 @@ bool reads_as_millivolts(const ChannelMeaning& meaning) {
   return meaning.quantity == Quantity::voltage && meaning.unit == "mV" && !meaning.scaling;
 }
 
+ChannelMeaning with_scaling(ChannelMeaning measured, const std::optional<Scaling>& scaling) {
+  measured.scaling = measured.quantity == Quantity::voltage ? scaling : std::nullopt;
+  return measured;
+}
+
 ChannelMeanings with_scalings(ChannelMeanings measured, const ChannelScalings& scalings) {
-  for (std::size_t channel = 0; channel < measured.size(); ++channel) measured[channel].scaling = scalings[channel];
+  for (std::size_t channel = 0; channel < measured.size(); ++channel) {
+    measured[channel] = with_scaling(measured[channel], scalings[channel]);
+  }
   return measured;
 }
 

@@ -43,7 +43,12 @@ bool is_plain_millivolts(const ChannelMeaning& meaning);
 // scaling, whatever an instrument's flags and digits say of it.
 bool reads_as_millivolts(const ChannelMeaning& meaning);
 
-// Each channel as measured, with the scaling given for it.
+// A channel as measured, with the scaling given for it while it reads a
+// voltage. A scaling is given in volts, so a channel turned to another
+// quantity (a meter's switch to ohms) shows that quantity's own reading and
+// unit, and is scaled again once it reads volts again.
+ChannelMeaning with_scaling(ChannelMeaning measured, const std::optional<Scaling>& scaling);
+// Each channel as measured, with the scaling given for it (with_scaling).
 ChannelMeanings with_scalings(ChannelMeanings measured, const ChannelScalings& scalings);
 
 // The recorded number in the unit without a prefix (volts for millivolts).

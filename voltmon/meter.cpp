@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "board/dialogues.h"
+#include "quantities/channel_meaning.h"
 
 namespace voltmon {
 
@@ -20,8 +21,7 @@ void take_reading(Meter& m) {
     m.reading.volts = std::copysign(std::numeric_limits<float>::max(), m.reading.volts);
   }
   const auto channel = static_cast<std::size_t>(m.input_channel());
-  m.meanings[channel] = m.reading.meaning;
-  m.meanings[channel].scaling = m.scalings[channel];
+  m.meanings[channel] = quantities::with_scaling(m.reading.meaning, m.scalings[channel]);
 }
 
 void reset_to_start_up_values(Meter& m) {

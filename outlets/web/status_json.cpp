@@ -1,5 +1,7 @@
 #include "outlets/web/status_json.h"
 
+#include <string_view>
+
 #include "outlets/web/channel_units.h"
 
 #include "console/cp437.h"
@@ -38,6 +40,14 @@ void write_end(json::JsonText& json, const events::RecordingEnd& end) {
   json.end_object();
 }
 
+// A meter's volts, and where they are an overload (null), the side it
+// lies on, so that a page tells OL from -OL.
+void write_meter_volts(json::JsonText& json, std::string_view volts_key, std::string_view side_key, float volts) {
+  json.key(volts_key);
+  write_volts(json, volts);
+  if (const auto side = overload_side(static_cast<double>(volts) * 1000.0)) json.key(side_key).string(*side);
+}
+
 }  // namespace
 
 void write_meter_reading(json::JsonText& json, const events::MeterReading& reading) {
@@ -46,13 +56,9 @@ void write_meter_reading(json::JsonText& json, const events::MeterReading& readi
   json.key("channel").number(reading.channel);
   json.key("bipolar").boolean(reading.bipolar);
   json.key("points_averaged").number(reading.points_averaged);
-  json.key("volts");
-  write_volts(json, reading.volts);
-  if (const auto side = overload_side(static_cast<double>(reading.volts) * 1000.0)) json.key("overload").string(*side);
-  json.key("minimum_volts");
-  write_volts(json, reading.minimum_volts);
-  json.key("maximum_volts");
-  write_volts(json, reading.maximum_volts);
+  write_meter_volts(json, "volts", "overload", reading.volts);
+  write_meter_volts(json, "minimum_volts", "minimum_overload", reading.minimum_volts);
+  write_meter_volts(json, "maximum_volts", "maximum_overload", reading.maximum_volts);
   json.key("spread_volts");
   write_volts(json, reading.spread_volts);
   json.key("digital_input").boolean(reading.digital_input);
@@ -85,6 +91,7 @@ std::string status_json(const WatchedProgram& program) {
   json.key("stale").number(program.stale_scans);
   json.key("elapsed").decimal(program.elapsed, 2);
   write_millivolts(json, program.millivolts);
+  write_overload_sides(json, program.millivolts);
   json.key("ended");
   if (program.end) {
     write_end(json, *program.end);

@@ -52,9 +52,9 @@ TEST(MeaningChange, ATurnOfTheSwitchIsToldAtItsFirstScanAndBreaksTheTrace) {
   const events::MeaningChange& change = log.changes[0];
   EXPECT_EQ(change.channel, 0);
   EXPECT_EQ(change.scan, 3);
-  // The change keeps the channel's scaling, told with it.
+  // The scale is in volts: the channel now reads degrees, unscaled.
   EXPECT_EQ(change.meaning.unit, "degC");
-  EXPECT_EQ(change.meaning.scaling, (quantities::Scaling{"kPa", 1.0, 0.0}));
+  EXPECT_EQ(change.meaning.scaling, std::nullopt);
 
   const std::vector<std::string> lines = records(machine.data_file());
   const double expected[] = {1000.0, 1000.0, 23.5, 24.0};
@@ -108,8 +108,8 @@ struct TurnedMeter : ChartrecMachine {
 };
 
 // After a turn from volts to ohms the readout and the legend's scale items
-// speak ohms, each item wholly redrawn; a scaled channel's readout is its
-// scaling of the new reading.
+// speak ohms, each item wholly redrawn; a scaled channel reads plain ohms
+// too, and is scaled again once turned back to volts.
 TEST(MeaningChange, TheReadoutAndLegendFollowTheTurn) {
   const TurnedMeter from_start({{{ohms, ohms}, {}}});
   EXPECT_EQ(from_start.cells(29, 55, 17), "Vert   1000.000 " + omega);
@@ -120,8 +120,11 @@ TEST(MeaningChange, TheReadoutAndLegendFollowTheTurn) {
   EXPECT_EQ(plain.cells(29, 55, 26), "Vert   1000.000 " + omega + "/div     ");
 
   const TurnedMeter scaled({{{millivolts, ohms, ohms}, {}}}, {quantities::Scaling{"kPa", 2.0, 0.0}, std::nullopt});
-  EXPECT_EQ(scaled.cells(27, 1, 14), "0=      94.000");
-  EXPECT_EQ(scaled.cells(28, 28, 23), "Plus  FS  10000.000 kPa");
+  EXPECT_EQ(scaled.cells(27, 1, 14), "0=      47.000");
+  EXPECT_EQ(scaled.cells(28, 28, 23), "Plus  FS   5000.000 " + omega + "  ");
+  const TurnedMeter back({{{millivolts, ohms, millivolts}, {}}}, {quantities::Scaling{"kPa", 2.0, 0.0}, std::nullopt});
+  EXPECT_EQ(back.cells(27, 1, 14), "0=       0.094");
+  EXPECT_EQ(back.cells(28, 28, 23), "Plus  FS     10.000 kPa");
 }
 
 // The channels' unit tags stand beside the legend while the channels'

@@ -44,6 +44,7 @@
     retryTimer: 0,
     statusTimer: 0,
     drawPending: false,
+    traceUnits: null, // the units of the live trace's newest scans
     marks: [], // { elapsed, number } of the recording shown, as heard
     alarms: new Map(), // each alarm heard of, by channel, kind and threshold: its last change
   };
@@ -63,7 +64,8 @@
       fileBytes: file ? file.bytes : 0,
       scans: status.scans || 0,
       missed: status.missed || 0,
-      latest: { id: status.scans || 0, elapsed: status.elapsed, millivolts: status.millivolts || [] },
+      latest: { id: status.scans || 0, elapsed: status.elapsed, millivolts: status.millivolts || [],
+        overloads: status.overloads },
       reading,
       // The id of the stream's newest scan or meter reading.
       newestId: reading ? reading.number : status.scans || 0,
@@ -167,8 +169,11 @@
     show('state', view.state);
     if (stateChanged && isLive()) showConnection(true);
     showSettings(view.settings);
-    // A status older than the stream's newest scan has an older file size.
-    showFile(view.fileName, view.newestId >= page.lastId ? view.fileBytes : page.fileBytes);
+    // A status older than the stream's newest scan has an older file size,
+    // and perhaps older units.
+    const current = view.newestId >= page.lastId;
+    showFile(view.fileName, current ? view.fileBytes : page.fileBytes);
+    if (current && view.settings) noticeUnits(view.settings.units, view.settings.channels);
     $('ship-fact').hidden = !view.ship;
     show('ship', VIEW.shipText(view.ship));
     show('missed', String(view.missed));
@@ -200,6 +205,8 @@
     return {
       reading: (channel, mv) => text(channel, mv, false),
       span: (channel, mv) => text(channel, mv, true),
+      // An overload of no known side (a spread) is plain OL.
+      overload: (channel, side) => (side ? VIEW.overloadText(side, shown[channel]) : 'OL'),
     };
   }
 
@@ -210,7 +217,8 @@
       const mv = scan.millivolts[channel];
       const on = page.settings ? page.settings.channels[channel] : true;
       // A recorded channel's null after the first scan is an overload.
-      const missing = on ? (mv === null && scan.id > 0 ? 'OL' : '–') : 'off';
+      const overload = mv === null && scan.id > 0 ? texts.overload(channel, (scan.overloads || [])[channel]) : '–';
+      const missing = on ? overload : 'off';
       show(`reading-${channel}`, isNumber(mv) ? texts.reading(channel, mv) : missing);
     });
     if (isNumber(scan.elapsed)) show('elapsed', elapsedText(scan.elapsed));
@@ -221,16 +229,16 @@
     const texts = readingTexts(reading.units);
     [0, 1].forEach((channel) => {
       const mine = reading.channel === channel;
-      // An overload's volts are null.
-      const mv = (volts, textOf = texts.reading) => {
+      // An overload's volts are null, its side told beside them.
+      const mv = (volts, side, textOf = texts.reading) => {
         if (!mine) return '–';
         if (isNumber(volts)) return textOf(channel, millivoltsOf(volts));
-        return volts === null ? 'OL' : '–';
+        return volts === null ? texts.overload(channel, side) : '–';
       };
-      show(`reading-${channel}`, mine ? mv(reading.volts) : 'off');
-      show(`minimum-${channel}`, mv(reading.minimum_volts));
-      show(`maximum-${channel}`, mv(reading.maximum_volts));
-      show(`spread-${channel}`, mv(reading.spread_volts, texts.span));
+      show(`reading-${channel}`, mine ? mv(reading.volts, reading.overload) : 'off');
+      show(`minimum-${channel}`, mv(reading.minimum_volts, reading.minimum_overload));
+      show(`maximum-${channel}`, mv(reading.maximum_volts, reading.maximum_overload));
+      show(`spread-${channel}`, mv(reading.spread_volts, null, texts.span));
     });
   }
 
@@ -246,7 +254,8 @@
     const from = (first * span) / COLUMNS;
     const channels = trace.columns(first, slicesPerColumn);
     const marks = page.marks.map((m) => ({ t: m.elapsed, label: m.note ? `${m.number} ${m.note}` : String(m.number) }));
-    return { from, to: from + span, channels, marks, alarms: [] };
+    const { changes, unitsThrough } = trace.meanings(first, slicesPerColumn, page.traceUnits);
+    return { from, to: from + span, channels, marks, alarms: [], changes, unitsThrough };
   }
 
   // The alarms that are on, or none.
@@ -291,12 +300,26 @@
     requestAnimationFrame(draw);
   }
 
+  // The units the stream's scans are in from now on ("units" of /status or
+  // of a meter's reading) for the channels read: one whose unit differs
+  // from the trace's has changed its meaning, and the trace is broken there.
+  function noticeUnits(units, channelsRead) {
+    const before = VIEW.channelUnits(page.traceUnits);
+    const after = VIEW.channelUnits(units);
+    if (trace.size > 0) {
+      [0, 1].filter((channel) => channelsRead[channel] && before[channel].key !== after[channel].key)
+        .forEach((channel) => trace.change(channel, page.traceUnits, units));
+    }
+    page.traceUnits = units || null;
+  }
+
   // A recording begun afresh: in this program, or in the program restarted.
   function startOver() {
     page.lastId = 0;
     page.lastElapsed = -Infinity;
     page.meterStartedAt = performance.now();
     trace.clear();
+    page.traceUnits = null;
     page.marks = [];
     page.alarms.clear();
     showAlarms();
@@ -315,6 +338,8 @@
     page.lastId = id;
     page.lastElapsed = elapsed;
     page.latest = { ...data, id };
+    // A meter's reading tells the units of the channel it reads.
+    if (data.volts !== undefined) noticeUnits(data.units, [data.channel === 0, data.channel === 1]);
     trace.add(elapsed, millivoltsOf(data), overloadsOf(data));
     scheduleDraw();
   }

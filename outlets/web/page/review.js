@@ -395,8 +395,8 @@ const makeReview = (live) => {
     const rising = unit.shown(1) >= unit.shown(0);
     const readings = column.low === column.high ? [column.low] : [column.low, column.high];
     const shown = readings.filter(isNumber).map((mv) => ({ value: unit.shown(mv), text: '' }));
-    if (over.above) shown.push({ value: rising ? Infinity : -Infinity, text: rising ? 'OL' : '-OL' });
-    if (over.below) shown.push({ value: rising ? -Infinity : Infinity, text: rising ? '-OL' : 'OL' });
+    if (over.above) shown.push({ value: rising ? Infinity : -Infinity, text: VIEW.overloadText('above', unit) });
+    if (over.below) shown.push({ value: rising ? -Infinity : Infinity, text: VIEW.overloadText('below', unit) });
     return shown.sort((a, b) => a.value - b.value).map((v) => v.text || valueText(v.value));
   }
 

@@ -131,6 +131,14 @@ const VIEW = (() => {
   // is shown in the data file's millivolts.
   const channelUnits = (units) => [0, 1].map((channel) => shownUnit(units && units[channel]));
 
+  // An overload on its chart side ("above" or "below") as a readout names
+  // it: "OL" beyond the top of the shown range, "-OL" below its bottom, so
+  // that a falling scaling turns the side over.
+  function overloadText(side, unit) {
+    const rising = !unit || unit.shown(1) >= unit.shown(0);
+    return (side === 'below') === rising ? '-OL' : 'OL';
+  }
+
   // An answer's changes of meaning for one channel, in order.
   const changesOf = (answer, channel) => (answer.meaning_changes || []).filter((c) => c.channel === channel);
 
@@ -278,52 +286,83 @@ const VIEW = (() => {
   // `sliceSeconds`: the first, lowest, highest and last reading of each
   // channel in it and the sides of its overloads, so that a fast recording
   // costs no more to draw than a slow one; the newest `slicesKept` kept.
+  // A change of meaning starts a slice of its own, and the slices of two
+  // meanings are never merged.
   function liveTrace(sliceSeconds, slicesKept) {
-    const slices = new Map();
+    const slices = new Map(); // by a running number, in the order of time
+    let added = 0;
+    let current = null;
     let newest = 0;
+    const heard = [0, 0]; // changes of meaning heard, per channel
+    // { t, channel, before, after }: the units ("units" of /status) before
+    // and after, t that of the channel's first scan after it, null till then.
+    let changes = [];
 
     // sides: per channel "above" or "below" where the reading is an
     // overload (its millivolts null), as the stream tells it.
     function add(elapsed, millivolts, sides) {
+      for (const change of changes) if (change.t === null) change.t = elapsed;
       const index = Math.floor(elapsed / sliceSeconds);
-      let slice = slices.get(index);
-      if (!slice) {
-        slice = { first: [], low: [], high: [], last: [], overloads: [], tFirst: elapsed, tLast: elapsed };
-        slices.set(index, slice);
+      if (!current || current.index !== index || current.heard.some((count, channel) => count !== heard[channel])) {
+        current = { index, heard: [...heard], first: [], low: [], high: [], last: [], overloads: [], tFirst: elapsed,
+          tLast: elapsed };
+        slices.set((added += 1), current);
       }
       for (const channel of [0, 1]) {
         const over = overloadsOf(sides[channel]);
-        if (over) slice.overloads[channel] = mergedOverloads(slice.overloads[channel], over);
+        if (over) current.overloads[channel] = mergedOverloads(current.overloads[channel], over);
         const mv = millivolts[channel];
         if (!isNumber(mv)) continue;
-        if (!isNumber(slice.first[channel])) slice.first[channel] = mv;
-        slice.low[channel] = lower(slice.low[channel], mv);
-        slice.high[channel] = higher(slice.high[channel], mv);
-        slice.last[channel] = mv;
+        if (!isNumber(current.first[channel])) current.first[channel] = mv;
+        current.low[channel] = lower(current.low[channel], mv);
+        current.high[channel] = higher(current.high[channel], mv);
+        current.last[channel] = mv;
       }
-      slice.tLast = elapsed;
+      current.tLast = elapsed;
       newest = Math.max(newest, index);
-      // Map keys keep their order of insertion, which is the order of time.
-      for (const old of slices.keys()) {
-        if (old > newest - slicesKept) break;
-        slices.delete(old);
-      }
+      forgetOld();
     }
+
+    function forgetOld() {
+      const oldest = newest - slicesKept + 1;
+      let forgot = false;
+      // Map keys keep their order of insertion, which is the order of time.
+      for (const [key, slice] of slices) {
+        if (slice.index >= oldest) break;
+        slices.delete(key);
+        forgot = true;
+      }
+      if (forgot) changes = changes.filter((c) => c.t === null || c.t >= oldest * sliceSeconds);
+    }
+
+    // A channel's meaning changed: its scans from the next on are of the
+    // units `after`, no longer of `before`.
+    function change(channel, before, after) {
+      heard[channel] += 1;
+      changes.push({ t: null, channel, before, after });
+    }
+
+    // The changes of meaning from `from` on, each channel's in order.
+    const changesFrom = (from, channel) => changes.filter((c) => c.channel === channel && c.t !== null && c.t >= from);
 
     // The slices as a picture's columns per channel, `perColumn` slices to
     // a chart column from column `first` on. A column that holds an
     // overload has `overloads` and, as low and high, the readings known
-    // beside them, null where none is, as placedColumns gives them.
+    // beside them, null where none is; where a channel's meaning changes
+    // within them, `meaning` and `afterChange`, as placedColumns gives them.
     function columns(first, perColumn) {
+      const from = first * perColumn * sliceSeconds;
       const placed = [[], []];
-      for (const [index, at] of slices) {
-        const x = Math.floor(index / perColumn) - first;
+      for (const at of slices.values()) {
+        const x = Math.floor(at.index / perColumn) - first;
         if (x < 0) continue;
         for (const channel of [0, 1]) {
           const over = at.overloads[channel];
           if (!isNumber(at.last[channel]) && !over) continue;
+          const changed = changesFrom(from, channel);
+          const meaning = changed.filter((c) => c.t <= at.tFirst).length;
           const column = placed[channel][placed[channel].length - 1];
-          if (column && column.x === x) {
+          if (column && column.x === x && (column.meaning || 0) === meaning) {
             column.low = lower(column.low, at.low[channel]) ?? null;
             column.high = higher(column.high, at.high[channel]) ?? null;
             if (isNumber(at.last[channel])) column.last = at.last[channel];
@@ -334,6 +373,8 @@ const VIEW = (() => {
             const added = { x, low: known(at.low[channel]), high: known(at.high[channel]), first: at.first[channel],
               last: at.last[channel], tFirst: at.tFirst, tLast: at.tLast };
             if (over) added.overloads = { ...over };
+            if (changed.length > 0) added.meaning = meaning;
+            if (column && (column.meaning || 0) !== meaning) added.afterChange = true;
             placed[channel].push(added);
           }
         }
@@ -341,12 +382,37 @@ const VIEW = (() => {
       return placed;
     }
 
+    // The changes of meaning from column `first` on as a picture has them
+    // ({ t, channel, label }), and each channel's units through them
+    // (unitsThrough, as unitsThroughSpan gives them), `units` those told now.
+    function meanings(first, perColumn, units) {
+      const from = first * perColumn * sliceSeconds;
+      const unitOf = (told, channel) => channelUnits(told)[channel];
+      const unitsThrough = [0, 1].map((channel) => {
+        // A change not yet followed by a scan has no columns of its own.
+        const pending = changes.filter((c) => c.channel === channel && c.t === null);
+        const changed = changesFrom(from, channel);
+        const atStart = [...changed, ...pending].length > 0 ? [...changed, ...pending][0].before : units;
+        return [unitOf(atStart, channel), ...changed.map((c) => unitOf(c.after, channel))];
+      });
+      const shown = changes.filter((c) => c.t !== null && c.t >= from);
+      return {
+        changes: shown.map((c) => ({ t: c.t, channel: c.channel, label: unitOf(c.after, c.channel).unit })),
+        unitsThrough,
+      };
+    }
+
     return {
       add,
+      change,
       columns,
+      meanings,
       clear() {
         slices.clear();
+        current = null;
         newest = 0;
+        heard.fill(0);
+        changes = [];
       },
       get size() { return slices.size; },
       get newest() { return newest; },
@@ -394,7 +460,7 @@ const VIEW = (() => {
   return Object.freeze({
     shipText, STORE_QUIET_SECONDS,
     elapsedText, parseWall, wallText, timeTicks, valueTicks, clampSpan, zoomSpan, panSpan, viewFromQuery,
-    queryOfView, placedColumns, settleReason, liveSpan, liveTrace, channelUnits, unitsThroughSpan, axisUnit,
+    queryOfView, placedColumns, settleReason, liveSpan, liveTrace, channelUnits, unitsThroughSpan, axisUnit, overloadText,
     SHORTEST_SPAN, LIVE_SPANS,
   });
 })();

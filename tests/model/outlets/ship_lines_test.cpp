@@ -60,6 +60,9 @@ TEST(ShipLines, AChannelOtherThanPlainMillivoltsCarriesItsQuantityAndUnit) {
   quantities::ChannelMeaning temperature{quantities::Quantity::temperature, "degC"};
   quantities::ChannelMeaning humidity{quantities::Quantity::relative_humidity, "%"};
   humidity.scaling = quantities::Scaling{"%", 2.0, 0.0};
+  // A scale is in volts: a channel turned to ohms ships its ohms unscaled.
+  const quantities::ChannelMeaning ohms = quantities::with_scaling(
+      {quantities::Quantity::resistance, "ohm"}, quantities::Scaling{"bar", 20.0, 0.0});
   struct Case {
     quantities::ChannelMeaning meaning;
     const char* line;
@@ -72,6 +75,8 @@ TEST(ShipLines, AChannelOtherThanPlainMillivoltsCarriesItsQuantityAndUnit) {
                     "1772874000000\n"},
       {humidity, "chartrec,host=rig-1,file=run.dat,channel=0,quantity=relative_humidity,unit=% reading_pct=2500,"
                  "scaled=5000 1772874000000\n"},
+      {ohms, "chartrec,host=rig-1,file=run.dat,channel=0,quantity=resistance,unit=ohm reading_ohm=2500 "
+             "1772874000000\n"},
   };
   const auto record = record_fields("    0.00  2500.000 ");
   ASSERT_TRUE(record);

@@ -135,6 +135,14 @@ TEST(WebUnits, TheStreamTellsTheSideOfAnOverload) {
   EXPECT_NE(reading.find(R"("volts":null,"overload":"above",)"), std::string::npos) << reading;
   EXPECT_EQ(outlets::web::reading_event(events::MeterReading{.number = 2, .volts = 1.5f}, 2).find("overload"),
             std::string::npos);
+  // The meter's lowest and highest keep their sides too, so that the page
+  // tells -OL from OL.
+  const std::string held = outlets::web::reading_event(
+      events::MeterReading{.number = 3, .volts = 1.5f, .minimum_volts = -largest, .maximum_volts = largest}, 3);
+  EXPECT_NE(held.find(R"("minimum_volts":null,"minimum_overload":"below","maximum_volts":null,)"
+                      R"("maximum_overload":"above",)"),
+            std::string::npos)
+      << held;
 }
 
 }  // namespace

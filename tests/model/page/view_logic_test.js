@@ -196,3 +196,47 @@ test('the shipper is told as caught up, behind, or waiting on a store that does 
   ];
   for (const [ship, text] of cases) assert.match(VIEW.shipText(ship), text, JSON.stringify(ship));
 });
+
+test('an overload is named by the side of the shown range it lies beyond', () => {
+  const [plain, falling] = VIEW.channelUnits({ 1: { unit: 'bar', per_recorded: -0.02, offset: 100 } });
+  const cases = [
+    ['above', plain, 'OL'],
+    ['below', plain, '-OL'],
+    ['above', falling, '-OL'],
+    ['below', falling, 'OL'],
+    ['below', null, '-OL'],
+  ];
+  for (const [side, unit, text] of cases) assert.strictEqual(VIEW.overloadText(side, unit), text, `${side} ${unit && unit.unit}`);
+});
+
+test('the live trace is broken where a channel\'s meaning changes, even within a slice, and reads each side in its units', () => {
+  const scaled = { 0: { unit: 'kPa', per_recorded: 0.002, offset: 0 } };
+  const ohms = { 0: { unit: 'Ω', per_recorded: 1, offset: 0 } };
+  const trace = VIEW.liveTrace(1, 4);
+  trace.add(0, [47, 5], [null, null]);
+  trace.add(1, [48, 6], [null, null]);
+  trace.change(0, scaled, ohms);
+  // Told, but no scan of the new meaning yet: the span is read as before.
+  assert.deepStrictEqual(trace.meanings(0, 1, ohms).unitsThrough[0].map((u) => u.unit), ['kPa']);
+  trace.add(1.5, [470, 7], [null, null]);
+  trace.add(2, [480, 8], [null, null]);
+  const columns = (perColumn) => trace.columns(0, perColumn).map((placed) =>
+    placed.map((c) => [c.x, c.low, c.high, c.meaning, Boolean(c.afterChange)]));
+  assert.deepStrictEqual(columns(1), [
+    [[0, 47, 47, 0, false], [1, 48, 48, 0, false], [1, 470, 470, 1, true], [2, 480, 480, 1, false]],
+    [[0, 5, 5, undefined, false], [1, 6, 7, undefined, false], [2, 8, 8, undefined, false]],
+  ]);
+  // Never merged across the change, however many slices a column takes.
+  assert.deepStrictEqual(columns(4)[0], [[0, 47, 48, 0, false], [0, 470, 480, 1, true]]);
+  const told = trace.meanings(0, 1, ohms);
+  assert.deepStrictEqual(told.changes, [{ t: 1.5, channel: 0, label: 'Ω' }]);
+  assert.deepStrictEqual(told.unitsThrough[0].map((u) => u.unit), ['kPa', 'Ω']);
+  assert.strictEqual(told.unitsThrough[0][0].shown(47), 0.094);
+  assert.deepStrictEqual(told.unitsThrough[1].map((u) => u.unit), ['mV']);
+  // Past the change, the span is of one meaning again; once its slices are
+  // gone, so is the change.
+  assert.deepStrictEqual(trace.meanings(2, 1, ohms).unitsThrough[0].map((u) => u.unit), ['Ω']);
+  trace.add(6, [490, 9], [null, null]);
+  assert.deepStrictEqual(trace.meanings(0, 1, ohms).changes, []);
+  assert.deepStrictEqual(trace.columns(0, 1)[0].map((c) => [c.x, Boolean(c.afterChange)]), [[6, false]]);
+});

@@ -199,3 +199,38 @@ TEST(Quantities, OnlyAnUnscaledMillivoltChannelIsPlain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scale is given in volts: a channel that reads another quantity shows
+// that quantity's own reading, unit and columns, whatever scale it has.
+TEST(Quantities, AScaleAppliesOnlyWhileTheChannelReadsVolts) {
+  const Scaling bar{"bar", 20.0, 0.0};
+  struct Case {
+    ChannelMeaning measured;
+    double recorded;
+    double shown;
+    const char* unit;
+    std::vector<std::string> columns;  // of channel 0
+  };
+  const Case cases[] = {
+      {ChannelMeaning{}, 250.0, 5.0, "bar", {"ch0_mV", "ch0_bar"}},
+      {ChannelMeaning{.unit = "V", .flags = quantities::Flags{}.add(quantities::Flag::ac)}, 0.5, 10.0, "bar",
+       {"ch0_V", "ch0_bar"}},
+      {ChannelMeaning{.quantity = quantities::Quantity::resistance, .unit = "ohm"}, 250.0, 250.0, "\xce\xa9", {"ch0_ohm"}},
+      {ChannelMeaning{.quantity = quantities::Quantity::current, .unit = "mA"}, 4.0, 4.0, "mA", {"ch0_mA"}},
+      {ChannelMeaning{.quantity = quantities::Quantity::temperature, .unit = "degC"}, 21.5, 21.5, "\xc2\xb0" "C",
+       {"ch0_degC"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const ChannelMeaning meaning = quantities::with_scalings({c.measured, ChannelMeaning{}}, {bar, std::nullopt})[0];
+    EXPECT_EQ(meaning, quantities::with_scaling(c.measured, bar));
+    EXPECT_DOUBLE_EQ(quantities::shown_value(meaning, c.recorded), c.shown);
+    EXPECT_EQ(quantities::shown_unit(meaning), c.unit);
+    EXPECT_EQ(quantities::csv_columns(0, meaning), c.columns);
+    EXPECT_EQ(meaning.scaling.has_value(), c.columns.size() == 2);
+  }
+}
+
+}  // namespace

@@ -27,6 +27,8 @@ from store import Store
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.support.ui import Select
 except ImportError:
     webdriver = None
 
@@ -121,8 +123,9 @@ class LabPage(unittest.TestCase):
         cls.scaled = write_recording(cls.folder.name, "press.dat", cls.press_start, spike=True, noted=True, meanings=[
             {"channel": 0, "quantity": "voltage", "unit": "mV"},
             {"channel": 1, "quantity": "voltage", "unit": "mV", "scale": {"unit": "bar", "gain": 20, "offset": 1}}])
-        # A meter turned from millivolts to ohms mid-file, six days before.
-        cls.turned_start = cls.start - datetime.timedelta(days=6)
+        # A meter turned from millivolts to ohms mid-file, five days before:
+        # within the last week, out of the last day.
+        cls.turned_start = cls.start - datetime.timedelta(days=5)
         cls.turned = write_recording(cls.folder.name, "meter.dat", cls.turned_start, spike=False,
                                      records=TURNED_RECORDS, turned=True)
         shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain, cls.scaled,
@@ -316,6 +319,36 @@ class LabPage(unittest.TestCase):
         others = [t for x, t in enumerate(tops) if t is not None and abs(x - spike) > 1]
         self.assertGreater(len(others), 600)
         self.assertGreaterEqual(min(others), row_of(800) - 1)
+
+    @unittest.skipUnless(webdriver and os.access(CHROMIUM, os.X_OK) and os.access(CHROMEDRIVER, os.X_OK),
+                         "needs chromium, chromium-driver and python3-selenium")
+    def test_the_page_reads_the_turned_meter_in_each_meaning(self):
+        options = webdriver.ChromeOptions()
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,1400",
+                         "--user-data-dir=" + os.path.join(self.folder.name, "browser-turned")):
+            options.add_argument(argument)
+        options.binary_location = CHROMIUM
+        browser = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.addCleanup(browser.quit)
+        browser.get(self.url + "/")
+        Select(browser.find_element("id", "window-select")).select_by_value("604800")
+        meters = lambda: [row for row in browser.find_elements("css selector", "#recorder-rows tr")
+                          if "meter.dat" in row.text]
+        self.assertTrue(wait_until(lambda: len(meters()) == 1, 30), browser.find_element("id", "store-status").text)
+        self.assertIn("0: 51.000 ohm", meters()[0].text)
+        meters()[0].find_element("css selector", "button").click()
+        caption = lambda: browser.find_element("id", "chart-caption").text
+        self.assertTrue(wait_until(lambda: "600 records" in caption(), 30), caption())
+        chart = browser.find_element("id", "chart")
+        readings = []
+        # A quarter in, before the turn, and three quarters in, after it.
+        for fraction in (0.25, 0.75):
+            ActionChains(browser).move_to_element_with_offset(
+                chart, round(chart.size["width"] * (fraction - 0.5)), 0).perform()
+            self.assertTrue(wait_until(lambda: browser.find_element("id", "hover-0").text, 10))
+            readings.append(browser.find_element("id", "hover-0").text)
+        self.assertRegex(readings[0], r"^channel 0: 1\d{3}\.000 mV$")
+        self.assertRegex(readings[1], r"^channel 0: (4[7-9]|5[0-3])\.000 ohm$")
 
 
 @unittest.skipUnless(store.CHARTVIEW, "needs CHARTVIEW_BINARY")

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "json/json_text.h"
 
@@ -49,6 +52,25 @@ void write_units(json::JsonText& json, const StoreSpan& span) {
     json.key("per_recorded").number(1).key("offset").number(0).end_object();
   }
   json.end_object();
+}
+
+// "meaning_changes" as a data file's review tells them, by time: from
+// `elapsed` on, the channel's values are in `unit`; the store's values are
+// in it already, so they are shown as they are.
+void write_meaning_changes(json::JsonText& json, const StoreSpan& span) {
+  std::vector<std::pair<StoreMeaningChange, std::int64_t>> changes;
+  for (const StoreChannel& channel : span.channels) {
+    for (const StoreMeaningChange& change : channel.changes) changes.push_back({change, std::atoll(channel.channel.c_str())});
+  }
+  if (changes.empty()) return;
+  std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.first.time < b.first.time; });
+  json.key("meaning_changes").begin_array();
+  for (const auto& [change, channel] : changes) {
+    json.begin_object().key("channel").number(channel).key("elapsed").number(change.time);
+    json.key("unit").string(change.unit.empty() ? "mV" : change.unit);
+    json.key("per_recorded").number(1).key("offset").number(0).end_object();
+  }
+  json.end_array();
 }
 
 void write_marks(json::JsonText& json, const SpanEvents& events) {
@@ -121,6 +143,7 @@ std::string store_history_json(const StoreSpan& span) {
   json.end_object();
   json.key("records").number(static_cast<std::uint64_t>(records));
   write_units(json, span);
+  write_meaning_changes(json, span);
   json.key("full_scale").null();
   json.key("marks");
   write_marks(json, span.events);

@@ -61,11 +61,12 @@ std::string stat_of(std::string_view rollup, std::string_view stat) {
   return found != stats.end() ? found->second : std::string(stat);
 }
 
-RecorderChannel& channel_of(Recorder& recorder, const std::string& channel) {
+// A channel's series of one meaning: the store holds one per meaning.
+RecorderChannel& series_of(Recorder& recorder, const std::string& channel, const std::string& unit) {
   for (RecorderChannel& known : recorder.channels) {
-    if (known.channel == channel) return known;
+    if (known.channel == channel && known.unit == unit) return known;
   }
-  return recorder.channels.emplace_back(RecorderChannel{channel, {}, 0.0});
+  return recorder.channels.emplace_back(RecorderChannel{channel, unit});
 }
 
 void take_stat(Recorder& recorder, const Json& metric, double value) {
@@ -82,17 +83,34 @@ void take_stat(Recorder& recorder, const Json& metric, double value) {
     recorder.alarms = value;
     return;
   }
-  RecorderChannel& channel = channel_of(recorder, label(metric, "channel"));
-  if (const std::string unit = label(metric, "unit"); !unit.empty()) channel.unit = unit;
+  RecorderChannel& series = series_of(recorder, label(metric, "channel"), label(metric, "unit"));
   if (stat == "last") {
-    channel.last = value;
+    series.last = value;
   } else if (stat == "last_time") {
+    series.last_time = value;
     recorder.last_scan = std::max(recorder.last_scan, value);
   } else if (stat == "first_time") {
     recorder.first_scan = recorder.first_scan == 0.0 ? value : std::min(recorder.first_scan, value);
   } else if (stat == "scans") {
-    recorder.scans = std::max(recorder.scans, value);
+    series.scans = value;
   }
+}
+
+// One row per channel from its series: the last value of the latest, in
+// its unit, and the scans of all of them.
+std::vector<RecorderChannel> channels_of(std::vector<RecorderChannel> series) {
+  std::sort(series.begin(), series.end(), [](const RecorderChannel& a, const RecorderChannel& b) {
+    return a.channel != b.channel ? a.channel < b.channel : a.last_time > b.last_time;
+  });
+  std::vector<RecorderChannel> channels;
+  for (const RecorderChannel& one : series) {
+    if (!channels.empty() && channels.back().channel == one.channel) {
+      channels.back().scans += one.scans;
+    } else {
+      channels.push_back(one);
+    }
+  }
+  return channels;
 }
 
 }  // namespace
@@ -113,9 +131,9 @@ std::vector<Recorder> read_recorders(std::string_view answer) {
   std::vector<Recorder> recorders;
   for (auto& [key, recorder] : found) {
     // Marks or alarms alone, without a reading in the window, make no row.
+    recorder.channels = channels_of(std::move(recorder.channels));
+    for (const RecorderChannel& channel : recorder.channels) recorder.scans = std::max(recorder.scans, channel.scans);
     if (recorder.scans == 0.0) continue;
-    std::sort(recorder.channels.begin(), recorder.channels.end(),
-              [](const RecorderChannel& a, const RecorderChannel& b) { return a.channel < b.channel; });
     recorders.push_back(std::move(recorder));
   }
   return recorders;
@@ -139,18 +157,17 @@ std::string_view state_name(RecorderState state) {
 }
 
 std::vector<StoreChannel> read_span_columns(std::string_view answer, const ColumnGrid& grid) {
-  // Per channel, per column: first, last, low, high, each when told.
+  // Per series (channel and unit), per column: first, last, low, high, each
+  // when told.
   struct Told {
     std::optional<double> first, last, low, high;
     double scans = 0.0;
   };
-  std::map<std::string, std::vector<Told>, std::less<>> channels;
-  std::map<std::string, std::string, std::less<>> units;
+  using SeriesKey = std::pair<std::string, std::string>;
+  std::map<SeriesKey, std::vector<Told>> series_columns;
   read_matrix(answer, [&](const MatrixSeries& series) {
     const std::string stat = stat_of(series.label("rollup"), series.label("stat"));
-    const std::string channel(series.label("channel"));
-    std::vector<Told>& columns = channels[channel];
-    if (stat == "min" || stat == "max") units[channel] = series.label("unit");
+    std::vector<Told>& columns = series_columns[{std::string(series.label("channel")), std::string(series.label("unit"))}];
     columns.resize(std::size_t(grid.columns));
     for (const auto& [time, value] : series.points) {
       const int x = grid.column_ending_at(time);
@@ -163,17 +180,34 @@ std::vector<StoreChannel> read_span_columns(std::string_view answer, const Colum
       if (stat == "scans") column.scans = value;
     }
   });
-  std::vector<StoreChannel> placed;
-  for (const auto& [channel, columns] : channels) {
-    StoreChannel& one = placed.emplace_back(StoreChannel{channel, units[channel], {}});
+  // Each channel's columns of every meaning, with the unit of each.
+  std::map<std::string, std::vector<std::pair<StoreColumn, std::string>>, std::less<>> by_channel;
+  std::map<std::string, double, std::less<>> scans;
+  for (const auto& [key, columns] : series_columns) {
+    auto& placed = by_channel[key.first];
     for (std::size_t x = 0; x < columns.size(); ++x) {
       const Told& column = columns[x];
-      one.scans += column.scans;
+      scans[key.first] += column.scans;
       if (!column.first || !column.last || !column.low || !column.high) continue;
-      one.columns.push_back({int(x), *column.first, *column.last, *column.low, *column.high});
+      placed.push_back({{int(x), *column.first, *column.last, *column.low, *column.high}, key.second});
     }
   }
-  return placed;
+  std::vector<StoreChannel> channels;
+  for (auto& [channel, columns] : by_channel) {
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
+    StoreChannel& one = channels.emplace_back(StoreChannel{channel, "", {}, scans[channel], {}});
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const auto& [column, unit] = columns[i];
+      if (i == 0) {
+        one.unit = unit;
+      } else if (unit != columns[i - 1].second) {
+        one.changes.push_back({column.first, unit});
+      }
+      one.columns.push_back(column);
+    }
+  }
+  return channels;
 }
 
 SpanEvents read_span_events(std::string_view answer, const Window& window) {

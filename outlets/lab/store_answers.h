@@ -16,9 +16,11 @@ struct UnreadableAnswer : std::runtime_error {
 };
 
 struct RecorderChannel {
-  std::string channel;  // as the store's label holds it, e.g. "0"
-  std::string unit;     // empty for plain millivolts, which carry none
-  double last = 0.0;    // in the unit
+  std::string channel;     // as the store's label holds it, e.g. "0"
+  std::string unit;        // empty for plain millivolts, which carry none
+  double last = 0.0;       // in the unit
+  double last_time = 0.0;  // of the last value, Unix seconds
+  double scans = 0.0;
 };
 
 // What the store holds of one recorder's data file in a window.
@@ -53,14 +55,25 @@ struct StoreColumn {
   double high = 0.0;
 };
 
-struct StoreChannel {
-  std::string channel;
-  std::string unit;                  // of its values; empty for millivolts
-  std::vector<StoreColumn> columns;  // those that hold scans, in order
-  double scans = 0.0;                // in all its columns
+// From `time` (its first scan in the new meaning) on, a channel's values
+// are in `unit`.
+struct StoreMeaningChange {
+  double time = 0.0;
+  std::string unit;  // empty for millivolts
 };
 
-// The span columns query's answer, placed on its grid, by channel.
+struct StoreChannel {
+  std::string channel;
+  std::string unit;                  // of its first values; empty for millivolts
+  std::vector<StoreColumn> columns;  // those that hold scans, by time
+  double scans = 0.0;                // in all its columns
+  std::vector<StoreMeaningChange> changes;  // in the span, by time
+};
+
+// The span columns query's answer, placed on its grid, by channel. The
+// store holds a channel's readings in one series per meaning, each over its
+// own time: a column where one ends and the next begins is kept as two,
+// one per meaning, so that none mixes units.
 std::vector<StoreChannel> read_span_columns(std::string_view answer, const ColumnGrid& grid);
 
 struct StoreMark {

@@ -174,7 +174,8 @@ const makeReview = (live) => {
     const recording = shownRecording();
     return { ...answer, from: shift(answer.from), to: shift(answer.to), span: [recording.start, recording.end], channels,
       marks: (answer.marks || []).map((m) => ({ ...m, elapsed: shift(m.elapsed) })),
-      alarms: (answer.alarms || []).map((a) => ({ ...a, from: shift(a.from), to: shift(a.to) })) };
+      alarms: (answer.alarms || []).map((a) => ({ ...a, from: shift(a.from), to: shift(a.to) })),
+      meaning_changes: (answer.meaning_changes || []).map((c) => ({ ...c, elapsed: shift(c.elapsed) })) };
   }
 
   async function askHistory() {

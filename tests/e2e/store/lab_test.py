@@ -27,6 +27,8 @@ from store import Store
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.support.ui import Select
 except ImportError:
     webdriver = None
 
@@ -39,6 +41,8 @@ SPIKE_RECORD = 5003
 SPIKE_MV = 4321.5
 NOTED_RECORD = 7000
 NOTE = 'door "B", opened'
+TURNED_RECORDS = 600
+TURN_RECORD = 300
 URL_LINE = re.compile(r"serving (http://\S+)/")
 
 
@@ -49,17 +53,26 @@ def reading(record, channel):
     return (record % 1000) - 500.0
 
 
-def write_recording(folder, name, start, spike, meanings=None, noted=False):
-    """A day of two-channel records at the interval, as the recorder writes
+def turned_reading(record):
+    """Channel 0 of a meter turned from millivolts to ohms at TURN_RECORD:
+    above a volt before, a few tens of ohms after."""
+    return 1000.0 + record if record < TURN_RECORD else 47.0 + record % 7
+
+
+def write_recording(folder, name, start, spike, meanings=None, noted=False, records=RECORDS, turned=False):
+    """`records` two-channel records at the interval, as the recorder writes
     them, and its events file's start (and a mark) at the wall time `start`;
     `meanings`, when given, is the channels' list of the start's settings;
-    `noted`, a second mark with NOTE."""
+    `noted`, a second mark with NOTE; `turned`, channel 0 turned to ohms at
+    TURN_RECORD (turned_reading)."""
     path = os.path.join(folder, name)
     with open(path, "w", newline="") as data:
-        for record in range(RECORDS):
+        for record in range(records):
             values = [reading(record, 0), reading(record, 1)]
             if spike and record == SPIKE_RECORD:
                 values[0] = SPIKE_MV
+            if turned:
+                values[0] = turned_reading(record)
             data.write("%8.2f%10.3f%10.3f \r\n" % (record * INTERVAL, *values))
     def wall(seconds):
         moment = start + datetime.timedelta(seconds=seconds)
@@ -78,8 +91,11 @@ def write_recording(folder, name, start, spike, meanings=None, noted=False):
          "scan": 1000},
         *([{"event": "mark", "time": wall(NOTED_RECORD * INTERVAL), "elapsed": float(NOTED_RECORD * INTERVAL),
              "record": NOTED_RECORD, "mark": 2, "scan": NOTED_RECORD, "note": NOTE}] if noted else []),
-        {"event": "end", "time": wall(RECORDS * INTERVAL), "elapsed": float((RECORDS - 1) * INTERVAL),
-         "record": RECORDS, "cause": "exit"},
+        *([{"event": "meaning", "time": wall(TURN_RECORD * INTERVAL), "elapsed": float(TURN_RECORD * INTERVAL),
+             "record": TURN_RECORD, "channel": 0, "scan": TURN_RECORD + 1, "quantity": "resistance",
+             "unit": "ohm"}] if turned else []),
+        {"event": "end", "time": wall(records * INTERVAL), "elapsed": float((records - 1) * INTERVAL),
+         "record": records, "cause": "exit"},
     ]
     with open(path + ".events", "w") as events:
         for line in lines:
@@ -107,10 +123,15 @@ class LabPage(unittest.TestCase):
         cls.scaled = write_recording(cls.folder.name, "press.dat", cls.press_start, spike=True, noted=True, meanings=[
             {"channel": 0, "quantity": "voltage", "unit": "mV"},
             {"channel": 1, "quantity": "voltage", "unit": "mV", "scale": {"unit": "bar", "gain": 20, "offset": 1}}])
-        shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain, cls.scaled],
-                                 capture_output=True, text=True, timeout=120)
+        # A meter turned from millivolts to ohms mid-file, five days before:
+        # within the last week, out of the last day.
+        cls.turned_start = cls.start - datetime.timedelta(days=5)
+        cls.turned = write_recording(cls.folder.name, "meter.dat", cls.turned_start, spike=False,
+                                     records=TURNED_RECORDS, turned=True)
+        shipped = subprocess.run([store.CHARTVIEW, "--ship=" + cls.store.write_url, cls.spiked, cls.plain, cls.scaled,
+                                  cls.turned], capture_output=True, text=True, timeout=120)
         assert shipped.returncode == 0, shipped.stderr
-        cls.store.series(3 * 2 * RECORDS + RECORDS + 1)
+        cls.store.series(3 * 2 * RECORDS + RECORDS + 1 + 2 * TURNED_RECORDS)
         cls.server = subprocess.Popen([store.CHARTVIEW, "--serve=127.0.0.1:0", "--store=" + cls.store.url],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         cls.url = URL_LINE.search(cls.server.stderr.readline()).group(1)
@@ -204,6 +225,33 @@ class LabPage(unittest.TestCase):
         # Channel 0 stays in millivolts, its spike with it.
         self.assertEqual(max(c[3] for c in history["channels"]["0"]), SPIKE_MV)
 
+    def test_a_meter_turned_to_ohms_is_drawn_in_each_meaning_and_listed_in_the_latest(self):
+        first = self.turned_start.timestamp()
+        last = first + (TURNED_RECORDS - 1) * INTERVAL
+        turn = first + TURN_RECORD * INTERVAL
+        [meter] = self.get("/recorders", **{"from": first - 60, "to": last + 60})["recorders"]
+        self.assertEqual([(c["channel"], c["unit"]) for c in meter["channels"]], [("0", "ohm"), ("1", None)])
+        self.assertEqual(meter["channels"][0]["last"], turned_reading(TURNED_RECORDS - 1))
+        self.assertEqual(meter["scans"], TURNED_RECORDS)
+        # 64 columns put the turn inside one: it is cut there.
+        history = self.get("/history", host=socket.gethostname(), file="meter.dat", **{"from": first, "to": last},
+                           columns=64)
+        self.assertNotIn("0", history.get("units", {}))
+        self.assertEqual(history["meaning_changes"],
+                         [{"channel": 0, "elapsed": turn, "unit": "ohm", "per_recorded": 1, "offset": 0}])
+        columns = history["channels"]["0"]
+        before = [c for c in columns if c[0] < turn]
+        after = [c for c in columns if c[0] >= turn]
+        self.assertEqual((min(c[2] for c in before), max(c[3] for c in before)), (1000.0, 1000.0 + TURN_RECORD - 1))
+        self.assertEqual((min(c[2] for c in after), max(c[3] for c in after)), (47.0, 53.0))
+        self.assertEqual(before[-1][1], turn - INTERVAL)
+        self.assertEqual(after[0][0], turn)
+        self.assertEqual(history["records"], TURNED_RECORDS)
+        # A span after the turn starts, and stays, in ohms.
+        later = self.get("/history", host=socket.gethostname(), file="meter.dat", **{"from": turn + 60, "to": last})
+        self.assertEqual(later["units"], {"0": {"unit": "ohm", "per_recorded": 1, "offset": 0}})
+        self.assertNotIn("meaning_changes", later)
+
     def test_a_marks_note_is_shown_with_it_counted_and_in_the_csv(self):
         first, last = self.day(self.press_start)
         [press] = self.get("/recorders", **{"from": first - 60, "to": last + 60})["recorders"]
@@ -271,6 +319,36 @@ class LabPage(unittest.TestCase):
         others = [t for x, t in enumerate(tops) if t is not None and abs(x - spike) > 1]
         self.assertGreater(len(others), 600)
         self.assertGreaterEqual(min(others), row_of(800) - 1)
+
+    @unittest.skipUnless(webdriver and os.access(CHROMIUM, os.X_OK) and os.access(CHROMEDRIVER, os.X_OK),
+                         "needs chromium, chromium-driver and python3-selenium")
+    def test_the_page_reads_the_turned_meter_in_each_meaning(self):
+        options = webdriver.ChromeOptions()
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,1400",
+                         "--user-data-dir=" + os.path.join(self.folder.name, "browser-turned")):
+            options.add_argument(argument)
+        options.binary_location = CHROMIUM
+        browser = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.addCleanup(browser.quit)
+        browser.get(self.url + "/")
+        Select(browser.find_element("id", "window-select")).select_by_value("604800")
+        meters = lambda: [row for row in browser.find_elements("css selector", "#recorder-rows tr")
+                          if "meter.dat" in row.text]
+        self.assertTrue(wait_until(lambda: len(meters()) == 1, 30), browser.find_element("id", "store-status").text)
+        self.assertIn("0: 51.000 ohm", meters()[0].text)
+        meters()[0].find_element("css selector", "button").click()
+        caption = lambda: browser.find_element("id", "chart-caption").text
+        self.assertTrue(wait_until(lambda: "600 records" in caption(), 30), caption())
+        chart = browser.find_element("id", "chart")
+        readings = []
+        # A quarter in, before the turn, and three quarters in, after it.
+        for fraction in (0.25, 0.75):
+            ActionChains(browser).move_to_element_with_offset(
+                chart, round(chart.size["width"] * (fraction - 0.5)), 0).perform()
+            self.assertTrue(wait_until(lambda: browser.find_element("id", "hover-0").text, 10))
+            readings.append(browser.find_element("id", "hover-0").text)
+        self.assertRegex(readings[0], r"^channel 0: 1\d{3}\.000 mV$")
+        self.assertRegex(readings[1], r"^channel 0: (4[7-9]|5[0-3])\.000 ohm$")
 
 
 @unittest.skipUnless(store.CHARTVIEW, "needs CHARTVIEW_BINARY")

@@ -138,11 +138,11 @@ TEST(LabStoreAnswers, RecordersAreGatheredFromTheirStatsAndSorted) {
   const std::string answer = vector_answer({
       sample("chartrec_reading_mv", "last_over_time", "rig-2", "b.dat", "1", "-2.5"),
       sample("chartrec_reading_mv", "last_over_time", "rig-2", "b.dat", "0", "1234.567", R"(,"unit":"degC")"),
-      sample("", "tlast_over_time", "rig-2", "b.dat", "0", "1765699990.5"),
+      sample("", "tlast_over_time", "rig-2", "b.dat", "0", "1765699990.5", R"(,"unit":"degC")"),
       sample("", "tlast_over_time", "rig-2", "b.dat", "1", "1765699990.5"),
-      sample("", "tfirst_over_time", "rig-2", "b.dat", "0", "1765613600.5"),
+      sample("", "tfirst_over_time", "rig-2", "b.dat", "0", "1765613600.5", R"(,"unit":"degC")"),
       sample("", "tfirst_over_time", "rig-2", "b.dat", "1", "1765613600.5"),
-      sample("", "count_over_time", "rig-2", "b.dat", "0", "8640"),
+      sample("", "count_over_time", "rig-2", "b.dat", "0", "8640", R"(,"unit":"degC")"),
       sample("", "count_over_time", "rig-2", "b.dat", "1", "8640"),
       sample("", "marks", "rig-2", "b.dat", "", "3"),
       sample("", "alarms", "rig-2", "b.dat", "", "2"),
@@ -174,6 +174,35 @@ TEST(LabStoreAnswers, RecordersAreGatheredFromTheirStatsAndSorted) {
       << json;
   EXPECT_NE(json.find(R"("state":"behind")"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("state":"stopped")"), std::string::npos) << json;
+}
+
+// A meter turned to another range: the store holds the channel's readings
+// before and after in two series; its row shows the later one's last value
+// in that one's unit, whichever order the store answers in, and counts the
+// scans of both.
+TEST(LabStoreAnswers, AChannelsLastValueIsThatOfItsLatestMeaningInItsUnit) {
+  const std::vector<std::string> millivolts{
+      sample("", "last_over_time", "rig", "a.dat", "0", "1000.5"),
+      sample("", "tfirst_over_time", "rig", "a.dat", "0", "1765600000"),
+      sample("", "tlast_over_time", "rig", "a.dat", "0", "1765600050"),
+      sample("", "count_over_time", "rig", "a.dat", "0", "6")};
+  const std::vector<std::string> ohms{
+      sample("", "last_over_time", "rig", "a.dat", "0", "47", R"(,"quantity":"resistance","unit":"ohm")"),
+      sample("", "tfirst_over_time", "rig", "a.dat", "0", "1765600060", R"(,"quantity":"resistance","unit":"ohm")"),
+      sample("", "tlast_over_time", "rig", "a.dat", "0", "1765600090", R"(,"quantity":"resistance","unit":"ohm")"),
+      sample("", "count_over_time", "rig", "a.dat", "0", "4", R"(,"quantity":"resistance","unit":"ohm")")};
+  for (const bool ohms_first : {false, true}) {
+    std::vector<std::string> samples = ohms_first ? ohms : millivolts;
+    for (const std::string& one : ohms_first ? millivolts : ohms) samples.push_back(one);
+    const std::vector<Recorder> recorders = read_recorders(vector_answer(samples));
+    ASSERT_EQ(recorders.size(), 1u);
+    ASSERT_EQ(recorders[0].channels.size(), 1u) << ohms_first;
+    EXPECT_EQ(recorders[0].channels[0].unit, "ohm") << ohms_first;
+    EXPECT_DOUBLE_EQ(recorders[0].channels[0].last, 47.0) << ohms_first;
+    EXPECT_EQ(recorders[0].scans, 10) << ohms_first;
+    EXPECT_DOUBLE_EQ(recorders[0].first_scan, 1765600000.0);
+    EXPECT_DOUBLE_EQ(recorders[0].last_scan, 1765600090.0);
+  }
 }
 
 TEST(LabStoreAnswers, AnAnswerOfTheWrongShapeIsRefused) {
@@ -266,6 +295,63 @@ TEST(LabStoreAnswers, SpanColumnsArePlacedByTheirPointsTimeAndIncompleteOnesLeft
   EXPECT_NE(json.find(R"("span":[1000,1100])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("0":[[1000,1009,-1,2],[1095,1100,4,4500]])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("records":5)"), std::string::npos) << json;
+}
+
+// Channel 0 turned from millivolts to ohms within column 4, and back
+// within column 7: the store holds one series per meaning, each over its
+// own time. Each column holds one meaning only, the changes are told where
+// the new series' first scan lies, and the span starts in millivolts.
+TEST(LabStoreAnswers, AChangeOfMeaningCutsTheColumnsAndIsToldWhereItFalls) {
+  const SpanRequest request{"h", "f", {1000.0, 1100.0}, 10};
+  const ColumnGrid grid = column_grid(request);
+  const auto at = [&](int column) { return std::to_string(grid.origin + static_cast<double>((column + 1) * grid.step_ms) / 1000.0); };
+  struct Column {
+    int x;
+    const char *first, *last, *low, *high;
+  };
+  const auto series = [&](const char* unit, const std::vector<Column>& columns) {
+    const std::string labels = *unit ? std::string(R"(,"quantity":"resistance","unit":")") + unit + "\"" : "";
+    std::string text;
+    const auto stat = [&](const char* rollup, auto value_of) {
+      std::string values;
+      for (const Column& c : columns) values += (values.empty() ? "" : ",") + ("[" + at(c.x) + ",\"" + value_of(c) + "\"]");
+      text += (text.empty() ? "" : ",") + (std::string(R"({"metric":{"rollup":")") + rollup + R"(","channel":"0")" +
+                                          labels + R"(},"values":[)" + values + "]}");
+    };
+    stat("min_over_time", [](const Column& c) { return c.low; });
+    stat("max_over_time", [](const Column& c) { return c.high; });
+    stat("tfirst_over_time", [](const Column& c) { return c.first; });
+    stat("tlast_over_time", [](const Column& c) { return c.last; });
+    stat("count_over_time", [](const Column&) { return "2"; });
+    return text;
+  };
+  // The ohm series first, as the store may answer in any order.
+  const std::string answer =
+      R"({"status":"success","data":{"resultType":"matrix","result":[)" +
+      series("ohm", {{4, "1045", "1049", "47", "48"}, {5, "1051", "1059", "46", "47"}, {6, "1061", "1068", "45", "47"}}) + "," +
+      series("", {{3, "1031", "1039", "990", "1000"}, {4, "1041", "1043", "1000", "1010"},
+                  {6, "1069", "1070", "1500", "1600"}, {7, "1071", "1079", "1600", "1700"}}) + "]}}";
+  const std::vector<StoreChannel> channels = read_span_columns(answer, grid);
+  ASSERT_EQ(channels.size(), 1u);
+  const StoreChannel& channel = channels[0];
+  EXPECT_EQ(channel.unit, "");
+  EXPECT_EQ(channel.scans, 14);
+  ASSERT_EQ(channel.changes.size(), 2u);
+  EXPECT_DOUBLE_EQ(channel.changes[0].time, 1045.0);
+  EXPECT_EQ(channel.changes[0].unit, "ohm");
+  EXPECT_DOUBLE_EQ(channel.changes[1].time, 1069.0);
+  EXPECT_EQ(channel.changes[1].unit, "");
+
+  const std::string json = store_history_json({request, channels, {}});
+  EXPECT_NE(json.find(R"("0":[[1031,1039,990,1000],[1041,1043,1000,1010],[1045,1049,47,48],[1051,1059,46,47],)"
+                      R"([1061,1068,45,47],[1069,1070,1500,1600],[1071,1079,1600,1700]])"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(json.find(R"("units")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("meaning_changes":[{"channel":0,"elapsed":1045,"unit":"ohm","per_recorded":1,"offset":0},)"
+                      R"({"channel":0,"elapsed":1069,"unit":"mV","per_recorded":1,"offset":0}])"),
+            std::string::npos)
+      << json;
 }
 
 TEST(LabStoreAnswers, MarksAndAlarmSpansComeFromTheExportedChanges) {

@@ -310,13 +310,20 @@ TEST(LabStoreAnswers, AChangeOfMeaningCutsTheColumnsAndIsToldWhereItFalls) {
     const char *first, *last, *low, *high;
   };
   const auto series = [&](const char* unit, const std::vector<Column>& columns) {
-    const std::string labels = *unit ? std::string(R"(,"quantity":"resistance","unit":")") + unit + "\"" : "";
+    std::string labels;
+    if (*unit) labels.append(R"(,"quantity":"resistance","unit":")").append(unit).append("\"");
     std::string text;
     const auto stat = [&](const char* rollup, auto value_of) {
       std::string values;
-      for (const Column& c : columns) values += (values.empty() ? "" : ",") + ("[" + at(c.x) + ",\"" + value_of(c) + "\"]");
-      text += (text.empty() ? "" : ",") + (std::string(R"({"metric":{"rollup":")") + rollup + R"(","channel":"0")" +
-                                          labels + R"(},"values":[)" + values + "]}");
+      // Appended piece by piece: GCC 12's optimiser warns of a false
+      // overlap in sums of literals and temporaries.
+      for (const Column& c : columns) {
+        if (!values.empty()) values += ',';
+        values.append("[").append(at(c.x)).append(",\"").append(value_of(c)).append("\"]");
+      }
+      if (!text.empty()) text += ',';
+      text.append(R"({"metric":{"rollup":")").append(rollup).append(R"(","channel":"0")").append(labels);
+      text.append(R"(},"values":[)").append(values).append("]}");
     };
     stat("min_over_time", [](const Column& c) { return c.low; });
     stat("max_over_time", [](const Column& c) { return c.high; });

@@ -210,8 +210,7 @@ std::vector<StoreChannel> read_span_columns(std::string_view answer, const Colum
   return channels;
 }
 
-SpanEvents read_span_events(std::string_view answer, const Window& window) {
-  SpanEvents events;
+void read_export(std::string_view answer, const ExportedSeries& each) {
   std::size_t start = 0;
   while (start < answer.size()) {
     std::size_t end = answer.find('\n', start);
@@ -219,13 +218,19 @@ SpanEvents read_span_events(std::string_view answer, const Window& window) {
     const std::string_view line = answer.substr(start, end - start);
     start = end + 1;
     if (line.find_first_not_of(" \r\t") == std::string_view::npos) continue;
-    const Json series = parsed(line);
-    const Json& metric = series.at("metric");
-    const Json& values = series.at("values");
-    const Json& times = series.at("timestamps");
-    if (!values.is_array() || !times.is_array() || values.size() != times.size()) {
-      throw UnreadableAnswer("an exported series' values and times do not pair");
+    const Json series = Json::parse(line, nullptr, false);
+    if (series.is_discarded() || !series.contains("metric") || !series.contains("values") ||
+        !series.contains("timestamps") || !series["values"].is_array() || !series["timestamps"].is_array() ||
+        series["values"].size() != series["timestamps"].size()) {
+      throw UnreadableAnswer("an exported series cannot be read");
     }
+    each(series["metric"], series["values"], series["timestamps"]);
+  }
+}
+
+SpanEvents read_span_events(std::string_view answer, const Window& window) {
+  SpanEvents events;
+  read_export(answer, [&](const Json& metric, const Json& values, const Json& times) {
     const bool mark = label(metric, "__name__") == "chartrec_mark_mark";
     // The alarm's coming on, while it is on: NaN while it is off.
     double on_since = std::nan("");
@@ -246,7 +251,7 @@ SpanEvents read_span_events(std::string_view answer, const Window& window) {
       }
     }
     if (!std::isnan(on_since)) alarm_span(on_since, std::nullopt);
-  }
+  });
   const auto by_time = [](const auto& a, const auto& b) { return a.time < b.time; };
   std::sort(events.marks.begin(), events.marks.end(), by_time);
   std::sort(events.alarms.begin(), events.alarms.end(), [](const StoreAlarm& a, const StoreAlarm& b) { return a.from < b.from; });

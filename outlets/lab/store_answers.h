@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -93,6 +95,13 @@ struct SpanEvents {
   std::vector<StoreMark> marks;
   std::vector<StoreAlarm> alarms;
 };
+
+// The series of an export answer (one JSON object a line) handed over one by
+// one: its labels, and its values and timestamps, two arrays of one length.
+// Throws UnreadableAnswer when a line is not such a series.
+using ExportedSeries = std::function<void(const nlohmann::json& metric, const nlohmann::json& values,
+                                          const nlohmann::json& timestamps)>;
+void read_export(std::string_view answer, const ExportedSeries& each);
 
 // The span events export's lines: the marks, and each alarm from its coming
 // on to its going off (an alarm on before the span counts from its start).

@@ -115,28 +115,14 @@ std::vector<CsvColumn> read_columns(std::string_view answer) {
 
 std::string csv_lines(std::string_view answer, const std::vector<CsvColumn>& columns) {
   std::map<long long, Scan> scans;
-  std::size_t start = 0;
-  while (start < answer.size()) {
-    std::size_t end = answer.find('\n', start);
-    if (end == std::string_view::npos) end = answer.size();
-    const std::string_view line = answer.substr(start, end - start);
-    start = end + 1;
-    if (line.find_first_not_of(" \r\t") == std::string_view::npos) continue;
-    const Json series = Json::parse(line, nullptr, false);
-    if (series.is_discarded() || !series.contains("metric") || !series.contains("values") ||
-        !series.contains("timestamps") || series["values"].size() != series["timestamps"].size()) {
-      throw UnreadableAnswer("an exported series cannot be read");
-    }
-    const Json& metric = series["metric"];
+  read_export(answer, [&](const Json& metric, const Json& values, const Json& times) {
     const bool mark = metric.value("__name__", "") == "chartrec_mark_mark";
     const std::string channel = metric.value("channel", "");
     const std::string name = metric.value("__name__", "");
     const auto column = std::find_if(columns.begin(), columns.end(), [&](const CsvColumn& one) {
       return one.channel == channel && one.series == name;
     });
-    if (!mark && column == columns.end()) continue;
-    const Json& values = series["values"];
-    const Json& times = series["timestamps"];
+    if (!mark && column == columns.end()) return;
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (!values[i].is_number() || !times[i].is_number_integer()) throw UnreadableAnswer("an exported sample is not a number");
       Scan& scan = scans[times[i].get<long long>()];
@@ -147,7 +133,7 @@ std::string csv_lines(std::string_view answer, const std::vector<CsvColumn>& col
         scan.readings[std::size_t(column - columns.begin())] = values[i].get<double>();
       }
     }
-  }
+  });
   std::string text;
   for (const auto& [ms, scan] : scans) {
     // A mark comes with its scan's readings; one alone is a scan not in the span.

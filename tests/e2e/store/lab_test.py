@@ -340,13 +340,16 @@ class LabPage(unittest.TestCase):
         caption = lambda: browser.find_element("id", "chart-caption").text
         self.assertTrue(wait_until(lambda: "600 records" in caption(), 30), caption())
         chart = browser.find_element("id", "chart")
-        readings = []
-        # A quarter in, before the turn, and three quarters in, after it.
+        readings = [""]
+        hover = lambda: browser.find_element("id", "hover-0").text
+        # A quarter in, before the turn, and three quarters in, after it; each
+        # reading waited for until it is not the last one still shown.
         for fraction in (0.25, 0.75):
             ActionChains(browser).move_to_element_with_offset(
                 chart, round(chart.size["width"] * (fraction - 0.5)), 0).perform()
-            self.assertTrue(wait_until(lambda: browser.find_element("id", "hover-0").text, 10))
-            readings.append(browser.find_element("id", "hover-0").text)
+            self.assertTrue(wait_until(lambda: hover() not in ("", readings[-1]), 10), hover())
+            readings.append(hover())
+        readings.pop(0)
         self.assertRegex(readings[0], r"^channel 0: 1\d{3}\.000 mV$")
         self.assertRegex(readings[1], r"^channel 0: (4[7-9]|5[0-3])\.000 ohm$")
 

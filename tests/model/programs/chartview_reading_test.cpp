@@ -353,17 +353,23 @@ TEST(ChartviewDataFile, StepsReadAheadReadAsTheFileStands) {
   EXPECT_EQ(summary(anew), summary(read_text(second_half)));
 }
 
+// Two-channel records of one layout, each line its own readings.
+std::string two_channel_records(int count) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
+    text += line;
+  }
+  return text;
+}
+
 // The mark is found as the lines are indexed, in every line not read at
 // sight: one in place of a line's end or of its CR, which leaves the line
 // cut short, and one at the file's first byte, before any line has lent its
 // layout.
 TEST(ChartviewDataFile, AMarkEndsTheDataInPlaceOfAnyByteOfALine) {
-  std::string text;
-  char line[64];
-  for (int i = 0; i < 100000; ++i) {
-    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
-    text += line;
-  }
+  const std::string text = two_channel_records(100000);
   const std::size_t line_bytes = text.size() / 100000;
   struct Case {
     const char* name;
@@ -393,12 +399,7 @@ TEST(ChartviewDataFile, AMarkEndsTheDataInPlaceOfAnyByteOfALine) {
 // within a line or between two: the data ends at it, as it does for a file
 // read a little at a time, and the step read ahead is not taken.
 TEST(ChartviewDataFile, AMarkInAStepReadInPiecesEndsTheData) {
-  std::string text;
-  char line[64];
-  for (int i = 0; i < 300000; ++i) {
-    std::snprintf(line, sizeof line, "%8.2f %9.3f %9.3f \r\n", i * 0.05, (i % 977) * 1.5, -(i % 613) * 0.5);
-    text += line;
-  }
+  const std::string text = two_channel_records(300000);
   const std::size_t line_bytes = text.size() / 300000;
   ASSERT_GT(text.size(), std::size_t{8} << 20) << "more than one step";
   struct Case {

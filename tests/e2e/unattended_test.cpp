@@ -132,7 +132,10 @@ TEST(Unattended, BackAfterAKillWithTheSameOptions) {
   expect_whole_records_only(data);
   EXPECT_TRUE(data.starts_with(first_records));
   EXPECT_EQ(data.find("12.34  12\r\n"), std::string::npos);
-  const std::vector<std::string> events = lines(dir.read(data_file + ".events"), "\n");
+  // Scans missed while other programs crowd the machine are told in lines
+  // of their own, which this test does not look at.
+  std::vector<std::string> events = lines(dir.read(data_file + ".events"), "\n");
+  std::erase_if(events, [](const std::string& line) { return line.starts_with("{\"event\":\"missed\""); });
   ASSERT_EQ(events.size(), 3u);
   EXPECT_TRUE(events[0].starts_with("{\"event\":\"start\""));
   EXPECT_EQ(events[0].find("previous_end"), std::string::npos);
